@@ -1,0 +1,58 @@
+// envcat info: the database URI, its table names and row counts.
+
+#include "ADODatabase.h"
+#include "CQVDBGlobalSetting.h"
+#include "CatalogSchema.h"
+#include "CliCommon.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+int RunInfo(const std::vector<std::string>& argv)
+{
+    const cli::Args args(argv, {"db"}, {"json"});
+    if (!args.Positional().empty())
+        throw cli::Error("unexpected argument " + args.Positional()[0]);
+    cli::OpenCatalog(args.Get("db"));
+    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    Tavrel::CADODatabase* db = s->GetLoadParamDatabase();
+    const char* roles[] = {"categories", "types", "constructions", "compositions",
+                           "material types", "materials"};
+    const std::vector<CString> tables = envcat::CatalogTableNames();
+    nlohmann::json out = {{"database", db->GetUri()},
+                          {"schema_version", envcat::ReadSchemaVersion(db)},
+                          {"tables", nlohmann::json::array()}};
+    bool missing = false;
+    for (size_t i = 0; i < tables.size(); ++i)
+    {
+        const int n = db->TableExists(tables[i]) ? envcat::CountRows(db, tables[i]) : -1;
+        missing = missing || n < 0;
+        out["tables"].push_back({{"role", roles[i]},
+                                 {"table", std::string(tables[i])},
+                                 {"rows", n < 0 ? nlohmann::json() : nlohmann::json(n)}});
+    }
+    if (args.Has("json"))
+    {
+        std::cout << out.dump(2) << "\n";
+    }
+    else
+    {
+        std::printf("database: %s\nschema version: %d\n", db->GetUri().c_str(),
+                    out["schema_version"].get<int>());
+        for (const auto& t : out["tables"])
+        {
+            const std::string rows =
+                t["rows"].is_null() ? "missing" : std::to_string(t["rows"].get<int>());
+            std::printf("  %-15s %-20s %s\n", t["role"].get<std::string>().c_str(),
+                        t["table"].get<std::string>().c_str(), rows.c_str());
+        }
+    }
+    if (missing)
+    {
+        std::fprintf(stderr, "envcat info: the catalog tables are missing (run envcat init)\n");
+        return 1;
+    }
+    return 0;
+}

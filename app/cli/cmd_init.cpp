@@ -1,0 +1,42 @@
+// envcat init: create the catalog database and load the starter catalog.
+
+#include "ADODatabase.h"
+#include "CQVDBGlobalSetting.h"
+#include "CliCommon.h"
+#include "StarterCatalog.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int RunInit(const std::vector<std::string>& argv)
+{
+    const cli::Args args(argv, {"db"}, {"force"});
+    if (!args.Positional().empty())
+        throw cli::Error("unexpected argument " + args.Positional()[0]);
+    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    const CString uri = args.Has("db") ? CString(args.Get("db")) : s->GetDatabaseUri();
+    // The default catalog lives in a folder of ours that may not exist yet.
+    if (!args.Has("db") && uri == CQVDBGlobalSetting::DefaultDatabaseUri())
+    {
+        const std::string dir = CQVDBGlobalSetting::DefaultDataDir();
+        if (!Tavrel::EnsureDirectory(dir.c_str()))
+            throw cli::Error("cannot create folder " + dir, 1);
+    }
+    cli::OpenCatalog(uri);
+    CString error;
+    switch (envcat::InitCatalog(s->GetLoadParamDatabase(), args.Has("force"), error))
+    {
+    case envcat::InitResult::Created:
+        std::printf("created the starter catalog in %s\n", Tavrel::RedactUri(uri).c_str());
+        return 0;
+    case envcat::InitResult::NotEmpty:
+        std::printf("%s already holds a catalog; left unchanged (use --force to replace it)\n",
+                    Tavrel::RedactUri(uri).c_str());
+        return 0;
+    case envcat::InitResult::Failed:
+        break;
+    }
+    throw cli::Error("cannot create the catalog in " + Tavrel::RedactUri(uri) + ": " +
+                         cli::OneLine(error),
+                     1);
+}

@@ -1,0 +1,102 @@
+// envcat: set up, inspect and script the catalog database without a window.
+
+#include "CQVDBGlobalSetting.h"
+#include "CliCommon.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace
+{
+const cli::Command kCommands[] = {
+    {"init", "create the catalog database and load the starter catalog",
+     "usage: envcat init [--db URI] [--force]\n"
+     "  Creates the catalog tables and loads the starter catalog in one transaction.\n"
+     "  A catalog that already has rows is left alone unless --force, which replaces\n"
+     "  its contents with the starter catalog.\n",
+     RunInit},
+    {"info", "print the database, its table names and row counts",
+     "usage: envcat info [--db URI] [--json]\n", RunInfo},
+#ifndef ENVCAT_NO_EVALUATE
+    {"evaluate", "evaluate a construction (layers as JSON) thermally",
+     "usage: envcat evaluate [FILE|-] [--outer-summer X] [--outer-winter X] [--inner X]\n"
+     "                       [--method GB50176|ISO13786] [--json]\n",
+     RunEvaluate},
+#endif
+};
+
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out, "usage: envcat [--config FILE] COMMAND [OPTIONS]\n\ncommands:\n");
+    for (const auto& c : kCommands)
+        std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    std::fprintf(out,
+                 "\nWithout --db the database is the one the settings file names "
+                 "(default %s).\nenvcat COMMAND --help shows a command's options.\n",
+                 CQVDBGlobalSetting::DefaultDatabaseUri().c_str());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // A settings file given before the command word applies to every command.
+    while (!args.empty() && (args[0] == "--config" || args[0].rfind("--config=", 0) == 0))
+    {
+        std::string path;
+        if (args[0] == "--config")
+        {
+            if (args.size() < 2)
+            {
+                std::fprintf(stderr, "envcat: option --config needs a value\n");
+                return 2;
+            }
+            path = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        }
+        else
+        {
+            path = args[0].substr(9);
+            args.erase(args.begin());
+        }
+        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(path);
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        PrintUsage(args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const auto& c : kCommands)
+    {
+        if (args[0] != c.name)
+            continue;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        for (const auto& a : rest)
+        {
+            if (a == "--help" || a == "-h")
+            {
+                std::fputs(c.usage, stdout);
+                return 0;
+            }
+        }
+        try
+        {
+            return c.run(rest);
+        }
+        catch (const cli::Error& e)
+        {
+            std::fprintf(stderr, "envcat %s: %s\n", c.name, e.what());
+            return e.Code();
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "envcat %s: %s\n", c.name, e.what());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "envcat: unknown command '%s' (try envcat --help)\n", args[0].c_str());
+    return 2;
+}

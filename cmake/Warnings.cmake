@@ -1,0 +1,66 @@
+# Common compile options for every envcat target.
+add_library(envcat_options INTERFACE)
+target_compile_options(envcat_options INTERFACE -Wall -Wextra)
+# g++ 12 reports false "may be used uninitialized" warnings for std::variant holding
+# a std::string built from an initializer list (GCC bug 105562 and relatives).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(envcat_options INTERFACE -Wno-maybe-uninitialized)
+endif()
+if(ENVCAT_WERROR)
+    target_compile_options(envcat_options INTERFACE -Werror)
+endif()
+if(ENVCAT_SANITIZE)
+    target_compile_options(envcat_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(envcat_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# envcat_add_library(name SOURCES ... DEPS ...): one library per folder.
+function(envcat_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC envcat_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Folders join the build once they have a CMakeLists.txt.
+macro(envcat_add_subdirectory dir)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+        add_subdirectory(${dir})
+    endif()
+endmacro()
+
+# envcat_add_test(name SOURCES ... DEPS ... LABELS ... [ENGINES sqlite postgresql] [GUI])
+# One GoogleTest binary per module. With ENGINES the binary runs once per engine
+# (ENVCAT_TEST_ENGINE set), labelled "db" for SQLite and "pg" for PostgreSQL.
+function(envcat_add_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE envcat_options ${ARG_DEPS} GTest::gtest GTest::gmock)
+    else()
+        target_link_libraries(${name} PRIVATE envcat_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+    endif()
+    if(ARG_ENGINES)
+        foreach(engine IN LISTS ARG_ENGINES)
+            if(engine STREQUAL "sqlite")
+                set(label db)
+            else()
+                set(label pg)
+            endif()
+            add_test(NAME ${name}_${engine} COMMAND ${name})
+            set_tests_properties(${name}_${engine} PROPERTIES
+                LABELS "${label};${ARG_LABELS}" ENVIRONMENT "ENVCAT_TEST_ENGINE=${engine}")
+        endforeach()
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# envcat_add_bench(name SOURCES ... DEPS ...)
+function(envcat_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE envcat_options ${ARG_DEPS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+// The six catalog tables and the schema-version table, created per engine.
+
+#include "ADODatabase.h"
+#include "CString.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace envcat
+{
+// The version this build writes; later versions upgrade a catalog in place.
+constexpr int kSchemaVersion = 1;
+// Table holding the schema version of a catalog database (one row).
+constexpr const char* kSchemaVersionTable = "EnvcatSchema";
+
+// Creates the missing tables (names from the settings) and records the schema
+// version. Nonzero on success; error says why not.
+int CreateSchema(Tavrel::CADODatabase* db, CString& error);
+
+// The version recorded in the database: 0 when there is none, -1 when unreadable.
+int ReadSchemaVersion(Tavrel::CADODatabase* db);
+
+// The six catalog table names of the settings, in dependency order
+// (category, type, construction, composition, material type, material).
+std::vector<CString> CatalogTableNames();
+
+// Row count of a table; -1 when it cannot be counted (missing table).
+int CountRows(Tavrel::CADODatabase* db, const CString& table);
+} // namespace envcat

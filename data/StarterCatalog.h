@@ -1,0 +1,30 @@
+#pragma once
+// The starter catalog: the materials and constructions of data/*.csv, loaded into
+// an empty catalog database.
+
+#include "ADODatabase.h"
+#include "CString.h"
+
+namespace envcat
+{
+const char* StarterMaterialsCsv();
+const char* StarterConstructionsCsv();
+
+// The category names in the order the construction tree lists them ("OrderId" 1..6).
+const char* const* StarterCategoryOrder(int& count);
+
+// Result of InitCatalog.
+enum class InitResult
+{
+    Created,     // schema made and starter catalog loaded
+    NotEmpty,    // the catalog already has rows and force was not given; nothing changed
+    Failed,      // error says why; nothing was changed
+};
+
+// Creates the schema and loads the starter catalog in one transaction. A catalog
+// with rows is left alone unless force, which first empties the six tables.
+InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error);
+
+// True when any of the six catalog tables has a row; false also when they are missing.
+bool CatalogHasRows(Tavrel::CADODatabase* db);
+} // namespace envcat

@@ -1,0 +1,604 @@
+#include "ADODatabase.h"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <unordered_map>
+
+namespace Tavrel
+{
+namespace
+{
+// Rewrites "?" placeholders to SOCI's ":pN", leaving quoted literals alone.
+std::string RewritePlaceholders(const std::string& sql)
+{
+    std::string out;
+    out.reserve(sql.size() + 8);
+    int n = 0;
+    char quote = 0;
+    for (char c : sql)
+    {
+        if (quote)
+        {
+            if (c == quote)
+                quote = 0;
+            out += c;
+        }
+        else if (c == '\'' || c == '"')
+        {
+            quote = c;
+            out += c;
+        }
+        else if (c == '?')
+        {
+            out += ":p";
+            out += std::to_string(++n);
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Storage that a prepared statement's placeholders stay bound to between runs.
+struct Holder
+{
+    int i = 0;
+    double d = 0;
+    std::string s;
+    soci::indicator ind = soci::i_ok;
+};
+
+struct Prepared
+{
+    explicit Prepared(soci::session& session) : st(session) {}
+    soci::statement st;
+    soci::row row;
+    std::deque<Holder> holders; // a deque keeps addresses stable while binding
+    bool query = false;
+};
+
+char TypeCode(const SqlValue& v)
+{
+    switch (v.index())
+    {
+    case 0:
+        return 'n';
+    case 1:
+        return 'i';
+    case 2:
+        return 'd';
+    default:
+        return 's';
+    }
+}
+
+void Fill(Holder& h, const SqlValue& v)
+{
+    h.ind = soci::i_ok;
+    switch (v.index())
+    {
+    case 0:
+        h.ind = soci::i_null;
+        break;
+    case 1:
+        h.i = std::get<int>(v);
+        break;
+    case 2:
+        h.d = std::get<double>(v);
+        break;
+    default:
+        h.s = std::get<std::string>(v);
+        break;
+    }
+}
+
+SqlValue CellOf(const soci::row& row, size_t i)
+{
+    if (row.get_indicator(i) == soci::i_null)
+        return SqlNull{};
+    switch (row.get_properties(i).get_data_type())
+    {
+    case soci::dt_string:
+    case soci::dt_xml:
+        return row.get<std::string>(i);
+    case soci::dt_double:
+        return row.get<double>(i);
+    case soci::dt_integer:
+        return row.get<int>(i);
+    case soci::dt_long_long:
+    {
+        const long long v = row.get<long long>(i);
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return static_cast<int>(v);
+        return static_cast<double>(v);
+    }
+    case soci::dt_unsigned_long_long:
+    {
+        const unsigned long long v = row.get<unsigned long long>(i);
+        if (v <= INT32_MAX)
+            return static_cast<int>(v);
+        return static_cast<double>(v);
+    }
+    default:
+        return SqlNull{};
+    }
+}
+
+// libpq's own parser turns a postgresql:// URI into keyword='value' pairs, the form
+// SOCI hands to PQconnectdb unchanged.
+bool PostgresConnectString(const std::string& uri, std::string& out, std::string& error)
+{
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(uri.c_str(), &err);
+    if (!opts)
+    {
+        error = err ? err : "malformed PostgreSQL URI";
+        PQfreemem(err);
+        return false;
+    }
+    out.clear();
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+    {
+        if (!o->val)
+            continue;
+        std::string v;
+        for (const char* c = o->val; *c; ++c)
+        {
+            if (*c == '\\' || *c == '\'')
+                v += '\\';
+            v += *c;
+        }
+        out += std::string(out.empty() ? "" : " ") + o->keyword + "='" + v + "'";
+    }
+    PQconninfoFree(opts);
+    return true;
+}
+} // namespace
+
+std::string RedactUri(const std::string& uri)
+{
+    const auto scheme = uri.find("://");
+    const auto at = uri.find('@');
+    if (scheme == std::string::npos || at == std::string::npos || at < scheme)
+        return uri;
+    const auto colon = uri.find(':', scheme + 3);
+    if (colon == std::string::npos || colon > at)
+        return uri;
+    return uri.substr(0, colon + 1) + "***" + uri.substr(at);
+}
+
+struct CADODatabase::Impl
+{
+    std::unique_ptr<soci::session> session;
+    Engine engine = Engine::None;
+    CString uri;
+    CString lastError;
+    bool inTransaction = false;
+    long long affected = -1;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
+
+    // Finds or prepares the statement for this text and these parameter kinds.
+    Prepared* Prepare(const std::string& sql, const SqlParams& params, bool query)
+    {
+        std::string key = sql;
+        key += '\x1f';
+        key += query ? 'q' : 'x';
+        for (const auto& p : params)
+            key += TypeCode(p);
+        auto it = cache.find(key);
+        if (it != cache.end())
+        {
+            for (size_t i = 0; i < params.size(); ++i)
+                Fill(it->second->holders[i], params[i]);
+            return it->second.get();
+        }
+        if (cache.size() >= 128)
+            cache.clear();
+        auto p = std::make_unique<Prepared>(*session);
+        p->query = query;
+        for (size_t i = 0; i < params.size(); ++i)
+        {
+            p->holders.emplace_back();
+            Holder& h = p->holders.back();
+            Fill(h, params[i]);
+            switch (params[i].index())
+            {
+            case 1:
+                p->st.exchange(soci::use(h.i, h.ind));
+                break;
+            case 2:
+                p->st.exchange(soci::use(h.d, h.ind));
+                break;
+            default: // text, and NULL bound as a text
+                p->st.exchange(soci::use(h.s, h.ind));
+                break;
+            }
+        }
+        if (query)
+            p->st.exchange(soci::into(p->row));
+        p->st.alloc();
+        p->st.prepare(RewritePlaceholders(sql));
+        p->st.define_and_bind();
+        Prepared* raw = p.get();
+        cache.emplace(std::move(key), std::move(p));
+        return raw;
+    }
+
+    void Forget(const std::string& sql)
+    {
+        for (auto it = cache.begin(); it != cache.end();)
+        {
+            if (it->first.compare(0, sql.size(), sql) == 0)
+                it = cache.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    int Fail(const std::string& what)
+    {
+        lastError = what;
+        return 0;
+    }
+};
+
+CADODatabase::CADODatabase() : m_impl(std::make_unique<Impl>()) {}
+
+CADODatabase::~CADODatabase()
+{
+    Close();
+}
+
+int CADODatabase::Open(const CString& uri)
+{
+    Close();
+    Impl& d = *m_impl;
+    try
+    {
+        if (uri.rfind("sqlite:", 0) == 0)
+        {
+            const std::string path = uri.substr(7);
+            if (path.empty())
+                return d.Fail("sqlite: URI without a file path");
+            if (path != ":memory:")
+            {
+                const auto parent = std::filesystem::path(path).parent_path();
+                std::error_code ec;
+                if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+                    return d.Fail("folder does not exist: " + parent.string());
+            }
+            // SOCI reads the file name from "db=..."; quotes keep spaces in the path.
+            if (path.find('"') != std::string::npos)
+                return d.Fail("a SQLite path must not contain a double quote");
+            d.session = std::make_unique<soci::session>(*soci::factory_sqlite3(),
+                                                        "db=\"" + path + "\" timeout=5");
+            d.engine = Engine::Sqlite;
+            // A file that is not a database only shows on the first statement.
+            int n = 0;
+            *d.session << "select count(*) from sqlite_master", soci::into(n);
+        }
+        else if (uri.rfind("postgresql://", 0) == 0 || uri.rfind("postgres://", 0) == 0)
+        {
+            std::string conninfo, error;
+            if (!PostgresConnectString(uri, conninfo, error))
+                return d.Fail(error);
+            d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
+            d.engine = Engine::PostgreSQL;
+            *d.session << "set client_min_messages to warning";
+        }
+        else
+        {
+            return d.Fail("unknown database URI (expected sqlite:PATH, sqlite::memory: or "
+                          "postgresql://...): " +
+                          uri);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        d.session.reset();
+        d.engine = Engine::None;
+        // libpq's messages never include the password; the URI is shown without it.
+        return d.Fail(e.what());
+    }
+    d.uri = RedactUri(uri);
+    return 1;
+}
+
+void CADODatabase::Close()
+{
+    Impl& d = *m_impl;
+    d.cache.clear();
+    if (d.session && d.inTransaction)
+    {
+        try
+        {
+            d.session->rollback();
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    d.inTransaction = false;
+    d.session.reset();
+    d.engine = Engine::None;
+    d.uri.clear();
+}
+
+bool CADODatabase::IsOpen() const
+{
+    return m_impl->session != nullptr;
+}
+
+Engine CADODatabase::GetEngine() const
+{
+    return m_impl->engine;
+}
+
+const CString& CADODatabase::GetUri() const
+{
+    return m_impl->uri;
+}
+
+long long CADODatabase::GetAffectedRows() const
+{
+    return m_impl->affected;
+}
+
+const CString& CADODatabase::GetLastError() const
+{
+    return m_impl->lastError;
+}
+
+int CADODatabase::RunSql(const CString& sql)
+{
+    Impl& d = *m_impl;
+    if (!d.session)
+        return d.Fail("no database is open");
+    try
+    {
+        // Schema changes make prepared statements stale.
+        d.cache.clear();
+        *d.session << sql;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::RunSql(const CString& sql, const SqlParams& params)
+{
+    if (params.empty())
+        return RunSql(sql);
+    Impl& d = *m_impl;
+    if (!d.session)
+        return d.Fail("no database is open");
+    d.affected = -1;
+    try
+    {
+        Prepared* p = d.Prepare(sql, params, false);
+        p->st.execute(true);
+        d.affected = p->st.get_affected_rows();
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        d.Forget(sql);
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::Query(const CString& sql, const SqlParams& params, ResultSet& out)
+{
+    out.Clear();
+    Impl& d = *m_impl;
+    if (!d.session)
+        return d.Fail("no database is open");
+    try
+    {
+        Prepared* p = d.Prepare(sql, params, true);
+        bool got = p->st.execute(true);
+        const soci::row& row = p->row;
+        out.columns.reserve(row.size());
+        for (size_t i = 0; i < row.size(); ++i)
+            out.columns.push_back(Lower(row.get_properties(i).get_name()));
+        while (got)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+                out.cells.push_back(CellOf(row, i));
+            got = p->st.fetch();
+        }
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        out.Clear();
+        d.Forget(sql);
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::BeginTrans()
+{
+    Impl& d = *m_impl;
+    if (!d.session)
+        return d.Fail("no database is open");
+    if (d.inTransaction)
+        return d.Fail("a transaction is already open");
+    try
+    {
+        d.session->begin();
+        d.inTransaction = true;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::CommitTrans()
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction)
+        return d.Fail("no transaction is open");
+    d.inTransaction = false;
+    try
+    {
+        d.session->commit();
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        try
+        {
+            d.session->rollback();
+        }
+        catch (const std::exception&)
+        {
+        }
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::RollbackTrans()
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction)
+        return d.Fail("no transaction is open");
+    d.inTransaction = false;
+    try
+    {
+        d.session->rollback();
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+bool CADODatabase::InTransaction() const
+{
+    return m_impl->inTransaction;
+}
+
+bool CADODatabase::TableExists(const CString& table)
+{
+    ResultSet rs;
+    const Engine e = GetEngine();
+    if (e == Engine::Sqlite)
+    {
+        if (!Query("select name from sqlite_master where type='table' and lower(name)=lower(?)",
+                   {std::string(table)}, rs))
+            return false;
+    }
+    else if (e == Engine::PostgreSQL)
+    {
+        if (!Query("select table_name from information_schema.tables where "
+                   "table_schema=current_schema() and table_name=lower(?)",
+                   {std::string(table)}, rs))
+            return false;
+    }
+    else
+    {
+        return false;
+    }
+    return rs.Rows() > 0;
+}
+
+CADOTransaction::CADOTransaction(CADODatabase* db)
+    : m_db(db), m_active(db != nullptr && db->BeginTrans() != 0)
+{
+}
+
+CADOTransaction::~CADOTransaction()
+{
+    if (m_active)
+        m_db->RollbackTrans();
+}
+
+int CADOTransaction::Commit()
+{
+    if (!m_active)
+        return 0;
+    m_active = false;
+    return m_db->CommitTrans();
+}
+
+int CADOTransaction::Rollback()
+{
+    if (!m_active)
+        return 0;
+    m_active = false;
+    return m_db->RollbackTrans();
+}
+
+bool IsNumeric(const char* text)
+{
+    if (!text)
+        return false;
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+    {
+        ++p;
+        ++digits;
+    }
+    if (*p == '.')
+    {
+        ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+        {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return false;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    return *p == '\0';
+}
+
+int EnsureDirectory(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec) ? 1 : 0;
+}
+} // namespace Tavrel

@@ -1,0 +1,94 @@
+#pragma once
+// The host's database wrapper: one connection to SQLite or PostgreSQL (through SOCI),
+// opened from a URI. Every value reaches the database as a bound parameter; the
+// statement text only ever holds integers and configured table names.
+//
+// Nothing throws out of this class: each operation gives nonzero on success and
+// keeps the reason of a failure for GetLastError().
+
+#include "CString.h"
+#include "SqlValue.h"
+
+#include <memory>
+
+namespace Tavrel
+{
+enum class Engine
+{
+    None,
+    Sqlite,
+    PostgreSQL,
+};
+
+class CADODatabase
+{
+public:
+    CADODatabase();
+    ~CADODatabase();
+    CADODatabase(const CADODatabase&) = delete;
+    CADODatabase& operator=(const CADODatabase&) = delete;
+
+    // "sqlite:PATH", "sqlite::memory:" or "postgresql://…" (a libpq URI). A SQLite
+    // file must be a database (or missing, then it is created); the folder must exist.
+    int Open(const CString& uri);
+    void Close();
+    bool IsOpen() const;
+    Engine GetEngine() const;
+    // The URI it was opened with, any password replaced by "***".
+    const CString& GetUri() const;
+
+    // Runs a statement that gives no rows. Placeholders are "?", filled from params.
+    int RunSql(const CString& sql);
+    int RunSql(const CString& sql, const SqlParams& params);
+    // Rows changed by the last successful RunSql with parameters (-1 when unknown).
+    long long GetAffectedRows() const;
+
+    // Runs a query into rows. Placeholders as for RunSql.
+    int Query(const CString& sql, const SqlParams& params, ResultSet& out);
+
+    // The connection a recordset opens its queries on.
+    CADODatabase* Connection() { return this; }
+
+    int BeginTrans();
+    int CommitTrans();
+    int RollbackTrans();
+    bool InTransaction() const;
+
+    // True when the table exists (in the current schema on PostgreSQL).
+    bool TableExists(const CString& table);
+
+    const CString& GetLastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A transaction that rolls back when it goes out of scope without Commit().
+class CADOTransaction
+{
+public:
+    explicit CADOTransaction(CADODatabase* db);
+    ~CADOTransaction();
+    CADOTransaction(const CADOTransaction&) = delete;
+    CADOTransaction& operator=(const CADOTransaction&) = delete;
+
+    // False when the transaction could not be started.
+    bool IsActive() const { return m_active; }
+    int Commit();
+    int Rollback();
+
+private:
+    CADODatabase* m_db;
+    bool m_active;
+};
+
+// The URI with any password replaced by "***", for messages and display.
+std::string RedactUri(const std::string& uri);
+
+// True for a decimal number: optional sign, digits with at most one decimal point
+// (at least one digit), optional exponent; white space around it is allowed.
+bool IsNumeric(const char* text);
+// Creates the folder and its missing parents. Nonzero when the folder exists afterwards.
+int EnsureDirectory(const char* path);
+} // namespace Tavrel

@@ -1,0 +1,179 @@
+#include "ADORecordset.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace Tavrel
+{
+namespace
+{
+bool SameName(const std::string& lowered, const char* name)
+{
+    const size_t n = std::strlen(name);
+    if (lowered.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (lowered[i] != static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+int CADORecordset::OpenSql(CADODatabase* connection, const CString& sql, int /*option*/,
+                           const SqlParams& params)
+{
+    CloseSet();
+    if (!connection)
+    {
+        m_lastError = "no database";
+        return 0;
+    }
+    m_db = connection;
+    if (!connection->Query(sql, params, m_rows))
+    {
+        m_lastError = connection->GetLastError();
+        return 0;
+    }
+    m_open = true;
+    m_row = 0;
+    return 1;
+}
+
+int CADORecordset::OpenSql(const CString& sql, const SqlParams& params)
+{
+    return OpenSql(m_db, sql, 0, params);
+}
+
+int CADORecordset::RowCount() const
+{
+    return m_open ? static_cast<int>(m_rows.Rows()) : -1;
+}
+
+bool CADORecordset::IsEOF() const
+{
+    return !m_open || m_row >= m_rows.Rows();
+}
+
+int CADORecordset::NextRow()
+{
+    if (IsEOF())
+        return 0;
+    ++m_row;
+    return IsEOF() ? 0 : 1;
+}
+
+int CADORecordset::MoveFirst()
+{
+    m_row = 0;
+    return IsEOF() ? 0 : 1;
+}
+
+void CADORecordset::CloseSet()
+{
+    m_open = false;
+    m_rows.Clear();
+    m_row = 0;
+}
+
+const SqlValue* CADORecordset::Cell(const char* column) const
+{
+    if (IsEOF() || !column)
+        return nullptr;
+    const size_t w = m_rows.Width();
+    for (size_t c = 0; c < w; ++c)
+    {
+        if (SameName(m_rows.columns[c], column))
+            return &m_rows.cells[m_row * w + c];
+    }
+    return nullptr;
+}
+
+int CADORecordset::ReadField(const char* column, int& value) const
+{
+    const SqlValue* v = Cell(column);
+    return v && ToInt(*v, value) ? 1 : 0;
+}
+
+int CADORecordset::ReadField(const char* column, long& value) const
+{
+    int i = 0;
+    if (!ReadField(column, i))
+        return 0;
+    value = i;
+    return 1;
+}
+
+int CADORecordset::ReadField(const char* column, double& value) const
+{
+    const SqlValue* v = Cell(column);
+    return v && ToDouble(*v, value) ? 1 : 0;
+}
+
+int CADORecordset::ReadField(const char* column, CString& value) const
+{
+    const SqlValue* v = Cell(column);
+    std::string s;
+    if (!v || !ToText(*v, s))
+        return 0;
+    value = std::move(s);
+    return 1;
+}
+
+void CADORecordset::BeginEdit()
+{
+    m_written.clear();
+    m_editing = true;
+}
+
+void CADORecordset::EndEdit()
+{
+    m_written.clear();
+    m_editing = false;
+}
+
+int CADORecordset::Write(const char* column, SqlValue value)
+{
+    if (!m_editing || !column || !*column)
+        return 0;
+    for (auto& w : m_written)
+    {
+        if (SameName(w.first, column))
+        {
+            w.second = std::move(value);
+            return 1;
+        }
+    }
+    std::string lowered(column);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    m_written.emplace_back(std::move(lowered), std::move(value));
+    return 1;
+}
+
+int CADORecordset::WriteField(const char* column, int value)
+{
+    return Write(column, value);
+}
+
+int CADORecordset::WriteField(const char* column, long value)
+{
+    return Write(column, static_cast<int>(value));
+}
+
+int CADORecordset::WriteField(const char* column, double value)
+{
+    return Write(column, value);
+}
+
+int CADORecordset::WriteField(const char* column, const CString& value)
+{
+    return Write(column, std::string(value));
+}
+
+int CADORecordset::WriteField(const char* column, const char* value)
+{
+    return Write(column, std::string(value ? value : ""));
+}
+} // namespace Tavrel

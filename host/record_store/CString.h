@@ -1,0 +1,34 @@
+#pragma once
+// Narrow text of the host: UTF-8 bytes (the ANSI code page of this platform).
+// A std::string with the few conveniences the catalog code uses.
+
+#include <cstdarg>
+#include <string>
+
+class CString : public std::string
+{
+public:
+    CString() = default;
+    CString(const std::string& s) : std::string(s) {}
+    CString(std::string&& s) : std::string(std::move(s)) {}
+    CString(const char* s) : std::string(s ? s : "") {}
+    CString(const char* s, size_t n) : std::string(s, n) {}
+
+    bool IsEmpty() const { return empty(); }
+    int GetLength() const { return static_cast<int>(size()); }
+    const char* GetString() const { return c_str(); }
+    operator const char*() const { return c_str(); }
+    void Empty() { clear(); }
+
+    // printf-style formatting into this string.
+    void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void FormatV(const char* fmt, va_list args);
+
+    // Removes ASCII white space (space, tab, CR, LF) from both ends.
+    CString& Trim();
+    CString& TrimLeft();
+    CString& TrimRight();
+};
+
+// printf-style formatting into a new string.
+CString FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

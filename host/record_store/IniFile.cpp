@@ -1,0 +1,130 @@
+#include "IniFile.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+std::string Strip(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// Section name when the line is a header, else empty with false.
+bool SectionOf(const std::string& line, std::string& name)
+{
+    const std::string t = Strip(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+        return false;
+    name = Strip(t.substr(1, t.size() - 2));
+    return true;
+}
+
+bool KeyOf(const std::string& line, std::string& key, std::string& value)
+{
+    const std::string t = Strip(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#')
+        return false;
+    const auto eq = t.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = Strip(t.substr(0, eq));
+    value = Strip(t.substr(eq + 1));
+    return true;
+}
+} // namespace
+
+bool IniFile::Load(const std::string& path)
+{
+    m_lines.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        m_lines.push_back(line);
+    }
+    return true;
+}
+
+bool IniFile::Save(const std::string& path) const
+{
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        for (const auto& l : m_lines)
+            out << l << '\n';
+        if (!out.flush())
+            return false;
+    }
+    // Replace in one step so a crash never leaves half a settings file.
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+bool IniFile::Get(const std::string& section, const std::string& key, std::string& value) const
+{
+    std::string current, k, v;
+    for (const auto& line : m_lines)
+    {
+        if (SectionOf(line, current))
+            continue;
+        if (current == section && KeyOf(line, k, v) && k == key)
+        {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+void IniFile::Set(const std::string& section, const std::string& key, const std::string& value)
+{
+    std::string current, k, v;
+    bool inSection = false;
+    size_t sectionEnd = std::string::npos; // index after the last line of the section
+    for (size_t i = 0; i < m_lines.size(); ++i)
+    {
+        if (SectionOf(m_lines[i], current))
+        {
+            inSection = current == section;
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (KeyOf(m_lines[i], k, v) && k == key)
+        {
+            m_lines[i] = key + "=" + value;
+            return;
+        }
+        if (!Strip(m_lines[i]).empty())
+            sectionEnd = i + 1;
+    }
+    if (sectionEnd == std::string::npos)
+    {
+        if (!m_lines.empty() && !Strip(m_lines.back()).empty())
+            m_lines.emplace_back();
+        m_lines.push_back("[" + section + "]");
+        m_lines.push_back(key + "=" + value);
+        return;
+    }
+    m_lines.insert(m_lines.begin() + static_cast<long>(sectionEnd), key + "=" + value);
+}

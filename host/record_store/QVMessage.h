@@ -1,0 +1,42 @@
+#pragma once
+// The host's message service: how code without a window shows a modal message and
+// gets the user's answer. The handler is replaceable: the UI points it at message
+// boxes, the command-line tool prints to stderr, tests record and script answers.
+
+#include "CString.h"
+
+#include <functional>
+
+namespace Nerova
+{
+enum class MessageIcon
+{
+    Exclamation, // a missing or invalid choice
+    Stop,        // a database error
+    Information, // success
+    Question,
+};
+
+enum class MessageButtons
+{
+    Ok,
+    OkCancel, // Cancel is the default button
+};
+
+enum MessageAnswer
+{
+    IDOK = 1,
+    IDCANCEL = 2,
+};
+
+using MessageHandler =
+    std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
+
+// Shows a message through the current handler and returns IDOK or IDCANCEL.
+int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,
+                MessageButtons buttons = MessageButtons::Ok, const CString& caption = "envcat");
+
+// Installs a handler and returns the previous one. An empty handler restores the
+// default (stderr, answer IDOK).
+MessageHandler SetMessageHandler(MessageHandler handler);
+} // namespace Nerova

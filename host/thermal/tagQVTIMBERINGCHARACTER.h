@@ -1,0 +1,34 @@
+#pragma once
+// The thermal data of one layer inside a wall record: the inputs of the calculation and
+// the per-layer values of the last calculation. CQVTheroyArray is the wall record's
+// layer list, outer face first.
+
+#include "CQVArray.h"
+
+class CQVTimberingData;
+
+namespace QVTheory
+{
+struct tagQVTIMBERINGCHARACTER
+{
+    // Inputs.
+    double Thick = 0.0;  // thickness d, m
+    double DrXs = 0.0;   // conductivity λ, W/(m·K)
+    double DrXsXz = 1.0; // correction factor a, -
+    double GMD = 0.0;    // dry density ρ, kg/m³
+    double BRr = 0.0;    // specific heat c, kJ/(kg·K)
+
+    // Results of the last summer calculation (NaN before one, or after an invalid one).
+    double R;  // thermal resistance d/λc, m²·K/W
+    double S;  // heat-storage coefficient, W/(m²·K)
+    double D;  // thermal inertia index R·S, -
+
+    tagQVTIMBERINGCHARACTER();
+    explicit tagQVTIMBERINGCHARACTER(const CQVTimberingData& layer);
+
+    // Effective conductivity λc = λ·a, W/(m·K).
+    double EffectiveConductivity() const { return DrXs * DrXsXz; }
+};
+
+using CQVTheroyArray = CQVArray<tagQVTIMBERINGCHARACTER>;
+} // namespace QVTheory

@@ -1,0 +1,299 @@
+#include "CDialog.h"
+
+#include "QVMessage.h"
+#include "QvUiText.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/textentry.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+CString Trimmed(const CString& text)
+{
+    CString t = text;
+    t.Trim();
+    return t;
+}
+
+void FailExchange(CDataExchange* pDX, wxWindow* ctrl, const char* message)
+{
+    pDX->m_bFailed = true;
+    Nerova::ShowMessage(message, Nerova::MessageIcon::Exclamation);
+    if (ctrl)
+    {
+        ctrl->SetFocus();
+        if (auto* entry = dynamic_cast<wxTextEntry*>(ctrl))
+            entry->SelectAll();
+    }
+}
+
+wxTextEntry* TextEntryOf(CDataExchange* pDX, const char* ctrlName, wxWindow** window)
+{
+    *window = pDX->m_pDlgWnd->GetDlgItem(ctrlName);
+    wxASSERT_MSG(*window, wxString::Format("no control %s in the dialog template", ctrlName));
+    return dynamic_cast<wxTextEntry*>(*window);
+}
+} // namespace
+
+bool QvUiParseDouble(const CString& text, double& value)
+{
+    const CString t = Trimmed(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || errno == ERANGE)
+        return false;
+    value = v;
+    return true;
+}
+
+bool QvUiParseInt(const CString& text, int& value)
+{
+    const CString t = Trimmed(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (end != t.c_str() + t.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    wxWindow* window = nullptr;
+    wxTextEntry* entry = TextEntryOf(pDX, ctrlName, &window);
+    if (!entry)
+        return;
+    if (pDX->m_bSaveAndValidate)
+    {
+        double v = 0;
+        if (!QvUiParseDouble(Nerova::FromWx(entry->GetValue()), v))
+            return FailExchange(pDX, window, "请输入一个数。");
+        value = v;
+    }
+    else
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*g", DBL_DIG, value);
+        entry->ChangeValue(buf);
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    wxWindow* window = nullptr;
+    wxTextEntry* entry = TextEntryOf(pDX, ctrlName, &window);
+    if (!entry)
+        return;
+    if (pDX->m_bSaveAndValidate)
+    {
+        int v = 0;
+        if (!QvUiParseInt(Nerova::FromWx(entry->GetValue()), v))
+            return FailExchange(pDX, window, "请输入一个整数。");
+        value = v;
+    }
+    else
+    {
+        entry->ChangeValue(wxString::Format("%d", value));
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    wxWindow* window = nullptr;
+    wxTextEntry* entry = TextEntryOf(pDX, ctrlName, &window);
+    if (!entry)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = Nerova::FromWx(entry->GetValue());
+    else
+        entry->ChangeValue(Nerova::ToWx(value));
+}
+
+void DDX_Check(CDataExchange* pDX, const char* ctrlName, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    auto* box = dynamic_cast<wxCheckBox*>(pDX->m_pDlgWnd->GetDlgItem(ctrlName));
+    wxASSERT_MSG(box, wxString::Format("no check box %s in the dialog template", ctrlName));
+    if (!box)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = box->GetValue() ? 1 : 0;
+    else
+        box->SetValue(value != 0);
+}
+
+CDialog::CDialog(const char* templateName, wxWindow* parent)
+    : m_strTemplate(templateName), m_pParentWnd(parent)
+{
+}
+
+CDialog::~CDialog() = default;
+
+bool CDialog::CreateFromTemplate()
+{
+    if (m_bCreated)
+        return true;
+    if (!wxXmlResource::Get()->LoadDialog(this, m_pParentWnd, Nerova::ToWx(m_strTemplate)))
+        return false;
+    m_bCreated = true;
+    Bind(wxEVT_CHAR_HOOK, &CDialog::OnCharHook, this);
+    Bind(wxEVT_BUTTON, &CDialog::OnButtonOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CDialog::OnButtonCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, &CDialog::OnCloseWindow, this);
+    return true;
+}
+
+int CDialog::DoModal()
+{
+    if (!CreateFromTemplate())
+        return -1;
+    SetReturnCode(0);
+    OnInitDialog();
+    const int code = ShowModal();
+    OnDestroy();
+    if (code == wxID_OK)
+        return Nerova::IDOK;
+    if (code == wxID_CANCEL)
+        return Nerova::IDCANCEL;
+    return code;
+}
+
+bool CDialog::OnInitDialog()
+{
+    SetChineseStockLabels(this);
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange*)
+{
+}
+
+bool CDialog::UpdateData(bool bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.m_bFailed;
+}
+
+bool CDialog::PreTranslateMessage(wxKeyEvent&)
+{
+    return false;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    EndDialog(Nerova::IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(Nerova::IDCANCEL);
+}
+
+void CDialog::OnDestroy()
+{
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    const int code = nResult == Nerova::IDOK       ? wxID_OK
+                     : nResult == Nerova::IDCANCEL ? wxID_CANCEL
+                                                   : nResult;
+    if (IsModal())
+    {
+        EndModal(code);
+    }
+    else
+    {
+        SetReturnCode(code);
+        Hide();
+    }
+}
+
+wxWindow* CDialog::GetDlgItem(const char* name) const
+{
+    return FindWindow(XRCID(name));
+}
+
+void CDialog::SetWindowText(const CString& text)
+{
+    SetTitle(Nerova::ToWx(text));
+}
+
+CString CDialog::GetWindowText() const
+{
+    return Nerova::FromWx(GetTitle());
+}
+
+void CDialog::SetChineseStockLabels(wxWindow* root)
+{
+    for (wxWindow* child : root->GetChildren())
+    {
+        if (auto* button = dynamic_cast<wxButton*>(child))
+        {
+            switch (button->GetId())
+            {
+            case wxID_OK:
+                button->SetLabel(Nerova::ToWx("确定"));
+                break;
+            case wxID_CANCEL:
+                button->SetLabel(Nerova::ToWx("取消"));
+                break;
+            case wxID_YES:
+                button->SetLabel(Nerova::ToWx("是"));
+                break;
+            case wxID_NO:
+                button->SetLabel(Nerova::ToWx("否"));
+                break;
+            default:
+                break;
+            }
+        }
+        SetChineseStockLabels(child);
+    }
+}
+
+void CDialog::OnCharHook(wxKeyEvent& event)
+{
+    if (!PreTranslateMessage(event))
+        event.Skip();
+}
+
+void CDialog::OnButtonOK(wxCommandEvent&)
+{
+    OnOK();
+}
+
+void CDialog::OnButtonCancel(wxCommandEvent&)
+{
+    OnCancel();
+}
+
+void CDialog::OnCloseWindow(wxCloseEvent&)
+{
+    OnCancel();
+}

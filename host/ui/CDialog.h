@@ -1,0 +1,98 @@
+#pragma once
+// The dialog base of the control package: a wxDialog whose layout is an XRC template,
+// run with DoModal (1 = OK, 2 = Cancel). The window is created from the template on the
+// first DoModal; OnInitDialog runs on every DoModal, OnDestroy when the modal run ends.
+// Derived dialogs that bind handlers touching their own members call DestroyChildren()
+// in their destructor (controls send events while they are destroyed).
+
+#include "CString.h"
+
+#include <wx/dialog.h>
+
+class CDialog;
+
+// Transfer of control values to and from dialog members (DoDataExchange).
+class CDataExchange
+{
+public:
+    CDataExchange(CDialog* dlg, bool bSaveAndValidate)
+        : m_pDlgWnd(dlg), m_bSaveAndValidate(bSaveAndValidate)
+    {
+    }
+
+    CDialog* m_pDlgWnd;
+    bool m_bSaveAndValidate;
+    // Set by the first value that could not be transferred; later transfers are skipped.
+    bool m_bFailed = false;
+};
+
+// Edit-box transfers, the control named by its XRC name. On save a text that is not a
+// number shows the toolkit's message ("请输入一个数。" / "请输入一个整数。"), focuses the
+// control and fails the exchange. Loading uses the quiet ChangeValue (no text event).
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value);
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, int& value);
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value);
+// Check box transfer: 1 checked, 0 unchecked.
+void DDX_Check(CDataExchange* pDX, const char* ctrlName, int& value);
+
+// The number parse of the data exchange: the whole text, blanks at both ends allowed,
+// must be a number. Exposed for dialogs that validate the same way.
+bool QvUiParseDouble(const CString& text, double& value);
+bool QvUiParseInt(const CString& text, int& value);
+
+class CDialog : public wxDialog
+{
+public:
+    // templateName: the XRC name of the dialog template, looked up in the resource set
+    // current when DoModal runs (CQVContextResourceOverride).
+    explicit CDialog(const char* templateName, wxWindow* parent = nullptr);
+    ~CDialog() override;
+
+    // Creates the window from the template if needed, runs OnInitDialog and the modal loop.
+    // Returns 1 (OK), 2 (Cancel), another code given to EndDialog, or -1 when the
+    // template could not be loaded.
+    virtual int DoModal();
+    // Base: stock button labels in Chinese, then UpdateData(false). Returns true.
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // false when a value could not be transferred (the message was shown).
+    bool UpdateData(bool bSaveAndValidate = true);
+    // Sees every key of the dialog before the focused control does. Return true to
+    // consume the key; false lets normal processing go on (Enter → default button).
+    virtual bool PreTranslateMessage(wxKeyEvent& event);
+    // OK: UpdateData(true), then EndDialog(1). Cancel (button, Escape, close box): EndDialog(2).
+    virtual void OnOK();
+    virtual void OnCancel();
+    // Runs when the modal loop has ended, as the window would be destroyed.
+    virtual void OnDestroy();
+
+    void EndDialog(int nResult);
+    bool CreateFromTemplate();
+    bool IsCreated() const { return m_bCreated; }
+
+    // A control of the template by its XRC name, or null.
+    wxWindow* GetDlgItem(const char* name) const;
+    template <class T> T* GetDlgItemAs(const char* name) const
+    {
+        return dynamic_cast<T*>(GetDlgItem(name));
+    }
+
+    // Window title in UTF-8.
+    void SetWindowText(const CString& text);
+    CString GetWindowText() const;
+
+    // Gives the OK, Cancel, Yes, No buttons under `root` their Chinese labels.
+    static void SetChineseStockLabels(wxWindow* root);
+
+protected:
+    CString m_strTemplate;
+    wxWindow* m_pParentWnd;
+
+private:
+    void OnCharHook(wxKeyEvent& event);
+    void OnButtonOK(wxCommandEvent& event);
+    void OnButtonCancel(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    bool m_bCreated = false;
+};

@@ -1,0 +1,113 @@
+#pragma once
+// The report grid of the control package, on wxGrid with a table of its own.
+//
+// Columns have a caption, a width in pixels and an in-place editing flag. A row holds
+// one text per column and may hold more: the texts past the last column are hidden
+// values, read and written like cells (GetItemText with their position). Each row can
+// carry a reference (a pointer the owner gives; the grid never owns it). Rows are shown
+// in the order added unless the user sorts by a header (EnableSort, SetFirColSortable).
+//
+// Notifications are command events sent from the control, so they reach the dialog;
+// GetInt() is the row (-1 for none), GetExtraLong() the column (-1 for none):
+//   wxEVT_QVREPORT_CLICK          a left click (on a cell, or row -1 on the empty area)
+//   wxEVT_QVREPORT_DBLCLICK       a double click (likewise)
+//   wxEVT_QVREPORT_SELCHANGED     the focused row changed (by the user or the program)
+//   wxEVT_QVREPORT_VALUECHANGED   an in-place edit was committed
+//   wxEVT_QVREPORT_DELETEKEY      the Delete key outside in-place editing
+// Building rows (AddRow, InsertRow, RemoveRow, RemoveAllRows) sends none of them.
+
+#include "CString.h"
+#include "QvUiContextMenu.h"
+
+#include <wx/colour.h>
+#include <wx/grid.h>
+
+#include <vector>
+
+wxDECLARE_EVENT(wxEVT_QVREPORT_CLICK, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QVREPORT_DBLCLICK, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QVREPORT_SELCHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QVREPORT_VALUECHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QVREPORT_DELETEKEY, wxCommandEvent);
+
+class CQvUiReportTable;
+
+class CQvUiReportControl : public wxGrid
+{
+public:
+    CQvUiReportControl();
+    ~CQvUiReportControl() override;
+
+    // Creates the grid as a child of `parent`.
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                bool bBorder = true);
+    // Creates the grid in the place of a placeholder control: same parent, rectangle, id,
+    // name and place in a sizer; the placeholder is destroyed.
+    bool CreateInPlaceOf(wxWindow* placeholder, bool bBorder = true);
+
+    int AddColumn(const CString& caption, int widthPx, bool bEditable = false);
+    int GetColumnCount() const;
+    void SetColumnEditable(int col, bool bEditable);
+    // Allows in-place editing at all (per column flags still apply). Off by default.
+    void AllowEdit(bool bAllow);
+
+    // Appends / inserts a row; `cells` may be longer than the column count (hidden values).
+    int AddRow(const std::vector<CString>& cells, void* pRecord = nullptr);
+    int InsertRow(int pos, const std::vector<CString>& cells, void* pRecord = nullptr);
+    bool RemoveRow(int row);
+    void RemoveAllRows();
+    int GetRowCount() const;
+    // Redraws after rows were added or changed.
+    void Populate();
+
+    // Text at a position of a row: a cell (position < column count) or a hidden value.
+    CString GetItemText(int row, int pos) const;
+    void SetItemText(int row, int pos, const CString& text);
+    std::vector<CString> GetRowTexts(int row) const;
+    void* GetRowRecord(int row) const;
+    void SetRowRecord(int row, void* pRecord);
+    void SetItemTextColor(int row, int col, const wxColour& colour);
+    wxColour GetItemTextColor(int row, int col) const;
+
+    // The focused row: -1 when none. SetFocusedRow(-1) leaves no row focused.
+    int GetFocusedRow() const { return m_nFocusedRow; }
+    bool HasFocusedRow() const { return m_nFocusedRow >= 0; }
+    void SetFocusedRow(int row);
+
+    // Header sorting: on by default; the first column can be excluded on its own.
+    void EnableSort(bool bEnable) { m_bSortEnabled = bEnable; }
+    bool IsSortEnabled() const { return m_bSortEnabled; }
+    void SetFirColSortable(bool bSortable) { m_bFirColSortable = bSortable; }
+    // Sorts by a column as a header click does: false when sorting that column is off.
+    // Texts that are both numbers compare as numbers, others byte for byte.
+    bool SortByColumn(int col, bool bAscending);
+    // A header click: sorts by the column, reversing the order on a repeated click.
+    bool ClickHeader(int col);
+
+    // Host context menu on right click; commands reach the dialog as wxEVT_MENU.
+    void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
+    CQvUiContextMenu& GetContextMenu() { return m_menu; }
+
+private:
+    void BindHandlers();
+    void Notify(const wxEventType& type, int row, int col);
+    void OnCellClick(wxGridEvent& event);
+    void OnCellDClick(wxGridEvent& event);
+    void OnSelectCell(wxGridEvent& event);
+    void OnCellChanged(wxGridEvent& event);
+    void OnLabelClick(wxGridEvent& event);
+    void OnCellRightClick(wxGridEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnGridWindowMouse(wxMouseEvent& event);
+    void SyncRows();
+
+    CQvUiReportTable* m_table = nullptr;
+    CQvUiContextMenu m_menu;
+    int m_nFocusedRow = -1;
+    int m_nSortCol = -1;
+    bool m_bSortAscending = true;
+    bool m_bSortEnabled = true;
+    bool m_bFirColSortable = true;
+    bool m_bAllowEdit = false;
+    int m_nQuiet = 0;
+};

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages envcat needs (only the missing ones), then configures
+# and builds. Idempotent. Usage: scripts/setup.sh [BUILD_DIR]
+# ENVCAT_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+
+packages=(
+    cmake ninja-build g++ pkg-config ccache
+    libsqlite3-dev libsoci-dev libboost-dev libpq-dev postgresql
+    libwxgtk3.2-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth fonts-noto-cjk
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ccache hits across clones in other folders.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+sanitize=OFF
+[ "${ENVCAT_SANITIZE:-0}" = "1" ] && sanitize=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DENVCAT_WERROR=ON -DENVCAT_SANITIZE="$sanitize" >/dev/null
+cmake --build "$build"

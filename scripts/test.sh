@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up (packages, configure, build) and runs every test: the unit suites, the
+# record-store and catalog suites on SQLite and on a throwaway PostgreSQL, and the
+# GUI suites (each GUI test process starts its own Xvfb).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ENVCAT_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh" "$build"
+
+eval "$("$root/scripts/pg-throwaway.sh" start)"
+trap '"$root/scripts/pg-throwaway.sh" stop "$ENVCAT_PG_DIR"' EXIT
+export ENVCAT_TEST_PG
+export ENVCAT_REQUIRE_DISPLAY=1
+
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "$@"
