@@ -184,9 +184,137 @@ std::string RedactUri(const std::string& uri)
     return uri.substr(0, colon + 1) + "***" + uri.substr(at);
 }
 
+// On SQLite the queries with parameters run on the connection's own handle with
+// statements prepared once: SOCI's SQLite backend turns every value into text and
+// back, which made a 100-row read almost twice as slow as sqlite3 itself.
+// SOCI's header declares the sqlite3 API inside namespace sqlite_api.
+using namespace sqlite_api;
+
+class NativeSqlite
+{
+public:
+    explicit NativeSqlite(sqlite3* db) : m_db(db) {}
+    ~NativeSqlite() { Clear(); }
+
+    void Clear()
+    {
+        for (auto& kv : m_cache)
+            sqlite3_finalize(kv.second);
+        m_cache.clear();
+    }
+
+    // Runs the statement; with out, collects its rows. Throws soci::soci_error.
+    void Run(const std::string& sql, const SqlParams& params, ResultSet* out, long long& changed)
+    {
+        sqlite3_stmt* st = Statement(sql);
+        struct Reset
+        {
+            sqlite3_stmt* st;
+            ~Reset()
+            {
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+            }
+        } reset{st};
+        if (sqlite3_bind_parameter_count(st) != static_cast<int>(params.size()))
+            throw soci::soci_error("wrong number of values for the statement");
+        for (size_t i = 0; i < params.size(); ++i)
+        {
+            const int pos = static_cast<int>(i) + 1;
+            const SqlValue& v = params[i];
+            int rc = SQLITE_OK;
+            switch (v.index())
+            {
+            case 0:
+                rc = sqlite3_bind_null(st, pos);
+                break;
+            case 1:
+                rc = sqlite3_bind_int(st, pos, std::get<int>(v));
+                break;
+            case 2:
+                rc = sqlite3_bind_double(st, pos, std::get<double>(v));
+                break;
+            default:
+            {
+                const std::string& t = std::get<std::string>(v);
+                rc = sqlite3_bind_text(st, pos, t.data(), static_cast<int>(t.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            }
+            Check(rc);
+        }
+        const int width = sqlite3_column_count(st);
+        if (out)
+        {
+            for (int c = 0; c < width; ++c)
+                out->columns.push_back(Lower(sqlite3_column_name(st, c)));
+            out->cells.reserve(static_cast<size_t>(width) * 16);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        {
+            if (!out)
+                continue;
+            for (int c = 0; c < width; ++c)
+                out->cells.push_back(Cell(st, c));
+        }
+        if (rc != SQLITE_DONE)
+            Check(rc);
+        changed = sqlite3_changes(m_db);
+    }
+
+private:
+    sqlite3_stmt* Statement(const std::string& sql)
+    {
+        auto it = m_cache.find(sql);
+        if (it != m_cache.end())
+            return it->second;
+        if (m_cache.size() >= 128)
+            Clear();
+        sqlite3_stmt* st = nullptr;
+        Check(sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr));
+        m_cache.emplace(sql, st);
+        return st;
+    }
+
+    static SqlValue Cell(sqlite3_stmt* st, int c)
+    {
+        switch (sqlite3_column_type(st, c))
+        {
+        case SQLITE_INTEGER:
+        {
+            const sqlite3_int64 v = sqlite3_column_int64(st, c);
+            if (v >= INT32_MIN && v <= INT32_MAX)
+                return static_cast<int>(v);
+            return static_cast<double>(v);
+        }
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, c);
+        case SQLITE_NULL:
+            return SqlNull{};
+        default:
+        {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        }
+        }
+    }
+
+    void Check(int rc)
+    {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw soci::soci_error(sqlite3_errmsg(m_db));
+    }
+
+    sqlite3* m_db;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+};
+
 struct CADODatabase::Impl
 {
     std::unique_ptr<soci::session> session;
+    std::unique_ptr<NativeSqlite> native;
     Engine engine = Engine::None;
     CString uri;
     CString lastError;
@@ -290,6 +418,8 @@ int CADODatabase::Open(const CString& uri)
             d.session = std::make_unique<soci::session>(*soci::factory_sqlite3(),
                                                         "db=\"" + path + "\" timeout=5");
             d.engine = Engine::Sqlite;
+            d.native = std::make_unique<NativeSqlite>(
+                static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_);
             // A file that is not a database only shows on the first statement.
             int n = 0;
             *d.session << "select count(*) from sqlite_master", soci::into(n);
@@ -312,6 +442,7 @@ int CADODatabase::Open(const CString& uri)
     }
     catch (const std::exception& e)
     {
+        d.native.reset();
         d.session.reset();
         d.engine = Engine::None;
         // libpq's messages never include the password; the URI is shown without it.
@@ -325,6 +456,7 @@ void CADODatabase::Close()
 {
     Impl& d = *m_impl;
     d.cache.clear();
+    d.native.reset();
     if (d.session && d.inTransaction)
     {
         try
@@ -375,6 +507,8 @@ int CADODatabase::RunSql(const CString& sql)
     {
         // Schema changes make prepared statements stale.
         d.cache.clear();
+        if (d.native)
+            d.native->Clear();
         *d.session << sql;
         return 1;
     }
@@ -394,6 +528,11 @@ int CADODatabase::RunSql(const CString& sql, const SqlParams& params)
     d.affected = -1;
     try
     {
+        if (d.native)
+        {
+            d.native->Run(sql, params, nullptr, d.affected);
+            return 1;
+        }
         Prepared* p = d.Prepare(sql, params, false);
         p->st.execute(true);
         d.affected = p->st.get_affected_rows();
@@ -414,12 +553,19 @@ int CADODatabase::Query(const CString& sql, const SqlParams& params, ResultSet& 
         return d.Fail("no database is open");
     try
     {
+        if (d.native)
+        {
+            long long changed = 0;
+            d.native->Run(sql, params, &out, changed);
+            return 1;
+        }
         Prepared* p = d.Prepare(sql, params, true);
         bool got = p->st.execute(true);
         const soci::row& row = p->row;
         out.columns.reserve(row.size());
         for (size_t i = 0; i < row.size(); ++i)
             out.columns.push_back(Lower(row.get_properties(i).get_name()));
+        out.cells.reserve(row.size() * 16);
         while (got)
         {
             for (size_t i = 0; i < row.size(); ++i)

@@ -1,23 +1,26 @@
 #include "ADORecordset.h"
 
-#include <cctype>
-#include <cstring>
 
 namespace Tavrel
 {
 namespace
 {
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares a lower-case column name with a name in any case (ASCII only: column
+// names are plain identifiers).
 bool SameName(const std::string& lowered, const char* name)
 {
-    const size_t n = std::strlen(name);
-    if (lowered.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; name[i]; ++i)
     {
-        if (lowered[i] != static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))))
+        if (i >= lowered.size() || lowered[i] != AsciiLower(name[i]))
             return false;
     }
-    return true;
+    return i == lowered.size();
 }
 } // namespace
 
@@ -38,6 +41,7 @@ int CADORecordset::OpenSql(CADODatabase* connection, const CString& sql, int /*o
     }
     m_open = true;
     m_row = 0;
+    m_rowCount = m_rows.Rows();
     return 1;
 }
 
@@ -48,12 +52,12 @@ int CADORecordset::OpenSql(const CString& sql, const SqlParams& params)
 
 int CADORecordset::RowCount() const
 {
-    return m_open ? static_cast<int>(m_rows.Rows()) : -1;
+    return m_open ? static_cast<int>(m_rowCount) : -1;
 }
 
 bool CADORecordset::IsEOF() const
 {
-    return !m_open || m_row >= m_rows.Rows();
+    return !m_open || m_row >= m_rowCount;
 }
 
 int CADORecordset::NextRow()
@@ -75,17 +79,24 @@ void CADORecordset::CloseSet()
     m_open = false;
     m_rows.Clear();
     m_row = 0;
+    m_rowCount = 0;
 }
 
 const SqlValue* CADORecordset::Cell(const char* column) const
 {
     if (IsEOF() || !column)
         return nullptr;
+    // Records read their columns in table order, so the column after the last one
+    // read is tried first.
     const size_t w = m_rows.Width();
-    for (size_t c = 0; c < w; ++c)
+    for (size_t k = 0; k < w; ++k)
     {
+        const size_t c = (m_hint + k) % w;
         if (SameName(m_rows.columns[c], column))
+        {
+            m_hint = c + 1;
             return &m_rows.cells[m_row * w + c];
+        }
     }
     return nullptr;
 }
@@ -147,7 +158,7 @@ int CADORecordset::Write(const char* column, SqlValue value)
     }
     std::string lowered(column);
     for (char& c : lowered)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = AsciiLower(c);
     m_written.emplace_back(std::move(lowered), std::move(value));
     return 1;
 }

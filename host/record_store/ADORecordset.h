@@ -68,6 +68,8 @@ private:
     ResultSet m_rows;
     bool m_open = false;
     size_t m_row = 0;
+    size_t m_rowCount = 0;
+    mutable size_t m_hint = 0; // where the next column look-up starts
     bool m_editing = false;
     std::vector<std::pair<std::string, SqlValue>> m_written;
     CString m_lastError;

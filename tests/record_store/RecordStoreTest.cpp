@@ -1,0 +1,321 @@
+// The record store on the test engine (SQLite or PostgreSQL): bound values, the
+// recordset, the record base's read/insert/update, failures and transactions.
+
+#include "ADORecordset.h"
+#include "CQVDBGlobalSetting.h"
+#include "CatalogTestDb.h"
+#include "tagDBSTRUCT.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A record of a table the test makes: a text, an integer and a double.
+struct Sample : tagDBSTRUCT
+{
+    CString Name;
+    int Count = 0;
+    double Value = 0;
+
+    CString GetTableName() const override { return "Sample"; }
+    void Init() override
+    {
+        tagDBSTRUCT::Init();
+        Name.clear();
+        Count = 0;
+        Value = 0;
+    }
+
+protected:
+    int GetDataFromRecordSet(Tavrel::CADORecordset& rs) override
+    {
+        if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
+            return 0;
+        rs.ReadField("Name", Name);
+        rs.ReadField("Count", Count);
+        rs.ReadField("Value", Value);
+        return 1;
+    }
+    int SetDataToRecordSet(Tavrel::CADORecordset& rs) override
+    {
+        if (!tagDBSTRUCT::SetDataToRecordSet(rs))
+            return 0;
+        rs.WriteField("Name", Name);
+        rs.WriteField("Count", Count);
+        rs.WriteField("Value", Value);
+        return 1;
+    }
+};
+
+class RecordStoreTest : public envcat_test::CatalogDbTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogDbTest::SetUp();
+        ASSERT_TRUE(Db()->RunSql("create table Sample (" + IdColumnDdl() +
+                                 ", Name text not null default '', Count integer not null "
+                                 "default 0, Value double precision not null default 0)"))
+            << Db()->GetLastError();
+    }
+
+    int Add(const CString& name, int count = 0, double value = 0)
+    {
+        Sample s;
+        s.Name = name;
+        s.Count = count;
+        s.Value = value;
+        EXPECT_EQ(s.InsertData(), 1) << Db()->GetLastError();
+        return s.ID;
+    }
+};
+
+const char* const kHostileTexts[] = {
+    "plain",
+    "double \" quote",
+    "apostrophe ' and ''",
+    "percent % and underscore _",
+    "back\\slash \\' \\\"",
+    "钢筋混凝土（ρ=2500）",
+    "'; drop table Sample; --",
+    "?",
+    ":p1 and $1",
+    " leading and trailing ",
+    "",
+};
+
+TEST_F(RecordStoreTest, BoundTextRoundTripsExactly)
+{
+    for (const char* text : kHostileTexts)
+    {
+        const int id = Add(text, 7, 0.1);
+        ASSERT_GT(id, 0) << text;
+        Sample back;
+        ASSERT_EQ(back.ReadData(id), 1) << text;
+        EXPECT_EQ(back.Name, text);
+        EXPECT_EQ(back.Count, 7);
+        EXPECT_DOUBLE_EQ(back.Value, 0.1);
+    }
+}
+
+TEST_F(RecordStoreTest, BoundNamesMatchAsPlainTextOnly)
+{
+    for (const char* text : kHostileTexts)
+        Add(text);
+    Add("percent X and underscore Y"); // would match a LIKE pattern, not equality
+    for (const char* text : kHostileTexts)
+    {
+        Tavrel::CADORecordset rs;
+        ASSERT_EQ(rs.OpenSql(Db()->Connection(), "select * from Sample where Name=?", 0,
+                             {std::string(text)}),
+                  1);
+        EXPECT_EQ(rs.RowCount(), 1) << text;
+        CString name;
+        ASSERT_EQ(rs.ReadField("Name", name), 1);
+        EXPECT_EQ(name, text);
+    }
+}
+
+TEST_F(RecordStoreTest, ColumnNamesMatchWithoutCase)
+{
+    const int id = Add("a", 3, 2.5);
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select ID, Name, Count, Value from Sample"), 1);
+    for (const char* column : {"ID", "Id", "id", "iD"})
+    {
+        int v = -1;
+        EXPECT_EQ(rs.ReadField(column, v), 1) << column;
+        EXPECT_EQ(v, id) << column;
+    }
+    double d = 0;
+    EXPECT_EQ(rs.ReadField("VALUE", d), 1);
+    EXPECT_DOUBLE_EQ(d, 2.5);
+    int missing = 42;
+    EXPECT_EQ(rs.ReadField("NoSuchColumn", missing), 0);
+    EXPECT_EQ(missing, 42) << "a failed read leaves the value";
+}
+
+TEST_F(RecordStoreTest, RowCountIsExact)
+{
+    Tavrel::CADORecordset rs(Db());
+    EXPECT_LE(rs.RowCount(), 0) << "no query open";
+    ASSERT_EQ(rs.OpenSql("select * from Sample"), 1);
+    EXPECT_EQ(rs.RowCount(), 0);
+    EXPECT_TRUE(rs.IsEOF());
+    for (int i = 0; i < 37; ++i)
+        Add(FormatString("n%d", i), i);
+    ASSERT_EQ(rs.OpenSql("select * from Sample where Count>=? order by Count", {10}), 1);
+    EXPECT_EQ(rs.RowCount(), 27);
+    int seen = 0, count = -1;
+    do
+    {
+        ASSERT_EQ(rs.ReadField("Count", count), 1);
+        EXPECT_EQ(count, 10 + seen);
+        ++seen;
+    } while (rs.NextRow());
+    EXPECT_EQ(seen, 27);
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(rs.ReadField("Count", count), 0) << "past the last row";
+    rs.CloseSet();
+    EXPECT_LE(rs.RowCount(), 0);
+}
+
+TEST_F(RecordStoreTest, CountExpressionsReadAsNumbers)
+{
+    Add("a");
+    Add("b");
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select count(*) as n, max(ID) as m from Sample"), 1);
+    int n = 0, m = 0;
+    EXPECT_EQ(rs.ReadField("n", n), 1);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(rs.ReadField("m", m), 1);
+    EXPECT_GT(m, 0);
+}
+
+TEST_F(RecordStoreTest, InsertLetsTheDatabaseAssignTheId)
+{
+    const int a = Add("a");
+    const int b = Add("b");
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, a);
+    Sample s;
+    s.ID = 999; // ignored: the database assigns it
+    s.Name = "c";
+    ASSERT_EQ(s.InsertData(), 1);
+    EXPECT_GT(s.ID, b);
+    EXPECT_NE(s.ID, 999);
+}
+
+TEST_F(RecordStoreTest, UpdateWritesTheRowOfThatIdOnly)
+{
+    const int a = Add("a", 1, 1.0);
+    const int b = Add("b", 2, 2.0);
+    Sample s;
+    ASSERT_EQ(s.ReadData(a), 1);
+    s.Name = "a2";
+    s.Count = 10;
+    ASSERT_EQ(s.UpdateData(a), 1);
+    Sample ra, rb;
+    ASSERT_EQ(ra.ReadData(a), 1);
+    ASSERT_EQ(rb.ReadData(b), 1);
+    EXPECT_EQ(ra.Name, "a2");
+    EXPECT_EQ(ra.Count, 10);
+    EXPECT_EQ(rb.Name, "b");
+    EXPECT_EQ(s.UpdateData(b + 1000), 0) << "no such row";
+}
+
+TEST_F(RecordStoreTest, ReadOfAMissingRowLeavesTheObjectAsItWas)
+{
+    Sample s;
+    s.ID = 5;
+    s.Name = "kept";
+    s.Count = 9;
+    EXPECT_EQ(s.ReadData(12345), 0);
+    EXPECT_EQ(s.ID, 5);
+    EXPECT_EQ(s.Name, "kept");
+    EXPECT_EQ(s.Count, 9);
+}
+
+TEST_F(RecordStoreTest, FailuresAreResults)
+{
+    Tavrel::CADORecordset rs(Db());
+    EXPECT_EQ(rs.OpenSql("select * from NoSuchTable"), 0);
+    EXPECT_LE(rs.RowCount(), 0);
+    EXPECT_EQ(rs.OpenSql("selec broken"), 0);
+    EXPECT_FALSE(rs.GetLastError().IsEmpty());
+    EXPECT_EQ(Db()->RunSql("insert into NoSuchTable values (1)"), 0);
+    EXPECT_EQ(Db()->RunSql("update NoSuchTable set x=? where ID=?", {1, 2}), 0);
+    Tavrel::CADORecordset unbound;
+    EXPECT_EQ(unbound.OpenSql("select 1"), 0) << "no database";
+
+    struct Missing : Sample
+    {
+        CString GetTableName() const override { return "NoSuchTable"; }
+    } m;
+    m.Name = "x";
+    EXPECT_EQ(m.InsertData(), 0);
+    EXPECT_EQ(m.ReadData(1), 0);
+    EXPECT_EQ(m.UpdateData(1), 0);
+
+    // The store still works after the failures.
+    EXPECT_GT(Add("after"), 0);
+}
+
+TEST_F(RecordStoreTest, PreparedStatementsSurviveManyRuns)
+{
+    // The same statement text with new values each time goes through one prepared
+    // statement; values must not leak from one run into the next.
+    for (int i = 0; i < 50; ++i)
+        Add(FormatString("row %d", i), i, i * 0.5);
+    for (int i = 49; i >= 0; --i)
+    {
+        Tavrel::CADORecordset rs(Db());
+        ASSERT_EQ(rs.OpenSql("select * from Sample where Count=?", {i}), 1);
+        ASSERT_EQ(rs.RowCount(), 1);
+        CString name;
+        rs.ReadField("Name", name);
+        EXPECT_EQ(name, FormatString("row %d", i));
+    }
+}
+
+TEST_F(RecordStoreTest, TransactionCommitKeepsAndRollbackDiscards)
+{
+    {
+        Tavrel::CADOTransaction tx(Db());
+        ASSERT_TRUE(tx.IsActive());
+        Add("committed");
+        EXPECT_EQ(tx.Commit(), 1);
+    }
+    {
+        Tavrel::CADOTransaction tx(Db());
+        ASSERT_TRUE(tx.IsActive());
+        Add("rolled back");
+        EXPECT_EQ(tx.Rollback(), 1);
+    }
+    {
+        Tavrel::CADOTransaction tx(Db());
+        Add("left in scope"); // the destructor rolls back
+    }
+    {
+        Tavrel::CADOTransaction tx(Db());
+        Add("before failure");
+        // A failing statement inside the transaction: the whole unit is rolled back.
+        EXPECT_EQ(Db()->RunSql("insert into NoSuchTable values (1)"), 0);
+    }
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select Name from Sample"), 1);
+    ASSERT_EQ(rs.RowCount(), 1);
+    CString name;
+    rs.ReadField("Name", name);
+    EXPECT_EQ(name, "committed");
+    EXPECT_FALSE(Db()->InTransaction());
+}
+
+TEST_F(RecordStoreTest, NullDatabaseMeansTheCatalogDatabase)
+{
+    const int id = Add("x");
+    Sample s;
+    ASSERT_EQ(s.ReadData(id, nullptr), 1);
+    Tavrel::CADORecordset rs;
+    ASSERT_EQ(s.ExecSql("select * from Sample where ID=?", &rs, nullptr, {id}), 1);
+    EXPECT_EQ(rs.RowCount(), 1);
+    EXPECT_EQ(s.GetUserDatabase(), CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+}
+
+TEST_F(RecordStoreTest, ALostConnectionIsAFailedResult)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "only a server connection can be lost";
+    Tavrel::CADODatabase other;
+    ASSERT_EQ(other.Open(Uri()), 1);
+    Tavrel::ResultSet pid;
+    ASSERT_EQ(other.Query("select pg_backend_pid() as p", {}, pid), 1);
+    int backend = 0;
+    ASSERT_TRUE(Tavrel::ToInt(pid.cells[0], backend));
+    Tavrel::ResultSet ignored;
+    ASSERT_EQ(Db()->Query("select pg_terminate_backend(?)", {backend}, ignored), 1);
+    EXPECT_EQ(other.RunSql("select 1", {1}), 0);
+    EXPECT_EQ(other.Query("select * from Sample where ID=?", {1}, ignored), 0);
+}
+} // namespace

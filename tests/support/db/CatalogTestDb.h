@@ -1,0 +1,59 @@
+#pragma once
+// Test databases for the suites that run on both engines. ENVCAT_TEST_ENGINE picks
+// the engine ("sqlite", the default, or "postgresql"); for PostgreSQL,
+// ENVCAT_TEST_PG holds the server URI and every test gets a schema of its own, so
+// parallel test processes never see each other's rows.
+
+#include "ADODatabase.h"
+#include "CString.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace envcat_test
+{
+// "sqlite" or "postgresql".
+std::string EngineName();
+bool IsPostgres();
+
+// A temporary folder removed with the object.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A fresh, empty database on the test engine, with its own settings file: the
+// settings singleton is pointed at a temporary INI and the database is opened as
+// the catalog database. The catalog schema is created unless told otherwise.
+class CatalogDbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The catalog database (the settings' GetLoadParamDatabase()).
+    Tavrel::CADODatabase* Db();
+    // URI of the test database (also usable for a second connection).
+    const std::string& Uri() const { return m_uri; }
+    const TempDir& Temp() const { return *m_temp; }
+
+    // Set in the constructor of a derived fixture to skip the catalog schema.
+    bool m_createSchema = true;
+
+    // Engine-specific identifier column for tables a test makes itself.
+    std::string IdColumnDdl() const;
+
+private:
+    std::unique_ptr<TempDir> m_temp;
+    std::string m_uri;
+    std::string m_schema; // PostgreSQL only
+};
+} // namespace envcat_test
