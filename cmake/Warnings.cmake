@@ -11,7 +11,9 @@ if(ENVCAT_WERROR)
 endif()
 if(ENVCAT_SANITIZE)
     target_compile_options(envcat_options INTERFACE
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+        # SOCI's classes carry no exported type information for UBSan's vptr check.
+        -fno-sanitize=vptr)
     target_link_options(envcat_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -65,3 +65,5 @@ std::string Fixed(double v, int decimals);
 int RunInit(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 int RunEvaluate(const std::vector<std::string>& args);
+int RunList(const std::vector<std::string>& args);
+int RunSearch(const std::vector<std::string>& args);

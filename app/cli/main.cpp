@@ -20,12 +20,25 @@ const cli::Command kCommands[] = {
      RunInit},
     {"info", "print the database, its table names and row counts",
      "usage: envcat info [--db URI] [--json]\n", RunInfo},
-#ifndef ENVCAT_NO_EVALUATE
+    {"list", "print the construction tree (evaluated) and the material tree",
+     "usage: envcat list [--db URI] [--constructions | --materials] [--json]\n"
+     "  Constructions are evaluated with the default surface coefficients\n"
+     "  (outer summer 19.0, outer winter 23.0, inner 8.7 W/(m2.K)).\n",
+     RunList},
     {"evaluate", "evaluate a construction (layers as JSON) thermally",
      "usage: envcat evaluate [FILE|-] [--outer-summer X] [--outer-winter X] [--inner X]\n"
-     "                       [--method GB50176|ISO13786] [--json]\n",
+     "                       [--method GB50176|ISO13786] [--json]\n"
+     "       envcat evaluate --id N | --name NAME [--db URI] [same options]\n"
+     "  FILE (or stdin) holds {\"layers\":[{\"thickness\":mm,\"factor\":a,\"density\":kg/m3,\n"
+     "  \"conductivity\":W/(m.K),\"specific_heat\":kJ/(kg.K)}, ...]}, outer face first.\n"
+     "  --id/--name evaluate a construction of the catalog.\n",
      RunEvaluate},
-#endif
+    {"search", "find constructions whose summer U lies between two bounds",
+     "usage: envcat search --min A --max B [--kind NAME | --all] [--outer-summer X]\n"
+     "                     [--inner Y] [--db URI] [--json]\n"
+     "  NAME is one of 外墙 内墙 屋面 楼板 门 窗 (the category at that position);\n"
+     "  both bounds are inclusive; equal bounds match within 0.001.\n",
+     RunSearch},
 };
 
 void PrintUsage(FILE* out)

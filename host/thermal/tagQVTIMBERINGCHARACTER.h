@@ -19,9 +19,9 @@ struct tagQVTIMBERINGCHARACTER
     double BRr = 0.0;    // specific heat c, kJ/(kg·K)
 
     // Results of the last summer calculation (NaN before one, or after an invalid one).
-    double R;  // thermal resistance d/λc, m²·K/W
-    double S;  // heat-storage coefficient, W/(m²·K)
-    double D;  // thermal inertia index R·S, -
+    double R; // thermal resistance d/λc, m²·K/W
+    double S; // heat-storage coefficient, W/(m²·K)
+    double D; // thermal inertia index R·S, -
 
     tagQVTIMBERINGCHARACTER();
     explicit tagQVTIMBERINGCHARACTER(const CQVTimberingData& layer);

@@ -24,9 +24,8 @@ void CCtrlMenumGlobalSetting::Reset()
                      {ID_QVMENU_UP, "上移", 1},
                      {ID_QVMENU_DOWN, "下移", 1}});
     m_bsInfoAdd.assign({{ID_QVMENU_ADD, "添加到构造层", 1}});
-    m_common.assign({{ID_QVMENU_ADD, "添加", 1},
-                     {ID_QVMENU_MODIFY, "修改", 1},
-                     {ID_QVMENU_DELETE, "删除", 1}});
+    m_common.assign(
+        {{ID_QVMENU_ADD, "添加", 1}, {ID_QVMENU_MODIFY, "修改", 1}, {ID_QVMENU_DELETE, "删除", 1}});
     m_attached.clear();
 }
 

@@ -21,9 +21,9 @@ enum QvMenuCommand
 
 struct stuMenuItem
 {
-    int nID = 0;          // command number; 0 draws a separator
-    CString strCaption;   // UTF-8 caption
-    int bEnable = 1;      // nonzero: the item can be chosen
+    int nID = 0;        // command number; 0 draws a separator
+    CString strCaption; // UTF-8 caption
+    int bEnable = 1;    // nonzero: the item can be chosen
 };
 
 using CQvMenuItemAry = std::vector<stuMenuItem>;

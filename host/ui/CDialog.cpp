@@ -186,9 +186,7 @@ bool CDialog::OnInitDialog()
     return true;
 }
 
-void CDialog::DoDataExchange(CDataExchange*)
-{
-}
+void CDialog::DoDataExchange(CDataExchange*) {}
 
 bool CDialog::UpdateData(bool bSaveAndValidate)
 {
@@ -214,9 +212,7 @@ void CDialog::OnCancel()
     EndDialog(Nerova::IDCANCEL);
 }
 
-void CDialog::OnDestroy()
-{
-}
+void CDialog::OnDestroy() {}
 
 void CDialog::EndDialog(int nResult)
 {

@@ -11,7 +11,7 @@
 // GetInt() is the row (-1 for none), GetExtraLong() the column (-1 for none):
 //   wxEVT_QVREPORT_CLICK          a left click (on a cell, or row -1 on the empty area)
 //   wxEVT_QVREPORT_DBLCLICK       a double click (likewise)
-//   wxEVT_QVREPORT_SELCHANGED     the focused row changed (by the user or the program)
+//   wxEVT_QVREPORT_SELCHANGED     the user moved the focused row (SetFocusedRow is quiet)
 //   wxEVT_QVREPORT_VALUECHANGED   an in-place edit was committed
 //   wxEVT_QVREPORT_DELETEKEY      the Delete key outside in-place editing
 // Building rows (AddRow, InsertRow, RemoveRow, RemoveAllRows) sends none of them.
@@ -99,7 +99,6 @@ private:
     void OnCellRightClick(wxGridEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnGridWindowMouse(wxMouseEvent& event);
-    void SyncRows();
 
     CQvUiReportTable* m_table = nullptr;
     CQvUiContextMenu m_menu;

@@ -1,0 +1,483 @@
+#include "CQVBSDataAdmin.h"
+
+#include "ADORecordset.h"
+#include "CQVDBGlobalSetting.h"
+#include "CQVEnviroment.h"
+#include "ConstructionEvaluation.h"
+#include "DisplayText.h"
+#include "QVMessage.h"
+
+namespace
+{
+Tavrel::CADODatabase* CatalogDb()
+{
+    return CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+}
+
+void ShowError(const CString& text)
+{
+    Nerova::ShowMessage(text, Nerova::MessageIcon::Stop);
+}
+
+CString DeleteFailedText(const CString& table)
+{
+    return FormatString("删除表 \"%s\" 时出错！", table.c_str());
+}
+
+// A transaction around one delete operation; inside a transaction the caller already
+// opened, the statements simply join it.
+class DeleteUnit
+{
+public:
+    explicit DeleteUnit(Tavrel::CADODatabase* db)
+        : m_db(db), m_own(db && !db->InTransaction() && db->BeginTrans())
+    {
+    }
+    ~DeleteUnit()
+    {
+        if (m_own)
+            m_db->RollbackTrans();
+    }
+    bool Commit()
+    {
+        if (!m_own)
+            return true;
+        m_own = false;
+        return m_db->CommitTrans() != 0;
+    }
+
+private:
+    Tavrel::CADODatabase* m_db;
+    bool m_own;
+};
+} // namespace
+
+CQVBSDataAdmin::~CQVBSDataAdmin()
+{
+    Release();
+}
+
+// ---- trees ---------------------------------------------------------------------
+
+int CQVBSDataAdmin::MakeBSNodes()
+{
+    m_pBSRoot = new tagBSNode;
+    m_pBSRoot->Name = "*全部围护结构类型*";
+    m_pBSRoot->Expand = 1;
+    m_pBSRoot->Id = -1;
+
+    CQVBSCategory category;
+    Tavrel::CADORecordset rs(CatalogDb());
+    if (!category.ExecSql("select * from " + category.GetTableName() + " order by OrderId", &rs,
+                          nullptr) ||
+        rs.RowCount() < 1)
+        return 0;
+    do
+    {
+        category.MakeObjectFromRS(rs);
+        auto* node = new tagBSNode;
+        node->Name = category.Name;
+        node->Expand = 1;
+        node->Id = category.ID;
+        node->Parent = m_pBSRoot;
+        m_pBSRoot->Children.push_back(node);
+    } while (rs.NextRow());
+
+    CQVBSType type;
+    Tavrel::CADORecordset types(CatalogDb());
+    if (!type.ExecSql("select * from " + type.GetTableName() + " order by BSDLId,Id", &types,
+                      nullptr))
+        return 0;
+    if (types.RowCount() < 1)
+        return 1;
+    tagBSNode* parent = nullptr;
+    bool first = true;
+    int lastCategory = 0;
+    do
+    {
+        type.MakeObjectFromRS(types);
+        if (first || type.BSDLId != lastCategory)
+        {
+            first = false;
+            lastCategory = type.BSDLId;
+            // Types are grouped under their category by id alone: a look-up by name
+            // with the empty look-up name would put them under a category that
+            // happens to have an empty name.
+            parent = nullptr;
+            for (tagBSNode* c : m_pBSRoot->Children)
+            {
+                if (c->Id == type.BSDLId)
+                {
+                    parent = c;
+                    break;
+                }
+            }
+            if (!parent)
+            {
+                ShowError("没找到围护结构的大类？！");
+                return 1;
+            }
+        }
+        auto* node = new tagBSNode;
+        node->Name = type.Name;
+        node->Expand = 0;
+        node->Id = type.ID;
+        node->Parent = parent;
+        parent->Children.push_back(node);
+    } while (types.NextRow());
+    return 1;
+}
+
+int CQVBSDataAdmin::MakeTimbNodes()
+{
+    m_pTimbRoot = new tagTimbNode;
+    m_pTimbRoot->Name = "*全部材质类型*";
+    m_pTimbRoot->Expand = 1;
+    m_pTimbRoot->Id = -1;
+
+    CQVTimberingType type;
+    Tavrel::CADORecordset rs(CatalogDb());
+    if (!type.ExecSql("select * from " + type.GetTableName() + " order by Id", &rs, nullptr))
+        return 0;
+    if (rs.RowCount() < 1)
+        return 1;
+    CQVTimbering material;
+    const CString materialSql = "select * from " + material.GetTableName() + " where TTId=? order by Id";
+    do
+    {
+        type.MakeObjectFromRS(rs);
+        auto* typeNode = new tagTimbNode;
+        typeNode->Name = type.Name;
+        typeNode->Expand = 0;
+        typeNode->Id = type.ID;
+        typeNode->Parent = m_pTimbRoot;
+        m_pTimbRoot->Children.push_back(typeNode);
+
+        Tavrel::CADORecordset inner(CatalogDb());
+        material.ExecSql(materialSql, &inner, nullptr, {type.ID});
+        if (inner.RowCount() > 0)
+        {
+            do
+            {
+                material.MakeObjectFromRS(inner);
+                auto* node = new tagTimbNode;
+                node->Name = material.GetStuffName();
+                node->Expand = 1;
+                node->Id = material.ID;
+                node->Parent = typeNode;
+                typeNode->Children.push_back(node);
+            } while (inner.NextRow());
+        }
+    } while (rs.NextRow());
+    return 1;
+}
+
+CQVBSDataAdmin::tagBSNode* CQVBSDataAdmin::GetBSNodes(int bRefresh)
+{
+    if (bRefresh || !m_pBSRoot)
+    {
+        ReleaseBSNodes(m_pBSRoot);
+        m_pBSRoot = nullptr;
+        MakeBSNodes();
+    }
+    return m_pBSRoot;
+}
+
+CQVBSDataAdmin::tagTimbNode* CQVBSDataAdmin::GetTimbNodes(int bRefresh)
+{
+    if (bRefresh || !m_pTimbRoot)
+    {
+        ReleaseTimbNodes(m_pTimbRoot);
+        m_pTimbRoot = nullptr;
+        MakeTimbNodes();
+    }
+    return m_pTimbRoot;
+}
+
+namespace
+{
+template <class Node> Node* FirstByNameOrId(Node* parent, const CString& name, int id)
+{
+    if (!parent)
+        return nullptr;
+    for (Node* c : parent->Children)
+    {
+        if (c->Name == name || c->Id == id)
+            return c;
+    }
+    return nullptr;
+}
+
+template <class Node> Node* FirstByName(Node* parent, const CString& name)
+{
+    if (!parent)
+        return nullptr;
+    for (Node* c : parent->Children)
+    {
+        if (c->Name == name)
+            return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+CQVBSDataAdmin::tagBSNode* CQVBSDataAdmin::FindBSDLNode(CQVBSCategory& category)
+{
+    return FirstByNameOrId(m_pBSRoot, category.Name, category.ID);
+}
+
+CQVBSDataAdmin::tagBSNode* CQVBSDataAdmin::FindBSTNode(CQVBSCategory& category, CQVBSType& type)
+{
+    return FirstByNameOrId(FindBSDLNode(category), type.Name, type.ID);
+}
+
+CQVBSDataAdmin::tagBSNode* CQVBSDataAdmin::FindBSCNode(CQVBSCategory& category, CQVBSType& type,
+                                                       CQVBSCode& code)
+{
+    return FirstByNameOrId(FindBSTNode(category, type), code.Name, code.ID);
+}
+
+CQVBSDataAdmin::tagTimbNode* CQVBSDataAdmin::FindTimbTypeNode(tagTimbNode& key)
+{
+    return FirstByName(m_pTimbRoot, key.Name);
+}
+
+CQVBSDataAdmin::tagTimbNode* CQVBSDataAdmin::FindTimbNode(tagTimbNode& typeKey, tagTimbNode& key)
+{
+    return FirstByName(FindTimbTypeNode(typeKey), key.Name);
+}
+
+void CQVBSDataAdmin::ReleaseBSNodes(tagBSNode* node)
+{
+    if (!node)
+        return;
+    for (tagBSNode* c : node->Children)
+        ReleaseBSNodes(c);
+    delete node;
+}
+
+void CQVBSDataAdmin::ReleaseTimbNodes(tagTimbNode* node)
+{
+    if (!node)
+        return;
+    for (tagTimbNode* c : node->Children)
+        ReleaseTimbNodes(c);
+    delete node;
+}
+
+void CQVBSDataAdmin::Release()
+{
+    ReleaseBSNodes(m_pBSRoot);
+    m_pBSRoot = nullptr;
+    ReleaseTimbNodes(m_pTimbRoot);
+    m_pTimbRoot = nullptr;
+}
+
+// ---- deletes -------------------------------------------------------------------
+
+bool CQVBSDataAdmin::DeleteBSCodeRows(int codeId, CString& message)
+{
+    Tavrel::CADODatabase* db = CatalogDb();
+    const CString codeTable = CQVBSCode().GetTableName();
+    if (!db || !db->RunSql("delete from " + codeTable + " where Id=?", {codeId}))
+    {
+        message = DeleteFailedText(codeTable);
+        return false;
+    }
+    const CString bsTable = CQVBoundingStructure().GetTableName();
+    if (!db->RunSql("delete from " + bsTable + " where BSCId=?", {codeId}))
+    {
+        message = DeleteFailedText(bsTable);
+        return false;
+    }
+    return true;
+}
+
+int CQVBSDataAdmin::DeleteBSCode(CQVBSCode& code, CString& message)
+{
+    DeleteUnit unit(CatalogDb());
+    if (!DeleteBSCodeRows(code.ID, message))
+    {
+        ShowError(message);
+        return 1;
+    }
+    if (!unit.Commit())
+    {
+        message = DeleteFailedText(code.GetTableName());
+        ShowError(message);
+        return 1;
+    }
+    return 0;
+}
+
+int CQVBSDataAdmin::DeleteBSType(CQVBSType& type)
+{
+    Tavrel::CADODatabase* db = CatalogDb();
+    DeleteUnit unit(db);
+    const CString typeTable = type.GetTableName();
+    if (!db || !db->RunSql("delete from " + typeTable + " where Id=?", {type.ID}))
+    {
+        ShowError(DeleteFailedText(typeTable));
+        return 0;
+    }
+    CQVBSCode code;
+    Tavrel::CADORecordset rs;
+    if (!code.ExecSql("select Id from " + code.GetTableName() + " where BSTId=?", &rs, nullptr,
+                      {type.ID}))
+    {
+        ShowError(DeleteFailedText(code.GetTableName()));
+        return 0;
+    }
+    if (rs.RowCount() > 0)
+    {
+        do
+        {
+            rs.ReadField("Id", code.ID);
+            CString message;
+            if (!DeleteBSCodeRows(code.ID, message))
+            {
+                ShowError(message);
+                return 0; // the unit rolls back: the type and all its rows stay
+            }
+        } while (rs.NextRow());
+    }
+    if (!unit.Commit())
+    {
+        ShowError(DeleteFailedText(typeTable));
+        return 0;
+    }
+    return 1;
+}
+
+int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
+{
+    const CString id = FormatString("%d", material.ID);
+    // The id as a whole list element: the whole list, the last, the first or a
+    // middle element. The id text is digits only, so it has no LIKE wildcards.
+    Tavrel::CADORecordset rs;
+    if (!rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
+                    "select BSCId,TIdS from BoundingStructure where TIdS=? or TIdS like ? or "
+                    "TIdS like ? or TIdS like ? order by ID limit 1",
+                    0,
+                    {std::string(id), "%," + id, id + ",%", "%," + id + ",%"}))
+    {
+        ShowError("操作数据库时出错！");
+        return 2;
+    }
+    if (rs.RowCount() != 0)
+    {
+        int bscId = 0;
+        rs.ReadField("BSCId", bscId);
+        CQVBSCode code;
+        if (!code.ReadData(bscId, nullptr))
+        {
+            ShowError("操作数据库时出错！");
+            return 3;
+        }
+        CQVBSType type;
+        if (!type.ReadData(code.BSTId, nullptr))
+            return 4;
+        Nerova::ShowMessage(FormatString("围护结构 [%s] - [%s] 用到了该材质！", type.Name.c_str(),
+                                         code.Name.c_str()),
+                            Nerova::MessageIcon::Exclamation);
+        return 5;
+    }
+    const CString table = material.GetTableName();
+    Tavrel::CADODatabase* db = CatalogDb();
+    if (db && db->RunSql("delete from " + table + " where Id=?", {material.ID}))
+        return 0;
+    message = DeleteFailedText(table);
+    ShowError(message);
+    return 1;
+}
+
+int CQVBSDataAdmin::DeleteTimberingType(CQVTimberingType& type)
+{
+    const CString table = type.GetTableName();
+    Tavrel::CADODatabase* db = CatalogDb();
+    if (db && db->RunSql("delete from " + table + " where Id=?", {type.ID}))
+        return 1;
+    ShowError(DeleteFailedText(table));
+    return 0;
+}
+
+// ---- pictures ------------------------------------------------------------------
+
+CString envcat::SafePathComponent(const CString& name)
+{
+    if (name == ".")
+        return "_";
+    if (name == "..")
+        return "__";
+    CString safe = name;
+    for (char& c : safe)
+    {
+        if (c == '/' || c == '\\')
+            c = '_';
+    }
+    return safe;
+}
+
+CString CQVBSDataAdmin::GetBSDemoBMPPath(CQVBSType& type, CQVBSCode& code)
+{
+    return CQVEnviroment::GetEnviroment()->GetWallBmpDir() + envcat::SafePathComponent(type.Name) +
+           "/" + envcat::SafePathComponent(code.Name) + ".jpg";
+}
+
+CString CQVBSDataAdmin::GetBSTDemoBMPPath(CQVBSType& type)
+{
+    return CQVEnviroment::GetEnviroment()->GetWallBmpDir() + envcat::SafePathComponent(type.Name) +
+           ".jpg";
+}
+
+// ---- wall data of a type -------------------------------------------------------
+
+int CQVBSDataAdmin::GetBS(CQVBoundingStructure& structure, long& bscId)
+{
+    structure.Init();
+    Tavrel::CADORecordset rs(CatalogDb());
+    structure.ExecSql("select * from " + structure.GetTableName() + " where BSCId=?", &rs, nullptr,
+                      {static_cast<int>(bscId)});
+    if (rs.RowCount() > 0)
+        structure.MakeObjectFromRS(rs);
+    rs.CloseSet();
+    return 1;
+}
+
+void CQVBSDataAdmin::GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWallData>& walls,
+                                           bool bCal, const CQVCrXs& crXs)
+{
+    GetBSCodeCWallDataAryChecked(type, walls, bCal, crXs);
+}
+
+int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
+                                                 CQVArray<CQVWallData>& walls, bool bCal,
+                                                 const CQVCrXs& crXs)
+{
+    walls.RemoveAll();
+    CQVBSCode code;
+    Tavrel::CADORecordset rs(CatalogDb());
+    if (!code.ExecSql("select * from " + code.GetTableName() + " where BSTId = ? order by Id", &rs,
+                      nullptr, {type.ID}))
+        return 0;
+    if (rs.RowCount() < 1)
+        return 1;
+    do
+    {
+        CQVWallData wall;
+        code.MakeObjectFromRS(rs);
+        wall.Name = code.Name;
+        wall.BSCId = code.ID;
+        CQVBoundingStructure structure;
+        long bscId = wall.BSCId;
+        GetBS(structure, bscId);
+        const CQVArray<CQVTimberingData> layers =
+            envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
+        if (bCal) // the same filling and Cal order as every evaluation
+            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs));
+        else
+            wall.SetTimbering(layers, false);
+        walls.Add(wall);
+    } while (rs.NextRow());
+    return 1;
+}

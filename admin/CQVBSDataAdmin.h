@@ -1,0 +1,110 @@
+#pragma once
+// The catalog administrator: the in-memory trees of both catalogs with their
+// look-ups, the cascading deletes with the material reference check, the demo-picture
+// paths, and the wall data of all constructions of a type.
+
+#include "CQVArray.h"
+#include "CQVBSCategory.h"
+#include "CQVBSCode.h"
+#include "CQVBSType.h"
+#include "CQVBoundingStructure.h"
+#include "CQVCrXs.h"
+#include "CQVTimbering.h"
+#include "CQVTimberingType.h"
+#include "CQVWallData.h"
+#include "CString.h"
+
+#include <vector>
+
+class CQVBSDataAdmin
+{
+public:
+    // A node of the bounding-structure tree: root, category or type.
+    struct tagBSNode
+    {
+        CString Name;
+        int Expand = 0;          // 1: shown expanded
+        int Id = -1;             // row ID; -1 for the root
+        tagBSNode* Parent = nullptr;
+        std::vector<tagBSNode*> Children; // owned, in insertion order
+    };
+    // A node of the material tree: root, material type or material.
+    struct tagTimbNode
+    {
+        CString Name;
+        int Expand = 0;
+        int Id = -1;
+        tagTimbNode* Parent = nullptr;
+        std::vector<tagTimbNode*> Children;
+    };
+
+    CQVBSDataAdmin() = default;
+    virtual ~CQVBSDataAdmin();
+    CQVBSDataAdmin(const CQVBSDataAdmin&) = delete;
+    CQVBSDataAdmin& operator=(const CQVBSDataAdmin&) = delete;
+
+    // The tree root: built on first demand; bRefresh nonzero re-reads the database
+    // (every node pointer of the old tree becomes invalid). Never null.
+    virtual tagBSNode* GetBSNodes(int bRefresh);
+    virtual tagTimbNode* GetTimbNodes(int bRefresh);
+
+    // Look-ups by name or id (names byte for byte); the first match wins.
+    tagBSNode* FindBSDLNode(CQVBSCategory& category);
+    tagBSNode* FindBSTNode(CQVBSCategory& category, CQVBSType& type);
+    tagBSNode* FindBSCNode(CQVBSCategory& category, CQVBSType& type, CQVBSCode& code);
+    // Look-ups by name only.
+    tagTimbNode* FindTimbTypeNode(tagTimbNode& key);
+    tagTimbNode* FindTimbNode(tagTimbNode& typeKey, tagTimbNode& key);
+
+    void Release();
+
+    // Deletes a construction and its composition rows in one transaction. 0 = done;
+    // 1 = failed, nothing deleted, message holds the text that was shown.
+    int DeleteBSCode(CQVBSCode& code, CString& message);
+    // Deletes a type, its constructions and their compositions in one transaction.
+    // 1 = done; 0 = failed, nothing deleted (the message was shown).
+    int DeleteBSType(CQVBSType& type);
+    // Deletes a material unless a composition uses it: 0 deleted; 1 the delete
+    // failed; 2 the reference query failed; 3 reading the using construction failed;
+    // 4 reading its type failed; 5 in use.
+    int DeleteTimbering(CQVTimbering& material, CString& message);
+    // 1 = deleted; 0 = failed.
+    int DeleteTimberingType(CQVTimberingType& type);
+
+    // Picture paths: <folder><type>/<name>.jpg and <folder><type>.jpg. Path
+    // separators in the names become "_", and a name that is "." or ".." as a whole
+    // becomes "_" or "__", so a path never leaves the picture folder.
+    CString GetBSDemoBMPPath(CQVBSType& type, CQVBSCode& code);
+    CString GetBSTDemoBMPPath(CQVBSType& type);
+
+    // Fills structure with the composition row of that construction (reset when it
+    // has none). Always 1.
+    int GetBS(CQVBoundingStructure& structure, long& bscId);
+    // The walls of all constructions of the type in ID order, evaluated with crXs
+    // when bCal.
+    void GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWallData>& walls, bool bCal,
+                               const CQVCrXs& crXs);
+    // The same, telling a failed query (0, walls empty) from a type without
+    // constructions (1, walls empty).
+    int GetBSCodeCWallDataAryChecked(const CQVBSType& type, CQVArray<CQVWallData>& walls,
+                                     bool bCal, const CQVCrXs& crXs);
+
+protected:
+    void ReleaseBSNodes(tagBSNode* node);
+    void ReleaseTimbNodes(tagTimbNode* node);
+
+private:
+    int MakeBSNodes();
+    int MakeTimbNodes();
+    // Runs the cascade of one construction inside the caller's transaction.
+    bool DeleteBSCodeRows(int codeId, CString& message);
+
+    tagBSNode* m_pBSRoot = nullptr;
+    tagTimbNode* m_pTimbRoot = nullptr;
+};
+
+namespace envcat
+{
+// A user-given name as one safe path component (see GetBSDemoBMPPath).
+CString SafePathComponent(const CString& name);
+} // namespace envcat

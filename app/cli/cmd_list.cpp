@@ -1,0 +1,135 @@
+// envcat list: the construction tree (category → type → construction, evaluated with
+// the default surface coefficients) and the material tree.
+
+#include "CQVBSDataAdmin.h"
+#include "CQVCrXs.h"
+#include "CQVDBGlobalSetting.h"
+#include "CliCommon.h"
+#include "ConstructionEvaluation.h"
+#include "DisplayText.h"
+#include "ThermalSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+nlohmann::json Number(double v)
+{
+    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json();
+}
+} // namespace
+
+int RunList(const std::vector<std::string>& argv)
+{
+    const cli::Args args(argv, {"db"}, {"json", "constructions", "materials"});
+    if (!args.Positional().empty())
+        throw cli::Error("unexpected argument " + args.Positional()[0]);
+    const bool both = !args.Has("constructions") && !args.Has("materials");
+    cli::OpenCatalog(args.Get("db"));
+
+    CQVBSDataAdmin admin;
+    CQVCrXs crXs;
+    crXs.Init();
+    const int kd = Nerova::GetCrXsJd(), sd = Nerova::GetCrSjJd(), yd = Nerova::GetCrYcJd();
+    nlohmann::json out = nlohmann::json::object();
+
+    if (both || args.Has("constructions"))
+    {
+        nlohmann::json cats = nlohmann::json::array();
+        for (CQVBSDataAdmin::tagBSNode* c : admin.GetBSNodes(1)->Children)
+        {
+            nlohmann::json types = nlohmann::json::array();
+            for (CQVBSDataAdmin::tagBSNode* t : c->Children)
+            {
+                CQVBSType type;
+                type.ID = t->Id;
+                CQVArray<CQVWallData> walls;
+                if (!admin.GetBSCodeCWallDataAryChecked(type, walls, true, crXs))
+                    throw cli::Error("cannot read the constructions of type " + t->Name, 1);
+                nlohmann::json list = nlohmann::json::array();
+                for (const CQVWallData& w : walls)
+                {
+                    const envcat::EvaluationResults r = envcat::ReadResults(w);
+                    list.push_back({{"id", w.BSCId},
+                                    {"name", std::string(w.Name)},
+                                    {"layers", w.GetTimbering().GetSize()},
+                                    {"summer_u", Number(r.SummerU)},
+                                    {"winter_u", Number(r.WinterU)},
+                                    {"inner_u", Number(r.InnerU)},
+                                    {"attenuation", Number(r.Attenuation)},
+                                    {"delay_h", Number(r.DelayH)}});
+                }
+                types.push_back({{"id", t->Id}, {"name", std::string(t->Name)}, {"constructions", list}});
+            }
+            cats.push_back({{"id", c->Id}, {"name", std::string(c->Name)}, {"types", types}});
+        }
+        out["categories"] = cats;
+    }
+    if (both || args.Has("materials"))
+    {
+        nlohmann::json types = nlohmann::json::array();
+        for (CQVBSDataAdmin::tagTimbNode* t : admin.GetTimbNodes(1)->Children)
+        {
+            nlohmann::json list = nlohmann::json::array();
+            for (CQVBSDataAdmin::tagTimbNode* m : t->Children)
+            {
+                CQVTimbering material;
+                if (!material.ReadData(m->Id, nullptr))
+                    throw cli::Error("cannot read material " + m->Name, 1);
+                list.push_back({{"id", m->Id},
+                                {"name", std::string(m->Name)},
+                                {"density", material.GetGMD()},
+                                {"conductivity", material.GetDrXs()},
+                                {"specific_heat", material.GetBRr()}});
+            }
+            types.push_back({{"id", t->Id}, {"name", std::string(t->Name)}, {"materials", list}});
+        }
+        out["material_types"] = types;
+    }
+
+    if (args.Has("json"))
+    {
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    auto fixed = [](const nlohmann::json& v, int d) {
+        return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d);
+    };
+    if (out.contains("categories"))
+    {
+        std::printf("围护结构 (K 夏/冬/内 W/(m²·K), 衰减, 延迟 h; 外表面 %.1f/%.1f, 内表面 %.1f)\n",
+                    crXs.GetWHrXs(), crXs.GetDjWHrXs(), crXs.GetNHrXs());
+        for (const auto& c : out["categories"])
+        {
+            std::printf("%s\n", c["name"].get<std::string>().c_str());
+            for (const auto& t : c["types"])
+            {
+                std::printf("  %s\n", t["name"].get<std::string>().c_str());
+                for (const auto& w : t["constructions"])
+                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
+                                w["name"].get<std::string>().c_str(),
+                                fixed(w["summer_u"], kd).c_str(), fixed(w["winter_u"], kd).c_str(),
+                                fixed(w["inner_u"], kd).c_str(),
+                                fixed(w["attenuation"], sd).c_str(),
+                                fixed(w["delay_h"], yd).c_str());
+            }
+        }
+    }
+    if (out.contains("material_types"))
+    {
+        std::printf("材质 (密度 kg/m³, 导热系数 W/(m·K), 比热 kJ/(kg·K))\n");
+        for (const auto& t : out["material_types"])
+        {
+            std::printf("%s\n", t["name"].get<std::string>().c_str());
+            for (const auto& m : t["materials"])
+                std::printf("  [%d] %s  %g  %g  %g\n", m["id"].get<int>(),
+                            m["name"].get<std::string>().c_str(), m["density"].get<double>(),
+                            m["conductivity"].get<double>(), m["specific_heat"].get<double>());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,97 @@
+// envcat search: the constructions whose summer heat-transfer coefficient lies between
+// two bounds, over the whole catalog or one kind, as the search dialog finds them.
+
+#include "CQVDBGlobalSetting.h"
+#include "CliCommon.h"
+#include "ConstructionSearch.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+// The six kinds the search dialog offers, at their category positions.
+const char* const kKinds[] = {"外墙", "内墙", "屋面", "楼板", "门", "窗"};
+
+nlohmann::json CellNumber(const CString& text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return (text.IsEmpty() || *end) ? nlohmann::json() : nlohmann::json(v);
+}
+} // namespace
+
+int RunSearch(const std::vector<std::string>& argv)
+{
+    const cli::Args args(argv, {"db", "min", "max", "kind", "outer-summer", "inner"},
+                         {"all", "json"});
+    if (!args.Positional().empty())
+        throw cli::Error("unexpected argument " + args.Positional()[0]);
+    if (!args.Has("min") || !args.Has("max"))
+        throw cli::Error("--min and --max are required");
+    if (args.Has("kind") && args.Has("all"))
+        throw cli::Error("give --kind or --all, not both");
+    int kind = -1;
+    if (args.Has("kind"))
+    {
+        for (int i = 0; i < 6 && kind < 0; ++i)
+            if (args.Get("kind") == kKinds[i])
+                kind = i;
+        if (kind < 0)
+            throw cli::Error("unknown kind '" + args.Get("kind") + "' (外墙, 内墙, 屋面, 楼板, 门 or 窗)");
+    }
+    const double minValue = args.GetDouble("min", 0), maxValue = args.GetDouble("max", 0);
+    cli::OpenCatalog(args.Get("db"));
+
+    envcat::ConstructionSearch search;
+    search.m_queryCrXs.SetWHrXs(args.GetDouble("outer-summer", search.m_queryCrXs.GetWHrXs()));
+    search.m_queryCrXs.SetNHrXs(args.GetDouble("inner", search.m_queryCrXs.GetNHrXs()));
+    search.m_boundsSource = [&](double& lo, double& hi) {
+        lo = minValue;
+        hi = maxValue;
+    };
+    std::vector<envcat::ConstructionSearch::Row> rows;
+    search.m_clearRows = [&] { rows.clear(); };
+    search.m_addRow = [&](const envcat::ConstructionSearch::Row& r) { rows.push_back(r); };
+
+    CQVBSDataAdmin::tagBSNode* root = search.m_bsDataAdmin.GetBSNodes(1);
+    if (kind >= 0)
+        search.Calculate(root, kind);
+    else
+        search.InitCalculate(root);
+
+    const auto& hits = search.GetHits();
+    if (args.Has("json"))
+    {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& r : rows)
+        {
+            const int pos = std::atoi(r[7].c_str());
+            nlohmann::ordered_json o;
+            o["category"] = std::string(r[1]);
+            o["type"] = std::string(r[2]);
+            o["name"] = std::string(r[3]);
+            o["summer_u"] = CellNumber(r[4]);
+            o["attenuation"] = CellNumber(r[5]);
+            o["delay_h"] = CellNumber(r[6]);
+            o["id"] = hits.at(static_cast<size_t>(pos)).CodeId;
+            out.push_back(o);
+        }
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    if (rows.empty())
+    {
+        std::printf("没有找到满足要求的传热系数！\n");
+        return 0;
+    }
+    std::printf("序号\t大类\t类型\t名称\t传热系数(W/㎡·K)\t传热衰减\t传热延迟(h)\tID\n");
+    for (const auto& r : rows)
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), r[1].c_str(), r[2].c_str(),
+                    r[3].c_str(), r[4].c_str(), r[5].c_str(), r[6].c_str(),
+                    hits.at(static_cast<size_t>(std::atoi(r[7].c_str()))).CodeId);
+    return 0;
+}

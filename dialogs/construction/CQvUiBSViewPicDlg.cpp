@@ -1,0 +1,264 @@
+#include "CQvUiBSViewPicDlg.h"
+
+#include "CPictureEx.h"
+#include "QvUiText.h"
+
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
+
+namespace
+{
+const char* const kTitle = "围护结构示例图片";
+
+const wxEventTypeTag<wxScrollEvent>* const kScrollTypes[] = {
+    &wxEVT_SCROLL_LINEUP,   &wxEVT_SCROLL_LINEDOWN,   &wxEVT_SCROLL_PAGEUP,
+    &wxEVT_SCROLL_PAGEDOWN, &wxEVT_SCROLL_THUMBTRACK, &wxEVT_SCROLL_THUMBRELEASE,
+    &wxEVT_SCROLL_TOP,      &wxEVT_SCROLL_BOTTOM,     &wxEVT_SCROLL_CHANGED,
+};
+
+CQvUiBSViewPicDlg::ScrollCode CodeOf(const wxEventType type)
+{
+    if (type == wxEVT_SCROLL_LINEUP)
+        return CQvUiBSViewPicDlg::SB_LINEUP;
+    if (type == wxEVT_SCROLL_LINEDOWN)
+        return CQvUiBSViewPicDlg::SB_LINEDOWN;
+    if (type == wxEVT_SCROLL_PAGEUP)
+        return CQvUiBSViewPicDlg::SB_PAGEUP;
+    if (type == wxEVT_SCROLL_PAGEDOWN)
+        return CQvUiBSViewPicDlg::SB_PAGEDOWN;
+    if (type == wxEVT_SCROLL_THUMBTRACK)
+        return CQvUiBSViewPicDlg::SB_THUMBTRACK;
+    if (type == wxEVT_SCROLL_THUMBRELEASE)
+        return CQvUiBSViewPicDlg::SB_THUMBPOSITION;
+    if (type == wxEVT_SCROLL_TOP)
+        return CQvUiBSViewPicDlg::SB_TOP;
+    if (type == wxEVT_SCROLL_BOTTOM)
+        return CQvUiBSViewPicDlg::SB_BOTTOM;
+    return CQvUiBSViewPicDlg::SB_ENDSCROLL;
+}
+} // namespace
+
+CQvUiBSViewPicDlg::CQvUiBSViewPicDlg(const CString& strPicPath, wxWindow* parent)
+    : CDialog("IDD_BSVIEWPIC", parent), m_strPicPath(strPicPath)
+{
+}
+
+CQvUiBSViewPicDlg::~CQvUiBSViewPicDlg()
+{
+    DestroyChildren();
+}
+
+void CQvUiBSViewPicDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}
+
+bool CQvUiBSViewPicDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!m_pPicture)
+    {
+        m_pPicture = new CPictureCtrl;
+        m_pPicture->CreateInPlaceOf(GetDlgItem("IDC_VIEW_WALL"));
+        m_pPicture->Bind(wxEVT_QVPICTURE_CLICKED, &CQvUiBSViewPicDlg::OnStnClickedViewWall, this);
+        m_pHBar =
+            new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+        m_pVBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+        for (const auto* type : kScrollTypes)
+        {
+            m_pHBar->Bind(*type, &CQvUiBSViewPicDlg::OnHScroll, this);
+            m_pVBar->Bind(*type, &CQvUiBSViewPicDlg::OnVScroll, this);
+        }
+        Bind(wxEVT_LEFT_DOWN, &CQvUiBSViewPicDlg::OnLButtonDown, this);
+        Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelpInfo(); });
+        // GTK gives a window its template size again when it is first shown.
+        Bind(wxEVT_SHOW,
+             [this](wxShowEvent& event)
+             {
+                 if (event.IsShown() && m_layout.contentSize.x > 0 && m_layout.contentSize.y > 0)
+                     SetSize(m_layout.windowSize);
+                 event.Skip();
+             });
+    }
+    SetWindowText(kTitle);
+    ResetDlgSize();
+    m_pPicture->FreePicture();
+    m_pPicture->Refresh();
+    m_pPicture->Load(m_strPicPath);
+    return true;
+}
+
+CQvUiBSViewPicDlg::tagViewMetrics CQvUiBSViewPicDlg::GetViewMetrics()
+{
+    tagViewMetrics m{};
+    // GTK reports window-manager sizes only when there is a window manager; without one
+    // a window has no caption and a border of one pixel is taken.
+    m.nBorder = wxSystemSettings::GetMetric(wxSYS_BORDER_Y, this);
+    if (m.nBorder <= 0)
+        m.nBorder = 1;
+    m.nCaption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, this);
+    if (m.nCaption < 0)
+        m.nCaption = 0;
+    m.nScreenX = wxSystemSettings::GetMetric(wxSYS_SCREEN_X, this);
+    m.nScreenY = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
+    m.nVScroll = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (m.nVScroll <= 0)
+        m.nVScroll = m_pVBar->GetBestSize().x;
+    m.nHScroll = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+    if (m.nHScroll <= 0)
+        m.nHScroll = m_pHBar->GetBestSize().y;
+    return m;
+}
+
+CQvUiBSViewPicDlg::tagViewLayout CQvUiBSViewPicDlg::ComputeLayout(const wxSize& picture,
+                                                                  const tagViewMetrics& m)
+{
+    const int b = m.nBorder;
+    tagViewLayout l{};
+    l.contentSize = wxSize(picture.x + 5 * b, picture.y + 5 * b);
+    l.windowSize = wxSize(l.contentSize.x + 2 * b, l.contentSize.y + 2 * b + m.nCaption);
+    if (l.windowSize.x > m.nScreenX)
+    {
+        l.bHScroll = true;
+        l.windowSize.x = m.nScreenX;
+        l.nHLimit = l.contentSize.x - (m.nScreenX - 2 * b - m.nVScroll);
+    }
+    if (l.windowSize.y > m.nScreenY)
+    {
+        l.bVScroll = true;
+        l.windowSize.y = m.nScreenY;
+        l.nVLimit = l.contentSize.y - (m.nScreenY - 2 * b - m.nHScroll - m.nCaption);
+    }
+    return l;
+}
+
+void CQvUiBSViewPicDlg::ResetDlgSize()
+{
+    CPictureEx measure;
+    measure.Load(m_strPicPath);
+    m_metrics = GetViewMetrics();
+    m_layout = ComputeLayout(measure.GetImageSize(), m_metrics);
+    m_nHPos = 0;
+    m_nVPos = 0;
+    if (m_layout.contentSize.x > 0 && m_layout.contentSize.y > 0)
+    {
+        // The template's size is no lower bound here: an empty picture gives a tiny window.
+        SetMinSize(wxSize(1, 1));
+        SetSize(m_layout.windowSize);
+        m_pPicture->SetSize(m_layout.contentSize);
+    }
+    m_pPicture->Move(0, 0);
+    PlaceScrollBars();
+    measure.Release();
+}
+
+void CQvUiBSViewPicDlg::PlaceScrollBars()
+{
+    const wxSize client = GetClientSize();
+    const int v = m_layout.bVScroll ? m_metrics.nVScroll : 0;
+    const int s = m_layout.bHScroll ? m_metrics.nHScroll : 0;
+    // The visible extent is the thumb; range = limit + thumb, so the top position is the limit.
+    if (m_layout.bHScroll)
+    {
+        const int thumb = std::max(1, client.x - v);
+        m_pHBar->SetSize(0, client.y - s, client.x - v, s);
+        m_pHBar->SetScrollbar(0, thumb, m_layout.nHLimit + thumb, thumb);
+        m_pHBar->Raise();
+    }
+    if (m_layout.bVScroll)
+    {
+        const int thumb = std::max(1, client.y - s);
+        m_pVBar->SetSize(client.x - v, 0, v, client.y - s);
+        m_pVBar->SetScrollbar(0, thumb, m_layout.nVLimit + thumb, thumb);
+        m_pVBar->Raise();
+    }
+    m_pHBar->Show(m_layout.bHScroll);
+    m_pVBar->Show(m_layout.bVScroll);
+}
+
+int CQvUiBSViewPicDlg::NextScrollPos(ScrollCode code, int pos, int limit, int thumbPos)
+{
+    switch (code)
+    {
+    case SB_LINEUP:
+        return pos - limit / 6 > 0 ? pos - limit / 6 : 0;
+    case SB_LINEDOWN:
+        return std::min(pos + limit / 6, limit - 1);
+    case SB_PAGEUP:
+        return pos - limit / 3 > 0 ? pos - limit / 3 : 0;
+    case SB_PAGEDOWN:
+        return std::min(pos + limit / 3, limit - 1);
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return thumbPos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return limit - 1;
+    case SB_ENDSCROLL:
+        break;
+    }
+    return pos;
+}
+
+wxScrollBar* CQvUiBSViewPicDlg::GetScrollBarCtrl(int orient) const
+{
+    return orient == wxHORIZONTAL ? m_pHBar : m_pVBar;
+}
+
+int CQvUiBSViewPicDlg::GetScrollLimitOf(int orient) const
+{
+    if (orient == wxHORIZONTAL)
+        return m_layout.bHScroll ? m_layout.nHLimit : 0;
+    return m_layout.bVScroll ? m_layout.nVLimit : 0;
+}
+
+int CQvUiBSViewPicDlg::GetScrollPosOf(int orient) const
+{
+    return orient == wxHORIZONTAL ? m_nHPos : m_nVPos;
+}
+
+void CQvUiBSViewPicDlg::OnScroll(wxScrollEvent& event, int orient)
+{
+    int& pos = orient == wxHORIZONTAL ? m_nHPos : m_nVPos;
+    // The position is kept here: GTK has already moved its bar by its own step.
+    pos = NextScrollPos(CodeOf(event.GetEventType()), pos, GetScrollLimitOf(orient),
+                        event.GetPosition());
+    m_pPicture->Move(-m_nHPos, -m_nVPos);
+    GetScrollBarCtrl(orient)->SetThumbPosition(pos);
+    GetScrollBarCtrl(orient)->Refresh();
+    event.Skip();
+}
+
+void CQvUiBSViewPicDlg::OnHScroll(wxScrollEvent& event)
+{
+    OnScroll(event, wxHORIZONTAL);
+}
+
+void CQvUiBSViewPicDlg::OnVScroll(wxScrollEvent& event)
+{
+    OnScroll(event, wxVERTICAL);
+}
+
+void CQvUiBSViewPicDlg::OnLButtonDown(wxMouseEvent& event)
+{
+    Close();
+    event.Skip();
+}
+
+void CQvUiBSViewPicDlg::OnStnClickedViewWall(wxCommandEvent&)
+{
+    Close();
+}
+
+bool CQvUiBSViewPicDlg::OnHelpInfo()
+{
+    return true;
+}
+
+bool CQvUiBSViewPicDlg::PreTranslateMessage(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_F1)
+        return OnHelpInfo();
+    return CDialog::PreTranslateMessage(event);
+}

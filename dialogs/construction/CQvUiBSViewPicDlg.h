@@ -1,0 +1,92 @@
+#pragma once
+// The picture viewer: one demo picture at its natural size in a window that takes the
+// picture's size, limited to the screen, with scroll bars when the picture is larger.
+// Any click closes it; F1 opens no help.
+
+#include "CDialog.h"
+#include "CPictureCtrl.h"
+#include "CString.h"
+
+class wxScrollBar;
+class wxScrollEvent;
+
+class CQvUiBSViewPicDlg : public CDialog
+{
+public:
+    // Sizes of this platform's windows used by the sizing: thin border b, caption c,
+    // screen Sx × Sy, vertical scroll bar width v, horizontal scroll bar height s.
+    struct tagViewMetrics
+    {
+        int nBorder;
+        int nCaption;
+        int nScreenX;
+        int nScreenY;
+        int nVScroll;
+        int nHScroll;
+    };
+
+    // The result of the sizing for a picture of w × h pixels.
+    struct tagViewLayout
+    {
+        wxSize windowSize;
+        wxSize contentSize; // the picture control: W1 × H1
+        bool bHScroll;
+        int nHLimit; // largest position of the horizontal bar
+        bool bVScroll;
+        int nVLimit;
+    };
+
+    // What one scroll request does to the position p of a bar with limit L.
+    enum ScrollCode
+    {
+        SB_LINEUP,
+        SB_LINEDOWN,
+        SB_PAGEUP,
+        SB_PAGEDOWN,
+        SB_THUMBPOSITION,
+        SB_THUMBTRACK,
+        SB_TOP,
+        SB_BOTTOM,
+        SB_ENDSCROLL,
+    };
+
+    explicit CQvUiBSViewPicDlg(const CString& strPicPath, wxWindow* parent = nullptr);
+    ~CQvUiBSViewPicDlg() override;
+
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool PreTranslateMessage(wxKeyEvent& event) override;
+
+    static tagViewLayout ComputeLayout(const wxSize& picture, const tagViewMetrics& m);
+    static int NextScrollPos(ScrollCode code, int pos, int limit, int thumbPos);
+    tagViewMetrics GetViewMetrics();
+
+    CPictureCtrl* GetPictureCtrl() const { return m_pPicture; }
+    wxScrollBar* GetScrollBarCtrl(int orient) const;
+    // Limit and position of a bar; 0 when the bar is not shown.
+    int GetScrollLimitOf(int orient) const;
+    int GetScrollPosOf(int orient) const;
+    const tagViewLayout& GetLayout() const { return m_layout; }
+
+    CString m_strPicPath;
+
+protected:
+    void ResetDlgSize();
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnStnClickedViewWall(wxCommandEvent& event);
+    void OnHScroll(wxScrollEvent& event);
+    void OnVScroll(wxScrollEvent& event);
+    bool OnHelpInfo();
+
+private:
+    void OnScroll(wxScrollEvent& event, int orient);
+    void PlaceScrollBars();
+
+    CPictureCtrl* m_pPicture = nullptr;
+    wxScrollBar* m_pHBar = nullptr;
+    wxScrollBar* m_pVBar = nullptr;
+    tagViewLayout m_layout{};
+    tagViewMetrics m_metrics{};
+    int m_nHPos = 0;
+    int m_nVPos = 0;
+};

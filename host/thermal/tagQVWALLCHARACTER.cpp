@@ -1,0 +1,80 @@
+#include "tagQVWALLCHARACTER.h"
+
+#include "CQVCrXs.h"
+#include "WallPhysics.h"
+
+#include <cmath>
+#include <limits>
+
+namespace QVTheory
+{
+namespace
+{
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}
+
+tagQVWALLCHARACTER::tagQVWALLCHARACTER()
+    : CrXs(kNaN), CrSj(kNaN), CrYc(kNaN), D(kNaN), Ye(kNaN), Yi(kNaN),
+      m_nhrxs(CQVCrXs::kDefaultInner), m_whrxs(CQVCrXs::kDefaultOuterSummer),
+      m_method(Nerova::ThermalMethodGB50176), m_lastError(Nerova::ErrorNone)
+{
+}
+
+Nerova::ErrorType tagQVWALLCHARACTER::SetNHrXs(double alphaI_W_m2K, bool recalc)
+{
+    m_nhrxs = alphaI_W_m2K;
+    return recalc ? Calculate() : Nerova::ErrorNone;
+}
+
+Nerova::ErrorType tagQVWALLCHARACTER::SetWHrXs(double alphaEs_W_m2K, bool recalc)
+{
+    m_whrxs = alphaEs_W_m2K;
+    return recalc ? Calculate() : Nerova::ErrorNone;
+}
+
+Nerova::ErrorType tagQVWALLCHARACTER::SetTimberingData(const CQVTheroyArray& layers, bool recalc)
+{
+    m_layers = layers;
+    m_method = Nerova::GetThermalMethod();
+    return recalc ? Calculate() : Nerova::ErrorNone;
+}
+
+void tagQVWALLCHARACTER::SetResultsNaN()
+{
+    CrXs = CrSj = CrYc = D = Ye = Yi = kNaN;
+    for (tagQVTIMBERINGCHARACTER& layer : m_layers)
+        layer.R = layer.S = layer.D = kNaN;
+}
+
+Nerova::ErrorType tagQVWALLCHARACTER::Calculate()
+{
+    WallPhysics::Layer* layers = m_layers.GetData();
+    const int count = m_layers.GetSize();
+    m_lastError = WallPhysics::CheckInputs(layers, count, m_nhrxs, m_whrxs);
+    if (m_lastError != Nerova::ErrorNone)
+    {
+        SetResultsNaN();
+        return m_lastError;
+    }
+
+    CrXs =
+        WallPhysics::SteadyCoefficient(m_nhrxs, WallPhysics::SumResistance(layers, count), m_whrxs);
+    const WallPhysics::HarmonicResult gb =
+        WallPhysics::HarmonicGB50176(layers, count, m_nhrxs, m_whrxs);
+    D = gb.D;
+    Ye = gb.Ye;
+    Yi = gb.Yi;
+    CrSj = gb.attenuation;
+    CrYc = gb.delay_h;
+    if (m_method == Nerova::ThermalMethodISO13786)
+        m_lastError = WallPhysics::PeriodicISO13786(layers, count, m_nhrxs, m_whrxs, CrSj, CrYc);
+
+    if (m_lastError == Nerova::ErrorNone &&
+        !(std::isfinite(CrXs) && std::isfinite(CrSj) && std::isfinite(CrYc) && std::isfinite(D) &&
+          std::isfinite(Ye) && std::isfinite(Yi)))
+        m_lastError = Nerova::ErrorOverflow;
+    if (m_lastError != Nerova::ErrorNone)
+        SetResultsNaN();
+    return m_lastError;
+}
+} // namespace QVTheory

@@ -1,0 +1,62 @@
+#pragma once
+// The evaluated summer data of a wall: its first three doubles are the summer
+// heat-transfer coefficient CrXs (W/(m²·K)), the attenuation CrSj (-) and the delay CrYc
+// (h); then the thermal inertia index D and the surface heat-storage coefficients Ye, Yi
+// of the last calculation. It holds its own layer data and the inner and outer summer
+// surface coefficients, and computes the summer values from them.
+//
+// Results are NaN before the first calculation and after an invalid one.
+
+#include "ErrorType.h"
+#include "ThermalSettings.h"
+#include "tagQVTIMBERINGCHARACTER.h"
+
+namespace QVTheory
+{
+struct tagQVWALLCHARACTER
+{
+    double CrXs; // summer heat-transfer coefficient K, W/(m²·K)
+    double CrSj; // attenuation ν0, -
+    double CrYc; // delay ξ0, h
+    double D;    // thermal inertia index, - (GB 50176; also kept in ISO 13786 mode)
+    double Ye;   // outer-surface heat-storage coefficient, W/(m²·K) (GB 50176)
+    double Yi;   // inner-surface heat-storage coefficient, W/(m²·K) (GB 50176)
+
+    tagQVWALLCHARACTER();
+
+    // Inner surface coefficient αi, W/(m²·K). With recalc true the summer values are
+    // computed at once.
+    Nerova::ErrorType SetNHrXs(double alphaI_W_m2K, bool recalc);
+    double GetNHrXs() const { return m_nhrxs; }
+    // Outer summer surface coefficient αe,s, W/(m²·K). With recalc true, CrXs, CrSj and
+    // CrYc are current afterwards.
+    Nerova::ErrorType SetWHrXs(double alphaEs_W_m2K, bool recalc);
+    double GetWHrXs() const { return m_whrxs; }
+
+    // The layers, outer face first.
+    const CQVTheroyArray& GetTimberingData() const { return m_layers; }
+    // Replaces the layers and takes the method from the host setting "ThermalMethod";
+    // with recalc true the summer values are computed at once.
+    Nerova::ErrorType SetTimberingData(const CQVTheroyArray& layers, bool recalc);
+
+    // Method for attenuation and delay; SetTimberingData resets it from the setting.
+    Nerova::ThermalMethod GetThermalMethod() const { return m_method; }
+    void SetThermalMethod(Nerova::ThermalMethod method) { m_method = method; }
+
+    // Computes CrXs, CrSj, CrYc, D, Ye, Yi and the layers' R, S, D from the layers and
+    // the two coefficients. On invalid input all of them are NaN and the code says why.
+    Nerova::ErrorType Calculate();
+
+    // The last result of Calculate (ErrorNone before the first).
+    Nerova::ErrorType GetLastError() const { return m_lastError; }
+
+private:
+    void SetResultsNaN();
+
+    double m_nhrxs; // αi, W/(m²·K)
+    double m_whrxs; // αe,s, W/(m²·K)
+    Nerova::ThermalMethod m_method;
+    Nerova::ErrorType m_lastError;
+    CQVTheroyArray m_layers;
+};
+} // namespace QVTheory

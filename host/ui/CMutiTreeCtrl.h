@@ -1,0 +1,46 @@
+#pragma once
+// The tree control of the control package, on wxTreeCtrl: items carry a long value
+// (a catalog node's id), texts are UTF-8, and a host context menu (AttachMenItemAry)
+// opens on right click after the item under the mouse was selected. The menu's
+// commands are wxEVT_MENU command events from the tree, so they reach the dialog.
+// Selection and double click are wx's own events (wxEVT_TREE_SEL_CHANGED, sent also
+// when the program selects an item, and wxEVT_TREE_ITEM_ACTIVATED).
+
+#include "CString.h"
+#include "QvUiContextMenu.h"
+
+#include <wx/treectrl.h>
+
+class CMutiTreeCtrl : public wxTreeCtrl
+{
+public:
+    CMutiTreeCtrl();
+    CMutiTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize,
+                  long style = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
+    // Creates the tree in the place of a placeholder control of a template.
+    bool CreateInPlaceOf(wxWindow* placeholder,
+                         long style = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
+
+    // Appends an item as the last child of `parent`; an invalid parent makes the root.
+    wxTreeItemId InsertItem(const CString& text, long data, const wxTreeItemId& parent);
+    long GetItemLong(const wxTreeItemId& item) const;
+    void SetItemLong(const wxTreeItemId& item, long data);
+    CString GetItemString(const wxTreeItemId& item) const;
+    // 1 for a top-level item, 2 for its children, ...; 0 for an invalid item.
+    int GetItemDepth(const wxTreeItemId& item) const;
+    // Children of an item in display order.
+    std::vector<wxTreeItemId> GetChildItems(const wxTreeItemId& item) const;
+    // The tree shows no check boxes or state images.
+    void RemoveCheckBoxes();
+
+    void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
+    CQvUiContextMenu& GetContextMenu() { return m_menu; }
+
+private:
+    void BindHandlers();
+    void OnItemMenu(wxTreeEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+
+    CQvUiContextMenu m_menu;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A picture loaded from a file (JPEG, also PNG and BMP), measured and drawn by
+// CPictureCtrl. A file that cannot be read leaves the picture empty (0 × 0), quietly.
+
+#include "CString.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+class CPictureEx
+{
+public:
+    bool Load(const CString& path);
+    void Release();
+    bool IsLoaded() const { return m_image.IsOk(); }
+    // Natural size in pixels; 0 × 0 when nothing is loaded.
+    wxSize GetImageSize() const;
+    const wxImage& GetImage() const { return m_image; }
+    // The picture as a bitmap, scaled to `size` when it is given.
+    wxBitmap GetBitmap(const wxSize& size = wxDefaultSize) const;
+
+private:
+    wxImage m_image;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// Property-grid helpers on wxPropertyGrid: categories, text items bound to a string
+// (an edit writes the string at once, before the dialog sees wxEVT_PG_CHANGED), choice
+// items, and number items shown with a printf format such as "%0.3f". The dialog
+// handles wx's own value-changed event, wxEVT_PG_CHANGED, which propagates to it.
+// Program changes (SetItemString, SetItemNumber, UpdateBoundItems) are quiet.
+
+#include "CString.h"
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include <vector>
+
+// Colours of the host's property grids.
+struct CQVPropertyTheme
+{
+    wxColour captionBack;
+    wxColour captionText;
+    wxColour line;
+    wxColour margin;
+    wxColour cellBack;
+    wxColour cellText;
+    wxColour selectionBack;
+    wxColour selectionText;
+};
+
+namespace Nerova
+{
+// The property theme of the host's dialogs.
+const CQVPropertyTheme& GetPropertyTheme();
+} // namespace Nerova
+
+// A double shown with a printf format; an empty format is wx's default number form.
+class CQvUiNumberProperty : public wxFloatProperty
+{
+public:
+    CQvUiNumberProperty(const wxString& label, const wxString& name, double value,
+                        const CString& format);
+    wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+    const CString& GetFormat() const { return m_format; }
+
+private:
+    CString m_format;
+};
+
+class CQvUiPropertyGrid : public wxPropertyGrid
+{
+public:
+    CQvUiPropertyGrid();
+    // Creates the grid in the place of a placeholder control of a template.
+    bool CreateInPlaceOf(wxWindow* placeholder, long style = wxPG_DEFAULT_STYLE);
+
+    wxPGProperty* AddCategory(const CString& caption, bool bExpanded = true);
+    // `bound` may be null (the item then edits no record). It must outlive the grid.
+    wxPGProperty* AddTextItem(wxPGProperty* category, const CString& caption, CString* bound,
+                              const CString& initial = CString());
+    // A drop-down list of texts. Without bEditText the value can only be chosen.
+    wxPGProperty* AddChoiceItem(wxPGProperty* category, const CString& caption, CString* bound,
+                                const std::vector<CString>& choices, bool bEditText = false,
+                                const CString& initial = CString());
+    wxPGProperty* AddNumberItem(wxPGProperty* category, const CString& caption, double value,
+                                const CString& format = CString(), bool bReadOnly = false);
+
+    void SetChoices(wxPGProperty* item, const std::vector<CString>& choices);
+    std::vector<CString> GetChoiceTexts(wxPGProperty* item) const;
+    // The item with this caption (first found), or null.
+    wxPGProperty* FindItem(const CString& caption) const;
+
+    CString GetItemString(wxPGProperty* item) const;
+    void SetItemString(wxPGProperty* item, const CString& text);
+    double GetItemNumber(wxPGProperty* item) const;
+    void SetItemNumber(wxPGProperty* item, double value);
+    // Shown text of an item, as the grid draws it.
+    CString GetDisplayedText(wxPGProperty* item) const;
+    // Every bound item shows its string again.
+    void UpdateBoundItems();
+    // Selects the item and gives the grid the focus.
+    void FocusItem(wxPGProperty* item);
+
+    void ApplyTheme(const CQVPropertyTheme& theme);
+
+private:
+    void OnChanged(wxPropertyGridEvent& event);
+    wxPGProperty* Append(wxPGProperty* category, wxPGProperty* item);
+
+    std::vector<std::pair<wxPGProperty*, CString*>> m_bindings;
+    int m_nNextName = 0;
+};

@@ -1,0 +1,412 @@
+#include "CQvUiReportControl.h"
+
+#include "CDialog.h"
+#include "QvUiPlaceholder.h"
+#include "QvUiText.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+wxDEFINE_EVENT(wxEVT_QVREPORT_CLICK, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_QVREPORT_DBLCLICK, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_QVREPORT_SELCHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_QVREPORT_VALUECHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_QVREPORT_DELETEKEY, wxCommandEvent);
+
+class CQvUiReportTable : public wxGridTableBase
+{
+public:
+    struct Column
+    {
+        CString caption;
+        int width;
+        bool editable;
+    };
+    struct Row
+    {
+        std::vector<CString> texts;
+        void* record;
+        std::map<int, wxColour> colours;
+    };
+
+    int GetNumberRows() override { return static_cast<int>(m_rows.size()); }
+    int GetNumberCols() override { return static_cast<int>(m_cols.size()); }
+
+    wxString GetValue(int row, int col) override { return Nerova::ToWx(Text(row, col)); }
+
+    void SetValue(int row, int col, const wxString& value) override
+    {
+        SetText(row, col, Nerova::FromWx(value));
+    }
+
+    wxString GetColLabelValue(int col) override
+    {
+        return col >= 0 && col < GetNumberCols() ? Nerova::ToWx(m_cols[col].caption) : wxString();
+    }
+
+    bool CanHaveAttributes() override { return true; }
+
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) override
+    {
+        if (col < 0 || col >= GetNumberCols())
+            return nullptr;
+        auto* attr = new wxGridCellAttr;
+        if (!m_cols[col].editable)
+            attr->SetReadOnly();
+        if (row >= 0 && row < GetNumberRows())
+        {
+            const auto it = m_rows[row].colours.find(col);
+            if (it != m_rows[row].colours.end())
+                attr->SetTextColour(it->second);
+        }
+        return attr;
+    }
+
+    CString Text(int row, int pos) const
+    {
+        if (row < 0 || row >= static_cast<int>(m_rows.size()) || pos < 0)
+            return CString();
+        const auto& texts = m_rows[row].texts;
+        return pos < static_cast<int>(texts.size()) ? texts[pos] : CString();
+    }
+
+    void SetText(int row, int pos, const CString& text)
+    {
+        if (row < 0 || row >= static_cast<int>(m_rows.size()) || pos < 0)
+            return;
+        auto& texts = m_rows[row].texts;
+        if (pos >= static_cast<int>(texts.size()))
+            texts.resize(pos + 1);
+        texts[pos] = text;
+    }
+
+    std::vector<Column> m_cols;
+    std::vector<Row> m_rows;
+};
+
+CQvUiReportControl::CQvUiReportControl() : m_menu(this) {}
+
+CQvUiReportControl::~CQvUiReportControl() = default;
+
+bool CQvUiReportControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                const wxSize& size, bool bBorder)
+{
+    const long style = wxWANTS_CHARS | (bBorder ? wxBORDER_SIMPLE : wxBORDER_NONE);
+    if (!wxGrid::Create(parent, id, pos, size, style))
+        return false;
+    m_table = new CQvUiReportTable;
+    SetTable(m_table, true, wxGridSelectRows);
+    SetRowLabelSize(0);
+    DisableDragRowSize();
+    SetDefaultCellOverflow(false);
+    EnableEditing(false);
+    SetCellHighlightPenWidth(0);
+    BindHandlers();
+    return true;
+}
+
+bool CQvUiReportControl::CreateInPlaceOf(wxWindow* placeholder, bool bBorder)
+{
+    wxCHECK_MSG(placeholder, false, "no placeholder for the report control");
+    if (!Create(placeholder->GetParent(), wxID_ANY, placeholder->GetPosition(),
+                placeholder->GetSize(), bBorder))
+        return false;
+    QvUiReplacePlaceholder(placeholder, this);
+    return true;
+}
+
+void CQvUiReportControl::BindHandlers()
+{
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CQvUiReportControl::OnCellClick, this);
+    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CQvUiReportControl::OnCellDClick, this);
+    Bind(wxEVT_GRID_SELECT_CELL, &CQvUiReportControl::OnSelectCell, this);
+    Bind(wxEVT_GRID_CELL_CHANGED, &CQvUiReportControl::OnCellChanged, this);
+    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CQvUiReportControl::OnLabelClick, this);
+    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CQvUiReportControl::OnCellRightClick, this);
+    Bind(wxEVT_KEY_DOWN, &CQvUiReportControl::OnKeyDown, this);
+    GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &CQvUiReportControl::OnGridWindowMouse, this);
+    GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, &CQvUiReportControl::OnGridWindowMouse, this);
+    GetGridWindow()->Bind(wxEVT_RIGHT_DOWN, &CQvUiReportControl::OnGridWindowMouse, this);
+}
+
+int CQvUiReportControl::AddColumn(const CString& caption, int widthPx, bool bEditable)
+{
+    m_table->m_cols.push_back({caption, widthPx, bEditable});
+    wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_COLS_APPENDED, 1);
+    ProcessTableMessage(msg);
+    const int col = GetColumnCount() - 1;
+    SetColSize(col, widthPx);
+    return col;
+}
+
+int CQvUiReportControl::GetColumnCount() const
+{
+    return static_cast<int>(m_table->m_cols.size());
+}
+
+void CQvUiReportControl::SetColumnEditable(int col, bool bEditable)
+{
+    if (col >= 0 && col < GetColumnCount())
+        m_table->m_cols[col].editable = bEditable;
+}
+
+void CQvUiReportControl::AllowEdit(bool bAllow)
+{
+    m_bAllowEdit = bAllow;
+    EnableEditing(bAllow);
+}
+
+int CQvUiReportControl::AddRow(const std::vector<CString>& cells, void* pRecord)
+{
+    return InsertRow(GetRowCount(), cells, pRecord);
+}
+
+int CQvUiReportControl::InsertRow(int pos, const std::vector<CString>& cells, void* pRecord)
+{
+    pos = std::clamp(pos, 0, GetRowCount());
+    ++m_nQuiet;
+    m_table->m_rows.insert(m_table->m_rows.begin() + pos, {cells, pRecord, {}});
+    wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_ROWS_INSERTED, pos, 1);
+    ProcessTableMessage(msg);
+    --m_nQuiet;
+    if (m_nFocusedRow >= pos)
+        ++m_nFocusedRow;
+    return pos;
+}
+
+bool CQvUiReportControl::RemoveRow(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    ++m_nQuiet;
+    if (IsCellEditControlShown())
+        DisableCellEditControl();
+    m_table->m_rows.erase(m_table->m_rows.begin() + row);
+    wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_ROWS_DELETED, row, 1);
+    ProcessTableMessage(msg);
+    --m_nQuiet;
+    if (m_nFocusedRow == row)
+        SetFocusedRow(-1);
+    else if (m_nFocusedRow > row)
+        --m_nFocusedRow;
+    return true;
+}
+
+void CQvUiReportControl::RemoveAllRows()
+{
+    ++m_nQuiet;
+    if (IsCellEditControlShown())
+        DisableCellEditControl();
+    const int count = GetRowCount();
+    m_table->m_rows.clear();
+    if (count > 0)
+    {
+        wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, count);
+        ProcessTableMessage(msg);
+    }
+    ClearSelection();
+    --m_nQuiet;
+    m_nFocusedRow = -1;
+}
+
+int CQvUiReportControl::GetRowCount() const
+{
+    return static_cast<int>(m_table->m_rows.size());
+}
+
+void CQvUiReportControl::Populate()
+{
+    ForceRefresh();
+}
+
+CString CQvUiReportControl::GetItemText(int row, int pos) const
+{
+    return m_table->Text(row, pos);
+}
+
+void CQvUiReportControl::SetItemText(int row, int pos, const CString& text)
+{
+    m_table->SetText(row, pos, text);
+    if (pos < GetColumnCount())
+        RefreshBlock(row, pos, row, pos);
+}
+
+std::vector<CString> CQvUiReportControl::GetRowTexts(int row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return {};
+    return m_table->m_rows[row].texts;
+}
+
+void* CQvUiReportControl::GetRowRecord(int row) const
+{
+    return row >= 0 && row < GetRowCount() ? m_table->m_rows[row].record : nullptr;
+}
+
+void CQvUiReportControl::SetRowRecord(int row, void* pRecord)
+{
+    if (row >= 0 && row < GetRowCount())
+        m_table->m_rows[row].record = pRecord;
+}
+
+void CQvUiReportControl::SetItemTextColor(int row, int col, const wxColour& colour)
+{
+    if (row < 0 || row >= GetRowCount() || col < 0 || col >= GetColumnCount())
+        return;
+    m_table->m_rows[row].colours[col] = colour;
+    RefreshBlock(row, col, row, col);
+}
+
+wxColour CQvUiReportControl::GetItemTextColor(int row, int col) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return wxNullColour;
+    const auto& colours = m_table->m_rows[row].colours;
+    const auto it = colours.find(col);
+    return it == colours.end() ? wxNullColour : it->second;
+}
+
+void CQvUiReportControl::SetFocusedRow(int row)
+{
+    if (row >= GetRowCount())
+        row = -1;
+    m_nFocusedRow = row;
+    ++m_nQuiet;
+    if (row < 0)
+    {
+        ClearSelection();
+    }
+    else
+    {
+        const int col = std::max(0, GetGridCursorCol());
+        SetGridCursor(row, col < GetColumnCount() ? col : 0);
+        SelectRow(row);
+        MakeCellVisible(row, 0);
+    }
+    --m_nQuiet;
+}
+
+bool CQvUiReportControl::SortByColumn(int col, bool bAscending)
+{
+    if (!m_bSortEnabled || col < 0 || col >= GetColumnCount() || (col == 0 && !m_bFirColSortable))
+        return false;
+    if (IsCellEditControlShown())
+        DisableCellEditControl();
+    auto& rows = m_table->m_rows;
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b)
+                     {
+                         const CString& ta = m_table->Text(static_cast<int>(a), col);
+                         const CString& tb = m_table->Text(static_cast<int>(b), col);
+                         double da = 0, db = 0;
+                         const bool numeric = QvUiParseDouble(ta, da) && QvUiParseDouble(tb, db);
+                         const bool less = numeric ? da < db : ta < tb;
+                         const bool greater = numeric ? db < da : tb < ta;
+                         return bAscending ? less : greater;
+                     });
+    std::vector<CQvUiReportTable::Row> sorted;
+    sorted.reserve(rows.size());
+    int focused = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (static_cast<int>(order[i]) == m_nFocusedRow)
+            focused = static_cast<int>(i);
+        sorted.push_back(std::move(rows[order[i]]));
+    }
+    rows = std::move(sorted);
+    m_nSortCol = col;
+    m_bSortAscending = bAscending;
+    SetSortingColumn(col, bAscending);
+    SetFocusedRow(focused);
+    ForceRefresh();
+    return true;
+}
+
+bool CQvUiReportControl::ClickHeader(int col)
+{
+    const bool ascending = col == m_nSortCol ? !m_bSortAscending : true;
+    return SortByColumn(col, ascending);
+}
+
+void CQvUiReportControl::Notify(const wxEventType& type, int row, int col)
+{
+    wxCommandEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.SetInt(row);
+    event.SetExtraLong(col);
+    GetEventHandler()->ProcessEvent(event);
+}
+
+void CQvUiReportControl::OnSelectCell(wxGridEvent& event)
+{
+    event.Skip();
+    if (m_nQuiet > 0 || event.GetRow() == m_nFocusedRow)
+        return;
+    m_nFocusedRow = event.GetRow();
+    Notify(wxEVT_QVREPORT_SELCHANGED, m_nFocusedRow, event.GetCol());
+}
+
+void CQvUiReportControl::OnCellClick(wxGridEvent& event)
+{
+    // Focus the row first, so the click's handler sees it as the focused row.
+    if (event.GetRow() != GetGridCursorRow() || event.GetCol() != GetGridCursorCol())
+        SetGridCursor(event.GetRow(), event.GetCol());
+    Notify(wxEVT_QVREPORT_CLICK, event.GetRow(), event.GetCol());
+    event.Skip();
+}
+
+void CQvUiReportControl::OnCellDClick(wxGridEvent& event)
+{
+    Notify(wxEVT_QVREPORT_DBLCLICK, event.GetRow(), event.GetCol());
+    event.Skip();
+}
+
+void CQvUiReportControl::OnCellChanged(wxGridEvent& event)
+{
+    Notify(wxEVT_QVREPORT_VALUECHANGED, event.GetRow(), event.GetCol());
+    event.Skip();
+}
+
+void CQvUiReportControl::OnLabelClick(wxGridEvent& event)
+{
+    if (event.GetRow() < 0 && event.GetCol() >= 0)
+    {
+        ClickHeader(event.GetCol());
+        return; // no column selection in a report grid
+    }
+    event.Skip();
+}
+
+void CQvUiReportControl::OnCellRightClick(wxGridEvent& event)
+{
+    if (event.GetRow() != GetGridCursorRow())
+        SetGridCursor(event.GetRow(), event.GetCol());
+    m_menu.Popup();
+}
+
+void CQvUiReportControl::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_DELETE && !IsCellEditControlShown())
+    {
+        Notify(wxEVT_QVREPORT_DELETEKEY, m_nFocusedRow, -1);
+        return;
+    }
+    event.Skip();
+}
+
+void CQvUiReportControl::OnGridWindowMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    const wxGridCellCoords cell = XYToCell(CalcUnscrolledPosition(event.GetPosition()));
+    if (cell != wxGridNoCellCoords)
+        return; // the cell events report it
+    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+        Notify(wxEVT_QVREPORT_CLICK, -1, -1);
+    else if (event.GetEventType() == wxEVT_LEFT_DCLICK)
+        Notify(wxEVT_QVREPORT_DBLCLICK, -1, -1);
+    else
+        m_menu.Popup();
+}

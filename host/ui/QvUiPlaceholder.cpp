@@ -1,0 +1,18 @@
+#include "QvUiPlaceholder.h"
+
+#include <wx/sizer.h>
+#include <wx/window.h>
+
+void QvUiReplacePlaceholder(wxWindow* placeholder, wxWindow* created)
+{
+    created->SetId(placeholder->GetId());
+    created->SetName(placeholder->GetName());
+    created->SetSize(placeholder->GetRect());
+    created->MoveAfterInTabOrder(placeholder);
+    if (wxSizer* sizer = placeholder->GetContainingSizer())
+    {
+        sizer->Replace(placeholder, created);
+        created->SetMinSize(placeholder->GetMinSize());
+    }
+    placeholder->Destroy();
+}

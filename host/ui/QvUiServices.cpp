@@ -1,0 +1,152 @@
+#include "QvUiServices.h"
+
+#include "QVMessage.h"
+#include "QvUiText.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/tooltip.h>
+#include <wx/window.h>
+
+namespace
+{
+long IconStyle(Nerova::MessageIcon icon)
+{
+    switch (icon)
+    {
+    case Nerova::MessageIcon::Exclamation:
+        return wxICON_EXCLAMATION;
+    case Nerova::MessageIcon::Stop:
+        return wxICON_ERROR;
+    case Nerova::MessageIcon::Information:
+        return wxICON_INFORMATION;
+    case Nerova::MessageIcon::Question:
+        return wxICON_QUESTION;
+    }
+    return wxICON_NONE;
+}
+
+wxWindow* ActiveParent()
+{
+    // The innermost shown modal dialog, so a message stays above it.
+    wxWindow* active = wxGetActiveWindow();
+    if (active)
+        return wxGetTopLevelParent(active);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+int WxMessageHandler(const CString& text, const CString& caption, Nerova::MessageIcon icon,
+                     Nerova::MessageButtons buttons)
+{
+    long style = IconStyle(icon);
+    if (buttons == Nerova::MessageButtons::OkCancel)
+        style |= wxOK | wxCANCEL | wxCANCEL_DEFAULT;
+    else
+        style |= wxOK;
+    wxMessageDialog dlg(ActiveParent(), Nerova::ToWx(text), Nerova::ToWx(caption), style);
+    if (buttons == Nerova::MessageButtons::OkCancel)
+        dlg.SetOKCancelLabels(Nerova::ToWx("确定"), Nerova::ToWx("取消"));
+    else
+        dlg.SetOKLabel(Nerova::ToWx("确定"));
+    return dlg.ShowModal() == wxID_OK ? Nerova::IDOK : Nerova::IDCANCEL;
+}
+
+CString WxFileOpen(const Nerova::FileOpenRequest& request)
+{
+    wxFileDialog dlg(
+        request.parent, Nerova::ToWx("打开"), wxString(), Nerova::ToWx(request.initialFile),
+        Nerova::ToWx(Nerova::ToWxWildcard(request.filter)), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() != wxID_OK)
+        return CString();
+    CString path = Nerova::FromWx(dlg.GetPath());
+    // Without an extension typed, the default one is added.
+    if (!request.defaultExt.empty() && path.find('.', path.rfind('/') + 1) == CString::npos)
+        path += "." + request.defaultExt;
+    return path;
+}
+
+Nerova::FileOpenHandler& CurrentFileOpen()
+{
+    static Nerova::FileOpenHandler handler = WxFileOpen;
+    return handler;
+}
+} // namespace
+
+void Nerova::InstallWxMessageHandler()
+{
+    SetMessageHandler(WxMessageHandler);
+}
+
+CString Nerova::ShowFileOpenDialog(const FileOpenRequest& request)
+{
+    return CurrentFileOpen()(request);
+}
+
+Nerova::FileOpenHandler Nerova::SetFileOpenHandler(FileOpenHandler handler)
+{
+    FileOpenHandler previous = CurrentFileOpen();
+    CurrentFileOpen() = handler ? std::move(handler) : FileOpenHandler(WxFileOpen);
+    return previous;
+}
+
+CString Nerova::ToWxWildcard(const CString& filter)
+{
+    // "a|b||" → "a|b": the trailing empty pair only ends the list.
+    CString w = filter;
+    while (w.size() >= 2 && w.compare(w.size() - 2, 2, "||") == 0)
+        w.erase(w.size() - 2);
+    return w;
+}
+
+bool CQvUiToolTip::Create(wxWindow* owner, bool)
+{
+    m_owner = owner;
+    return owner != nullptr;
+}
+
+void CQvUiToolTip::Activate(bool bActivate)
+{
+    m_bActive = bActivate;
+    wxToolTip::Enable(bActivate);
+    for (auto& [ctrl, text] : m_tools)
+    {
+        if (bActivate)
+            ctrl->SetToolTip(Nerova::ToWx(text));
+        else
+            ctrl->UnsetToolTip();
+    }
+}
+
+void CQvUiToolTip::SetAutoPopDelay(int ms)
+{
+    wxToolTip::SetAutoPop(ms);
+}
+
+void CQvUiToolTip::SetMaxTipWidth(int px)
+{
+#ifdef __WXMSW__
+    wxToolTip::SetMaxWidth(px);
+#else
+    m_nMaxWidth = px; // GTK wraps its tooltips itself
+#endif
+}
+
+void CQvUiToolTip::AddTool(wxWindow* ctrl, const CString& text)
+{
+    if (!ctrl)
+        return;
+    m_tools.emplace_back(ctrl, text);
+    if (m_bActive)
+        ctrl->SetToolTip(Nerova::ToWx(text));
+}
+
+CString CQvUiToolTip::GetToolText(wxWindow* ctrl) const
+{
+    for (const auto& [c, text] : m_tools)
+    {
+        if (c == ctrl)
+            return text;
+    }
+    return CString();
+}

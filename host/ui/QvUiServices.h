@@ -1,0 +1,57 @@
+#pragma once
+// The user-interface services of the host on wx: message boxes for the host message
+// service, a replaceable file-open service and tooltips.
+
+#include "CString.h"
+
+#include <functional>
+#include <vector>
+
+class wxWindow;
+
+namespace Nerova
+{
+// Points the host message service at wx message dialogs: the exact text, the icon of
+// its kind, OK ("确定") or OK/Cancel ("确定"/"取消") with Cancel as the default button.
+void InstallWxMessageHandler();
+
+// The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form; returns the chosen
+// full path, or empty when cancelled.
+struct FileOpenRequest
+{
+    CString filter;
+    CString defaultExt;
+    CString initialFile;
+    wxWindow* parent = nullptr;
+};
+using FileOpenHandler = std::function<CString(const FileOpenRequest&)>;
+CString ShowFileOpenDialog(const FileOpenRequest& request);
+// Replaces the handler (tests script it: wx's own dialog cannot be filled on GTK);
+// an empty handler restores the wx file dialog. Returns the previous handler.
+FileOpenHandler SetFileOpenHandler(FileOpenHandler handler);
+// The wildcard wx uses for a filter of the "描述(*.JPG)|*.JPG||" form.
+CString ToWxWildcard(const CString& filter);
+} // namespace Nerova
+
+// Tooltips of a dialog's controls. Create, then Activate; the timing and width apply to
+// all tooltips of the process, as wx has only one setting for them.
+class CQvUiToolTip
+{
+public:
+    bool Create(wxWindow* owner, bool bAlwaysTip = true);
+    void Activate(bool bActivate);
+    // Time in milliseconds before an open tip goes away.
+    void SetAutoPopDelay(int ms);
+    void SetMaxTipWidth(int px);
+    int GetMaxTipWidth() const { return m_nMaxWidth; }
+    void AddTool(wxWindow* ctrl, const CString& text);
+    CString GetToolText(wxWindow* ctrl) const;
+    // The host relays every message to its tooltip control; wx needs no relay.
+    void RelayEvent() {}
+
+private:
+    wxWindow* m_owner = nullptr;
+    std::vector<std::pair<wxWindow*, CString>> m_tools;
+    bool m_bActive = false;
+    int m_nMaxWidth = -1;
+};

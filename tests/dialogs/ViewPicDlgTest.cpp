@@ -1,0 +1,201 @@
+// The picture viewer: window size from the picture and the screen, scroll steps and
+// limits, closing, F1.
+
+#include "CQvUiBSViewPicDlg.h"
+#include "DialogResources.h"
+#include "GuiTest.h"
+#include "QvUiText.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
+
+namespace
+{
+using envcat::gui::DialogScript;
+using envcat::gui::RunModal;
+using View = CQvUiBSViewPicDlg;
+
+// A JPEG of w × h with a few stripes, so the screenshot shows something.
+CString WriteJpeg(const std::string& name, int w, int h)
+{
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.SetRGB(x, y, (x / 20) % 2 ? 200 : 60, (y / 20) % 2 ? 160 : 90, 120);
+    const std::string path = testing::TempDir() + name + ".jpg";
+    EXPECT_TRUE(image.SaveFile(Nerova::ToWx(path), wxBITMAP_TYPE_JPEG));
+    return path;
+}
+
+void SendScroll(wxScrollBar* bar, const wxEventType& type, int thumbPos = 0)
+{
+    wxScrollEvent event(type, bar->GetId(), thumbPos,
+                        bar->IsVertical() ? wxVERTICAL : wxHORIZONTAL);
+    event.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(event);
+}
+
+void ClickOn(wxWindow* window)
+{
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(window);
+    down.SetPosition(wxPoint(3, 3));
+    window->GetEventHandler()->ProcessEvent(down);
+}
+
+class ViewPicDlgTest : public testing::Test
+{
+protected:
+    CQVContextResourceOverride m_resources{Nerova::GetDialogsResourceModule()};
+};
+
+TEST_F(ViewPicDlgTest, SmallPictureGetsItsSizePlusFrameAndNoScrollBars)
+{
+    const CString path = WriteJpeg("small", 240, 160);
+    View dlg(path);
+    DialogScript script;
+    View::tagViewMetrics m{};
+    wxSize window, picture, natural;
+    bool hShown = true, vShown = true;
+    CString title;
+    std::string shot;
+    script.ExpectDialog(
+        "picture viewer",
+        RunModal(
+            [&](wxDialog*)
+            {
+                m = dlg.GetViewMetrics();
+                window = dlg.GetSize();
+                picture = dlg.GetPictureCtrl()->GetSize();
+                natural = dlg.GetPictureCtrl()->GetPicture().GetImageSize();
+                hShown = dlg.GetScrollBarCtrl(wxHORIZONTAL)->IsShown();
+                vShown = dlg.GetScrollBarCtrl(wxVERTICAL)->IsShown();
+                title = dlg.GetWindowText();
+                shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiBSViewPicDlg");
+                ClickOn(dlg.GetPictureCtrl()); // a click on the picture closes the viewer
+            }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    const int b = m.nBorder;
+    EXPECT_GT(b, 0);
+    EXPECT_EQ(natural, wxSize(240, 160));
+    EXPECT_EQ(window, wxSize(240 + 7 * b, 160 + 7 * b + m.nCaption));
+    EXPECT_EQ(picture, wxSize(240 + 5 * b, 160 + 5 * b));
+    EXPECT_FALSE(hShown);
+    EXPECT_FALSE(vShown);
+    EXPECT_EQ(title, CString("围护结构示例图片"));
+    EXPECT_FALSE(shot.empty());
+}
+
+TEST_F(ViewPicDlgTest, MissingPictureGivesTheEmptyFrame)
+{
+    View dlg("/nonexistent/none.jpg");
+    DialogScript script;
+    View::tagViewMetrics m{};
+    wxSize window;
+    script.ExpectDialog("picture viewer", RunModal(
+                                              [&](wxDialog*)
+                                              {
+                                                  m = dlg.GetViewMetrics();
+                                                  window = dlg.GetSize();
+                                                  dlg.Close();
+                                              }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_EQ(window, wxSize(7 * m.nBorder, 7 * m.nBorder + m.nCaption));
+}
+
+TEST_F(ViewPicDlgTest, LargerThanScreenPictureFillsTheScreenAndScrolls)
+{
+    const int sx = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    const int sy = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    const CString path = WriteJpeg("large", sx + 600, sy + 300);
+    View dlg(path);
+    DialogScript script;
+    View::tagViewMetrics m{};
+    wxSize window;
+    int hLimit = 0, vLimit = 0;
+    bool hShown = false, vShown = false;
+    std::vector<int> hSteps;
+    std::vector<int> vSteps;
+    wxPoint picAfterScroll;
+    bool openAfterF1 = false;
+    script.ExpectDialog("picture viewer",
+                        RunModal(
+                            [&](wxDialog*)
+                            {
+                                m = dlg.GetViewMetrics();
+                                window = dlg.GetSize();
+                                hLimit = dlg.GetScrollLimitOf(wxHORIZONTAL);
+                                vLimit = dlg.GetScrollLimitOf(wxVERTICAL);
+                                wxScrollBar* h = dlg.GetScrollBarCtrl(wxHORIZONTAL);
+                                wxScrollBar* v = dlg.GetScrollBarCtrl(wxVERTICAL);
+                                hShown = h->IsShown();
+                                vShown = v->IsShown();
+                                const auto step = [&](wxScrollBar* bar, const wxEventType& type,
+                                                      int orient, std::vector<int>& out,
+                                                      int thumb = 0)
+                                {
+                                    SendScroll(bar, type, thumb);
+                                    out.push_back(dlg.GetScrollPosOf(orient));
+                                };
+                                step(h, wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL, hSteps); // L/6
+                                step(h, wxEVT_SCROLL_PAGEDOWN, wxHORIZONTAL, hSteps); // L/6 + L/3
+                                step(h, wxEVT_SCROLL_LINEUP, wxHORIZONTAL, hSteps);   // L/3
+                                step(h, wxEVT_SCROLL_PAGEUP, wxHORIZONTAL, hSteps);   // 0
+                                step(h, wxEVT_SCROLL_BOTTOM, wxHORIZONTAL, hSteps);   // L - 1
+                                step(h, wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL, hSteps); // stays L - 1
+                                step(h, wxEVT_SCROLL_THUMBTRACK, wxHORIZONTAL, hSteps, hLimit); // L
+                                step(h, wxEVT_SCROLL_CHANGED, wxHORIZONTAL, hSteps); // unchanged
+                                step(h, wxEVT_SCROLL_TOP, wxHORIZONTAL, hSteps);     // 0
+                                step(v, wxEVT_SCROLL_PAGEDOWN, wxVERTICAL, vSteps);  // L/3
+                                step(v, wxEVT_SCROLL_PAGEDOWN, wxVERTICAL, vSteps);  // 2L/3
+                                step(v, wxEVT_SCROLL_PAGEDOWN, wxVERTICAL, vSteps);  // L - 1
+                                step(v, wxEVT_SCROLL_THUMBRELEASE, wxVERTICAL, vSteps, 7); // 7
+                                step(h, wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL, hSteps);      // L/6
+                                picAfterScroll = dlg.GetPictureCtrl()->GetPosition();
+                                wxKeyEvent f1(wxEVT_CHAR_HOOK);
+                                f1.m_keyCode = WXK_F1;
+                                dlg.GetEventHandler()->ProcessEvent(f1);
+                                envcat::gui::PumpEvents(3);
+                                openAfterF1 = dlg.IsModal();
+                                ClickOn(&dlg); // a click on the window itself closes it too
+                            }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    const int b = m.nBorder;
+    EXPECT_EQ(window, wxSize(sx, sy));
+    EXPECT_TRUE(hShown);
+    EXPECT_TRUE(vShown);
+    const int w1 = sx + 600 + 5 * b, h1 = sy + 300 + 5 * b;
+    const int hl = w1 - (sx - 2 * b - m.nVScroll);
+    const int vl = h1 - (sy - 2 * b - m.nHScroll - m.nCaption);
+    EXPECT_EQ(hLimit, hl);
+    EXPECT_EQ(vLimit, vl);
+    EXPECT_EQ(hSteps, (std::vector<int>{hl / 6, hl / 6 + hl / 3, hl / 3, 0, hl - 1, hl - 1, hl, hl,
+                                        0, hl / 6}));
+    EXPECT_EQ(vSteps, (std::vector<int>{vl / 3, 2 * (vl / 3), vl - 1, 7}));
+    EXPECT_EQ(picAfterScroll, wxPoint(-(hl / 6), -7));
+    EXPECT_TRUE(openAfterF1);
+}
+
+TEST(ViewPicScrollRule, StepsStopAtOneBelowTheLimit)
+{
+    struct Case
+    {
+        View::ScrollCode code;
+        int pos, limit, thumb, expected;
+    };
+    const Case cases[] = {
+        {View::SB_LINEUP, 5, 60, 0, 0},       {View::SB_LINEUP, 25, 60, 0, 15},
+        {View::SB_LINEDOWN, 55, 60, 0, 59},   {View::SB_PAGEUP, 19, 60, 0, 0},
+        {View::SB_PAGEDOWN, 30, 60, 0, 50},   {View::SB_PAGEDOWN, 45, 60, 0, 59},
+        {View::SB_THUMBTRACK, 3, 60, 60, 60}, {View::SB_THUMBPOSITION, 3, 60, 12, 12},
+        {View::SB_TOP, 40, 60, 0, 0},         {View::SB_BOTTOM, 0, 60, 0, 59},
+        {View::SB_ENDSCROLL, 33, 60, 0, 33},  {View::SB_LINEDOWN, 0, 5, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(View::NextScrollPos(c.code, c.pos, c.limit, c.thumb), c.expected)
+            << "code " << c.code << " from " << c.pos << " limit " << c.limit;
+}
+} // namespace

@@ -1,0 +1,60 @@
+// Points the host settings at an empty INI file in a fresh temporary folder for the whole
+// test run, so that no test reads or writes the user's settings.
+
+#include "TempSettings.h"
+
+#include "CQVDBGlobalSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::string g_folder;
+
+class TempSettingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/envcat-host-thermal-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        ASSERT_NE(folder, nullptr);
+        g_folder = folder;
+        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(thermal_test::TempIniPath());
+    }
+    void TearDown() override
+    {
+        std::remove(thermal_test::TempIniPath().c_str());
+        rmdir(g_folder.c_str());
+    }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TempSettingsEnvironment);
+} // namespace
+
+namespace thermal_test
+{
+std::string TempIniPath()
+{
+    return g_folder + "/envcat.ini";
+}
+
+ScopedSetting::ScopedSetting(const char* section, const char* key, const char* value)
+    : m_section(section), m_key(key)
+{
+    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    m_old = settings->GetSysIni(section, key, "");
+    settings->WriteSysIni(section, key, value);
+}
+
+ScopedSetting::~ScopedSetting()
+{
+    CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni(m_section.c_str(), m_key.c_str(),
+                                                        m_old.c_str());
+}
+} // namespace thermal_test

@@ -1,0 +1,210 @@
+// The dialog base: DoModal results, data exchange of numbers and texts with the
+// toolkit's message, Enter handling, Chinese stock labels, anchors and placement.
+
+#include "CQVDBGlobalSetting.h"
+#include "GuiTest.h"
+#include "QvUiText.h"
+#include "TestDialogs.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+using envcat::gui::DialogScript;
+using envcat::gui::RunModal;
+
+void Click(wxDialog* dlg, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(dlg->FindWindow(id));
+    dlg->GetEventHandler()->ProcessEvent(event);
+}
+
+class DialogBaseTest : public testing::Test
+{
+protected:
+    CQVContextResourceOverride m_resources{TestResources()};
+};
+
+TEST_F(DialogBaseTest, OkTransfersTheEditsAndReturnsOne)
+{
+    CTestEditsDlg dlg;
+    dlg.m_dValue = 1.0 / 3;
+    dlg.m_strName = "外墙";
+    DialogScript script;
+    CString shownValue, shownName, okLabel, cancelLabel;
+    script.ExpectDialog(
+        "test dialog",
+        RunModal(
+            [&](wxDialog*)
+            {
+                shownValue = Nerova::FromWx(dlg.Edit("IDC_EDT_A")->GetValue());
+                shownName = Nerova::FromWx(dlg.Edit("IDC_EDT_NAME")->GetValue());
+                okLabel = Nerova::FromWx(dlg.FindWindow(wxID_OK)->GetLabel());
+                cancelLabel = Nerova::FromWx(dlg.FindWindow(wxID_CANCEL)->GetLabel());
+                EXPECT_FALSE(envcat::gui::SaveScreenshot(&dlg, "host_ui_test_dialog").empty());
+                dlg.Edit("IDC_EDT_A")->ChangeValue(" 2.75 ");
+                dlg.Edit("IDC_EDT_NAME")->ChangeValue(Nerova::ToWx("内墙"));
+                Click(&dlg, wxID_OK);
+            }));
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_EQ(shownValue, CString("0.333333333333333")); // %.15g
+    EXPECT_EQ(shownName, CString("外墙"));
+    EXPECT_EQ(okLabel, CString("确定"));
+    EXPECT_EQ(cancelLabel, CString("取消"));
+    EXPECT_DOUBLE_EQ(dlg.m_dValue, 2.75);
+    EXPECT_EQ(dlg.m_strName, CString("内墙"));
+}
+
+TEST_F(DialogBaseTest, CancelReturnsTwoAndTransfersNothing)
+{
+    CTestEditsDlg dlg;
+    dlg.m_dValue = 4;
+    DialogScript script;
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               dlg.Edit("IDC_EDT_A")->ChangeValue("abc");
+                                               Click(&dlg, wxID_CANCEL);
+                                           }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_DOUBLE_EQ(dlg.m_dValue, 4);
+}
+
+TEST_F(DialogBaseTest, OkWithATextThatIsNotANumberShowsTheMessageAndStaysOpen)
+{
+    CTestEditsDlg dlg;
+    dlg.m_dValue = 4;
+    DialogScript script;
+    bool openAfterFailedOk = false;
+    double valueAfterFailedOk = 0;
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               dlg.Edit("IDC_EDT_A")->ChangeValue("1.5x");
+                                               Click(&dlg, wxID_OK);
+                                               openAfterFailedOk = dlg.IsModal();
+                                               valueAfterFailedOk = dlg.m_dValue;
+                                               dlg.Edit("IDC_EDT_A")->ChangeValue("3");
+                                               Click(&dlg, wxID_OK);
+                                           }));
+    script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Exclamation);
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_TRUE(openAfterFailedOk);
+    EXPECT_DOUBLE_EQ(valueAfterFailedOk, 4);
+    EXPECT_DOUBLE_EQ(dlg.m_dValue, 3);
+}
+
+TEST(DialogNumberParse, WholeTextMustBeANumber)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"1.5", true, 1.5}, {" 1.5\t", true, 1.5}, {"-2e3", true, -2000},
+                          {"", false, 0},     {"  ", false, 0},      {"1.5x", false, 0},
+                          {"abc", false, 0},  {"1,5", false, 0}};
+    for (const Case& c : cases)
+    {
+        double v = 0;
+        EXPECT_EQ(QvUiParseDouble(c.text, v), c.ok) << "\"" << c.text << "\"";
+        if (c.ok)
+        {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(DialogBaseTest, ConsumedEnterTransfersWithoutClosing)
+{
+    CTestEditsDlg dlg;
+    dlg.m_bConsumeEnter = true;
+    DialogScript script;
+    bool openAfterEnter = false;
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               dlg.Edit("IDC_EDT_A")->ChangeValue("8.5");
+                                               wxKeyEvent enter(wxEVT_CHAR_HOOK);
+                                               enter.m_keyCode = WXK_RETURN;
+                                               dlg.GetEventHandler()->ProcessEvent(enter);
+                                               envcat::gui::PumpEvents(3);
+                                               openAfterEnter = dlg.IsModal();
+                                               Click(&dlg, wxID_CANCEL);
+                                           }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(dlg.m_nEnterConsumed, 1);
+    EXPECT_DOUBLE_EQ(dlg.m_dValue, 8.5);
+}
+
+TEST_F(DialogBaseTest, ResourceOverrideRestoresThePreviousSet)
+{
+    wxXmlResource* outer = wxXmlResource::Get();
+    {
+        CQVContextResourceOverride inner(TestResources());
+        EXPECT_EQ(wxXmlResource::Get(), TestResources()->GetResource());
+    }
+    EXPECT_EQ(wxXmlResource::Get(), outer);
+}
+
+TEST_F(DialogBaseTest, AnchorsMoveAndGrowControlsAndPlacementIsKept)
+{
+    const std::string ini = testing::TempDir() + "ui_placement.ini";
+    std::remove(ini.c_str());
+    CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(ini);
+    wxRect gridBefore, gridAfter, okBefore, okAfter, editAfter, editBefore;
+    wxSize grown;
+    {
+        CTestResizeDlg dlg;
+        DialogScript script;
+        script.ExpectDialog("resizable dialog",
+                            RunModal(
+                                [&](wxDialog*)
+                                {
+                                    wxWindow* grid = dlg.GetDlgItem("IDC_PLACE_GRID");
+                                    wxWindow* ok = dlg.FindWindow(wxID_OK);
+                                    wxWindow* edit = dlg.GetDlgItem("IDC_EDT_A");
+                                    dlg.SetResize(grid, XTResize::SZ_TOP_LEFT, wxRealPoint(1, 0.5));
+                                    dlg.SetResize(ok, XTResize::SZ_BOTTOM_RIGHT,
+                                                  XTResize::SZ_BOTTOM_RIGHT);
+                                    gridBefore = grid->GetRect();
+                                    okBefore = ok->GetRect();
+                                    editBefore = edit->GetRect();
+                                    dlg.SetClientSize(dlg.GetClientSize() + wxSize(100, 80));
+                                    dlg.ApplyResize();
+                                    gridAfter = grid->GetRect();
+                                    okAfter = ok->GetRect();
+                                    editAfter = edit->GetRect();
+                                    grown = dlg.GetSize();
+                                    Click(&dlg, wxID_CANCEL);
+                                }));
+        dlg.m_strPlacement = "测试对话框位置";
+        EXPECT_EQ(dlg.DoModal(), 2);
+    }
+    EXPECT_EQ(gridAfter,
+              wxRect(gridBefore.x, gridBefore.y, gridBefore.width + 100, gridBefore.height + 40));
+    EXPECT_EQ(okAfter, wxRect(okBefore.GetPosition() + wxPoint(100, 80), okBefore.GetSize()));
+    EXPECT_EQ(editAfter, editBefore);
+    const CString stored =
+        CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni("WindowPlacement", "测试对话框位置", "");
+    EXPECT_FALSE(stored.empty());
+
+    CTestResizeDlg again;
+    DialogScript script;
+    wxSize restored;
+    script.ExpectDialog("resizable dialog again", RunModal(
+                                                      [&](wxDialog*)
+                                                      {
+                                                          restored = again.GetSize();
+                                                          Click(&again, wxID_CANCEL);
+                                                      }));
+    again.m_strPlacement = "测试对话框位置";
+    EXPECT_EQ(again.DoModal(), 2);
+    EXPECT_EQ(restored, grown);
+}
+} // namespace

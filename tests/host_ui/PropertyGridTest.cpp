@@ -1,0 +1,92 @@
+// Property-grid helpers: printf number formats, bound texts written before the
+// dialog's change handler runs, choice lists.
+
+#include "CQvUiPropertyGrid.h"
+#include "GuiTest.h"
+#include "QvUiText.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+namespace
+{
+class PropertyGridTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "grid");
+        auto* placeholder = new wxPanel(m_frame, wxID_ANY, wxPoint(5, 5), wxSize(300, 200));
+        m_grid = new CQvUiPropertyGrid;
+        ASSERT_TRUE(m_grid->CreateInPlaceOf(placeholder));
+        m_grid->ApplyTheme(Nerova::GetPropertyTheme());
+        m_frame->Show();
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        envcat::gui::PumpEvents(3);
+    }
+
+    wxFrame* m_frame = nullptr;
+    CQvUiPropertyGrid* m_grid = nullptr;
+};
+
+TEST_F(PropertyGridTest, NumberItemsUseThePrintfFormat)
+{
+    wxPGProperty* params = m_grid->AddCategory("参数");
+    wxPGProperty* gmd = m_grid->AddNumberItem(params, "干密度(kg/m^3)", 1800);
+    wxPGProperty* drxs = m_grid->AddNumberItem(params, "导热系数(W/m*K)", 0.5, "%0.3f");
+    wxPGProperty* brr = m_grid->AddNumberItem(params, "比热容(kJ/kg*K)", 1.23456, "%0.3f");
+    EXPECT_EQ(m_grid->GetDisplayedText(gmd), CString("1800"));
+    EXPECT_EQ(m_grid->GetDisplayedText(drxs), CString("0.500"));
+    EXPECT_EQ(m_grid->GetDisplayedText(brr), CString("1.235"));
+    EXPECT_DOUBLE_EQ(m_grid->GetItemNumber(brr), 1.23456) << "the value keeps its digits";
+    m_grid->SetItemNumber(drxs, 0.0456);
+    EXPECT_EQ(m_grid->GetDisplayedText(drxs), CString("0.046"));
+    EXPECT_EQ(m_grid->FindItem("比热容(kJ/kg*K)"), brr);
+    EXPECT_EQ(m_grid->FindItem("无"), nullptr);
+}
+
+TEST_F(PropertyGridTest, BoundTextIsWrittenBeforeTheDialogHandlerRuns)
+{
+    CString typeName = "砖墙";
+    wxPGProperty* category = m_grid->AddCategory("围护结构");
+    wxPGProperty* type = m_grid->AddTextItem(category, "类型", &typeName);
+    wxPGProperty* free = m_grid->AddTextItem(category, "大类", nullptr, "外墙");
+    EXPECT_EQ(m_grid->GetItemString(type), CString("砖墙"));
+    EXPECT_EQ(m_grid->GetItemString(free), CString("外墙"));
+    CString seenInHandler;
+    int changes = 0;
+    m_frame->Bind(wxEVT_PG_CHANGED,
+                  [&](wxPropertyGridEvent& e)
+                  {
+                      ++changes;
+                      if (e.GetProperty() == type)
+                          seenInHandler = typeName;
+                  });
+    m_grid->ChangePropertyValue(type, Nerova::ToWx("混凝土墙")); // as the user would
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(typeName, CString("混凝土墙"));
+    EXPECT_EQ(seenInHandler, CString("混凝土墙"));
+
+    typeName = "加气混凝土";
+    m_grid->UpdateBoundItems();
+    EXPECT_EQ(m_grid->GetItemString(type), CString("加气混凝土"));
+    EXPECT_EQ(changes, 1) << "program updates are quiet";
+}
+
+TEST_F(PropertyGridTest, ChoiceItemsOfferTheirListAndKeepTheirText)
+{
+    CString name = "水泥砂浆";
+    wxPGProperty* item =
+        m_grid->AddChoiceItem(m_grid->AddCategory("基本信息"), "材质名称", &name, {});
+    EXPECT_EQ(m_grid->GetItemString(item), CString("水泥砂浆"));
+    m_grid->SetChoices(item, {"石灰砂浆", "水泥砂浆"});
+    EXPECT_EQ(m_grid->GetChoiceTexts(item), (std::vector<CString>{"石灰砂浆", "水泥砂浆"}));
+    EXPECT_EQ(m_grid->GetItemString(item), CString("水泥砂浆"));
+    m_grid->ChangePropertyValue(item, Nerova::ToWx("石灰砂浆"));
+    EXPECT_EQ(name, CString("石灰砂浆"));
+}
+} // namespace

@@ -1,0 +1,202 @@
+// The report grid: hidden values and row references, focused row, sorting switch,
+// in-place edit notification, click and delete-key notifications, text colour.
+
+#include "CQvUiReportControl.h"
+#include "GuiTest.h"
+#include "QvUiText.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+namespace
+{
+struct Seen
+{
+    wxEventType type;
+    int row;
+    int col;
+    int focusedAtThatTime;
+};
+
+class ReportControlTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "report");
+        m_grid = new CQvUiReportControl;
+        ASSERT_TRUE(m_grid->Create(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 200)));
+        for (const auto* type :
+             {&wxEVT_QVREPORT_CLICK, &wxEVT_QVREPORT_DBLCLICK, &wxEVT_QVREPORT_SELCHANGED,
+              &wxEVT_QVREPORT_VALUECHANGED, &wxEVT_QVREPORT_DELETEKEY})
+        {
+            // Notifications are command events: they reach the parent window.
+            m_frame->Bind(*type,
+                          [this](wxCommandEvent& e)
+                          {
+                              m_seen.push_back({e.GetEventType(), e.GetInt(), int(e.GetExtraLong()),
+                                                m_grid->GetFocusedRow()});
+                          });
+        }
+        m_grid->AddColumn("名称", 100);
+        m_grid->AddColumn("厚度(mm)", 80, true);
+        m_grid->AddColumn("导热修正系数", 80, true);
+        m_frame->Show();
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        envcat::gui::PumpEvents(3);
+    }
+
+    void Fill()
+    {
+        m_grid->AddRow({"砖", "240", "1.00", "7"}, &m_records[0]);
+        m_grid->AddRow({"砂浆", "20.5", "1.00", "12"}, &m_records[1]);
+        m_grid->AddRow({"保温", "9", "1.20", "3"}, &m_records[2]);
+        m_grid->Populate();
+    }
+
+    std::vector<CString> Column(int pos)
+    {
+        std::vector<CString> out;
+        for (int r = 0; r < m_grid->GetRowCount(); ++r)
+            out.push_back(m_grid->GetItemText(r, pos));
+        return out;
+    }
+
+    void SendGrid(const wxEventType& type, int row, int col)
+    {
+        wxGridEvent event(m_grid->GetId(), type, m_grid, row, col);
+        m_grid->GetEventHandler()->ProcessEvent(event);
+    }
+
+    wxFrame* m_frame = nullptr;
+    CQvUiReportControl* m_grid = nullptr;
+    int m_records[3] = {};
+    std::vector<Seen> m_seen;
+};
+
+TEST_F(ReportControlTest, HiddenValuesAndRowReferencesStayOutOfTheColumns)
+{
+    Fill();
+    EXPECT_EQ(m_grid->GetNumberCols(), 3);
+    EXPECT_EQ(m_grid->GetNumberRows(), 3);
+    EXPECT_EQ(m_grid->GetColLabelValue(1), Nerova::ToWx("厚度(mm)"));
+    EXPECT_EQ(m_grid->GetColSize(0), 100);
+    EXPECT_EQ(Nerova::FromWx(m_grid->GetCellValue(1, 0)), CString("砂浆"));
+    EXPECT_EQ(m_grid->GetItemText(1, 3), CString("12"));
+    EXPECT_EQ(m_grid->GetRowRecord(2), &m_records[2]);
+    m_grid->SetItemText(0, 3, "8");
+    EXPECT_EQ(m_grid->GetRowTexts(0), (std::vector<CString>{"砖", "240", "1.00", "8"}));
+}
+
+TEST_F(ReportControlTest, FocusedRowIsSetQuietlyAndFollowsRemovalsAndInserts)
+{
+    Fill();
+    EXPECT_EQ(m_grid->GetFocusedRow(), -1);
+    m_grid->SetFocusedRow(1);
+    EXPECT_EQ(m_grid->GetFocusedRow(), 1);
+    EXPECT_TRUE(m_seen.empty()) << "a program focus change is quiet";
+    m_grid->InsertRow(0, {"面层", "10", "1.00", "5"});
+    EXPECT_EQ(m_grid->GetFocusedRow(), 2);
+    m_grid->RemoveRow(0);
+    EXPECT_EQ(m_grid->GetFocusedRow(), 1);
+    m_grid->RemoveRow(1);
+    EXPECT_EQ(m_grid->GetFocusedRow(), -1);
+    m_grid->SetFocusedRow(0);
+    m_grid->RemoveAllRows();
+    EXPECT_FALSE(m_grid->HasFocusedRow());
+    EXPECT_EQ(m_grid->GetRowCount(), 0);
+    EXPECT_TRUE(m_seen.empty());
+}
+
+TEST_F(ReportControlTest, ClickFocusesTheRowBeforeTheClickNotification)
+{
+    Fill();
+    SendGrid(wxEVT_GRID_CELL_LEFT_CLICK, 2, 1);
+    ASSERT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(m_seen[0].type, wxEVT_QVREPORT_SELCHANGED);
+    EXPECT_EQ(m_seen[0].row, 2);
+    EXPECT_EQ(m_seen[1].type, wxEVT_QVREPORT_CLICK);
+    EXPECT_EQ(m_seen[1].row, 2);
+    EXPECT_EQ(m_seen[1].col, 1);
+    EXPECT_EQ(m_seen[1].focusedAtThatTime, 2);
+    m_seen.clear();
+    SendGrid(wxEVT_GRID_CELL_LEFT_DCLICK, 2, 0);
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].type, wxEVT_QVREPORT_DBLCLICK);
+    EXPECT_EQ(m_seen[0].row, 2);
+}
+
+TEST_F(ReportControlTest, DeleteKeyReportsTheFocusedRow)
+{
+    Fill();
+    m_grid->SetFocusedRow(1);
+    wxKeyEvent del(wxEVT_KEY_DOWN);
+    del.m_keyCode = WXK_DELETE;
+    del.SetEventObject(m_grid);
+    m_grid->GetEventHandler()->ProcessEvent(del);
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].type, wxEVT_QVREPORT_DELETEKEY);
+    EXPECT_EQ(m_seen[0].row, 1);
+}
+
+TEST_F(ReportControlTest, SortingCanBeSwitchedOffOrLimitedAndMovesWholeRows)
+{
+    Fill();
+    m_grid->SetFocusedRow(0); // 砖, 240
+    m_grid->EnableSort(false);
+    EXPECT_FALSE(m_grid->ClickHeader(1));
+    SendGrid(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 1);
+    EXPECT_EQ(Column(1), (std::vector<CString>{"240", "20.5", "9"}));
+
+    m_grid->EnableSort(true);
+    SendGrid(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 1); // numbers compare as numbers
+    EXPECT_EQ(Column(1), (std::vector<CString>{"9", "20.5", "240"}));
+    EXPECT_EQ(Column(3), (std::vector<CString>{"3", "12", "7"}));
+    EXPECT_EQ(m_grid->GetRowRecord(0), &m_records[2]);
+    EXPECT_EQ(m_grid->GetFocusedRow(), 2) << "the focused row moves with its row";
+    SendGrid(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 1); // again: descending
+    EXPECT_EQ(Column(1), (std::vector<CString>{"240", "20.5", "9"}));
+
+    m_grid->SetFirColSortable(false);
+    EXPECT_FALSE(m_grid->ClickHeader(0));
+    EXPECT_TRUE(m_grid->ClickHeader(2));
+    EXPECT_EQ(Column(2), (std::vector<CString>{"1.00", "1.00", "1.20"}));
+    EXPECT_TRUE(m_seen.empty());
+}
+
+TEST_F(ReportControlTest, CommittedInPlaceEditIsStoredAndNotified)
+{
+    Fill();
+    m_grid->AllowEdit(true);
+    EXPECT_TRUE(m_grid->IsReadOnly(0, 0));
+    EXPECT_FALSE(m_grid->IsReadOnly(0, 1));
+    m_grid->SetFocusedRow(1);
+    m_grid->SetGridCursor(1, 1);
+    m_grid->EnableCellEditControl();
+    ASSERT_TRUE(m_grid->IsCellEditControlEnabled());
+    wxGridCellEditor* editor = m_grid->GetCellEditor(1, 1);
+    auto* text = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+    ASSERT_NE(text, nullptr);
+    text->SetValue("25");
+    editor->DecRef();
+    m_grid->SaveEditControlValue();
+    m_grid->DisableCellEditControl();
+    EXPECT_EQ(m_grid->GetItemText(1, 1), CString("25"));
+    ASSERT_FALSE(m_seen.empty());
+    EXPECT_EQ(m_seen.back().type, wxEVT_QVREPORT_VALUECHANGED);
+    EXPECT_EQ(m_seen.back().row, 1);
+    EXPECT_EQ(m_seen.back().col, 1);
+}
+
+TEST_F(ReportControlTest, CellTextColourIsPerCell)
+{
+    Fill();
+    m_grid->SetItemTextColor(1, 2, *wxRED);
+    EXPECT_EQ(m_grid->GetCellTextColour(1, 2), *wxRED);
+    EXPECT_NE(m_grid->GetCellTextColour(1, 1), *wxRED);
+    EXPECT_NE(m_grid->GetCellTextColour(0, 2), *wxRED);
+}
+} // namespace

@@ -1,0 +1,105 @@
+// Host context menus on the tree and the grid: captions, enabled flags, commands
+// reaching the owning window; tree item data and depth.
+
+#include "CCtrlMenumGlobalSetting.h"
+#include "CMutiTreeCtrl.h"
+#include "CQvUiReportControl.h"
+#include "GuiTest.h"
+#include "QvUiText.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+namespace
+{
+class TreeMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CCtrlMenumGlobalSetting::ResumeDefult();
+        m_owner = new wxDialog(nullptr, wxID_ANY, "owner");
+        m_tree = new CMutiTreeCtrl(m_owner, wxID_ANY, wxPoint(0, 0), wxSize(200, 200));
+        for (int id : {30001, 30002, 30003, 30004, 30006, 30007})
+            m_owner->Bind(
+                wxEVT_MENU, [this](wxCommandEvent& e) { m_commands.push_back(e.GetId()); }, id);
+    }
+    void TearDown() override
+    {
+        m_owner->Destroy();
+        envcat::gui::PumpEvents(3);
+        CCtrlMenumGlobalSetting::ResumeDefult();
+    }
+
+    wxDialog* m_owner = nullptr;
+    CMutiTreeCtrl* m_tree = nullptr;
+    std::vector<int> m_commands;
+};
+
+TEST_F(TreeMenuTest, MenuCommandsReachTheOwnerUnlessDisabled)
+{
+    CQvMenuItemAry* items = CCtrlMenumGlobalSetting::GetCommonMenuAry();
+    m_tree->AttachMenItemAry(items);
+    std::unique_ptr<wxMenu> menu(m_tree->GetContextMenu().BuildMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Nerova::FromWx(menu->GetLabel(30001)), CString("添加"));
+    EXPECT_EQ(Nerova::FromWx(menu->GetLabel(30002)), CString("修改"));
+    EXPECT_EQ(Nerova::FromWx(menu->GetLabel(30003)), CString("删除"));
+
+    EXPECT_TRUE(m_tree->GetContextMenu().SendCommand(30003));
+    EXPECT_EQ(m_commands, std::vector<int>{30003});
+
+    // The owner changes the shared flags; the menu reads them when it opens.
+    (*items)[1].bEnable = 0;
+    menu.reset(m_tree->GetContextMenu().BuildMenu());
+    EXPECT_FALSE(menu->IsEnabled(30002));
+    EXPECT_TRUE(menu->IsEnabled(30001));
+    EXPECT_FALSE(m_tree->GetContextMenu().SendCommand(30002));
+    EXPECT_FALSE(m_tree->GetContextMenu().SendCommand(30007)) << "not in this menu";
+    EXPECT_EQ(m_commands, std::vector<int>{30003});
+
+    CCtrlMenumGlobalSetting::Attach("材质信息");
+    EXPECT_EQ(CCtrlMenumGlobalSetting::GetAttached(), CString("材质信息"));
+    CCtrlMenumGlobalSetting::ResumeDefult();
+    EXPECT_EQ((*items)[1].bEnable, 1);
+    EXPECT_TRUE(CCtrlMenumGlobalSetting::GetAttached().empty());
+}
+
+TEST_F(TreeMenuTest, GridMenusCarryTheBrowserAndEditorCommands)
+{
+    auto* grid = new CQvUiReportControl;
+    ASSERT_TRUE(grid->Create(m_owner, wxID_ANY, wxPoint(0, 0), wxSize(200, 100)));
+    grid->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSListMenuAry());
+    for (int id : {30001, 30002, 30003, 30004})
+        EXPECT_TRUE(grid->GetContextMenu().SendCommand(id)) << id;
+    grid->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSInfoMenuAry());
+    for (int id : {30003, 30006, 30007})
+        EXPECT_TRUE(grid->GetContextMenu().SendCommand(id)) << id;
+    m_tree->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSInfoAddMenuAry());
+    EXPECT_TRUE(m_tree->GetContextMenu().SendCommand(30001));
+    EXPECT_EQ(m_commands,
+              (std::vector<int>{30001, 30002, 30003, 30004, 30003, 30006, 30007, 30001}));
+}
+
+TEST_F(TreeMenuTest, ItemsCarryDataAndDepthAndSelectionIsReported)
+{
+    std::vector<long> selected;
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED,
+                 [&](wxTreeEvent& e) { selected.push_back(m_tree->GetItemLong(e.GetItem())); });
+    const wxTreeItemId root = m_tree->InsertItem("围护结构", -1, wxTreeItemId());
+    const wxTreeItemId wall = m_tree->InsertItem("外墙", 3, root);
+    const wxTreeItemId roof = m_tree->InsertItem("屋面", 5, root);
+    const wxTreeItemId type = m_tree->InsertItem("砖墙", 11, wall);
+    EXPECT_EQ(m_tree->GetItemDepth(root), 1);
+    EXPECT_EQ(m_tree->GetItemDepth(roof), 2);
+    EXPECT_EQ(m_tree->GetItemDepth(type), 3);
+    EXPECT_EQ(m_tree->GetItemLong(type), 11);
+    EXPECT_EQ(m_tree->GetItemString(wall), CString("外墙"));
+    const auto children = m_tree->GetChildItems(root);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(m_tree->GetItemString(children[1]), CString("屋面"));
+    m_tree->SelectItem(type); // the program's selection is reported too, at once
+    EXPECT_EQ(selected, std::vector<long>{11});
+}
+} // namespace

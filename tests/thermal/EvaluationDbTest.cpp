@@ -1,0 +1,91 @@
+// Evaluation with materials read from the catalog, and the thickness correction with
+// the real wall calculator.
+
+#include "CatalogBuilder.h"
+#include "CatalogTestDb.h"
+#include "ConstructionEvaluation.h"
+#include "ThicknessCorrection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using envcat::LayerRow;
+
+class EvaluationDbTest : public envcat_test::CatalogDbTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogDbTest::SetUp();
+        envcat_test::CatalogBuilder b(Db());
+        m_mortar = b.Material("水泥砂浆", 0.93, 1800, 1.05);
+        m_eps = b.Material("EPS", 0.039, 20, 1.38);
+        m_brick = b.Material("砖", 0.81, 1800, 1.05);
+    }
+    int m_mortar = 0, m_eps = 0, m_brick = 0;
+    const envcat::SurfaceCoefficients m_c{19.0, 23.0, 8.7};
+};
+
+TEST_F(EvaluationDbTest, LayersAreReadByIdInListOrder)
+{
+    const std::vector<LayerRow> rows = {{m_mortar, 20, 1.0}, {m_eps, 80, 1.2}, {m_brick, 240, 1.0}};
+    const CQVArray<CQVTimberingData> layers = envcat::BuildTimberingArray(rows);
+    ASSERT_EQ(layers.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(layers[0].GetDrXs(), 0.93) << "the first row is the outer face";
+    EXPECT_DOUBLE_EQ(layers[1].GetDrXs(), 0.039);
+    EXPECT_DOUBLE_EQ(layers[1].GetDrXsXz(), 1.2);
+    EXPECT_DOUBLE_EQ(layers[2].GetThick(), 0.24);
+    EXPECT_DOUBLE_EQ(layers[2].GetGMD(), 1800);
+
+    CQVWallData wall;
+    const envcat::EvaluationResults r = envcat::EvaluateConstruction(rows, m_c, wall);
+    const double sumR = 0.020 / 0.93 + 0.080 / (0.039 * 1.2) + 0.240 / 0.81;
+    EXPECT_NEAR(r.SummerU, 1.0 / (1 / 8.7 + sumR + 1 / 19.0), 1e-9);
+    EXPECT_NEAR(r.WinterU, 1.0 / (1 / 8.7 + sumR + 1 / 23.0), 1e-9);
+    EXPECT_NEAR(r.InnerU, 1.0 / (2 / 8.7 + sumR), 1e-9);
+    EXPECT_GT(r.Attenuation, 1.0);
+    EXPECT_GT(r.DelayH, 0.0);
+}
+
+TEST_F(EvaluationDbTest, AMissingMaterialIsNotThePreviousLayersMaterial)
+{
+    const std::vector<LayerRow> rows = {{m_brick, 240, 1.0}, {m_brick + 1000, 20, 1.0}};
+    const CQVArray<CQVTimberingData> layers = envcat::BuildTimberingArray(rows);
+    ASSERT_EQ(layers.GetSize(), 2);
+    EXPECT_DOUBLE_EQ(layers[1].GetDrXs(), 0.0);
+    CQVWallData wall;
+    const envcat::EvaluationResults r = envcat::EvaluateConstruction(rows, m_c, wall);
+    EXPECT_TRUE(std::isnan(r.SummerU)) << "a layer without conductivity makes the wall invalid";
+}
+
+TEST_F(EvaluationDbTest, NoLayersStillEvaluates)
+{
+    CQVWallData wall;
+    const envcat::EvaluationResults r = envcat::EvaluateConstruction({}, m_c, wall);
+    EXPECT_NEAR(r.SummerU, 1.0 / (1 / 8.7 + 1 / 19.0), 1e-9);
+}
+
+TEST_F(EvaluationDbTest, CorrectedThicknessReachesTheTarget)
+{
+    const std::vector<LayerRow> rows = {{m_mortar, 20, 1.0}, {m_eps, 50, 1.0}, {m_brick, 240, 1.0}};
+    for (int season : {0, 1})
+    {
+        const double target = 0.40;
+        const envcat::ThicknessCorrection c = envcat::CorrectThickness(rows, m_c, season, target);
+        ASSERT_FALSE(c.InsideDeadBand);
+        EXPECT_EQ(c.Position, 1) << "the insulation layer changes";
+        std::vector<LayerRow> applied = rows;
+        applied[1].ThickMm = std::atof(c.ThickText.c_str());
+        CQVWallData wall;
+        const envcat::EvaluationResults r = envcat::EvaluateConstruction(applied, m_c, wall);
+        // Whole millimetres of EPS move U by about 0.003 here.
+        EXPECT_NEAR(season ? r.WinterU : r.SummerU, target, 0.005) << season;
+    }
+    const envcat::ThicknessCorrection unreachable = envcat::CorrectThickness(rows, m_c, 0, 5.0);
+    EXPECT_EQ(unreachable.Position, 1);
+    EXPECT_EQ(unreachable.ThickText, "0") << "a negative answer becomes 0";
+}
+} // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// How a layer list becomes the host's layer objects and an evaluated wall: the one
+// place that fixes the setter order, the order the wall is filled in, which
+// calculations run and which values are read back.
+
+#include "CQVArray.h"
+#include "CQVCrXs.h"
+#include "CQVTimberingData.h"
+#include "CQVWallData.h"
+#include "CString.h"
+
+#include <vector>
+
+class CQVBoundingStructureData;
+
+namespace envcat
+{
+// One layer: a material row, a thickness in millimetres and a conductivity
+// correction factor.
+struct LayerRow
+{
+    int MaterialId = 0;
+    double ThickMm = 0.0;
+    double XzXs = 1.0;
+};
+
+// Surface heat-transfer coefficients, W/(m²·K).
+struct SurfaceCoefficients
+{
+    double OuterSummer = 0.0;
+    double OuterWinter = 0.0;
+    double Inner = 0.0;
+
+    // The first three values of a host coefficient record.
+    static SurfaceCoefficients FromCrXs(const CQVCrXs& crXs);
+};
+
+// What an evaluation gives: coefficients in W/(m²·K), attenuation (-), delay (h).
+struct EvaluationResults
+{
+    double SummerU = 0.0;
+    double WinterU = 0.0;
+    double InnerU = 0.0;
+    double Attenuation = 0.0;
+    double DelayH = 0.0;
+};
+
+// Which material identity the layer objects carry, per call site.
+enum class LayerIdentity
+{
+    None,            // the editor: no material id, no name
+    IdAndNameFirst,  // wall data of a type: SetStuffID, SetStuffName before the others
+    IdLast,          // the search's re-evaluation: SetStuffID after SetDrXsXz
+};
+
+// Fills one layer object from a material, in the fixed setter order: the identity
+// setters the call site wants, then specific heat, conductivity, dry density,
+// thickness (mm × 0.001 = m) and correction factor. A template so that tests can
+// record the calls on a layer of their own.
+template <class Layer>
+void FillLayer(Layer& layer, const CQVMateralData& material, double thickMm, double xzXs,
+               LayerIdentity identity)
+{
+    if (identity == LayerIdentity::IdAndNameFirst)
+    {
+        layer.SetStuffID(material.GetStuffID());
+        layer.SetStuffName(material.GetStuffName());
+    }
+    layer.SetBRr(material.GetBRr());
+    layer.SetDrXs(material.GetDrXs());
+    layer.SetGMD(material.GetGMD());
+    layer.SetThick(thickMm * 0.001);
+    layer.SetDrXsXz(xzXs);
+    if (identity == LayerIdentity::IdLast)
+        layer.SetStuffID(material.GetStuffID());
+}
+
+// Layers from a layer list, each material read by id from the material table (the
+// default database). A material id without a row gives a layer with zero
+// properties, so the wall evaluates as invalid ("-") instead of silently taking the
+// previous layer's material.
+CQVArray<CQVTimberingData> BuildTimberingArray(const std::vector<LayerRow>& rows,
+                                               LayerIdentity identity = LayerIdentity::None);
+
+// Layers from a stored composition: the layer count is that of its material list; a
+// missing thickness counts as 0 mm, a missing correction factor as 1.0.
+CQVArray<CQVTimberingData> BuildTimberingArray(const CQVBoundingStructureData& structure,
+                                               LayerIdentity identity);
+
+// The five results of an evaluated wall.
+EvaluationResults ReadResults(const CQVWallData& wall);
+
+// Fills the wall with the layers and the coefficients (outer winter, outer summer,
+// inner, in that order, each without recalculation) and runs Cal(1) then Cal(0).
+// Wall is CQVWallData or a test double with the same calls.
+template <class Wall>
+void FillAndCalculate(Wall& wall, const CQVArray<CQVTimberingData>& layers,
+                      const SurfaceCoefficients& coefficients)
+{
+    wall.SetTimbering(layers, false);
+    wall.SetDjWHrXsData(coefficients.OuterWinter, false);
+    wall.SetWHrXsData(coefficients.OuterSummer, false);
+    wall.SetNHrXsData(coefficients.Inner, false);
+    wall.Cal(1);
+    wall.Cal(0);
+}
+
+// Builds the layers (materials read by id), fills and calculates the wall and reads
+// the results.
+EvaluationResults EvaluateConstruction(const std::vector<LayerRow>& rows,
+                                       const SurfaceCoefficients& coefficients,
+                                       CQVWallData& wall);
+
+// The editor's grid form of a layer: material name, thickness text, correction text,
+// material id text.
+struct LayerGridRow
+{
+    CString Name;
+    CString ThickText;
+    CString XzXsText;
+    CString IdText;
+};
+
+// The grid rows as a layer list (atoi for the id, atof for thickness and factor: the
+// longest leading number, 0 when there is none). The top row is the outer face.
+std::vector<LayerRow> LayerRowsFromGrid(const std::vector<LayerGridRow>& grid);
+
+// Replaces every thickness text whose value × 0.001 is below 0 by "0". Gives true
+// when a text was replaced (the grid must then be refreshed once).
+bool CurrectHouDu(std::vector<LayerGridRow>& grid);
+} // namespace envcat

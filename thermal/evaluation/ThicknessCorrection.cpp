@@ -1,0 +1,21 @@
+#include "ThicknessCorrection.h"
+
+namespace envcat
+{
+CString ThicknessText(double thickM)
+{
+    // A NaN compares false with everything; both it and a negative thickness become 0.
+    if (!(thickM >= 0.0))
+        thickM = 0.0;
+    return FormatString("%.0f", thickM * 1000.0);
+}
+
+ThicknessCorrection CorrectThickness(const std::vector<LayerRow>& rows,
+                                     const SurfaceCoefficients& coefficients, int season,
+                                     double target)
+{
+    CQVWallData wall;
+    return CorrectThicknessOn(wall, BuildTimberingArray(rows, LayerIdentity::None), coefficients,
+                              season, target);
+}
+} // namespace envcat

@@ -1,0 +1,148 @@
+#include "ConstructionSearch.h"
+
+#include "ConstructionEvaluation.h"
+#include "DisplayText.h"
+#include "ThermalSettings.h"
+
+#include <cmath>
+#include <utility>
+
+namespace envcat
+{
+ConstructionSearch::ConstructionSearch()
+{
+    m_queryCrXs.Init();
+}
+
+void ConstructionSearch::ClearHits()
+{
+    m_hits.clear();
+    if (m_clearRows)
+        m_clearRows();
+}
+
+void ConstructionSearch::ShowRows()
+{
+    if (m_showRows)
+        m_showRows();
+}
+
+void ConstructionSearch::AddRow(int position, const CString& category, const CString& type,
+                                const CString& name, double u, double attenuation, double delay)
+{
+    if (!m_addRow)
+        return;
+    m_addRow({Nerova::IntToStr(position + 1), category, type, name,
+              Nerova::DblToStr(u, Nerova::GetCrXsJd()),
+              Nerova::DblToStr(attenuation, Nerova::GetCrSjJd()),
+              Nerova::DblToStr(delay, Nerova::GetCrYcJd()), Nerova::IntToStr(position)});
+}
+
+void ConstructionSearch::InitCalculate(tagBSNode* root)
+{
+    ClearHits();
+    if (!root)
+        return;
+    for (tagBSNode* category : root->Children)
+    {
+        m_bsCategory.Init();
+        m_bsCategory.ReadData(category->Id, nullptr);
+        NewCalulate(category);
+    }
+}
+
+void ConstructionSearch::Calculate(tagBSNode* root, int index)
+{
+    ClearHits();
+    if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
+        return;
+    tagBSNode* category = root->Children[static_cast<size_t>(index)];
+    m_bsCategory.Init();
+    m_bsCategory.ReadData(category->Id, nullptr);
+    NewCalulate(category);
+}
+
+void ConstructionSearch::NewCalulate(tagBSNode* category)
+{
+    if (m_boundsSource)
+        m_boundsSource(m_dMinValue, m_dMaxValue);
+    const bool widened = m_dMinValue == m_dMaxValue;
+    if (widened)
+    {
+        m_dMinValue -= 0.001;
+        m_dMaxValue += 0.001;
+    }
+    if (m_dMaxValue < m_dMinValue)
+        std::swap(m_dMinValue, m_dMaxValue);
+
+    if (category)
+    {
+        for (tagBSNode* typeNode : category->Children)
+        {
+            m_bsType.Init();
+            m_bsType.ReadData(typeNode->Id, nullptr);
+            CQVArray<CQVWallData> walls;
+            m_bsDataAdmin.GetBSCodeCWallDataAry(m_bsType, walls, true, m_queryCrXs);
+            for (const CQVWallData& wall : walls)
+            {
+                const double u = wall.WallCharacter.CrXs;
+                // Both bounds inclusive; a NaN compares false and never matches.
+                if (!(m_dMinValue <= u && u <= m_dMaxValue))
+                    continue;
+                const int position = GetHitCount();
+                AddRow(position, m_bsCategory.Name, m_bsType.Name, wall.Name, u,
+                       wall.WallCharacter.CrSj, wall.WallCharacter.CrYc);
+                m_hits.push_back({category->Id, typeNode->Id, wall.BSCId});
+            }
+            ShowRows();
+        }
+    }
+
+    if (widened)
+    {
+        m_dMinValue += 0.001;
+        m_dMaxValue -= 0.001;
+    }
+}
+
+void ConstructionSearch::ResetGridBSC(CQVBSCategory& /*category*/, CQVBSType& /*type*/,
+                                      CQVBSCode& code)
+{
+    long bscId = code.ID;
+    m_bsDataAdmin.GetBS(m_boundingStructure, bscId);
+    CalculateCRXS();
+}
+
+void ConstructionSearch::CalculateCRXS()
+{
+    m_wallData.Name = m_bsCode.Name;
+    m_wallData.BSCId = m_bsCode.ID;
+    m_wallData.SetTimbering(BuildTimberingArray(m_boundingStructure, LayerIdentity::IdLast), false);
+    m_wallData.WallCharacter.SetNHrXs(m_queryCrXs.GetNHrXs(), false);
+    m_wallData.WallCharacter.SetWHrXs(m_queryCrXs.GetWHrXs(), true);
+    m_dHitU = m_wallData.WallCharacter.CrXs;
+    m_dHitAttenuation = m_wallData.WallCharacter.CrSj;
+    m_dHitDelay = m_wallData.WallCharacter.CrYc;
+}
+
+void ConstructionSearch::RedisplayHits()
+{
+    for (int i = 0; i < GetHitCount(); ++i)
+    {
+        const SearchHit hit = m_hits[static_cast<size_t>(i)];
+        // Reset first: a row deleted since the search then shows empty names and "-"
+        // instead of the previous hit's data.
+        m_bsCategory.Init();
+        m_bsType.Init();
+        m_bsCode.Init();
+        m_bsCategory.ReadData(hit.CategoryId, nullptr);
+        m_bsType.ReadData(hit.TypeId, nullptr);
+        m_bsCode.ReadData(hit.CodeId, nullptr);
+        ResetGridBSC(m_bsCategory, m_bsType, m_bsCode);
+        AddRow(i, m_bsCategory.Name, m_bsType.Name, m_bsCode.Name, m_dHitU, m_dHitAttenuation,
+               m_dHitDelay);
+    }
+    if (GetHitCount() > 0)
+        ShowRows();
+}
+} // namespace envcat
