@@ -24,32 +24,6 @@ CString DeleteFailedText(const CString& table)
     return FormatString("删除表 \"%s\" 时出错！", table.c_str());
 }
 
-// A transaction around one delete operation; inside a transaction the caller already
-// opened, the statements simply join it.
-class DeleteUnit
-{
-public:
-    explicit DeleteUnit(Tavrel::CADODatabase* db)
-        : m_db(db), m_own(db && !db->InTransaction() && db->BeginTrans())
-    {
-    }
-    ~DeleteUnit()
-    {
-        if (m_own)
-            m_db->RollbackTrans();
-    }
-    bool Commit()
-    {
-        if (!m_own)
-            return true;
-        m_own = false;
-        return m_db->CommitTrans() != 0;
-    }
-
-private:
-    Tavrel::CADODatabase* m_db;
-    bool m_own;
-};
 } // namespace
 
 CQVBSDataAdmin::~CQVBSDataAdmin()
@@ -295,7 +269,7 @@ bool CQVBSDataAdmin::DeleteBSCodeRows(int codeId, CString& message)
 
 int CQVBSDataAdmin::DeleteBSCode(CQVBSCode& code, CString& message)
 {
-    DeleteUnit unit(CatalogDb());
+    Tavrel::CADOTransaction unit(CatalogDb());
     if (!DeleteBSCodeRows(code.ID, message))
     {
         ShowError(message);
@@ -313,7 +287,7 @@ int CQVBSDataAdmin::DeleteBSCode(CQVBSCode& code, CString& message)
 int CQVBSDataAdmin::DeleteBSType(CQVBSType& type)
 {
     Tavrel::CADODatabase* db = CatalogDb();
-    DeleteUnit unit(db);
+    Tavrel::CADOTransaction unit(db);
     const CString typeTable = type.GetTableName();
     if (!db || !db->RunSql("delete from " + typeTable + " where Id=?", {type.ID}))
     {

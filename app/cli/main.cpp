@@ -77,10 +77,15 @@ int main(int argc, char** argv)
         }
         CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(path);
     }
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    if (args.empty())
     {
-        PrintUsage(args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+        std::fprintf(stderr, "envcat: no command given (try envcat --help)\n");
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        PrintUsage(stdout);
+        return 0;
     }
     for (const auto& c : kCommands)
     {

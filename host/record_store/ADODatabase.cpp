@@ -672,13 +672,14 @@ bool CADODatabase::TableExists(const CString& table)
 }
 
 CADOTransaction::CADOTransaction(CADODatabase* db)
-    : m_db(db), m_active(db != nullptr && db->BeginTrans() != 0)
+    : m_db(db), m_joined(db != nullptr && db->InTransaction()),
+      m_active(m_joined || (db != nullptr && db->BeginTrans() != 0))
 {
 }
 
 CADOTransaction::~CADOTransaction()
 {
-    if (m_active)
+    if (m_active && !m_joined)
         m_db->RollbackTrans();
 }
 
@@ -687,7 +688,7 @@ int CADOTransaction::Commit()
     if (!m_active)
         return 0;
     m_active = false;
-    return m_db->CommitTrans();
+    return m_joined ? 1 : m_db->CommitTrans();
 }
 
 int CADOTransaction::Rollback()
@@ -695,7 +696,7 @@ int CADOTransaction::Rollback()
     if (!m_active)
         return 0;
     m_active = false;
-    return m_db->RollbackTrans();
+    return m_joined ? 1 : m_db->RollbackTrans();
 }
 
 bool IsNumeric(const char* text)

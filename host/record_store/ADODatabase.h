@@ -64,7 +64,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// A transaction that rolls back when it goes out of scope without Commit().
+// A transaction that rolls back when it goes out of scope without Commit(). Opened
+// while the database is already in a transaction, it joins that one: Commit() and the
+// destructor then leave the ending to whoever opened it.
 class CADOTransaction
 {
 public:
@@ -80,6 +82,7 @@ public:
 
 private:
     CADODatabase* m_db;
+    bool m_joined;
     bool m_active;
 };
 

@@ -1,5 +1,7 @@
 #include "ConstructionSearch.h"
 
+#include "ADODatabase.h"
+#include "CQVDBGlobalSetting.h"
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
 #include "ThermalSettings.h"
@@ -9,6 +11,7 @@
 
 namespace envcat
 {
+
 ConstructionSearch::ConstructionSearch()
 {
     m_queryCrXs.Init();
@@ -43,6 +46,9 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
     ClearHits();
     if (!root)
         return;
+    // One read transaction for the whole scan: every query sees the same catalog, and
+    // SQLite takes its file lock once instead of once per statement.
+    Tavrel::CADOTransaction snapshot(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     for (tagBSNode* category : root->Children)
     {
         m_bsCategory.Init();
@@ -57,6 +63,7 @@ void ConstructionSearch::Calculate(tagBSNode* root, int index)
     if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
         return;
     tagBSNode* category = root->Children[static_cast<size_t>(index)];
+    Tavrel::CADOTransaction snapshot(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     m_bsCategory.Init();
     m_bsCategory.ReadData(category->Id, nullptr);
     NewCalulate(category);
