@@ -57,6 +57,10 @@ function(envcat_add_test name)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+        if(ARG_GUI)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp")
+        endif()
     endif()
 endfunction()
 
