@@ -84,8 +84,9 @@ public:
     // when bCal.
     void GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWallData>& walls, bool bCal,
                                const CQVCrXs& crXs);
-    // The same, telling a failed query (0, walls empty) from a type without
-    // constructions (1, walls empty).
+    // The same, telling a failed read from a type without constructions: 0 when a
+    // query failed (the constructions list: walls empty; a composition: that wall has
+    // no layers), 1 otherwise.
     int GetBSCodeCWallDataAryChecked(const CQVBSType& type, CQVArray<CQVWallData>& walls,
                                      bool bCal, const CQVCrXs& crXs);
 
@@ -94,6 +95,8 @@ protected:
     void ReleaseTimbNodes(tagTimbNode* node);
 
 private:
+    // GetBS, giving whether the query ran.
+    bool ReadBS(CQVBoundingStructure& structure, long bscId);
     int MakeBSNodes();
     int MakeTimbNodes();
     // Runs the cascade of one construction inside the caller's transaction.

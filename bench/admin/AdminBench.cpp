@@ -1,0 +1,320 @@
+// The administrator's hot paths: the evaluated walls of one type (200 constructions of
+// five layers, what the browser recomputes on every keystroke in a coefficient box) on
+// a SQLite file and on PostgreSQL over loopback, and the two tree builds on a catalog of
+// 6 categories × 300 types × 10 constructions and 100 material types × 50 materials.
+//
+// PostgreSQL runs need ENVCAT_TEST_PG (the server URI); each process works in a schema
+// of its own that it drops at exit.
+
+#include "ADODatabase.h"
+#include "CQVBSDataAdmin.h"
+#include "CQVDBGlobalSetting.h"
+#include "CatalogSchema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kWallCount = 200;
+constexpr int kLayers = 5;
+constexpr int kCategories = 6;
+constexpr int kTypesPerCategory = 300;
+constexpr int kCodesPerType = 10;
+constexpr int kMaterialTypes = 100;
+constexpr int kMaterialsPerType = 50;
+
+enum class Shape
+{
+    Walls, // one type of kWallCount constructions
+    Trees, // the large catalog for the tree builds
+};
+
+std::string TempDir()
+{
+    static const std::string dir = []
+    {
+        const std::string d = std::filesystem::temp_directory_path().string() +
+                              "/envcat-bench-admin-" + std::to_string(getpid());
+        std::filesystem::create_directories(d);
+        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(d + "/envcat.ini");
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(TempDir(), ec);
+            });
+        return d;
+    }();
+    return dir;
+}
+
+const char* PgServer()
+{
+    const char* uri = std::getenv("ENVCAT_TEST_PG");
+    return (uri && *uri) ? uri : nullptr;
+}
+
+std::string PgSchema()
+{
+    return "bench_admin_" + std::to_string(getpid());
+}
+
+// A private schema on the server; the URI that makes it the search path.
+std::string PgUri(const std::string& schemaSuffix)
+{
+    const std::string server = PgServer();
+    const std::string schema = PgSchema() + schemaSuffix;
+    Tavrel::CADODatabase admin;
+    if (!admin.Open(server) || !admin.RunSql("drop schema if exists " + schema + " cascade") ||
+        !admin.RunSql("create schema " + schema))
+        return "";
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        std::atexit(
+            []
+            {
+                Tavrel::CADODatabase a;
+                if (PgServer() && a.Open(PgServer()))
+                {
+                    a.RunSql("drop schema if exists " + PgSchema() + "_walls cascade");
+                    a.RunSql("drop schema if exists " + PgSchema() + "_trees cascade");
+                }
+            });
+    }
+    const char sep = server.find('?') == std::string::npos ? '?' : '&';
+    return server + sep + "options=-csearch_path%3D" + schema;
+}
+
+int InsertId(Tavrel::CADODatabase* db, const CString& sql, const Tavrel::SqlParams& params)
+{
+    Tavrel::ResultSet rs;
+    int id = 0;
+    if (!db->Query(sql + " returning ID", params, rs) || rs.Rows() != 1 ||
+        !Tavrel::ToInt(rs.cells[0], id))
+        return 0;
+    return id;
+}
+
+bool Fill(Tavrel::CADODatabase* db, Shape shape)
+{
+    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    const CString insCategory =
+        "insert into " + s->GetBSDaLeiTableName() + " (Name,OrderId) values (?,?)";
+    const CString insType =
+        "insert into " + s->GetBSTypeTableName() + " (Name,BSDLId) values (?,?)";
+    const CString insCode = "insert into " + s->GetBSCodeTableName() + " (Name,BSTId) values (?,?)";
+    const CString insComposition = "insert into " + s->GetBoundingStructureTableName() +
+                                   " (BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP) values (?,?,?,?,0)";
+    const CString insMaterialType =
+        "insert into " + s->GetTimberingTypeTableName() + " (Name) values (?)";
+    const CString insMaterial = "insert into " + s->GetTimberingTableName() +
+                                " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)";
+
+    Tavrel::CADOTransaction tx(db);
+    if (!tx.IsActive())
+        return false;
+    if (shape == Shape::Walls)
+    {
+        const int mt = InsertId(db, insMaterialType, {std::string("砌体")});
+        CString ids;
+        const double props[kLayers][3] = {{1700.0, 0.87, 1.05},
+                                          {1800.0, 0.81, 1.05},
+                                          {30.0, 0.042, 1.38},
+                                          {2500.0, 1.74, 0.92},
+                                          {1600.0, 0.76, 1.05}};
+        for (int l = 0; l < kLayers; ++l)
+        {
+            const int id =
+                InsertId(db, insMaterial,
+                         {FormatString("材料%d", l), mt, props[l][0], props[l][1], props[l][2]});
+            ids += (l ? "," : "") + std::to_string(id);
+        }
+        const int category = InsertId(db, insCategory, {std::string("外墙"), 1});
+        const int type = InsertId(db, insType, {std::string("复合墙"), category});
+        for (int i = 0; i < kWallCount; ++i)
+        {
+            const int code = InsertId(db, insCode, {FormatString("复合墙%03d", i), type});
+            const CString thick =
+                FormatString("20.00,%d.00,%d.00,200.00,20.00", 120 + i % 5 * 60, 30 + i % 7 * 10);
+            if (!code || !db->RunSql(insComposition, {code, std::string(ids), std::string(thick),
+                                                      std::string("1.00,1.00,1.20,1.00,1.00")}))
+                return false;
+        }
+    }
+    else
+    {
+        for (int c = 0; c < kCategories; ++c)
+        {
+            const int category =
+                InsertId(db, insCategory, {FormatString("大类%d", c), kCategories - c});
+            for (int t = 0; t < kTypesPerCategory; ++t)
+            {
+                const int type = InsertId(db, insType, {FormatString("类型%d-%d", c, t), category});
+                for (int k = 0; k < kCodesPerType; ++k)
+                {
+                    const int code =
+                        InsertId(db, insCode, {FormatString("构造%d-%d-%d", c, t, k), type});
+                    if (!code || !db->RunSql(insComposition, {code, std::string("1,2,3"),
+                                                              std::string("20.00,240.00,20.00"),
+                                                              std::string("1.00,1.00,1.00")}))
+                        return false;
+                }
+            }
+        }
+        for (int t = 0; t < kMaterialTypes; ++t)
+        {
+            const int type = InsertId(db, insMaterialType, {FormatString("材质类型%d", t)});
+            for (int m = 0; m < kMaterialsPerType; ++m)
+                if (!db->RunSql(insMaterial, {FormatString("材料%d-%d", t, m), type, 1000.0 + m,
+                                              0.5 + 0.01 * m, 1.05}))
+                    return false;
+        }
+    }
+    return tx.Commit() != 0;
+}
+
+// Makes the catalog of that shape on that engine once per process and opens it as the
+// settings' catalog database. Empty on success, else why not.
+std::string OpenCatalog(Tavrel::Engine engine, Shape shape)
+{
+    static std::map<std::pair<int, int>, std::string> made; // (engine, shape) → URI
+    const auto key = std::make_pair(static_cast<int>(engine), static_cast<int>(shape));
+    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    TempDir();
+    auto it = made.find(key);
+    if (it != made.end())
+        return s->OpenDatabase(it->second) ? "" : std::string(s->GetLastError());
+
+    const char* suffix = shape == Shape::Walls ? "_walls" : "_trees";
+    std::string uri;
+    if (engine == Tavrel::Engine::PostgreSQL)
+    {
+        if (!PgServer())
+            return "ENVCAT_TEST_PG is not set";
+        uri = PgUri(suffix);
+        if (uri.empty())
+            return "cannot create a schema on the ENVCAT_TEST_PG server";
+    }
+    else
+    {
+        uri = "sqlite:" + TempDir() + "/catalog" + suffix + ".db";
+    }
+    if (!s->OpenDatabase(uri))
+        return std::string(s->GetLastError());
+    CString error;
+    if (!envcat::CreateSchema(s->GetLoadParamDatabase(), error))
+        return std::string(error);
+    if (!Fill(s->GetLoadParamDatabase(), shape))
+        return "filling the catalog failed: " +
+               std::string(s->GetLoadParamDatabase()->GetLastError());
+    made[key] = uri;
+    return "";
+}
+
+void TypeWalls(benchmark::State& state, Tavrel::Engine engine)
+{
+    const std::string error = OpenCatalog(engine, Shape::Walls);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CQVBSDataAdmin admin;
+    CQVBSType type;
+    type.ID = admin.GetBSNodes(1)->Children.at(0)->Children.at(0)->Id;
+    CQVCrXs crXs;
+    CQVArray<CQVWallData> walls;
+    for (auto _ : state)
+    {
+        admin.GetBSCodeCWallDataAry(type, walls, true, crXs);
+        benchmark::DoNotOptimize(walls.GetData());
+    }
+    if (walls.GetSize() != kWallCount || walls[0].GetTimbering().GetSize() != kLayers)
+        state.SkipWithError("unexpected wall data");
+}
+
+void BM_TypeWalls_SQLite(benchmark::State& state)
+{
+    TypeWalls(state, Tavrel::Engine::Sqlite);
+}
+void BM_TypeWalls_PostgreSQL(benchmark::State& state)
+{
+    TypeWalls(state, Tavrel::Engine::PostgreSQL);
+}
+
+void BSNodes(benchmark::State& state, Tavrel::Engine engine)
+{
+    const std::string error = OpenCatalog(engine, Shape::Trees);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CQVBSDataAdmin admin;
+    size_t types = 0;
+    for (auto _ : state)
+    {
+        CQVBSDataAdmin::tagBSNode* root = admin.GetBSNodes(1);
+        types = 0;
+        for (const auto* c : root->Children)
+            types += c->Children.size();
+        benchmark::DoNotOptimize(types);
+    }
+    if (types != static_cast<size_t>(kCategories * kTypesPerCategory))
+        state.SkipWithError("unexpected tree");
+}
+
+void TimbNodes(benchmark::State& state, Tavrel::Engine engine)
+{
+    const std::string error = OpenCatalog(engine, Shape::Trees);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CQVBSDataAdmin admin;
+    size_t materials = 0;
+    for (auto _ : state)
+    {
+        CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
+        materials = 0;
+        for (const auto* t : root->Children)
+            materials += t->Children.size();
+        benchmark::DoNotOptimize(materials);
+    }
+    if (materials != static_cast<size_t>(kMaterialTypes * kMaterialsPerType))
+        state.SkipWithError("unexpected tree");
+}
+
+void BM_BSNodes_SQLite(benchmark::State& state)
+{
+    BSNodes(state, Tavrel::Engine::Sqlite);
+}
+void BM_TimbNodes_SQLite(benchmark::State& state)
+{
+    TimbNodes(state, Tavrel::Engine::Sqlite);
+}
+void BM_BSNodes_PostgreSQL(benchmark::State& state)
+{
+    BSNodes(state, Tavrel::Engine::PostgreSQL);
+}
+void BM_TimbNodes_PostgreSQL(benchmark::State& state)
+{
+    TimbNodes(state, Tavrel::Engine::PostgreSQL);
+}
+} // namespace
+
+BENCHMARK(BM_TypeWalls_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeWalls_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BSNodes_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimbNodes_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BSNodes_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimbNodes_PostgreSQL)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,406 @@
+// Cascading deletes with their results, messages and rollback, the material
+// reference check, and the demo-picture paths.
+
+#include "AdminTestSupport.h"
+#include "CQVBSDataAdmin.h"
+#include "CQVEnviroment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+using envcat_test::AdminDbTest;
+using envcat_test::CodeTable;
+using envcat_test::CompositionTable;
+using envcat_test::MaterialTable;
+using envcat_test::MaterialTypeTable;
+using envcat_test::TypeTable;
+
+CString DeleteFailed(const CString& table)
+{
+    return "删除表 \"" + table + "\" 时出错！";
+}
+
+class CatalogMaintenanceTest : public AdminDbTest
+{
+protected:
+    void ExpectOneMessage(const CString& text, Nerova::MessageIcon icon)
+    {
+        ASSERT_EQ(m_messages.Shown().size(), 1u);
+        EXPECT_EQ(m_messages.Shown()[0].text, text);
+        EXPECT_EQ(m_messages.Shown()[0].icon, icon);
+        EXPECT_EQ(m_messages.Shown()[0].buttons, Nerova::MessageButtons::Ok);
+    }
+
+    CQVBSCode CodeRecord(int id)
+    {
+        CQVBSCode c;
+        c.ID = id;
+        return c;
+    }
+    CQVBSType TypeRecord(int id)
+    {
+        CQVBSType t;
+        t.ID = id;
+        return t;
+    }
+};
+
+TEST_F(CatalogMaintenanceTest, DeleteBSCodeRemovesTheCodeAndAllItsCompositionRows)
+{
+    const int type = Type("砖墙", 1);
+    const int code = Code("240砖墙", type);
+    const int other = Code("370砖墙", type);
+    Composition(code, "1");
+    Composition(code, "2");
+    Composition(other, "1");
+
+    CQVBSDataAdmin admin;
+    CQVBSCode rec = CodeRecord(code);
+    CString message = "untouched";
+    EXPECT_EQ(admin.DeleteBSCode(rec, message), 0);
+    EXPECT_EQ(Rows(CodeTable(), code), 0);
+    EXPECT_EQ(CompositionRows(code), 0);
+    EXPECT_EQ(Rows(CodeTable(), other), 1);
+    EXPECT_EQ(CompositionRows(other), 1);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+struct FailingTableCase
+{
+    const char* what;
+    bool dropComposition; // else the code table is dropped
+};
+
+class DeleteBSCodeFailureTest : public CatalogMaintenanceTest,
+                                public ::testing::WithParamInterface<FailingTableCase>
+{
+};
+
+TEST_P(DeleteBSCodeFailureTest, FailsWithMessageAndLeavesTheRows)
+{
+    const int type = Type("砖墙", 1);
+    const int code = Code("240砖墙", type);
+    Composition(code, "1");
+    const CString dropped = GetParam().dropComposition ? CompositionTable() : CodeTable();
+    Drop(dropped);
+
+    CQVBSDataAdmin admin;
+    CQVBSCode rec = CodeRecord(code);
+    CString message;
+    EXPECT_EQ(admin.DeleteBSCode(rec, message), 1);
+    EXPECT_EQ(message, DeleteFailed(dropped));
+    ExpectOneMessage(DeleteFailed(dropped), Nerova::MessageIcon::Stop);
+    // Rolled back: the code row deleted before the failing statement is back.
+    if (GetParam().dropComposition)
+        EXPECT_EQ(Rows(CodeTable(), code), 1);
+    else
+        EXPECT_EQ(CompositionRows(code), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DeleteBSCodeFailureTest,
+                         ::testing::Values(FailingTableCase{"composition", true},
+                                           FailingTableCase{"code", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CatalogMaintenanceTest, DeleteBSTypeRemovesTypeCodesAndCompositions)
+{
+    const int type = Type("砖墙", 1);
+    const int keep = Type("混凝土墙", 1);
+    const int a = Code("240砖墙", type);
+    const int b = Code("370砖墙", type);
+    const int c = Code("200混凝土墙", keep);
+    Composition(a, "1");
+    Composition(b, "1,2");
+    Composition(c, "3");
+
+    CQVBSDataAdmin admin;
+    CQVBSType rec = TypeRecord(type);
+    EXPECT_EQ(admin.DeleteBSType(rec), 1);
+    EXPECT_EQ(Rows(TypeTable(), type), 0);
+    EXPECT_EQ(Rows(CodeTable(), a), 0);
+    EXPECT_EQ(Rows(CodeTable(), b), 0);
+    EXPECT_EQ(CompositionRows(a), 0);
+    EXPECT_EQ(CompositionRows(b), 0);
+    EXPECT_EQ(Rows(TypeTable(), keep), 1);
+    EXPECT_EQ(Rows(CodeTable(), c), 1);
+    EXPECT_EQ(CompositionRows(c), 1);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(CatalogMaintenanceTest, DeleteBSTypeWithoutCodesDeletesOnlyTheTypeRow)
+{
+    const int type = Type("砖墙", 1);
+    const int keep = Type("混凝土墙", 1);
+    const int c = Code("200混凝土墙", keep);
+    CQVBSDataAdmin admin;
+    CQVBSType rec = TypeRecord(type);
+    EXPECT_EQ(admin.DeleteBSType(rec), 1);
+    EXPECT_EQ(Rows(TypeTable()), 1);
+    EXPECT_EQ(Rows(CodeTable(), c), 1);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(CatalogMaintenanceTest, DeleteBSTypeRollsBackWhenACompositionDeleteFails)
+{
+    const int type = Type("砖墙", 1);
+    const int a = Code("240砖墙", type);
+    const int b = Code("370砖墙", type);
+    Drop(CompositionTable());
+
+    CQVBSDataAdmin admin;
+    CQVBSType rec = TypeRecord(type);
+    EXPECT_EQ(admin.DeleteBSType(rec), 0);
+    ExpectOneMessage(DeleteFailed(CompositionTable()), Nerova::MessageIcon::Stop);
+    EXPECT_EQ(Rows(TypeTable(), type), 1);
+    EXPECT_EQ(Rows(CodeTable(), a), 1);
+    EXPECT_EQ(Rows(CodeTable(), b), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, DeleteBSTypeFailsWhenTheTypeTableIsMissing)
+{
+    const int type = Type("砖墙", 1);
+    const int a = Code("240砖墙", type);
+    Drop(TypeTable());
+    CQVBSDataAdmin admin;
+    CQVBSType rec = TypeRecord(type);
+    EXPECT_EQ(admin.DeleteBSType(rec), 0);
+    ExpectOneMessage(DeleteFailed(TypeTable()), Nerova::MessageIcon::Stop);
+    EXPECT_EQ(Rows(CodeTable(), a), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, DeleteBSTypeFailsWhenTheCodeTableIsMissing)
+{
+    const int type = Type("砖墙", 1);
+    Drop(CodeTable());
+    CQVBSDataAdmin admin;
+    CQVBSType rec = TypeRecord(type);
+    EXPECT_EQ(admin.DeleteBSType(rec), 0);
+    ExpectOneMessage(DeleteFailed(CodeTable()), Nerova::MessageIcon::Stop);
+    EXPECT_EQ(Rows(TypeTable(), type), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeGivesOneOnSuccessZeroOnFailure)
+{
+    const int stone = MaterialType("石材");
+    const int metal = MaterialType("金属");
+    const int granite = Material("花岗岩", stone);
+    CQVBSDataAdmin admin;
+    CQVTimberingType rec;
+    rec.ID = stone;
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 1);
+    EXPECT_EQ(Rows(MaterialTypeTable(), stone), 0);
+    EXPECT_EQ(Rows(MaterialTypeTable(), metal), 1);
+    EXPECT_EQ(Rows(MaterialTable(), granite), 1); // materials are not looked at
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    Drop(MaterialTypeTable());
+    rec.ID = metal;
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
+    ExpectOneMessage(DeleteFailed(MaterialTypeTable()), Nerova::MessageIcon::Stop);
+}
+
+// ---- the material reference check ----------------------------------------------
+
+constexpr int kMaterial = 12;
+
+struct ReferenceCase
+{
+    const char* what;
+    std::vector<const char*> lists; // material lists of the stored compositions
+    int result;
+    int user; // index into lists of the composition named in the message; -1 none
+};
+
+class MaterialReferenceTest : public CatalogMaintenanceTest,
+                              public ::testing::WithParamInterface<ReferenceCase>
+{
+};
+
+TEST_P(MaterialReferenceTest, DeletesOnlyWhenNoListHoldsTheIdAsAnElement)
+{
+    const ReferenceCase& c = GetParam();
+    const int stone = MaterialType("石材");
+    MaterialWithId(kMaterial, "花岗岩", stone);
+    const int type = Type("石墙", 1);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.lists.size(); ++i)
+    {
+        names.push_back("构造" + std::to_string(i));
+        Composition(Code(names.back(), type), c.lists[i]);
+    }
+
+    CQVBSDataAdmin admin;
+    CQVTimbering rec;
+    rec.ID = kMaterial;
+    CString message = "untouched";
+    EXPECT_EQ(admin.DeleteTimbering(rec, message), c.result);
+    EXPECT_EQ(message, "untouched");
+    if (c.result == 0)
+    {
+        EXPECT_EQ(Rows(MaterialTable(), kMaterial), 0);
+        EXPECT_TRUE(m_messages.Shown().empty());
+    }
+    else
+    {
+        EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
+        ExpectOneMessage("围护结构 [石墙] - [" + names[c.user] + "] 用到了该材质！",
+                         Nerova::MessageIcon::Exclamation);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MaterialReferenceTest,
+    ::testing::Values(ReferenceCase{"LongerNumbers", {"5,112", "120,7"}, 0, -1},
+                      ReferenceCase{"NearMisses", {"1212", "212,3", "3,121", "1,2"}, 0, -1},
+                      ReferenceCase{"NoCompositions", {}, 0, -1},
+                      ReferenceCase{"Middle", {"5,112", "3,12,7"}, 5, 1},
+                      ReferenceCase{"Whole", {"12"}, 5, 0},
+                      ReferenceCase{"First", {"120,7", "12,4"}, 5, 1},
+                      ReferenceCase{"Last", {"4,12"}, 5, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CatalogMaintenanceTest, SeveralUsersNameOneOfThem)
+{
+    const int stone = MaterialType("石材");
+    MaterialWithId(kMaterial, "花岗岩", stone);
+    const int type = Type("石墙", 1);
+    Composition(Code("甲", type), "12");
+    Composition(Code("乙", type), "3,12");
+    Composition(Code("丙", type), "12,4");
+
+    CQVBSDataAdmin admin;
+    CQVTimbering rec;
+    rec.ID = kMaterial;
+    CString message;
+    EXPECT_EQ(admin.DeleteTimbering(rec, message), 5);
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const CString& text = m_messages.Shown()[0].text;
+    EXPECT_TRUE(text == "围护结构 [石墙] - [甲] 用到了该材质！" ||
+                text == "围护结构 [石墙] - [乙] 用到了该材质！" ||
+                text == "围护结构 [石墙] - [丙] 用到了该材质！")
+        << text;
+    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, DanglingCompositionGivesThree)
+{
+    const int stone = MaterialType("石材");
+    MaterialWithId(kMaterial, "花岗岩", stone);
+    Composition(4242, "3,12"); // its construction row does not exist
+    CQVBSDataAdmin admin;
+    CQVTimbering rec;
+    rec.ID = kMaterial;
+    CString message;
+    EXPECT_EQ(admin.DeleteTimbering(rec, message), 3);
+    ExpectOneMessage("操作数据库时出错！", Nerova::MessageIcon::Stop);
+    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, UserWithoutTypeGivesFourSilently)
+{
+    const int stone = MaterialType("石材");
+    MaterialWithId(kMaterial, "花岗岩", stone);
+    Composition(Code("无类型", 4242), "12");
+    CQVBSDataAdmin admin;
+    CQVTimbering rec;
+    rec.ID = kMaterial;
+    CString message;
+    EXPECT_EQ(admin.DeleteTimbering(rec, message), 4);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, FailingReferenceQueryGivesTwo)
+{
+    const int stone = MaterialType("石材");
+    MaterialWithId(kMaterial, "花岗岩", stone);
+    Drop(CompositionTable());
+    CQVBSDataAdmin admin;
+    CQVTimbering rec;
+    rec.ID = kMaterial;
+    CString message;
+    EXPECT_EQ(admin.DeleteTimbering(rec, message), 2);
+    ExpectOneMessage("操作数据库时出错！", Nerova::MessageIcon::Stop);
+    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
+}
+
+TEST_F(CatalogMaintenanceTest, FailingMaterialDeleteGivesOneWithMessage)
+{
+    Drop(MaterialTable());
+    CQVBSDataAdmin admin;
+    CQVTimbering rec;
+    rec.ID = kMaterial;
+    CString message;
+    EXPECT_EQ(admin.DeleteTimbering(rec, message), 1);
+    EXPECT_EQ(message, DeleteFailed(MaterialTable()));
+    ExpectOneMessage(DeleteFailed(MaterialTable()), Nerova::MessageIcon::Stop);
+}
+
+// ---- picture paths -------------------------------------------------------------
+
+struct PathCase
+{
+    const char* what;
+    const char* typeName;
+    const char* codeName;
+    const char* codePath; // below the picture folder
+    const char* typePath;
+};
+
+class PicturePathTest : public CatalogMaintenanceTest,
+                        public ::testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(PicturePathTest, PathsStayInsideThePictureFolder)
+{
+    const PathCase& c = GetParam();
+    const CString dir = CQVEnviroment::GetEnviroment()->GetWallBmpDir();
+    ASSERT_EQ(dir, Temp().Path() + "/WallBmp/");
+    CQVBSType type;
+    type.Name = c.typeName;
+    CQVBSCode code;
+    code.Name = c.codeName;
+    CQVBSDataAdmin admin;
+    const CString codePath = admin.GetBSDemoBMPPath(type, code);
+    const CString typePath = admin.GetBSTDemoBMPPath(type);
+    EXPECT_EQ(codePath, dir + c.codePath);
+    EXPECT_EQ(typePath, dir + c.typePath);
+
+    // Whatever the names, the file lies in the folder (type picture) or in one
+    // sub-folder of it (construction picture).
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(std::string(dir)).lexically_normal();
+    const auto depth = [&](const CString& p)
+    {
+        const fs::path rel = fs::path(std::string(p)).lexically_normal().lexically_relative(base);
+        int n = 0;
+        for (const auto& part : rel)
+        {
+            EXPECT_NE(part, "..") << p;
+            EXPECT_NE(part, ".") << p;
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(depth(codePath), 2) << codePath;
+    EXPECT_EQ(depth(typePath), 1) << typePath;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PicturePathTest,
+    ::testing::Values(
+        PathCase{"Plain", "A", "B", "A/B.jpg", "A.jpg"},
+        PathCase{"Chinese", "外墙砖墙", "240厚粘土砖", "外墙砖墙/240厚粘土砖.jpg", "外墙砖墙.jpg"},
+        PathCase{"Slashes", "a/b", "c\\d", "a_b/c_d.jpg", "a_b.jpg"},
+        PathCase{"BackslashUp", "..\\x", "..", ".._x/__.jpg", ".._x.jpg"},
+        PathCase{"Dots", ".", ".", "_/_.jpg", "_.jpg"},
+        PathCase{"DotDot", "..", "../../etc/passwd", "__/.._.._etc_passwd.jpg", "__.jpg"},
+        PathCase{"Absolute", "/etc", "\\\\server\\share", "_etc/__server_share.jpg", "_etc.jpg"}),
+    [](const auto& info) { return std::string(info.param.what); });
+} // namespace

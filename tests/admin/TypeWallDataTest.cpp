@@ -1,0 +1,273 @@
+// The wall data of all constructions of a type: order, names and ids, layers read
+// from the stored compositions, evaluation on request, and failed reads.
+
+#include "AdminTestSupport.h"
+#include "CQVBSDataAdmin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+using envcat_test::AdminDbTest;
+using envcat_test::CodeTable;
+using envcat_test::CompositionTable;
+
+struct MaterialProps
+{
+    const char* name;
+    double density;      // kg/m³
+    double conductivity; // W/(m·K)
+    double specificHeat; // kJ/(kg·K)
+};
+const MaterialProps kBrick = {"粘土砖", 1800.0, 0.81, 1.05};
+const MaterialProps kMortar = {"水泥砂浆", 1700.0, 0.87, 1.05};
+
+class TypeWallDataTest : public AdminDbTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminDbTest::SetUp();
+        m_materialType = MaterialType("砌体");
+        m_brick = AddMaterial(kBrick);
+        m_mortar = AddMaterial(kMortar);
+        m_type.ID = Type("砖墙", 1);
+        m_type.Name = "砖墙";
+        m_crXs.SetWHrXs(18.0);
+        m_crXs.SetDjWHrXs(25.0);
+        m_crXs.SetNHrXs(9.0);
+    }
+
+    int AddMaterial(const MaterialProps& m)
+    {
+        return Material(m.name, m_materialType, m.density, m.conductivity, m.specificHeat);
+    }
+
+    static void ExpectLayer(const CQVTimberingData& layer, int id, const MaterialProps& m,
+                            double thickM, double factor)
+    {
+        EXPECT_EQ(layer.GetStuffID(), id);
+        EXPECT_EQ(layer.GetStuffName(), m.name);
+        EXPECT_DOUBLE_EQ(layer.GetGMD(), m.density);
+        EXPECT_DOUBLE_EQ(layer.GetDrXs(), m.conductivity);
+        EXPECT_DOUBLE_EQ(layer.GetBRr(), m.specificHeat);
+        EXPECT_DOUBLE_EQ(layer.GetThick(), thickM);
+        EXPECT_DOUBLE_EQ(layer.GetDrXsXz(), factor);
+    }
+
+    int m_materialType = 0;
+    int m_brick = 0;
+    int m_mortar = 0;
+    CQVBSType m_type;
+    CQVCrXs m_crXs;
+};
+
+TEST_F(TypeWallDataTest, OneWallPerConstructionInIdOrderWithLayers)
+{
+    const int a = Code("240砖墙", m_type.ID);
+    const int other = Code("别的类型", Type("混凝土墙", 1));
+    const int b = Code("370砖墙加砂浆", m_type.ID);
+    const int c = Code("无构成", m_type.ID);
+    // Compositions inserted in another order than their constructions.
+    Composition(b, std::to_string(m_brick) + "," + std::to_string(m_mortar), "370.00,20.00",
+                "1.00,1.25");
+    Composition(a, std::to_string(m_brick), "240.00", "1.00");
+    Composition(other, std::to_string(m_brick), "100.00", "1.00");
+
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    admin.GetBSCodeCWallDataAry(m_type, walls, false, m_crXs);
+    ASSERT_EQ(walls.GetSize(), 3);
+    EXPECT_EQ(walls[0].Name, "240砖墙");
+    EXPECT_EQ(walls[0].BSCId, a);
+    EXPECT_EQ(walls[1].Name, "370砖墙加砂浆");
+    EXPECT_EQ(walls[1].BSCId, b);
+    EXPECT_EQ(walls[2].Name, "无构成");
+    EXPECT_EQ(walls[2].BSCId, c);
+
+    const CQVArray<CQVTimberingData> one = walls[0].GetTimbering();
+    ASSERT_EQ(one.GetSize(), 1);
+    ExpectLayer(one[0], m_brick, kBrick, 240.0 * 0.001, 1.0);
+    const CQVArray<CQVTimberingData> two = walls[1].GetTimbering();
+    ASSERT_EQ(two.GetSize(), 2);
+    ExpectLayer(two[0], m_brick, kBrick, 370.0 * 0.001, 1.0);
+    ExpectLayer(two[1], m_mortar, kMortar, 20.0 * 0.001, 1.25);
+    EXPECT_EQ(walls[2].GetTimbering().GetSize(), 0);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(TypeWallDataTest, WithoutCalculationResultsStayThoseOfAFreshWall)
+{
+    Composition(Code("240砖墙", m_type.ID), std::to_string(m_brick), "240.00", "1.00");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    admin.GetBSCodeCWallDataAry(m_type, walls, false, m_crXs);
+    ASSERT_EQ(walls.GetSize(), 1);
+    const CQVWallData fresh;
+    const CQVWallData& w = walls[0];
+    EXPECT_TRUE(std::isnan(w.WallCharacter.CrXs));
+    EXPECT_TRUE(std::isnan(w.WallCharacter.CrSj));
+    EXPECT_TRUE(std::isnan(w.WallCharacter.CrYc));
+    EXPECT_TRUE(std::isnan(w.DjCrXs));
+    EXPECT_TRUE(std::isnan(w.NCrXs));
+    EXPECT_EQ(w.GetWHrXsData(), fresh.GetWHrXsData());
+    EXPECT_EQ(w.GetDjWHrXsData(), fresh.GetDjWHrXsData());
+    EXPECT_EQ(w.GetNHrXsData(), fresh.GetNHrXsData());
+    EXPECT_EQ(w.GetTimbering().GetSize(), 1);
+}
+
+TEST_F(TypeWallDataTest, CalculationGivesTheSteadyCoefficientsOfTheLayers)
+{
+    Composition(Code("240砖墙", m_type.ID), std::to_string(m_brick), "240.00", "1.00");
+    Composition(Code("两层", m_type.ID), std::to_string(m_brick) + "," + std::to_string(m_mortar),
+                "200.00,20.00", "1.00,1.25");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
+    ASSERT_EQ(walls.GetSize(), 2);
+
+    // K = 1/(1/αi + Σ d/(λ·a) + 1/αe), inner element 1/(2/αi + Σ d/(λ·a)); αe,s 18,
+    // αe,w 25, αi 9 W/(m²·K).
+    const double r1 = 0.240 / 0.81;
+    const double r2 = 0.200 / 0.81 + 0.020 / (0.87 * 1.25);
+    const double rs[] = {r1, r2};
+    for (int i = 0; i < 2; ++i)
+    {
+        const CQVWallData& w = walls[i];
+        SCOPED_TRACE(w.Name);
+        EXPECT_NEAR(w.WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + rs[i] + 1.0 / 18.0), 1e-9);
+        EXPECT_NEAR(w.DjCrXs, 1.0 / (1.0 / 9.0 + rs[i] + 1.0 / 25.0), 1e-9);
+        EXPECT_NEAR(w.NCrXs, 1.0 / (2.0 / 9.0 + rs[i]), 1e-9);
+        EXPECT_TRUE(std::isfinite(w.WallCharacter.CrSj));
+        EXPECT_TRUE(std::isfinite(w.WallCharacter.CrYc));
+        EXPECT_GT(w.WallCharacter.CrSj, 1.0);
+        EXPECT_DOUBLE_EQ(w.GetWHrXsData(), 18.0);
+        EXPECT_DOUBLE_EQ(w.GetDjWHrXsData(), 25.0);
+        EXPECT_DOUBLE_EQ(w.GetNHrXsData(), 9.0);
+    }
+}
+
+TEST_F(TypeWallDataTest, ConstructionWithoutCompositionIsAWallWithoutLayers)
+{
+    const int code = Code("无构成", m_type.ID);
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
+    ASSERT_EQ(walls.GetSize(), 1);
+    EXPECT_EQ(walls[0].Name, "无构成");
+    EXPECT_EQ(walls[0].BSCId, code);
+    EXPECT_EQ(walls[0].GetTimbering().GetSize(), 0);
+    EXPECT_DOUBLE_EQ(walls[0].GetWHrXsData(), 18.0); // it was still filled
+}
+
+TEST_F(TypeWallDataTest, MissingMaterialGivesAnEmptyLayerNotThePreviousMaterial)
+{
+    const int missing = 9999;
+    Composition(Code("缺材料", m_type.ID), std::to_string(m_brick) + "," + std::to_string(missing),
+                "240.00,20.00", "1.00,1.00");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
+    ASSERT_EQ(walls.GetSize(), 1);
+    const CQVArray<CQVTimberingData> layers = walls[0].GetTimbering();
+    ASSERT_EQ(layers.GetSize(), 2);
+    ExpectLayer(layers[0], m_brick, kBrick, 0.24, 1.0);
+    EXPECT_EQ(layers[1].GetStuffID(), missing);
+    EXPECT_EQ(layers[1].GetStuffName(), "");
+    EXPECT_EQ(layers[1].GetDrXs(), 0.0);
+    EXPECT_EQ(layers[1].GetGMD(), 0.0);
+    EXPECT_EQ(layers[1].GetBRr(), 0.0);
+    EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
+    EXPECT_TRUE(std::isnan(walls[0].DjCrXs));
+}
+
+TEST_F(TypeWallDataTest, ShortThicknessListGivesZeroThicknessAndUnitFactor)
+{
+    Composition(Code("短列表", m_type.ID), std::to_string(m_brick) + "," + std::to_string(m_mortar),
+                "240.00", "1.10");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
+    ASSERT_EQ(walls.GetSize(), 1);
+    const CQVArray<CQVTimberingData> layers = walls[0].GetTimbering();
+    ASSERT_EQ(layers.GetSize(), 2);
+    ExpectLayer(layers[0], m_brick, kBrick, 0.24, 1.1);
+    ExpectLayer(layers[1], m_mortar, kMortar, 0.0, 1.0);
+    EXPECT_NEAR(walls[0].WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + 0.24 / (0.81 * 1.1) + 1.0 / 18.0),
+                1e-9);
+}
+
+TEST_F(TypeWallDataTest, TypeWithoutConstructionsEmptiesTheArray)
+{
+    Code("别的类型", Type("混凝土墙", 1));
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    walls.Add(CQVWallData());
+    walls.Add(CQVWallData());
+    EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 1);
+    EXPECT_EQ(walls.GetSize(), 0);
+    walls.Add(CQVWallData());
+    admin.GetBSCodeCWallDataAry(m_type, walls, false, m_crXs);
+    EXPECT_EQ(walls.GetSize(), 0);
+}
+
+TEST_F(TypeWallDataTest, CheckedReadTellsAFailedQueryFromAnEmptyType)
+{
+    Composition(Code("240砖墙", m_type.ID), std::to_string(m_brick), "240.00", "1.00");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 1);
+    EXPECT_EQ(walls.GetSize(), 1);
+    Drop(CodeTable());
+    EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 0);
+    EXPECT_EQ(walls.GetSize(), 0);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(TypeWallDataTest, CheckedReadReportsAFailedCompositionRead)
+{
+    Composition(Code("240砖墙", m_type.ID), std::to_string(m_brick), "240.00", "1.00");
+    Drop("BoundingStructure");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    // The wall is still listed (by name and id), but the caller learns that its layers
+    // could not be read instead of seeing the surface resistances as a construction.
+    EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 0);
+    ASSERT_EQ(walls.GetSize(), 1);
+    EXPECT_EQ(walls[0].GetTimbering().GetSize(), 0);
+}
+
+TEST_F(TypeWallDataTest, GetBSLoadsTheCompositionOrResetsTheStructure)
+{
+    const int code = Code("240砖墙", m_type.ID);
+    const int row = Composition(code, std::to_string(m_brick) + "," + std::to_string(m_mortar),
+                                "240.00,20.00", "1.00,1.25");
+    CQVBSDataAdmin admin;
+    CQVBoundingStructure s;
+    long id = code;
+    EXPECT_EQ(admin.GetBS(s, id), 1);
+    EXPECT_EQ(id, code);
+    EXPECT_EQ(s.ID, row);
+    EXPECT_EQ(s.BSCId, code);
+    EXPECT_EQ(s.TIdS, std::to_string(m_brick) + "," + std::to_string(m_mortar));
+    ASSERT_EQ(s.GetLayerCount(), 2);
+    EXPECT_DOUBLE_EQ(s.HouDuAry[1], 20.0);
+    EXPECT_DOUBLE_EQ(s.XzXsAry[1], 1.25);
+
+    long none = code + 100;
+    EXPECT_EQ(admin.GetBS(s, none), 1);
+    EXPECT_EQ(s.ID, 0);
+    EXPECT_EQ(s.BSCId, 0);
+    EXPECT_TRUE(s.TIdS.IsEmpty());
+    EXPECT_EQ(s.GetLayerCount(), 0);
+    EXPECT_EQ(s.HouDuAry.GetSize(), 0);
+
+    Drop(CompositionTable());
+    long again = code;
+    EXPECT_EQ(admin.GetBS(s, again), 1);
+    EXPECT_EQ(s.GetLayerCount(), 0);
+}
+} // namespace
