@@ -33,12 +33,25 @@ CQVBSDataAdmin::~CQVBSDataAdmin()
 
 // ---- trees ---------------------------------------------------------------------
 
+namespace
+{
+// Appends a new node to parent's children (parent null: a root) and gives it.
+template <class Node> Node* NewNode(Node* parent, const CString& name, int expand, int id)
+{
+    auto* node = new Node;
+    node->Name = name;
+    node->Expand = expand;
+    node->Id = id;
+    node->Parent = parent;
+    if (parent)
+        parent->Children.push_back(node);
+    return node;
+}
+} // namespace
+
 int CQVBSDataAdmin::MakeBSNodes()
 {
-    m_pBSRoot = new tagBSNode;
-    m_pBSRoot->Name = "*全部围护结构类型*";
-    m_pBSRoot->Expand = 1;
-    m_pBSRoot->Id = -1;
+    m_pBSRoot = NewNode<tagBSNode>(nullptr, "*全部围护结构类型*", 1, -1);
 
     CQVBSCategory category;
     Tavrel::CADORecordset rs(CatalogDb());
@@ -49,12 +62,7 @@ int CQVBSDataAdmin::MakeBSNodes()
     do
     {
         category.MakeObjectFromRS(rs);
-        auto* node = new tagBSNode;
-        node->Name = category.Name;
-        node->Expand = 1;
-        node->Id = category.ID;
-        node->Parent = m_pBSRoot;
-        m_pBSRoot->Children.push_back(node);
+        NewNode(m_pBSRoot, category.Name, 1, category.ID);
     } while (rs.NextRow());
 
     CQVBSType type;
@@ -92,22 +100,14 @@ int CQVBSDataAdmin::MakeBSNodes()
                 return 1;
             }
         }
-        auto* node = new tagBSNode;
-        node->Name = type.Name;
-        node->Expand = 0;
-        node->Id = type.ID;
-        node->Parent = parent;
-        parent->Children.push_back(node);
+        NewNode(parent, type.Name, 0, type.ID);
     } while (types.NextRow());
     return 1;
 }
 
 int CQVBSDataAdmin::MakeTimbNodes()
 {
-    m_pTimbRoot = new tagTimbNode;
-    m_pTimbRoot->Name = "*全部材质类型*";
-    m_pTimbRoot->Expand = 1;
-    m_pTimbRoot->Id = -1;
+    m_pTimbRoot = NewNode<tagTimbNode>(nullptr, "*全部材质类型*", 1, -1);
 
     CQVTimberingType type;
     Tavrel::CADORecordset rs(CatalogDb());
@@ -120,12 +120,7 @@ int CQVBSDataAdmin::MakeTimbNodes()
     do
     {
         type.MakeObjectFromRS(rs);
-        auto* typeNode = new tagTimbNode;
-        typeNode->Name = type.Name;
-        typeNode->Expand = 0;
-        typeNode->Id = type.ID;
-        typeNode->Parent = m_pTimbRoot;
-        m_pTimbRoot->Children.push_back(typeNode);
+        tagTimbNode* typeNode = NewNode(m_pTimbRoot, type.Name, 0, type.ID);
 
         Tavrel::CADORecordset inner(CatalogDb());
         material.ExecSql(materialSql, &inner, nullptr, {type.ID});
@@ -134,12 +129,7 @@ int CQVBSDataAdmin::MakeTimbNodes()
             do
             {
                 material.MakeObjectFromRS(inner);
-                auto* node = new tagTimbNode;
-                node->Name = material.GetStuffName();
-                node->Expand = 1;
-                node->Id = material.ID;
-                node->Parent = typeNode;
-                typeNode->Children.push_back(node);
+                NewNode(typeNode, material.GetStuffName(), 1, material.ID);
             } while (inner.NextRow());
         }
     } while (rs.NextRow());
