@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -210,9 +210,11 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     const wxRect rect = window->GetScreenRect();
     wxBitmap shot(rect.width, rect.height, 24);
     {
+        // From the window itself, not the screen: on GTK 3 a second read of the root
+        // window gives the pixels of the first again (the capture is cached).
         wxMemoryDC mem(shot);
-        wxScreenDC screen;
-        mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        wxWindowDC source(window);
+        mem.Blit(0, 0, rect.width, rect.height, &source, 0, 0);
     }
     wxFileName::Mkdir(ScreenshotDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const std::string path = ScreenshotDir() + "/" + name + ".png";

@@ -1,0 +1,183 @@
+#include "CQvUiStuffInfoDlg.h"
+
+#include "MaterialGridCaptions.h"
+#include "QVMessage.h"
+#include "QvUiText.h"
+
+#include <wx/button.h>
+
+using Nerova::MessageIcon;
+
+namespace
+{
+const char* const kDbError = "操作数据库时出错！";
+const char* const kExists = "该名称的材质已经存在！\r\n[%s] - [%s]";
+
+// The name of the material type that `timb` belongs to, read from the database.
+CString TypeNameOf(const CQVTimbering& timb)
+{
+    CQVTimberingType owner;
+    owner.ReadData(timb.TTId, nullptr);
+    return owner.Name;
+}
+} // namespace
+
+CQvUiStuffInfoDlg::CQvUiStuffInfoDlg(wxWindow* parent) : CDialog("IDD_STUFFINFO", parent) {}
+
+CQvUiStuffInfoDlg::~CQvUiStuffInfoDlg()
+{
+    DestroyChildren();
+}
+
+void CQvUiStuffInfoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}
+
+bool CQvUiStuffInfoDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_btnOK = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
+    DrawUI();
+    ShowUIData();
+    return true;
+}
+
+void CQvUiStuffInfoDlg::DrawUI()
+{
+    using namespace envcat::material;
+    if (!m_grid)
+    {
+        m_grid = new CQvUiPropertyGrid;
+        m_grid->CreateInPlaceOf(envcat::material::FindPlaceholder(this, "IDC_STUFF_GRID"));
+        m_grid->ApplyTheme(Nerova::GetPropertyTheme());
+        wxPGProperty* basic = m_grid->AddCategory(kCatBasic, true);
+        m_itemType = m_grid->AddTextItem(basic, kItemType, &m_timbType.Name);
+        m_itemName = m_grid->AddTextItem(basic, kItemName, nullptr);
+        wxPGProperty* params = m_grid->AddCategory(kCatParams, true);
+        m_grid->AddNumberItem(params, kItemGMD, 0);
+        m_grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f");
+        m_grid->AddNumberItem(params, kItemBRr, 0, "%0.3f");
+        m_grid->SetSplitterLeft();
+    }
+    // The items are made once (the grid keeps pointers to its bound items); every run
+    // shows the records as the caller set them.
+    m_grid->SetItemString(m_itemType, m_timbType.Name);
+    m_grid->SetItemString(m_itemName, m_timb.GetStuffName());
+    m_grid->SetItemNumber(m_grid->FindItem(kItemGMD), m_timb.GetGMD());
+    m_grid->SetItemNumber(m_grid->FindItem(kItemDrXs), m_timb.GetDrXs());
+    m_grid->SetItemNumber(m_grid->FindItem(kItemBRr), m_timb.GetBRr());
+}
+
+void CQvUiStuffInfoDlg::ShowUIData()
+{
+    if (m_nMode == 1)
+    {
+        if (m_btnOK)
+            m_btnOK->SetLabel(Nerova::ToWx("添加"));
+        SetWindowText("添加材质信息");
+    }
+    else if (m_nMode == 2)
+    {
+        if (m_btnOK)
+            m_btnOK->SetLabel(Nerova::ToWx("修改"));
+        SetWindowText(
+            FormatString("修改:[%s]/[%s]", m_timbType.Name.c_str(), m_timb.GetStuffName().c_str()));
+    }
+}
+
+bool CQvUiStuffInfoDlg::CheckData()
+{
+    m_timbType.Name.Trim();
+    if (m_timbType.Name.empty())
+    {
+        Nerova::ShowMessage("请输入材质的类型！", MessageIcon::Exclamation);
+        m_grid->FocusItem(m_itemType);
+        return false;
+    }
+    CString name = m_timb.GetStuffName();
+    name.Trim();
+    m_timb.SetStuffName(name);
+    if (name.empty())
+    {
+        Nerova::ShowMessage("请输入材质的名称！", MessageIcon::Exclamation);
+        m_grid->FocusItem(m_itemName);
+        return false;
+    }
+    return true;
+}
+
+void CQvUiStuffInfoDlg::OnOK()
+{
+    using namespace envcat::material;
+    m_timb.SetStuffName(m_grid->GetItemString(m_itemName));
+    m_timb.SetGMD(m_grid->GetItemNumber(m_grid->FindItem(kItemGMD)));
+    m_timb.SetDrXs(m_grid->GetItemNumber(m_grid->FindItem(kItemDrXs)));
+    m_timb.SetBRr(m_grid->GetItemNumber(m_grid->FindItem(kItemBRr)));
+    if (!CheckData())
+        return;
+
+    if (m_nMode == 1)
+    {
+        const Nerova::DBStatusCode typeStatus = m_timbType.AddIfNotExist(nullptr, 1);
+        if (typeStatus == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+        if (typeStatus == Nerova::DBStatusAdded)
+            m_bCatalogChanged = 1;
+        m_timb.TTId = m_timbType.ID;
+        const Nerova::DBStatusCode status = m_timb.AddIfNotExist(nullptr, 1);
+        if (status == Nerova::DBStatusExist)
+        {
+            Nerova::ShowMessage(
+                FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
+                MessageIcon::Exclamation);
+            m_grid->FocusItem(m_itemName);
+            return;
+        }
+        if (status == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+    }
+    else if (m_nMode == 2)
+    {
+        const CQVTimberingType keptType = m_timbType;
+        const CQVTimbering keptTimb = m_timb;
+        const Nerova::DBStatusCode typeStatus = m_timbType.UpdateIfNoOther(nullptr, 1);
+        if (typeStatus == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+        if (typeStatus == Nerova::DBStatusUpdated)
+            m_bCatalogChanged = 1;
+        m_timb.TTId = m_timbType.ID;
+        const Nerova::DBStatusCode status = m_timb.UpdateIfNoOther(nullptr, 1);
+        if (status == Nerova::DBStatusExist)
+        {
+            Nerova::ShowMessage(
+                FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
+                MessageIcon::Exclamation);
+            m_grid->FocusItem(m_itemName);
+            m_timbType = keptType;
+            m_timb = keptTimb;
+            return;
+        }
+        if (status == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+    }
+    m_bCatalogChanged = 1;
+    EndDialog(1);
+}
+
+void CQvUiStuffInfoDlg::OnCancel()
+{
+    CDialog::OnCancel();
+}

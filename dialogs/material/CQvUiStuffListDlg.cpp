@@ -1,0 +1,370 @@
+#include "CQvUiStuffListDlg.h"
+
+#include "CQvUiStuffInfoDlg.h"
+#include "MaterialGridCaptions.h"
+#include "QVMessage.h"
+#include "QvUiResources.h"
+#include "QvUiText.h"
+
+#include <wx/button.h>
+#include <wx/xrc/xmlres.h>
+
+#include <strings.h>
+
+using Nerova::MessageIcon;
+using TimbNode = CQVBSDataAdmin::tagTimbNode;
+
+CQvUiStuffListDlg::CQvUiStuffListDlg(wxWindow* parent)
+    : CDialog("IDD_STUFFLIST", parent), m_hIcon(Nerova::LoadQVIcon(IDI_QV_MATERIALDLG)),
+      m_pMenuAry(CCtrlMenumGlobalSetting::GetCommonMenuAry())
+{
+}
+
+CQvUiStuffListDlg::~CQvUiStuffListDlg()
+{
+    CCtrlMenumGlobalSetting::ResumeDefult();
+    DestroyChildren();
+}
+
+void CQvUiStuffListDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}
+
+bool CQvUiStuffListDlg::PreTranslateMessage(wxKeyEvent& event)
+{
+    m_toolTip.RelayEvent();
+    return CDialog::PreTranslateMessage(event);
+}
+
+bool CQvUiStuffListDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!m_treeTimb)
+    {
+        m_btnAdd = XRCCTRL(*this, "IDC_BTN_ADD", wxButton);
+        m_btnDel = XRCCTRL(*this, "IDC_BTN_DEL", wxButton);
+        m_btnModify = XRCCTRL(*this, "IDC_BTN_MODIFY", wxButton);
+        m_treeTimb = new CMutiTreeCtrl;
+        m_treeTimb->CreateInPlaceOf(envcat::material::FindPlaceholder(this, "IDC_TREE_TIMB"));
+        m_treeTimb->Bind(wxEVT_TREE_SEL_CHANGED, &CQvUiStuffListDlg::OnSelchangedTreeTimb, this);
+        m_btnAdd->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnAdd(); });
+        m_btnModify->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnModify(); });
+        m_btnDel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnDel(); });
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OnBtnAdd(); }, ID_QVMENU_ADD);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OnBtnModify(); }, ID_QVMENU_MODIFY);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OnBtnDel(); }, ID_QVMENU_DELETE);
+        Bind(wxEVT_PG_CHANGED, [this](wxPropertyGridEvent& e) { OnGridNotify(e); });
+        m_toolTip.Create(this);
+    }
+    wxIconBundle icons;
+    icons.AddIcon(m_hIcon);
+    icons.AddIcon(Nerova::LoadQVIcon(IDI_QV_MATERIALDLG, 16));
+    SetIcons(icons);
+    m_btnAdd->SetBitmap(Nerova::LoadQVIcon(IDI_QV_ADD, 16));
+    m_btnDel->SetBitmap(Nerova::LoadQVIcon(IDI_QV_DELETE, 16));
+    m_btnModify->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MODIFY, 16));
+
+    m_toolTip.Activate(true);
+    m_toolTip.SetAutoPopDelay(10000);
+    m_toolTip.SetMaxTipWidth(150);
+    m_toolTip.AddTool(m_btnAdd, "添加");
+    m_toolTip.AddTool(m_btnDel, "删除");
+    m_toolTip.AddTool(m_btnModify, "修改");
+
+    DrawUI();
+    ShowUIData();
+
+    CCtrlMenumGlobalSetting::Attach("材质信息");
+    m_treeTimb->AttachMenItemAry(m_pMenuAry);
+    m_treeTimb->RemoveCheckBoxes();
+    ResetGridTimb(m_timbType, m_timb);
+    return true;
+}
+
+void CQvUiStuffListDlg::DrawUI()
+{
+    using namespace envcat::material;
+    if (m_grid)
+        return; // made once: the grid keeps pointers to its bound items
+    m_grid = new CQvUiPropertyGrid;
+    m_grid->CreateInPlaceOf(envcat::material::FindPlaceholder(this, "IDC_STUFF_GRID"));
+    m_grid->ApplyTheme(Nerova::GetPropertyTheme());
+    // Every item is chosen from a list, never typed; the numbers have no list and so
+    // only show their values. ShowUIData fills the values and lists.
+    wxPGProperty* basic = m_grid->AddCategory(kCatBasic, true);
+    m_itemType = m_grid->AddChoiceItem(basic, kItemType, &m_timbType.Name, {});
+    m_itemName = m_grid->AddChoiceItem(basic, kItemName, nullptr, {});
+    wxPGProperty* params = m_grid->AddCategory(kCatParams, true);
+    m_grid->AddNumberItem(params, kItemGMD, 0, CString(), true);
+    m_grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f", true);
+    m_grid->AddNumberItem(params, kItemBRr, 0, "%0.3f", true);
+    m_grid->SetSplitterLeft();
+}
+
+void CQvUiStuffListDlg::ShowUIData()
+{
+    m_bFillingTree = true;
+    m_treeTimb->DeleteAllItems();
+    _InitLabelTree(m_bsDataAdmin.GetTimbNodes(1), wxTreeItemId());
+    // With nothing selected, selecting any item below raises the selection change, so
+    // the current records always describe the selected item.
+    m_treeTimb->UnselectAll();
+    m_bFillingTree = false;
+    ResetGridTimbType(m_timbType);
+    ResetGridTimb(m_timbType, m_timb);
+    TreeSelectItem(m_timbType, m_timb);
+}
+
+void CQvUiStuffListDlg::_InitLabelTree(TimbNode* node, const wxTreeItemId& parent)
+{
+    if (!node)
+        return;
+    const wxTreeItemId item = m_treeTimb->InsertItem(node->Name, node->Id, parent);
+    for (TimbNode* child : node->Children)
+        _InitLabelTree(child, item);
+    if (node->Expand)
+        m_treeTimb->Expand(item);
+    else if (m_treeTimb->ItemHasChildren(item))
+        m_treeTimb->Collapse(item);
+}
+
+void CQvUiStuffListDlg::ResetGridTimbType(CQVTimberingType& type)
+{
+    m_grid->SetItemString(m_itemType, type.Name);
+    std::vector<CString> names;
+    for (const TimbNode* typeNode : m_bsDataAdmin.GetTimbNodes(0)->Children)
+        names.push_back(typeNode->Name);
+    m_grid->SetChoices(m_itemType, names);
+}
+
+void CQvUiStuffListDlg::ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb)
+{
+    using namespace envcat::material;
+    m_grid->SetItemString(m_itemType, type.Name);
+    m_grid->SetChoices(m_itemName, {});
+    m_grid->SetItemString(m_itemName, timb.GetStuffName());
+    std::vector<CString> names;
+    for (const TimbNode* typeNode : m_bsDataAdmin.GetTimbNodes(0)->Children)
+    {
+        if (strcasecmp(typeNode->Name.c_str(), type.Name.c_str()) == 0)
+        {
+            for (const TimbNode* material : typeNode->Children)
+                names.push_back(material->Name);
+            break;
+        }
+    }
+    m_grid->SetChoices(m_itemName, names);
+    m_grid->SetItemNumber(m_grid->FindItem(kItemGMD), timb.GetGMD());
+    m_grid->SetItemNumber(m_grid->FindItem(kItemDrXs), timb.GetDrXs());
+    m_grid->SetItemNumber(m_grid->FindItem(kItemBRr), timb.GetBRr());
+    UpdateActionUI(-1);
+}
+
+void CQvUiStuffListDlg::TreeSelectItem(CQVTimberingType& type, CQVTimbering& timb)
+{
+    const wxTreeItemId root = m_treeTimb->GetRootItem();
+    if (!root.IsOk())
+        return;
+    wxTreeItemId target = root;
+    for (const wxTreeItemId& typeItem : m_treeTimb->GetChildItems(root))
+    {
+        if (m_treeTimb->GetItemString(typeItem) != type.Name)
+            continue;
+        target = typeItem;
+        for (const wxTreeItemId& item : m_treeTimb->GetChildItems(typeItem))
+        {
+            if (m_treeTimb->GetItemString(item) == timb.GetStuffName())
+            {
+                target = item;
+                break;
+            }
+        }
+        break;
+    }
+    if (!m_treeTimb->IsSelected(target))
+        m_treeTimb->SelectItem(target);
+    m_treeTimb->EnsureVisible(target);
+}
+
+void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
+{
+    event.Skip();
+    if (m_bFillingTree)
+        return;
+    const wxTreeItemId selected = m_treeTimb->GetSelection();
+    if (!selected.IsOk())
+        return;
+    const int depth = m_treeTimb->GetItemDepth(selected);
+    if (depth == 3)
+    {
+        const wxTreeItemId parent = m_treeTimb->GetItemParent(selected);
+        m_timbType.Name = m_treeTimb->GetItemString(parent);
+        m_timbType.ID = static_cast<int>(m_treeTimb->GetItemLong(parent));
+        m_timb.SetStuffName(m_treeTimb->GetItemString(selected));
+        m_timb.ID = static_cast<int>(m_treeTimb->GetItemLong(selected));
+        m_timb.ReadData(m_timb.ID, nullptr);
+    }
+    else if (depth == 2)
+    {
+        m_timbType.Name = m_treeTimb->GetItemString(selected);
+        m_timbType.ID = static_cast<int>(m_treeTimb->GetItemLong(selected));
+        m_timb.Init();
+    }
+    else if (depth == 1)
+    {
+        m_timbType.Init();
+        m_timb.Init();
+    }
+    ResetGridTimb(m_timbType, m_timb);
+}
+
+int CQvUiStuffListDlg::OnGridNotify(wxPropertyGridEvent& event)
+{
+    wxPGProperty* item = event.GetProperty();
+    if (item == m_itemType)
+    {
+        // The binding has already written the chosen name into m_timbType.Name.
+        TimbNode key;
+        key.Name = m_timbType.Name;
+        if (const TimbNode* node = m_bsDataAdmin.FindTimbTypeNode(key))
+            m_timbType.ID = node->Id;
+        m_timb.Init();
+        ResetGridTimb(m_timbType, m_timb);
+        TreeSelectItem(m_timbType, m_timb);
+    }
+    else if (item == m_itemName)
+    {
+        m_timb.Init();
+        m_timb.SetStuffName(m_grid->GetItemString(m_itemName));
+        TimbNode typeKey;
+        typeKey.Name = m_timbType.Name;
+        TimbNode key;
+        key.Name = m_timb.GetStuffName();
+        if (const TimbNode* node = m_bsDataAdmin.FindTimbNode(typeKey, key))
+            m_timb.ReadData(node->Id, nullptr);
+        ResetGridTimb(m_timbType, m_timb);
+        TreeSelectItem(m_timbType, m_timb);
+    }
+    return 0;
+}
+
+void CQvUiStuffListDlg::RunEditor(int mode)
+{
+    CQvUiStuffInfoDlg editor(this);
+    editor.m_nMode = mode;
+    editor.m_timbType = m_timbType;
+    if (mode == 2)
+        editor.m_timb = m_timb;
+    editor.DoModal();
+    if (editor.m_bCatalogChanged)
+    {
+        m_timbType = editor.m_timbType;
+        m_timb = editor.m_timb;
+        ShowUIData();
+    }
+}
+
+void CQvUiStuffListDlg::OnBtnAdd()
+{
+    RunEditor(1);
+}
+
+void CQvUiStuffListDlg::OnBtnModify()
+{
+    if (m_timb.ID == 0)
+    {
+        Nerova::ShowMessage("请选择某一材质！", MessageIcon::Exclamation);
+        return;
+    }
+    RunEditor(2);
+}
+
+void CQvUiStuffListDlg::OnBtnDel()
+{
+    const wxTreeItemId selected = m_treeTimb->GetSelection();
+    if (!selected.IsOk())
+        return;
+    const int depth = m_treeTimb->GetItemDepth(selected);
+    if (depth == 3)
+    {
+        CString text = "确定要删除该材质 \"" + m_timb.GetStuffName() + "\" 吗?";
+        if (Nerova::ShowMessage(text, MessageIcon::Exclamation, Nerova::MessageButtons::OkCancel) !=
+            Nerova::IDOK)
+            return;
+        if (m_bsDataAdmin.DeleteTimbering(m_timb, text) == 0)
+        {
+            Nerova::ShowMessage("删除成功！", MessageIcon::Information);
+            ShowUIData();
+        }
+    }
+    else if (depth == 2)
+    {
+        if (m_treeTimb->ItemHasChildren(selected))
+        {
+            Nerova::ShowMessage("请先删除该类型下的材质！", MessageIcon::Exclamation);
+            return;
+        }
+        if (m_bsDataAdmin.DeleteTimberingType(m_timbType))
+        {
+            Nerova::ShowMessage("删除成功！", MessageIcon::Information);
+            ShowUIData();
+        }
+    }
+}
+
+void CQvUiStuffListDlg::UpdateActionUI(int state)
+{
+    if (state == -1)
+        state = m_timb.ID >= 1 ? 3 : m_timbType.ID >= 1 ? 2 : 1;
+    if (state < 1 || state > 3)
+        return;
+    const bool bDelete = state >= 2;
+    const bool bModify = state == 3;
+    m_btnAdd->Enable(true);
+    m_btnDel->Enable(bDelete);
+    m_btnModify->Enable(bModify);
+    if (!m_pMenuAry)
+        return;
+    for (stuMenuItem& menuItem : *m_pMenuAry)
+    {
+        if (menuItem.nID == ID_QVMENU_DELETE)
+            menuItem.bEnable = bDelete ? 1 : 0;
+        else if (menuItem.nID == ID_QVMENU_MODIFY)
+            menuItem.bEnable = bModify ? 1 : 0;
+    }
+}
+
+bool CQvUiStuffListDlg::CheckData()
+{
+    if (m_timb.ID >= 1 || !m_pMateralData)
+        return true;
+    Nerova::ShowMessage("请选择某一具体的材质！", MessageIcon::Exclamation);
+    return false;
+}
+
+void CQvUiStuffListDlg::GetData(CQVMateralData* data)
+{
+    data->SetStuffName(m_timb.GetStuffName());
+    data->SetStuffID(m_timb.ID);
+    data->SetGMD(m_timb.GetGMD());
+    data->SetBRr(m_timb.GetBRr());
+    data->SetDrXs(m_timb.GetDrXs());
+}
+
+void CQvUiStuffListDlg::OnOK()
+{
+    using namespace envcat::material;
+    m_timb.SetStuffName(m_grid->GetItemString(m_itemName));
+    m_timb.SetGMD(m_grid->GetItemNumber(m_grid->FindItem(kItemGMD)));
+    m_timb.SetDrXs(m_grid->GetItemNumber(m_grid->FindItem(kItemDrXs)));
+    m_timb.SetBRr(m_grid->GetItemNumber(m_grid->FindItem(kItemBRr)));
+    if (!CheckData())
+        return;
+    if (m_pMateralData)
+        GetData(m_pMateralData);
+    EndDialog(1);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The material browser and picker: a tree of the material catalog (root, material
+// types, materials) and a grid of the current type and material. Adds and modifies
+// through the material editor, deletes materials and empty types through the catalog
+// administrator. With a material object attached, OK hands the current material back.
+
+#include "CCtrlMenumGlobalSetting.h"
+#include "CDialog.h"
+#include "CMutiTreeCtrl.h"
+#include "CQVBSDataAdmin.h"
+#include "CQVMateralData.h"
+#include "CQVTimbering.h"
+#include "CQVTimberingType.h"
+#include "CQvUiPropertyGrid.h"
+#include "QvUiServices.h"
+
+#include <wx/icon.h>
+
+class wxButton;
+class wxTreeEvent;
+class wxPropertyGridEvent;
+
+class CQvUiStuffListDlg : public CDialog
+{
+public:
+    explicit CQvUiStuffListDlg(wxWindow* parent = nullptr);
+    ~CQvUiStuffListDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool PreTranslateMessage(wxKeyEvent& event) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+    // The host's object that OK fills; null: the browser picks nothing.
+    void AttachData(CQVMateralData* data) { m_pMateralData = data; }
+
+    CMutiTreeCtrl* GetTree() const { return m_treeTimb; }
+    CQvUiPropertyGrid* GetGrid() const { return m_grid; }
+    wxButton* GetAddButton() const { return m_btnAdd; }
+    wxButton* GetDelButton() const { return m_btnDel; }
+    wxButton* GetModifyButton() const { return m_btnModify; }
+    const CQvUiToolTip& GetToolTip() const { return m_toolTip; }
+
+    wxButton* m_btnModify = nullptr;
+    wxButton* m_btnDel = nullptr;
+    wxButton* m_btnAdd = nullptr;
+    CMutiTreeCtrl* m_treeTimb = nullptr;
+    CQvUiToolTip m_toolTip;
+    wxIcon m_hIcon;
+    CQVBSDataAdmin m_bsDataAdmin;
+    CQvUiPropertyGrid* m_grid = nullptr;
+    CQVMateralData* m_pMateralData = nullptr;
+    CQVTimberingType m_timbType;
+    CQVTimbering m_timb;
+    CQvMenuItemAry* m_pMenuAry = nullptr;
+
+protected:
+    void OnSelchangedTreeTimb(wxTreeEvent& event);
+    void OnBtnAdd();
+    void OnBtnModify();
+    void OnBtnDel();
+    int OnGridNotify(wxPropertyGridEvent& event);
+
+private:
+    void DrawUI();
+    void ShowUIData();
+    void _InitLabelTree(CQVBSDataAdmin::tagTimbNode* node, const wxTreeItemId& parent);
+    void ResetGridTimbType(CQVTimberingType& type);
+    void ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb);
+    void TreeSelectItem(CQVTimberingType& type, CQVTimbering& timb);
+    bool CheckData();
+    void GetData(CQVMateralData* data);
+    void UpdateActionUI(int state);
+    // Runs the material editor in `mode` on copies of the current records.
+    void RunEditor(int mode);
+
+    wxPGProperty* m_itemType = nullptr;
+    wxPGProperty* m_itemName = nullptr;
+    bool m_bFillingTree = false;
+};

@@ -1,0 +1,430 @@
+// The material browser on the starter catalog: tree, grid and buttons following the
+// selection, grid choices moving the tree, deletes, the editor round trip, and OK with
+// and without an attached material.
+
+#include "CQvUiStuffInfoDlg.h"
+#include "CQvUiStuffListDlg.h"
+#include "GuiTest.h"
+#include "MaterialDlgTestUtil.h"
+#include "MaterialGridCaptions.h"
+#include "QvUiText.h"
+#include "StarterCatalog.h"
+
+#include <wx/button.h>
+
+namespace
+{
+using envcat::gui::DialogScript;
+using envcat::gui::RunModal;
+using namespace envcat::material;
+using Nerova::MessageIcon;
+
+class StuffListDlgTest : public envcat_test::MaterialDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        MaterialDlgTest::SetUp();
+        CString error;
+        ASSERT_EQ(envcat::InitCatalog(Db(), false, error), envcat::InitResult::Created) << error;
+    }
+
+    // Presets the browser by names, as the entry functions do.
+    static void Preset(CQvUiStuffListDlg& dlg, const CString& type, const CString& material)
+    {
+        dlg.m_timbType.Name = type;
+        dlg.m_timb.SetStuffName(material);
+    }
+
+    // Runs the browser; `act` runs inside its modal loop, and the dialog is cancelled
+    // afterwards if `act` left it open.
+    static int Run(CQvUiStuffListDlg& dlg, DialogScript& script, const std::function<void()>& act)
+    {
+        script.ExpectDialog("material browser", RunModal(
+                                                    [&dlg, act](wxDialog*)
+                                                    {
+                                                        act();
+                                                        if (dlg.IsModal())
+                                                            dlg.EndDialog(Nerova::IDCANCEL);
+                                                    }));
+        return dlg.DoModal();
+    }
+
+    static CString SelectedText(CQvUiStuffListDlg& dlg)
+    {
+        return dlg.GetTree()->GetItemString(dlg.GetTree()->GetSelection());
+    }
+
+    static wxTreeItemId FindItem(CQvUiStuffListDlg& dlg, const CString& type,
+                                 const CString& material = CString())
+    {
+        CMutiTreeCtrl* tree = dlg.GetTree();
+        for (const wxTreeItemId& t : tree->GetChildItems(tree->GetRootItem()))
+        {
+            if (tree->GetItemString(t) != type)
+                continue;
+            if (material.empty())
+                return t;
+            for (const wxTreeItemId& m : tree->GetChildItems(t))
+                if (tree->GetItemString(m) == material)
+                    return m;
+        }
+        ADD_FAILURE() << "no tree item " << type << "/" << material;
+        return wxTreeItemId();
+    }
+
+    static CString Shown(CQvUiStuffListDlg& dlg, const char* caption)
+    {
+        return dlg.GetGrid()->GetDisplayedText(dlg.GetGrid()->FindItem(caption));
+    }
+
+    // Names of the materials of a type in the database, in ID order (the tree's order).
+    static std::vector<CString> MaterialsOf(const CString& type)
+    {
+        std::vector<CString> names;
+        const int typeId = CQVTimberingType::HasTimberingType(type.c_str());
+        for (int id = 1; id < 400; ++id)
+        {
+            CQVTimbering timb;
+            if (timb.ReadData(id, nullptr) && timb.TTId == typeId)
+                names.push_back(timb.GetStuffName());
+        }
+        return names;
+    }
+
+    // Enabled state of the shared context menu's delete and modify items.
+    static std::pair<int, int> MenuFlags()
+    {
+        int del = -1, modify = -1;
+        for (const stuMenuItem& item : *CCtrlMenumGlobalSetting::GetCommonMenuAry())
+        {
+            if (item.nID == ID_QVMENU_DELETE)
+                del = item.bEnable;
+            if (item.nID == ID_QVMENU_MODIFY)
+                modify = item.bEnable;
+        }
+        return {del, modify};
+    }
+};
+
+TEST_F(StuffListDlgTest, TreeGridAndButtonsFollowTheSelection)
+{
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "砂浆和砌体", "水泥砂浆");
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            CMutiTreeCtrl* tree = dlg.GetTree();
+            // Opened on the preset names: the material is read from the tree and database.
+            EXPECT_EQ(SelectedText(dlg), CString("水泥砂浆"));
+            EXPECT_EQ(tree->GetItemString(tree->GetRootItem()), CString("*全部材质类型*"));
+            EXPECT_EQ(dlg.m_timb.ID, CQVTimbering::HasTimbering("水泥砂浆"));
+            EXPECT_EQ(dlg.m_timbType.ID, CQVTimberingType::HasTimberingType("砂浆和砌体"));
+            EXPECT_EQ(Shown(dlg, kItemType), CString("砂浆和砌体"));
+            EXPECT_EQ(Shown(dlg, kItemName), CString("水泥砂浆"));
+            EXPECT_EQ(Shown(dlg, kItemGMD), CString("1800"));
+            EXPECT_EQ(Shown(dlg, kItemDrXs), CString("0.930"));
+            EXPECT_EQ(Shown(dlg, kItemBRr), CString("1.050"));
+            EXPECT_TRUE(dlg.GetModifyButton()->IsEnabled());
+            EXPECT_TRUE(dlg.GetDelButton()->IsEnabled());
+            EXPECT_EQ(MenuFlags(), std::make_pair(1, 1));
+            EXPECT_EQ(dlg.GetGrid()->GetChoiceTexts(dlg.GetGrid()->FindItem(kItemName)),
+                      MaterialsOf("砂浆和砌体"));
+            EXPECT_EQ(dlg.GetGrid()->GetChoiceTexts(dlg.GetGrid()->FindItem(kItemType)).size(),
+                      tree->GetChildItems(tree->GetRootItem()).size());
+            // Material types show collapsed, except the one opened to show the selection.
+            EXPECT_FALSE(tree->IsExpanded(FindItem(dlg, "混凝土")));
+            EXPECT_EQ(dlg.GetToolTip().GetToolText(dlg.GetAddButton()), CString("添加"));
+            EXPECT_EQ(dlg.GetToolTip().GetToolText(dlg.GetDelButton()), CString("删除"));
+            EXPECT_EQ(dlg.GetToolTip().GetToolText(dlg.GetModifyButton()), CString("修改"));
+            EXPECT_EQ(dlg.GetToolTip().GetMaxTipWidth(), 150);
+
+            tree->SelectItem(FindItem(dlg, "混凝土"));
+            EXPECT_EQ(dlg.m_timb.ID, 0);
+            EXPECT_EQ(dlg.m_timbType.Name, CString("混凝土"));
+            EXPECT_EQ(Shown(dlg, kItemName), CString(""));
+            EXPECT_EQ(dlg.GetGrid()->GetChoiceTexts(dlg.GetGrid()->FindItem(kItemName)),
+                      MaterialsOf("混凝土"));
+            EXPECT_FALSE(dlg.GetModifyButton()->IsEnabled());
+            EXPECT_TRUE(dlg.GetDelButton()->IsEnabled());
+            EXPECT_EQ(MenuFlags(), std::make_pair(1, 0));
+
+            tree->SelectItem(tree->GetRootItem());
+            EXPECT_EQ(dlg.m_timbType.ID, 0);
+            EXPECT_EQ(dlg.m_timbType.Name, CString(""));
+            EXPECT_FALSE(dlg.GetModifyButton()->IsEnabled());
+            EXPECT_FALSE(dlg.GetDelButton()->IsEnabled());
+            EXPECT_TRUE(dlg.GetAddButton()->IsEnabled());
+            EXPECT_EQ(MenuFlags(), std::make_pair(0, 0));
+        });
+    EXPECT_EQ(CCtrlMenumGlobalSetting::GetAttached(), CString("材质信息"));
+}
+
+TEST_F(StuffListDlgTest, DestructionRestoresTheMenuDefaults)
+{
+    {
+        CQvUiStuffListDlg dlg; // root selected: modify and delete off in the shared menu
+        DialogScript script;
+        Run(dlg, script, [] {});
+        EXPECT_EQ(MenuFlags(), std::make_pair(0, 0));
+    }
+    EXPECT_EQ(MenuFlags(), std::make_pair(1, 1));
+    EXPECT_EQ(CCtrlMenumGlobalSetting::GetAttached(), CString(""));
+}
+
+TEST_F(StuffListDlgTest, GridChoicesMoveTheTree)
+{
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "混凝土", "钢筋混凝土");
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            CQvUiPropertyGrid* grid = dlg.GetGrid();
+            grid->ChangePropertyValue(grid->FindItem(kItemType),
+                                      wxVariant(Nerova::ToWx("砂浆和砌体")));
+            EXPECT_EQ(SelectedText(dlg), CString("砂浆和砌体"));
+            EXPECT_EQ(dlg.m_timbType.ID, CQVTimberingType::HasTimberingType("砂浆和砌体"));
+            EXPECT_EQ(dlg.m_timb.ID, 0);
+            EXPECT_EQ(Shown(dlg, kItemName), CString(""));
+            EXPECT_EQ(grid->GetChoiceTexts(grid->FindItem(kItemName)), MaterialsOf("砂浆和砌体"));
+
+            grid->ChangePropertyValue(grid->FindItem(kItemName),
+                                      wxVariant(Nerova::ToWx("石灰砂浆")));
+            EXPECT_EQ(SelectedText(dlg), CString("石灰砂浆"));
+            EXPECT_EQ(dlg.m_timb.ID, CQVTimbering::HasTimbering("石灰砂浆"));
+            EXPECT_EQ(Shown(dlg, kItemGMD), CString("1600"));
+            EXPECT_EQ(Shown(dlg, kItemDrXs), CString("0.810"));
+            EXPECT_TRUE(dlg.GetModifyButton()->IsEnabled());
+        });
+}
+
+// The window and its grid are kept between runs of the same dialog object; the second
+// run shows the records as they are then, and the grid's binding still works.
+TEST_F(StuffListDlgTest, SecondRunOfTheSameDialogShowsTheRecordsAgain)
+{
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "混凝土", "钢筋混凝土");
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        DialogScript script;
+        Run(dlg, script,
+            [&]
+            {
+                EXPECT_EQ(Shown(dlg, kItemName), CString("钢筋混凝土"));
+                EXPECT_EQ(Shown(dlg, kItemGMD), CString("2500"));
+                CQvUiPropertyGrid* grid = dlg.GetGrid();
+                grid->ChangePropertyValue(grid->FindItem(kItemType),
+                                          wxVariant(Nerova::ToWx("砂浆和砌体")));
+                EXPECT_EQ(dlg.m_timbType.Name, CString("砂浆和砌体"));
+                EXPECT_EQ(SelectedText(dlg), CString("砂浆和砌体"));
+            });
+        Preset(dlg, "混凝土", "钢筋混凝土");
+    }
+}
+
+TEST_F(StuffListDlgTest, DeleteOfAUsedMaterialNamesTheConstruction)
+{
+    CQvUiStuffListDlg dlg;
+    const CQVTimbering board = ReadMaterial("石膏板");
+    dlg.m_timb = board;
+    dlg.m_timbType = ReadType(board.TTId);
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_EQ(SelectedText(dlg), CString("石膏板"));
+            script.ExpectMessage("确定要删除该材质 \"石膏板\" 吗?", MessageIcon::Exclamation,
+                                 Nerova::MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("围护结构 [轻钢龙骨隔墙] - "
+                                 "[轻钢龙骨双面12石膏板+75岩棉隔墙(不计龙骨)] 用到了该材质！",
+                                 MessageIcon::Exclamation);
+            envcat_test::Click(dlg.GetDelButton());
+            EXPECT_EQ(SelectedText(dlg), CString("石膏板"));
+        });
+    EXPECT_EQ(CQVTimbering::HasTimbering("石膏板"), board.ID);
+}
+
+TEST_F(StuffListDlgTest, DeleteOfAnUnusedMaterialAsksThenLeavesItsTypeSelected)
+{
+    const int typeId = AddType("试验类型");
+    AddMaterial(typeId, "试验材质", 100, 0.1, 1);
+    for (const int answer : {Nerova::IDCANCEL, Nerova::IDOK})
+    {
+        SCOPED_TRACE(answer);
+        CQvUiStuffListDlg dlg;
+        Preset(dlg, "试验类型", "试验材质");
+        DialogScript script;
+        Run(dlg, script,
+            [&]
+            {
+                script.ExpectMessage("确定要删除该材质 \"试验材质\" 吗?", MessageIcon::Exclamation,
+                                     Nerova::MessageButtons::OkCancel, answer);
+                if (answer == Nerova::IDOK)
+                    script.ExpectMessage("删除成功！", MessageIcon::Information);
+                envcat_test::Click(dlg.GetDelButton());
+                EXPECT_EQ(SelectedText(dlg),
+                          CString(answer == Nerova::IDOK ? "试验类型" : "试验材质"));
+            });
+        EXPECT_EQ(CQVTimbering::HasTimbering("试验材质") == 0, answer == Nerova::IDOK);
+    }
+}
+
+TEST_F(StuffListDlgTest, DeleteOfATypeOnlyWhenEmptyAndWithoutQuestion)
+{
+    AddType("空类型");
+    CQvUiStuffListDlg dlg;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            dlg.GetTree()->SelectItem(FindItem(dlg, "混凝土"));
+            script.ExpectMessage("请先删除该类型下的材质！", MessageIcon::Exclamation);
+            envcat_test::Click(dlg.GetDelButton());
+            EXPECT_GT(CQVTimberingType::HasTimberingType("混凝土"), 0);
+
+            dlg.GetTree()->SelectItem(FindItem(dlg, "空类型"));
+            script.ExpectMessage("删除成功！", MessageIcon::Information);
+            envcat_test::Click(dlg.GetDelButton());
+            EXPECT_EQ(CQVTimberingType::HasTimberingType("空类型"), 0);
+            EXPECT_EQ(dlg.GetTree()->GetSelection(), dlg.GetTree()->GetRootItem());
+            EXPECT_EQ(dlg.m_timbType.ID, 0);
+            EXPECT_FALSE(dlg.GetDelButton()->IsEnabled());
+        });
+}
+
+TEST_F(StuffListDlgTest, ModifyWithoutAMaterialIsRefused)
+{
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "混凝土", "");
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("请选择某一材质！", MessageIcon::Exclamation);
+            wxCommandEvent menu(wxEVT_MENU, ID_QVMENU_MODIFY);
+            menu.SetEventObject(dlg.GetTree());
+            dlg.GetTree()->GetEventHandler()->ProcessEvent(menu);
+        });
+}
+
+TEST_F(StuffListDlgTest, AddFromTheContextMenuSelectsTheSavedMaterial)
+{
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "混凝土", "钢筋混凝土");
+    DialogScript script;
+    CString editorType, editorName;
+    int editorMode = 0;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog("material editor",
+                                RunModal(
+                                    [&](wxDialog* d)
+                                    {
+                                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
+                                        ASSERT_NE(editor, nullptr);
+                                        editorMode = editor->m_nMode;
+                                        editorType = editor->m_timbType.Name;
+                                        editorName = editor->m_timb.GetStuffName();
+                                        CQvUiPropertyGrid* grid = editor->GetGrid();
+                                        grid->SetItemString(grid->FindItem(kItemName), "新混凝土");
+                                        grid->SetItemNumber(grid->FindItem(kItemGMD), 2200);
+                                        envcat_test::Click(editor->GetOKButton());
+                                    }));
+            EXPECT_TRUE(dlg.GetTree()->GetContextMenu().SendCommand(ID_QVMENU_ADD));
+            EXPECT_EQ(SelectedText(dlg), CString("新混凝土"));
+            EXPECT_EQ(dlg.m_timb.ID, CQVTimbering::HasTimbering("新混凝土"));
+            EXPECT_EQ(Shown(dlg, kItemGMD), CString("2200"));
+        });
+    EXPECT_EQ(editorMode, 1);
+    EXPECT_EQ(editorType, CString("混凝土"));
+    EXPECT_EQ(editorName, CString(""));
+}
+
+TEST_F(StuffListDlgTest, PickerHandsBackWhatTheGridShows)
+{
+    CQVMateralData picked;
+    picked.SetStuffName("不变");
+    CQvUiStuffListDlg dlg;
+    dlg.AttachData(&picked);
+    dlg.m_timb.ReadData(99999, nullptr); // an id without a row: nothing preselected
+    DialogScript script;
+    CString shownName, shownGMD, shownDrXs, shownBRr;
+    const int result =
+        Run(dlg, script,
+            [&]
+            {
+                EXPECT_EQ(dlg.GetTree()->GetSelection(), dlg.GetTree()->GetRootItem());
+                script.ExpectMessage("请选择某一具体的材质！", MessageIcon::Exclamation);
+                dlg.OnOK();
+                dlg.GetTree()->SelectItem(FindItem(dlg, "砂浆和砌体"));
+                script.ExpectMessage("请选择某一具体的材质！", MessageIcon::Exclamation);
+                dlg.OnOK();
+                EXPECT_TRUE(dlg.IsModal());
+                dlg.GetTree()->SelectItem(FindItem(dlg, "砂浆和砌体", "水泥砂浆"));
+                shownName = Shown(dlg, kItemName);
+                shownGMD = Shown(dlg, kItemGMD);
+                shownDrXs = Shown(dlg, kItemDrXs);
+                shownBRr = Shown(dlg, kItemBRr);
+                dlg.OnOK();
+            });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(picked.GetStuffName(), shownName);
+    EXPECT_EQ(picked.GetStuffID(), CQVTimbering::HasTimbering("水泥砂浆"));
+    EXPECT_EQ(FormatString("%g", picked.GetGMD()), shownGMD);
+    EXPECT_EQ(FormatString("%0.3f", picked.GetDrXs()), shownDrXs);
+    EXPECT_EQ(FormatString("%0.3f", picked.GetBRr()), shownBRr);
+    EXPECT_EQ(shownName, CString("水泥砂浆"));
+}
+
+TEST_F(StuffListDlgTest, CancelLeavesTheAttachedMaterialAlone)
+{
+    CQVMateralData picked;
+    picked.SetStuffName("不变");
+    CQvUiStuffListDlg dlg;
+    dlg.AttachData(&picked);
+    Preset(dlg, "混凝土", "钢筋混凝土");
+    DialogScript script;
+    EXPECT_EQ(Run(dlg, script, [] {}), 2);
+    EXPECT_EQ(picked.GetStuffName(), CString("不变"));
+    EXPECT_EQ(picked.GetStuffID(), 0);
+}
+
+TEST_F(StuffListDlgTest, WithoutAnAttachedMaterialOKAlwaysCloses)
+{
+    for (const CString& type : {CString(""), CString("混凝土")})
+    {
+        CQvUiStuffListDlg dlg;
+        Preset(dlg, type, "");
+        DialogScript script;
+        EXPECT_EQ(Run(dlg, script,
+                      [&]
+                      { envcat_test::Click(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK))); }),
+                  1);
+        EXPECT_TRUE(script.Messages().empty());
+    }
+}
+
+TEST_F(StuffListDlgTest, Screenshot)
+{
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "砂浆和砌体", "水泥砂浆");
+    DialogScript script;
+    std::string shot;
+    Run(dlg, script,
+        [&]
+        {
+            // GTK draws a newly shown window over several rounds of its frame clock.
+            for (int i = 0; i < 10; ++i)
+            {
+                envcat::gui::PumpEvents();
+                wxMilliSleep(20);
+            }
+            shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiStuffListDlg");
+        });
+    EXPECT_FALSE(shot.empty());
+}
+} // namespace
