@@ -107,12 +107,12 @@ CQVArray<CQVTimberingData> LayersFromJson(const std::string& text)
         const double conductivity = LayerNumber(item, i, "conductivity");
         const double specificHeat = LayerNumber(item, i, "specific_heat");
         // The same setters, in the same order, as the catalog's evaluation.
+        CQVMateralData material;
+        material.SetBRr(specificHeat);
+        material.SetDrXs(conductivity);
+        material.SetGMD(density);
         CQVTimberingData layer;
-        layer.SetBRr(specificHeat);
-        layer.SetDrXs(conductivity);
-        layer.SetGMD(density);
-        layer.SetThick(thickness_mm * 0.001);
-        layer.SetDrXsXz(factor);
+        envcat::FillLayer(layer, material, thickness_mm, factor, envcat::LayerIdentity::None);
         layers.Add(layer);
     }
     return layers;

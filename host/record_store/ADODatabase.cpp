@@ -172,6 +172,21 @@ bool PostgresConnectString(const std::string& uri, std::string& out, std::string
 }
 } // namespace
 
+bool IsIdentifier(const std::string& name)
+{
+    if (name.empty() || name.size() > 63)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!(alpha || (i > 0 && digit)))
+            return false;
+    }
+    return true;
+}
+
 std::string RedactUri(const std::string& uri)
 {
     const auto scheme = uri.find("://");

@@ -86,6 +86,10 @@ private:
     bool m_active;
 };
 
+// True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the
+// PostgreSQL limit): the only names ever written into statement text.
+bool IsIdentifier(const std::string& name);
+
 // The URI with any password replaced by "***", for messages and display.
 std::string RedactUri(const std::string& uri);
 

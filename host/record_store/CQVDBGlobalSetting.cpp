@@ -17,20 +17,6 @@ std::string Home()
     return EnvOr("HOME", "/tmp");
 }
 
-bool IsIdentifier(const std::string& s)
-{
-    if (s.empty() || s.size() > 63)
-        return false;
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        const char c = s[i];
-        const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-        const bool digit = c >= '0' && c <= '9';
-        if (!(alpha || (i > 0 && digit)))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting()
@@ -75,7 +61,7 @@ void CQVDBGlobalSetting::SetIniPath(const std::string& path)
 CString CQVDBGlobalSetting::TableName(const char* key, const char* def) const
 {
     const CString name = GetSysIni("Tables", key, def);
-    return IsIdentifier(name) ? name : CString(def);
+    return Tavrel::IsIdentifier(name) ? name : CString(def);
 }
 
 CString CQVDBGlobalSetting::GetBSDaLeiTableName() const

@@ -2,24 +2,6 @@
 
 #include "CQVDBGlobalSetting.h"
 
-#include <cctype>
-
-namespace
-{
-bool IsIdentifier(const std::string& s)
-{
-    if (s.empty())
-        return false;
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (!(std::isalpha(c) || c == '_' || (i > 0 && std::isdigit(c))))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 Tavrel::CADODatabase* tagDBSTRUCT::GetUserDatabase()
 {
     return CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
@@ -72,7 +54,7 @@ int tagDBSTRUCT::SetDataToRecordSet(Tavrel::CADORecordset& rs)
 int tagDBSTRUCT::ReadData(long id, Tavrel::CADODatabase* db)
 {
     const CString table = GetTableName();
-    if (!IsIdentifier(table))
+    if (!Tavrel::IsIdentifier(table))
         return 0;
     Tavrel::CADORecordset rs;
     if (!ReadRecords("select * from " + table + " where ID=?", &rs, db,
@@ -89,7 +71,7 @@ int tagDBSTRUCT::UpdateData(long id, Tavrel::CADODatabase* db)
 {
     db = Resolve(db);
     const CString table = GetTableName();
-    if (!db || !IsIdentifier(table))
+    if (!db || !Tavrel::IsIdentifier(table))
         return 0;
     Tavrel::CADORecordset rs(db);
     rs.BeginEdit();
@@ -103,7 +85,7 @@ int tagDBSTRUCT::UpdateData(long id, Tavrel::CADODatabase* db)
     params.reserve(fields.size() + 1);
     for (size_t i = 0; i < fields.size(); ++i)
     {
-        if (!IsIdentifier(fields[i].first))
+        if (!Tavrel::IsIdentifier(fields[i].first))
             return 0;
         if (i)
             sql += ",";
@@ -120,7 +102,7 @@ int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
 {
     db = Resolve(db);
     const CString table = GetTableName();
-    if (!db || !IsIdentifier(table))
+    if (!db || !Tavrel::IsIdentifier(table))
         return 0;
     Tavrel::CADORecordset rs(db);
     rs.BeginEdit();
@@ -131,7 +113,7 @@ int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
     Tavrel::SqlParams params;
     for (size_t i = 0; i < fields.size(); ++i)
     {
-        if (!IsIdentifier(fields[i].first) || fields[i].first == "id")
+        if (!Tavrel::IsIdentifier(fields[i].first) || fields[i].first == "id")
             return 0;
         if (i)
         {
@@ -160,7 +142,7 @@ int tagDBSTRUCT::RemoveData(long id, Tavrel::CADODatabase* db)
 {
     db = Resolve(db);
     const CString table = GetTableName();
-    if (!db || !IsIdentifier(table))
+    if (!db || !Tavrel::IsIdentifier(table))
         return 0;
     return db->RunSql("delete from " + table + " where ID=?", {static_cast<int>(id)});
 }
@@ -169,7 +151,7 @@ int tagDBSTRUCT::UpdateID(long id, Tavrel::CADODatabase* db)
 {
     db = Resolve(db);
     const CString table = GetTableName();
-    if (!db || !IsIdentifier(table))
+    if (!db || !Tavrel::IsIdentifier(table))
         return 0;
     if (!db->RunSql("update " + table + " set ID=? where ID=?", {static_cast<int>(id), ID}))
         return 0;
