@@ -116,7 +116,8 @@ int CQVBSDataAdmin::MakeTimbNodes()
     if (rs.RowCount() < 1)
         return 1;
     CQVTimbering material;
-    const CString materialSql = "select * from " + material.GetTableName() + " where TTId=? order by Id";
+    const CString materialSql =
+        "select * from " + material.GetTableName() + " where TTId=? order by Id";
     do
     {
         type.MakeObjectFromRS(rs);
@@ -325,8 +326,7 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
     if (!rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
                     "select BSCId,TIdS from BoundingStructure where TIdS=? or TIdS like ? or "
                     "TIdS like ? or TIdS like ? order by ID limit 1",
-                    0,
-                    {std::string(id), "%," + id, id + ",%", "%," + id + ",%"}))
+                    0, {std::string(id), "%," + id, id + ",%", "%," + id + ",%"}))
     {
         ShowError("操作数据库时出错！");
         return 2;
@@ -409,9 +409,9 @@ bool CQVBSDataAdmin::ReadBS(CQVBoundingStructure& structure, long bscId)
 {
     structure.Init();
     Tavrel::CADORecordset rs(CatalogDb());
-    const bool ok = structure.ExecSql("select * from " + structure.GetTableName() +
-                                          " where BSCId=?",
-                                      &rs, nullptr, {static_cast<int>(bscId)}) != 0;
+    const bool ok =
+        structure.ExecSql("select * from " + structure.GetTableName() + " where BSCId=?", &rs,
+                          nullptr, {static_cast<int>(bscId)}) != 0;
     if (rs.RowCount() > 0)
         structure.MakeObjectFromRS(rs);
     rs.CloseSet();

@@ -23,8 +23,8 @@ public:
     struct tagBSNode
     {
         CString Name;
-        int Expand = 0;          // 1: shown expanded
-        int Id = -1;             // row ID; -1 for the root
+        int Expand = 0; // 1: shown expanded
+        int Id = -1;    // row ID; -1 for the root
         tagBSNode* Parent = nullptr;
         std::vector<tagBSNode*> Children; // owned, in insertion order
     };
@@ -87,8 +87,8 @@ public:
     // The same, telling a failed read from a type without constructions: 0 when a
     // query failed (the constructions list: walls empty; a composition: that wall has
     // no layers), 1 otherwise.
-    int GetBSCodeCWallDataAryChecked(const CQVBSType& type, CQVArray<CQVWallData>& walls,
-                                     bool bCal, const CQVCrXs& crXs);
+    int GetBSCodeCWallDataAryChecked(const CQVBSType& type, CQVArray<CQVWallData>& walls, bool bCal,
+                                     const CQVCrXs& crXs);
 
 protected:
     void ReleaseBSNodes(tagBSNode* node);

@@ -1,6 +1,6 @@
 # Common compile options for every envcat target.
 add_library(envcat_options INTERFACE)
-target_compile_options(envcat_options INTERFACE -Wall -Wextra)
+target_compile_options(envcat_options INTERFACE -Wall -Wextra -Wshadow)
 # g++ 12 reports false "may be used uninitialized" warnings for std::variant holding
 # a std::string built from an initializer list (GCC bug 105562 and relatives).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -24,13 +24,6 @@ function(envcat_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC envcat_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
-
-# Folders join the build once they have a CMakeLists.txt.
-macro(envcat_add_subdirectory dir)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-        add_subdirectory(${dir})
-    endif()
-endmacro()
 
 # envcat_add_test(name SOURCES ... DEPS ... LABELS ... [ENGINES sqlite postgresql] [GUI])
 # One GoogleTest binary per module. With ENGINES the binary runs once per engine

@@ -18,9 +18,9 @@ CString IdColumn(Tavrel::Engine engine)
 std::vector<CString> CatalogTableNames()
 {
     const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-    return {s->GetBSDaLeiTableName(),           s->GetBSTypeTableName(),
-            s->GetBSCodeTableName(),            s->GetBoundingStructureTableName(),
-            s->GetTimberingTypeTableName(),     s->GetTimberingTableName()};
+    return {s->GetBSDaLeiTableName(),       s->GetBSTypeTableName(),
+            s->GetBSCodeTableName(),        s->GetBoundingStructureTableName(),
+            s->GetTimberingTypeTableName(), s->GetTimberingTableName()};
 }
 
 int CreateSchema(Tavrel::CADODatabase* db, CString& error)

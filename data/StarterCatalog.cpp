@@ -108,7 +108,8 @@ public:
             int code = 0;
             CString ids, thick, factors;
         } cur;
-        auto flush = [&]() -> bool {
+        auto flush = [&]() -> bool
+        {
             if (!cur.code)
                 return true;
             const bool ok = Insert(t[3], "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP",

@@ -16,9 +16,9 @@ const char* const* StarterCategoryOrder(int& count);
 // Result of InitCatalog.
 enum class InitResult
 {
-    Created,     // schema made and starter catalog loaded
-    NotEmpty,    // the catalog already has rows and force was not given; nothing changed
-    Failed,      // error says why; nothing was changed
+    Created,  // schema made and starter catalog loaded
+    NotEmpty, // the catalog already has rows and force was not given; nothing changed
+    Failed,   // error says why; nothing was changed
 };
 
 // Creates the schema and loads the starter catalog in one transaction. A catalog

@@ -13,9 +13,8 @@ namespace cli
 Args::Args(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
            const std::vector<std::string>& flags)
 {
-    auto known = [](const std::vector<std::string>& list, const std::string& n) {
-        return std::find(list.begin(), list.end(), n) != list.end();
-    };
+    auto known = [](const std::vector<std::string>& list, const std::string& n)
+    { return std::find(list.begin(), list.end(), n) != list.end(); };
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];

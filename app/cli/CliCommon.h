@@ -13,7 +13,9 @@ namespace cli
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const std::string& what, int code = 2) : std::runtime_error(what), m_code(code) {}
+    explicit Error(const std::string& what, int code = 2) : std::runtime_error(what), m_code(code)
+    {
+    }
     int Code() const { return m_code; }
 
 private:

@@ -235,8 +235,8 @@ void PrintText(const CQVWallData& wall)
 
 int RunEvaluate(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv, {"outer-summer", "outer-winter", "inner", "method", "id", "name", "db"},
-                         {"json"});
+    const cli::Args args(
+        argv, {"outer-summer", "outer-winter", "inner", "method", "id", "name", "db"}, {"json"});
     const SurfaceInput surfaces = SurfacesFromArgs(args);
     Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     if (args.Has("method") && !Nerova::ParseThermalMethod(args.Get("method"), method))

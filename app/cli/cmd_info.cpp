@@ -18,8 +18,8 @@ int RunInfo(const std::vector<std::string>& argv)
     cli::OpenCatalog(args.Get("db"));
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
     Tavrel::CADODatabase* db = s->GetLoadParamDatabase();
-    const char* roles[] = {"categories", "types", "constructions", "compositions",
-                           "material types", "materials"};
+    const char* roles[] = {"categories",   "types",          "constructions",
+                           "compositions", "material types", "materials"};
     const std::vector<CString> tables = envcat::CatalogTableNames();
     nlohmann::json out = {{"database", db->GetUri()},
                           {"schema_version", envcat::ReadSchemaVersion(db)},

@@ -36,7 +36,6 @@ int RunInit(const std::vector<std::string>& argv)
     case envcat::InitResult::Failed:
         break;
     }
-    throw cli::Error("cannot create the catalog in " + Tavrel::RedactUri(uri) + ": " +
-                         cli::OneLine(error),
-                     1);
+    throw cli::Error(
+        "cannot create the catalog in " + Tavrel::RedactUri(uri) + ": " + cli::OneLine(error), 1);
 }

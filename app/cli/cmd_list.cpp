@@ -63,7 +63,8 @@ int RunList(const std::vector<std::string>& argv)
                                     {"attenuation", Number(r.Attenuation)},
                                     {"delay_h", Number(r.DelayH)}});
                 }
-                types.push_back({{"id", t->Id}, {"name", std::string(t->Name)}, {"constructions", list}});
+                types.push_back(
+                    {{"id", t->Id}, {"name", std::string(t->Name)}, {"constructions", list}});
             }
             cats.push_back({{"id", c->Id}, {"name", std::string(c->Name)}, {"types", types}});
         }
@@ -96,9 +97,8 @@ int RunList(const std::vector<std::string>& argv)
         std::cout << out.dump(2) << "\n";
         return 0;
     }
-    auto fixed = [](const nlohmann::json& v, int d) {
-        return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d);
-    };
+    auto fixed = [](const nlohmann::json& v, int d)
+    { return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d); };
     if (out.contains("categories"))
     {
         std::printf("围护结构 (K 夏/冬/内 W/(m²·K), 衰减, 延迟 h; 外表面 %.1f/%.1f, 内表面 %.1f)\n",
@@ -110,12 +110,11 @@ int RunList(const std::vector<std::string>& argv)
             {
                 std::printf("  %s\n", t["name"].get<std::string>().c_str());
                 for (const auto& w : t["constructions"])
-                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
-                                w["name"].get<std::string>().c_str(),
-                                fixed(w["summer_u"], kd).c_str(), fixed(w["winter_u"], kd).c_str(),
-                                fixed(w["inner_u"], kd).c_str(),
-                                fixed(w["attenuation"], sd).c_str(),
-                                fixed(w["delay_h"], yd).c_str());
+                    std::printf(
+                        "    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
+                        w["name"].get<std::string>().c_str(), fixed(w["summer_u"], kd).c_str(),
+                        fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
+                        fixed(w["attenuation"], sd).c_str(), fixed(w["delay_h"], yd).c_str());
             }
         }
     }

@@ -41,7 +41,8 @@ int RunSearch(const std::vector<std::string>& argv)
             if (args.Get("kind") == kKinds[i])
                 kind = i;
         if (kind < 0)
-            throw cli::Error("unknown kind '" + args.Get("kind") + "' (外墙, 内墙, 屋面, 楼板, 门 or 窗)");
+            throw cli::Error("unknown kind '" + args.Get("kind") +
+                             "' (外墙, 内墙, 屋面, 楼板, 门 or 窗)");
     }
     const double minValue = args.GetDouble("min", 0), maxValue = args.GetDouble("max", 0);
     cli::OpenCatalog(args.Get("db"));
@@ -49,7 +50,8 @@ int RunSearch(const std::vector<std::string>& argv)
     envcat::ConstructionSearch search;
     search.m_queryCrXs.SetWHrXs(args.GetDouble("outer-summer", search.m_queryCrXs.GetWHrXs()));
     search.m_queryCrXs.SetNHrXs(args.GetDouble("inner", search.m_queryCrXs.GetNHrXs()));
-    search.m_boundsSource = [&](double& lo, double& hi) {
+    search.m_boundsSource = [&](double& lo, double& hi)
+    {
         lo = minValue;
         hi = maxValue;
     };

@@ -47,9 +47,10 @@ protected:
 // One SQLite catalog file with kRows materials, made once per process.
 const std::string& DatabasePath()
 {
-    static const std::string path = [] {
-        const std::string dir = std::filesystem::temp_directory_path().string() +
-                                "/envcat-bench-" + std::to_string(getpid());
+    static const std::string path = []
+    {
+        const std::string dir = std::filesystem::temp_directory_path().string() + "/envcat-bench-" +
+                                std::to_string(getpid());
         std::filesystem::create_directories(dir);
         CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
         s->SetIniPath(dir + "/envcat.ini");
@@ -65,7 +66,9 @@ const std::string& DatabasePath()
             db->RunSql("insert into Timbering (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
                        {FormatString("材料 %d", i), i % 7, 1000.0 + i, 0.5, 0.92});
         tx.Commit();
-        std::atexit([] { std::filesystem::remove_all(std::filesystem::path(DatabasePath()).parent_path()); });
+        std::atexit(
+            []
+            { std::filesystem::remove_all(std::filesystem::path(DatabasePath()).parent_path()); });
         return file;
     }();
     return path;

@@ -1,6 +1,5 @@
 #include "ADORecordset.h"
 
-
 namespace Tavrel
 {
 namespace

@@ -5,7 +5,8 @@
 CString CQVDataDir::GetWallBmpDir() const
 {
     const std::string def = CQVDBGlobalSetting::DefaultDataDir() + "/WallBmp";
-    CString dir = CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni("Paths", "WallBmpDir", def.c_str());
+    CString dir =
+        CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni("Paths", "WallBmpDir", def.c_str());
     if (dir.IsEmpty())
         dir = def;
     if (dir.back() != '/')

@@ -57,8 +57,7 @@ int tagDBSTRUCT::ReadData(long id, Tavrel::CADODatabase* db)
     if (!Tavrel::IsIdentifier(table))
         return 0;
     Tavrel::CADORecordset rs;
-    if (!ReadRecords("select * from " + table + " where ID=?", &rs, db,
-                     {static_cast<int>(id)}))
+    if (!ReadRecords("select * from " + table + " where ID=?", &rs, db, {static_cast<int>(id)}))
         return 0;
     if (rs.RowCount() <= 0)
         return 0;
@@ -126,8 +125,8 @@ int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
     }
     const CString sql = fields.empty()
                             ? CString("insert into " + table + " default values returning ID")
-                            : CString("insert into " + table + " (" + cols + ") values (" +
-                                      marks + ") returning ID");
+                            : CString("insert into " + table + " (" + cols + ") values (" + marks +
+                                      ") returning ID");
     Tavrel::ResultSet result;
     if (!db->Query(sql, params, result) || result.Rows() != 1)
         return 0;

@@ -105,7 +105,7 @@ TEST_P(DeleteBSCodeFailureTest, FailsWithMessageAndLeavesTheRows)
 INSTANTIATE_TEST_SUITE_P(Tables, DeleteBSCodeFailureTest,
                          ::testing::Values(FailingTableCase{"composition", true},
                                            FailingTableCase{"code", false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(CatalogMaintenanceTest, DeleteBSTypeRemovesTypeCodesAndCompositions)
 {
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"Whole", {"12"}, 5, 0},
                       ReferenceCase{"First", {"120,7", "12,4"}, 5, 1},
                       ReferenceCase{"Last", {"4,12"}, 5, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(CatalogMaintenanceTest, SeveralUsersNameOneOfThem)
 {
@@ -402,5 +402,5 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Dots", ".", ".", "_/_.jpg", "_.jpg"},
         PathCase{"DotDot", "..", "../../etc/passwd", "__/.._.._etc_passwd.jpg", "__.jpg"},
         PathCase{"Absolute", "/etc", "\\\\server\\share", "_etc/__server_share.jpg", "_etc.jpg"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& tc) { return std::string(tc.param.what); });
 } // namespace

@@ -1,10 +1,10 @@
 // The catalog schema and the starter catalog: init, its refusal to touch a catalog
 // with rows, --force, and nothing half-written when loading fails.
 
+#include "StarterCatalog.h"
 #include "CQVDBGlobalSetting.h"
 #include "CatalogSchema.h"
 #include "CatalogTestDb.h"
-#include "StarterCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +53,18 @@ TEST_F(StarterCatalogTest, CompositionsUseTheStoredListFormat)
     ASSERT_EQ(envcat::InitCatalog(Db(), false, error), envcat::InitResult::Created) << error;
     // 240 solid brick wall: cement mortar 20 / brick 240 / lime mortar 20, outer first.
     Tavrel::ResultSet rs;
-    ASSERT_EQ(Db()->Query("select b.TIdS as t, b.HouDuS as h, b.XzXsS as x from BoundingStructure b "
-                          "join BSCode c on c.ID=b.BSCId where c.Name=?",
-                          {std::string("240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)")}, rs),
-              1);
+    ASSERT_EQ(
+        Db()->Query("select b.TIdS as t, b.HouDuS as h, b.XzXsS as x from BoundingStructure b "
+                    "join BSCode c on c.ID=b.BSCId where c.Name=?",
+                    {std::string("240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)")}, rs),
+        1);
     ASSERT_EQ(rs.Rows(), 1u);
     EXPECT_EQ(std::get<std::string>(rs.cells[1]), "20.00,240.00,20.00");
     EXPECT_EQ(std::get<std::string>(rs.cells[2]), "1.00,1.00,1.00");
     const std::string ids = std::get<std::string>(rs.cells[0]);
     Tavrel::ResultSet m;
-    ASSERT_EQ(Db()->Query("select ID from Timbering where Name=?", {std::string("水泥砂浆")}, m), 1);
+    ASSERT_EQ(Db()->Query("select ID from Timbering where Name=?", {std::string("水泥砂浆")}, m),
+              1);
     ASSERT_EQ(m.Rows(), 1u);
     int mortar = 0;
     ASSERT_TRUE(Tavrel::ToInt(m.cells[0], mortar));
@@ -75,7 +77,8 @@ TEST_F(StarterCatalogTest, InitIsIdempotentAndForceReplacesTheContents)
     CString error;
     ASSERT_EQ(envcat::InitCatalog(Db(), false, error), envcat::InitResult::Created) << error;
     const auto first = Counts();
-    ASSERT_TRUE(Db()->RunSql("insert into TimberingType (Name) values (?)", {std::string("自定义")}));
+    ASSERT_TRUE(
+        Db()->RunSql("insert into TimberingType (Name) values (?)", {std::string("自定义")}));
 
     EXPECT_EQ(envcat::InitCatalog(Db(), false, error), envcat::InitResult::NotEmpty);
     auto afterRefusal = Counts();

@@ -22,11 +22,11 @@ struct NumericCase
 TEST(IsNumeric, Cases)
 {
     const NumericCase cases[] = {
-        {"0", true},      {"12", true},    {"-12", true},   {"+3.5", true},   {"3.", true},
-        {".5", true},     {"1e5", true},   {"1.5E-3", true}, {" 42 ", true},  {"", false},
-        {" ", false},     {"-", false},    {".", false},    {"1e", false},    {"e5", false},
-        {"12a", false},   {"a12", false},  {"1.2.3", false}, {"0x10", false}, {"nan", false},
-        {"inf", false},   {"1 2", false},  {"１２", false},
+        {"0", true},    {"12", true},   {"-12", true},    {"+3.5", true},  {"3.", true},
+        {".5", true},   {"1e5", true},  {"1.5E-3", true}, {" 42 ", true},  {"", false},
+        {" ", false},   {"-", false},   {".", false},     {"1e", false},   {"e5", false},
+        {"12a", false}, {"a12", false}, {"1.2.3", false}, {"0x10", false}, {"nan", false},
+        {"inf", false}, {"1 2", false}, {"１２", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Tavrel::IsNumeric(c.text), c.numeric) << "'" << c.text << "'";

@@ -48,9 +48,9 @@ struct EvaluationResults
 // Which material identity the layer objects carry, per call site.
 enum class LayerIdentity
 {
-    None,            // the editor: no material id, no name
-    IdAndNameFirst,  // wall data of a type: SetStuffID, SetStuffName before the others
-    IdLast,          // the search's re-evaluation: SetStuffID after SetDrXsXz
+    None,           // the editor: no material id, no name
+    IdAndNameFirst, // wall data of a type: SetStuffID, SetStuffName before the others
+    IdLast,         // the search's re-evaluation: SetStuffID after SetDrXsXz
 };
 
 // Fills one layer object from a material, in the fixed setter order: the identity
@@ -108,8 +108,7 @@ void FillAndCalculate(Wall& wall, const CQVArray<CQVTimberingData>& layers,
 // Builds the layers (materials read by id), fills and calculates the wall and reads
 // the results.
 EvaluationResults EvaluateConstruction(const std::vector<LayerRow>& rows,
-                                       const SurfaceCoefficients& coefficients,
-                                       CQVWallData& wall);
+                                       const SurfaceCoefficients& coefficients, CQVWallData& wall);
 
 // The editor's grid form of a layer: material name, thickness text, correction text,
 // material id text.

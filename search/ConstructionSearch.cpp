@@ -48,7 +48,8 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
         return;
     // One read transaction for the whole scan: every query sees the same catalog, and
     // SQLite takes its file lock once instead of once per statement.
-    Tavrel::CADOTransaction snapshot(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    Tavrel::CADOTransaction snapshot(
+        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     for (tagBSNode* category : root->Children)
     {
         m_bsCategory.Init();
@@ -63,7 +64,8 @@ void ConstructionSearch::Calculate(tagBSNode* root, int index)
     if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
         return;
     tagBSNode* category = root->Children[static_cast<size_t>(index)];
-    Tavrel::CADOTransaction snapshot(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    Tavrel::CADOTransaction snapshot(
+        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     m_bsCategory.Init();
     m_bsCategory.ReadData(category->Id, nullptr);
     NewCalulate(category);

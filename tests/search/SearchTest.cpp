@@ -34,7 +34,8 @@ protected:
         m_codes.push_back(b.Wall("B1-0.45", typeB1, m_material, ThickFor(0.45)));
         m_codes.push_back(b.Code("B1-empty", typeB1, "", "", "")); // no layers: U = 6.0
 
-        m_search.m_boundsSource = [this](double& lo, double& hi) {
+        m_search.m_boundsSource = [this](double& lo, double& hi)
+        {
             lo = m_min;
             hi = m_max;
         };

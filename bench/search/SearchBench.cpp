@@ -25,7 +25,8 @@ bool Fill(Tavrel::CADODatabase* db)
     if (!envcat::CreateSchema(db, error))
         return false;
     Tavrel::CADOTransaction tx(db);
-    auto insert = [&](const std::string& sql, const Tavrel::SqlParams& p) {
+    auto insert = [&](const std::string& sql, const Tavrel::SqlParams& p)
+    {
         Tavrel::ResultSet rs;
         int id = 0;
         db->Query(sql + " returning ID", p, rs);
@@ -37,8 +38,9 @@ bool Fill(Tavrel::CADODatabase* db)
     std::string ids;
     for (int m = 0; m < 5; ++m)
     {
-        const int id = insert("insert into Timbering (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
-                              {"材料" + std::to_string(m), tt, 800.0 + 300 * m, 0.04 + 0.4 * m, 1.0});
+        const int id =
+            insert("insert into Timbering (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
+                   {"材料" + std::to_string(m), tt, 800.0 + 300 * m, 0.04 + 0.4 * m, 1.0});
         ids += (m ? "," : "") + std::to_string(id);
     }
     int n = 0;
@@ -74,7 +76,8 @@ void RunSearch(benchmark::State& state, const std::string& uri)
     }
     envcat::ConstructionSearch search;
     int hits = 0;
-    search.m_boundsSource = [](double& lo, double& hi) {
+    search.m_boundsSource = [](double& lo, double& hi)
+    {
         lo = 0.9;
         hi = 1.0;
     };

@@ -36,7 +36,8 @@ TEST(FillLayer, SetterOrderPerCallSite)
         {LayerIdentity::None, {"SetBRr", "SetDrXs", "SetGMD", "SetThick", "SetDrXsXz"}},
         {LayerIdentity::IdAndNameFirst,
          {"SetStuffID", "SetStuffName", "SetBRr", "SetDrXs", "SetGMD", "SetThick", "SetDrXsXz"}},
-        {LayerIdentity::IdLast, {"SetBRr", "SetDrXs", "SetGMD", "SetThick", "SetDrXsXz", "SetStuffID"}},
+        {LayerIdentity::IdLast,
+         {"SetBRr", "SetDrXs", "SetGMD", "SetThick", "SetDrXsXz", "SetStuffID"}},
     };
     CQVMateralData material;
     for (const Case& c : cases)
@@ -107,9 +108,9 @@ TEST(FillAndCalculate, WinterThenSummerAfterTheThreeCoefficients)
     CQVArray<CQVTimberingData> layers;
     layers.Add(CQVTimberingData());
     envcat::FillAndCalculate(wall, layers, kCoefficients);
-    const std::vector<std::string> expected = {"SetTimbering:1", "SetDjWHrXsData:230",
-                                               "SetWHrXsData:190", "SetNHrXsData:87", "Cal:1",
-                                               "Cal:0"};
+    const std::vector<std::string> expected = {
+        "SetTimbering:1", "SetDjWHrXsData:230", "SetWHrXsData:190", "SetNHrXsData:87", "Cal:1",
+        "Cal:0"};
     EXPECT_EQ(wall.calls, expected);
 }
 
@@ -144,9 +145,8 @@ TEST(CorrectThicknessOn, Decisions)
         wall.DjCrXs = c.season ? c.current : 9.9;
         wall.answerPosition = c.answerPosition;
         wall.answerThick = c.answerThick;
-        const envcat::ThicknessCorrection r =
-            envcat::CorrectThicknessOn(wall, CQVArray<CQVTimberingData>(), kCoefficients, c.season,
-                                       c.target);
+        const envcat::ThicknessCorrection r = envcat::CorrectThicknessOn(
+            wall, CQVArray<CQVTimberingData>(), kCoefficients, c.season, c.target);
         EXPECT_EQ(r.InsideDeadBand, c.insideDeadBand) << c.what;
         EXPECT_EQ(r.Position, c.position) << c.what;
         EXPECT_EQ(r.ThickText, c.text) << c.what;
@@ -163,8 +163,8 @@ TEST(LayerGrid, TextsConvertLikeAtoiAndAtof)
     std::vector<envcat::LayerGridRow> grid = {
         {"水泥砂浆", "20", "1.00", "7"},
         {"砖", "240", "1.0", "12"},
-        {"砖", "-20", "1.00", "12"},   // negative thickness
-        {"?", "abc", "", "x"},         // letters, empty factor, no id
+        {"砖", "-20", "1.00", "12"},      // negative thickness
+        {"?", "abc", "", "x"},            // letters, empty factor, no id
         {"空格", " 1.00", " 1.2x", " 5"}, // leading white space, trailing junk
     };
     EXPECT_TRUE(envcat::CurrectHouDu(grid));

@@ -65,8 +65,7 @@ EvaluationResults ReadResults(const CQVWallData& wall)
 }
 
 EvaluationResults EvaluateConstruction(const std::vector<LayerRow>& rows,
-                                       const SurfaceCoefficients& coefficients,
-                                       CQVWallData& wall)
+                                       const SurfaceCoefficients& coefficients, CQVWallData& wall)
 {
     FillAndCalculate(wall, BuildTimberingArray(rows, LayerIdentity::None), coefficients);
     return ReadResults(wall);
