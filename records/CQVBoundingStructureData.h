@@ -8,8 +8,9 @@
 #include "CQVMateralData.h"
 #include "CQVObject.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 
-class CQVBoundingStructureData : public CQVObject
+class ENVCAT_API CQVBoundingStructureData : public CQVObject
 {
 public:
     CQVBoundingStructureData();

@@ -7,10 +7,11 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
+#include "EnvcatApi.h"
 
 class wxButton;
 
-class CQvUiStuffInfoDlg : public CDialog
+class ENVCAT_API CQvUiStuffInfoDlg : public CDialog
 {
 public:
     explicit CQvUiStuffInfoDlg(wxWindow* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
+#include "EnvcatApi.h"
 #include "QvUiServices.h"
 
 #include <wx/icon.h>
@@ -20,7 +21,7 @@ class wxButton;
 class wxTreeEvent;
 class wxPropertyGridEvent;
 
-class CQvUiStuffListDlg : public CDialog
+class ENVCAT_API CQvUiStuffListDlg : public CDialog
 {
 public:
     explicit CQvUiStuffListDlg(wxWindow* parent = nullptr);
