@@ -1,8 +1,11 @@
 #include "CQVContextResourceOverride.h"
 
 #include <wx/app.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -12,6 +15,25 @@ std::vector<HINSTANCE>& Chain()
 {
     static auto* chain = new std::vector<HINSTANCE>;
     return *chain;
+}
+// The memory files of embedded templates ("memory:XRC_resource/...").
+std::set<wxString> MemoryTemplateFiles()
+{
+    // Through the registered handler: a handler object of our own would empty the
+    // memory file system when destroyed.
+    std::set<wxString> names;
+    wxFileSystem fs;
+    for (wxString f = fs.FindFirst("memory:XRC_resource/*", wxFILE); !f.empty(); f = fs.FindNext())
+        names.insert(f);
+    return names;
+}
+
+// wxrc's loaders add a memory file-system handler when none is there. Made here, in
+// the host layer, so that it never belongs to a library that is unloaded later.
+void EnsureMemoryFileSystem()
+{
+    if (!wxFileSystem::HasHandlerForPath("memory:XRC_resource/probe"))
+        wxFileSystem::AddHandler(new wxMemoryFSHandler);
 }
 } // namespace
 
@@ -37,6 +59,10 @@ void CQVResourceModule::FreeResource()
     {
         delete m_resource;
         m_resource = nullptr;
+        // The templates' memory files: a module loaded again adds them again.
+        for (const wxString& file : m_memoryFiles)
+            wxMemoryFSHandler::RemoveFile(file.Mid(wxStrlen("memory:")));
+        m_memoryFiles.clear();
     }
 }
 
@@ -66,12 +92,19 @@ wxXmlResource* CQVResourceModule::GetResource()
 {
     if (!m_resource)
     {
+        EnsureMemoryFileSystem();
+        const std::set<wxString> before = MemoryTemplateFiles();
         m_resource = new wxXmlResource(wxXRC_NO_SUBCLASSING);
         m_resource->InitAllHandlers();
         wxXmlResource* previous = wxXmlResource::Set(m_resource);
         for (Loader load : m_loaders)
             load();
         wxXmlResource::Set(previous);
+        for (const wxString& file : MemoryTemplateFiles())
+        {
+            if (!before.count(file))
+                m_memoryFiles.push_back(file);
+        }
     }
     return m_resource;
 }

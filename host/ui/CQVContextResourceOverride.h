@@ -41,6 +41,7 @@ private:
 
     std::vector<Loader> m_loaders;
     wxXmlResource* m_resource = nullptr;
+    std::vector<wxString> m_memoryFiles; // the memory files its loaders added
     bool m_bRegistered = false;
 };
 
