@@ -6,12 +6,17 @@
 
 #include <climits>
 
+#ifndef ENVCAT_INSTALL_LIBDIR
+#define ENVCAT_INSTALL_LIBDIR "lib"
+#endif
+
 namespace envcat::host
 {
 std::vector<std::string> EnvcatLibrary::CandidatePaths(const std::string& programDir)
 {
     const std::string dir = programDir.empty() ? std::string(".") : programDir;
-    return {dir + "/" + Nerova::EntrySymbols::kLibraryName, dir + "/../lib/" + Nerova::EntrySymbols::kLibraryName};
+    return {dir + "/" + Nerova::EntrySymbols::kLibraryName,
+            dir + "/../" ENVCAT_INSTALL_LIBDIR "/" + Nerova::EntrySymbols::kLibraryName};
 }
 
 std::string EnvcatLibrary::ProgramDir()
