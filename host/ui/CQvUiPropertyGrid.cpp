@@ -1,7 +1,11 @@
 #include "CQvUiPropertyGrid.h"
 
+#include "CDialog.h"
+#include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiText.h"
+
+#include <wx/textctrl.h>
 
 #include <cstdio>
 
@@ -204,6 +208,45 @@ void CQvUiPropertyGrid::ApplyTheme(const CQVPropertyTheme& theme)
     SetCellTextColour(theme.cellText);
     SetSelectionBackgroundColour(theme.selectionBack);
     SetSelectionTextColour(theme.selectionText);
+}
+
+bool CQvUiPropertyGrid::CommitPendingEdit()
+{
+    m_bRefused = false;
+    const bool bTaken = CommitChangesFromEditor();
+    return bTaken && !m_bRefused;
+}
+
+bool CQvUiPropertyGrid::CommitChangesFromEditor(wxUint32 flags)
+{
+    wxPGProperty* item = GetSelection();
+    // wx drops a number text it cannot read without a word; refuse it aloud instead.
+    if (item && dynamic_cast<CQvUiNumberProperty*>(item) && IsEditorsValueModified())
+    {
+        auto* text = dynamic_cast<wxTextCtrl*>(GetEditorControl());
+        double value = 0;
+        if (text && !QvUiParseDouble(Nerova::FromWx(text->GetValue()), value))
+        {
+            RefuseEdit(item);
+            return true; // the old value stands; moving on is allowed
+        }
+    }
+    return wxPropertyGrid::CommitChangesFromEditor(flags);
+}
+
+bool CQvUiPropertyGrid::DoOnValidationFailure(wxPGProperty* property, wxVariant&)
+{
+    RefuseEdit(property);
+    return true;
+}
+
+void CQvUiPropertyGrid::RefuseEdit(wxPGProperty* item)
+{
+    m_bRefused = true;
+    EditorsValueWasNotModified();
+    if (item && item == GetSelection() && GetEditorControl())
+        item->GetEditorClass()->UpdateControl(item, GetEditorControl());
+    Nerova::ShowMessage("请输入一个数。", Nerova::MessageIcon::Plain);
 }
 
 void CQvUiPropertyGrid::OnChanged(wxPropertyGridEvent& event)

@@ -287,6 +287,22 @@ void CQvUiReportControl::SetFocusedRow(int row)
     --m_nQuiet;
 }
 
+bool CQvUiReportControl::CommitPendingEdit()
+{
+    if (!IsCellEditControlEnabled())
+        return true;
+    const int row = GetGridCursorRow();
+    const int col = GetGridCursorCol();
+    wxString typed;
+    if (wxGridCellEditor* editor = GetCellEditor(row, col))
+    {
+        typed = editor->GetValue();
+        editor->DecRef();
+    }
+    DisableCellEditControl(); // saves the editor's value, then hides it
+    return GetCellValue(row, col) == typed;
+}
+
 bool CQvUiReportControl::SortByColumn(int col, bool bAscending)
 {
     if (!m_bSortEnabled || col < 0 || col >= GetColumnCount() || (col == 0 && !m_bFirColSortable))

@@ -84,6 +84,12 @@ public:
     // A header click: sorts by the column, reversing the order on a repeated click.
     bool ClickHeader(int col);
 
+    // Commits an open in-place editor to its cell as Enter does (wxEVT_QVREPORT_VALUECHANGED
+    // sent) and closes it. Returns false when the typed text was refused (a
+    // wxEVT_GRID_CELL_CHANGING handler vetoed it; the cell keeps its old text); true when
+    // it was taken or no editor was open. Handlers that read cells call it first.
+    bool CommitPendingEdit();
+
     // Host context menu on right click; commands reach the dialog as wxEVT_MENU.
     void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
     CQvUiContextMenu& GetContextMenu() { return m_menu; }
