@@ -137,7 +137,7 @@ private:
     void OnMenuCommand(wxCommandEvent& event);
     // Commits an open cell or property editor; false when its value was refused.
     bool CommitPendingEdits();
-    // Checks a committed thickness or factor cell; a refused text is put back.
+    // A committed cell: the layers are evaluated again.
     void OnLayerValueChanged(wxCommandEvent& event);
     std::vector<envcat::LayerGridRow> GetGridLayers() const;
     envcat::SurfaceCoefficients GetSurfaceCoefficients() const;
@@ -146,7 +146,6 @@ private:
     wxPGProperty* m_itemCategory = nullptr;
     wxPGProperty* m_itemType = nullptr;
     wxPGProperty* m_itemName = nullptr;
-    // The text of each cell before its in-place edit began, to put back a refused one.
-    CString m_strCellBefore;
+    bool m_bCommitting = false;
     bool m_bUiDrawn = false;
 };
