@@ -38,6 +38,26 @@ wxString CQvUiNumberProperty::ValueToString(wxVariant& value, int argFlags) cons
     return Nerova::ToWx(buf);
 }
 
+bool CQvUiNumberProperty::StringToValue(wxVariant& variant, const wxString& text,
+                                        int argFlags) const
+{
+    double value = 0;
+    if (!QvUiParseDouble(Nerova::FromWx(text), value))
+    {
+        // Only a user's text is refused aloud (an editor's value, not a program call).
+        if (argFlags & wxPG_EDITABLE_VALUE)
+        {
+            if (auto* grid = dynamic_cast<CQvUiPropertyGrid*>(GetGrid()))
+                grid->RefuseEdit(const_cast<CQvUiNumberProperty*>(this));
+        }
+        return false;
+    }
+    if (!variant.IsNull() && variant.GetType() == "double" && variant.GetDouble() == value)
+        return false; // unchanged
+    variant = value;
+    return true;
+}
+
 CQvUiPropertyGrid::CQvUiPropertyGrid() = default;
 
 bool CQvUiPropertyGrid::CreateInPlaceOf(wxWindow* placeholder, long style)
@@ -215,23 +235,6 @@ bool CQvUiPropertyGrid::CommitPendingEdit()
     m_bRefused = false;
     const bool bTaken = CommitChangesFromEditor();
     return bTaken && !m_bRefused;
-}
-
-bool CQvUiPropertyGrid::CommitChangesFromEditor(wxUint32 flags)
-{
-    wxPGProperty* item = GetSelection();
-    // wx drops a number text it cannot read without a word; refuse it aloud instead.
-    if (item && dynamic_cast<CQvUiNumberProperty*>(item) && IsEditorsValueModified())
-    {
-        auto* text = dynamic_cast<wxTextCtrl*>(GetEditorControl());
-        double value = 0;
-        if (text && !QvUiParseDouble(Nerova::FromWx(text->GetValue()), value))
-        {
-            RefuseEdit(item);
-            return true; // the old value stands; moving on is allowed
-        }
-    }
-    return wxPropertyGrid::CommitChangesFromEditor(flags);
 }
 
 bool CQvUiPropertyGrid::DoOnValidationFailure(wxPGProperty* property, wxVariant&)

@@ -44,6 +44,9 @@ public:
     CQvUiNumberProperty(const wxString& label, const wxString& name, double value,
                         const CString& format);
     wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+    // A typed text must be a whole number (blanks at the ends allowed); anything else is
+    // refused aloud by the grid instead of being dropped without a word.
+    bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     const CString& GetFormat() const { return m_format; }
 
 private:
@@ -92,13 +95,12 @@ public:
     // no edit was pending.
     bool CommitPendingEdit();
 
-    bool CommitChangesFromEditor(wxUint32 flags = 0) override;
-
 protected:
     // wx's own validation failures go through the host message service too.
     bool DoOnValidationFailure(wxPGProperty* property, wxVariant& invalidValue) override;
 
 private:
+    friend class CQvUiNumberProperty;
     void OnChanged(wxPropertyGridEvent& event);
     // Shows "请输入一个数。" and puts the item's value back into the open editor.
     void RefuseEdit(wxPGProperty* item);

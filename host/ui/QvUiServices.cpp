@@ -25,9 +25,9 @@ long IconStyle(Nerova::MessageIcon icon)
     case Nerova::MessageIcon::Question:
         return wxICON_QUESTION;
     case Nerova::MessageIcon::Plain:
-        return wxICON_NONE;
+        return 0; // the generic box draws no icon without an icon flag
     }
-    return wxICON_NONE;
+    return 0;
 }
 
 // The generic message box, built when it is made rather than when it is shown, so

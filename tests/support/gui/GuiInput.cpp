@@ -13,11 +13,13 @@ namespace envcat::gui
 {
 namespace
 {
-wxUIActionSimulator& Sim()
+// One simulator per action: it holds a connection to the X server of its own, which
+// must be closed before the test's Xvfb goes away.
+struct Sim
 {
-    static wxUIActionSimulator sim;
-    return sim;
-}
+    wxUIActionSimulator sim;
+    wxUIActionSimulator* operator->() { return &sim; }
+};
 
 wxPoint ScreenPoint(wxWindow* window, const wxPoint& client)
 {
@@ -45,7 +47,7 @@ bool Ready(wxWindow* window)
 
 void MoveTo(const wxPoint& screen)
 {
-    Sim().MouseMove(screen);
+    Sim()->MouseMove(screen);
     WaitForInput(50);
 }
 
@@ -79,7 +81,7 @@ void ClickWindow(wxWindow* window, const wxPoint& client)
     if (!Ready(window))
         return;
     MoveTo(ScreenPoint(window, client));
-    Sim().MouseClick(wxMOUSE_BTN_LEFT);
+    Sim()->MouseClick(wxMOUSE_BTN_LEFT);
     WaitForInput();
 }
 
@@ -88,7 +90,7 @@ void RightClickWindow(wxWindow* window, const wxPoint& client)
     if (!Ready(window))
         return;
     MoveTo(ScreenPoint(window, client));
-    Sim().MouseClick(wxMOUSE_BTN_RIGHT);
+    Sim()->MouseClick(wxMOUSE_BTN_RIGHT);
     WaitForInput();
 }
 
@@ -97,7 +99,7 @@ void DoubleClickWindow(wxWindow* window, const wxPoint& client)
     if (!Ready(window))
         return;
     MoveTo(ScreenPoint(window, client));
-    Sim().MouseDblClick(wxMOUSE_BTN_LEFT);
+    Sim()->MouseDblClick(wxMOUSE_BTN_LEFT);
     WaitForInput();
 }
 
@@ -114,7 +116,7 @@ void ClickGridCell(wxGrid* grid, int row, int col)
     if (!Ready(grid))
         return;
     MoveTo(GridCellPoint(grid, row, col));
-    Sim().MouseClick(wxMOUSE_BTN_LEFT);
+    Sim()->MouseClick(wxMOUSE_BTN_LEFT);
     WaitForInput();
 }
 
@@ -123,7 +125,7 @@ void RightClickGridCell(wxGrid* grid, int row, int col)
     if (!Ready(grid))
         return;
     MoveTo(GridCellPoint(grid, row, col));
-    Sim().MouseClick(wxMOUSE_BTN_RIGHT);
+    Sim()->MouseClick(wxMOUSE_BTN_RIGHT);
     WaitForInput();
 }
 
@@ -152,7 +154,7 @@ void ClickPropertyValue(wxPropertyGrid* grid, wxPGProperty* item)
     ASSERT_NE(item, nullptr);
     const wxRect value = PropertyValueRect(grid, item);
     MoveTo(wxPoint(value.x + 20, value.y + value.height / 2));
-    Sim().MouseClick(wxMOUSE_BTN_LEFT);
+    Sim()->MouseClick(wxMOUSE_BTN_LEFT);
     WaitForInput();
 }
 
@@ -160,13 +162,13 @@ void TypeText(const char* text, bool bReplace)
 {
     if (bReplace)
         PressKey('A', wxMOD_CONTROL);
-    Sim().Text(text);
+    Sim()->Text(text);
     WaitForInput();
 }
 
 void PressKey(int keycode, int modifiers)
 {
-    Sim().Char(keycode, modifiers);
+    Sim()->Char(keycode, modifiers);
     WaitForInput();
 }
 } // namespace envcat::gui
