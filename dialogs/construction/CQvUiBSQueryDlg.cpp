@@ -35,12 +35,6 @@ CString BoundText(double value, const char* def)
 {
     return std::isfinite(value) ? Nerova::DblToStr(value, 2) : CString(def);
 }
-
-// The placeholder of an XRC "unknown" control is a panel named "<name>_container".
-wxWindow* FindPlaceholder(wxWindow* dialog, const char* name)
-{
-    return wxWindow::FindWindowByName(wxString::FromUTF8(name) + "_container", dialog);
-}
 } // namespace
 
 CQvUiBSQueryDlg::CQvUiBSQueryDlg(wxWindow* parent)
@@ -89,7 +83,6 @@ CQvUiBSQueryDlg::~CQvUiBSQueryDlg()
     m_addRow = nullptr;
     m_showRows = nullptr;
     m_progress = nullptr;
-    DestroyChildren();
 }
 
 void CQvUiBSQueryDlg::DoDataExchange(CDataExchange* pDX)
@@ -148,7 +141,7 @@ void CQvUiBSQueryDlg::DrawUI()
     if (m_gridResult)
         return; // made once, with the window
     m_gridResult = new CQvUiReportControl;
-    m_gridResult->CreateInPlaceOf(FindPlaceholder(this, "IDC_GRID_RESULT"), true);
+    m_gridResult->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_GRID_RESULT"), true);
     m_gridResult->AddColumn("序号", 45);
     m_gridResult->AddColumn("大类", 50);
     m_gridResult->AddColumn("类型", 90);
