@@ -41,11 +41,21 @@ void ConstructionSearch::AddRow(int position, const CString& category, const CSt
               Nerova::DblToStr(delay, Nerova::GetCrYcJd()), Nerova::IntToStr(position)});
 }
 
+void ConstructionSearch::PlanScan(const std::vector<tagBSNode*>& categories)
+{
+    m_nScanDone = 0;
+    m_nScanTotal = 0;
+    for (const tagBSNode* category : categories)
+        m_nScanTotal += static_cast<int>(category->Children.size());
+    m_bScanPlanned = true;
+}
+
 void ConstructionSearch::InitCalculate(tagBSNode* root)
 {
     ClearHits();
     if (!root)
         return;
+    PlanScan(root->Children);
     // One read transaction for the whole scan: every query sees the same catalog, and
     // SQLite takes its file lock once instead of once per statement.
     Tavrel::CADOTransaction snapshot(
@@ -56,6 +66,7 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
         m_bsCategory.ReadData(category->Id, nullptr);
         NewCalulate(category);
     }
+    m_bScanPlanned = false;
 }
 
 void ConstructionSearch::Calculate(tagBSNode* root, int index)
@@ -64,11 +75,13 @@ void ConstructionSearch::Calculate(tagBSNode* root, int index)
     if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
         return;
     tagBSNode* category = root->Children[static_cast<size_t>(index)];
+    PlanScan({category});
     Tavrel::CADOTransaction snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     m_bsCategory.Init();
     m_bsCategory.ReadData(category->Id, nullptr);
     NewCalulate(category);
+    m_bScanPlanned = false;
 }
 
 void ConstructionSearch::NewCalulate(tagBSNode* category)
@@ -86,6 +99,11 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
 
     if (category)
     {
+        if (!m_bScanPlanned)
+        {
+            m_nScanDone = 0;
+            m_nScanTotal = static_cast<int>(category->Children.size());
+        }
         for (tagBSNode* typeNode : category->Children)
         {
             m_bsType.Init();
@@ -104,6 +122,9 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
                 m_hits.push_back({category->Id, typeNode->Id, wall.BSCId});
             }
             ShowRows();
+            ++m_nScanDone;
+            if (m_progress)
+                m_progress(m_nScanDone, m_nScanTotal);
         }
     }
 

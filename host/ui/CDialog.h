@@ -2,8 +2,11 @@
 // The dialog base of the control package: a wxDialog whose layout is an XRC template,
 // run with DoModal (1 = OK, 2 = Cancel). The window is created from the template on the
 // first DoModal; OnInitDialog runs on every DoModal, OnDestroy when the modal run ends.
-// Derived dialogs that bind handlers touching their own members call DestroyChildren()
-// in their destructor (controls send events while they are destroyed).
+// Controls send events while they are destroyed (a tree reports every deleted item);
+// the base destructor therefore switches every event handler of the dialog and its
+// controls off before it destroys the controls, so no handler of a derived dialog runs
+// on members that are already gone. Derived dialogs need no DestroyChildren() of their
+// own.
 
 #include "CString.h"
 
@@ -85,6 +88,10 @@ public:
     static void SetChineseStockLabels(wxWindow* root);
 
 protected:
+    // Window styles the dialog must be created with whatever its template says
+    // (a resizable dialog's wxRESIZE_BORDER: GTK takes it only at creation).
+    virtual long GetCreationStyle() const { return 0; }
+
     CString m_strTemplate;
     wxWindow* m_pParentWnd;
 
