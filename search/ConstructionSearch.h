@@ -7,6 +7,7 @@
 // The search dialog owns one and supplies the bounds (its two edits) and the row sink
 // (its result grid).
 
+#include "EnvcatApi.h"
 #include "CQVArray.h"
 #include "CQVBSCategory.h"
 #include "CQVBSCode.h"
@@ -30,7 +31,7 @@ struct SearchHit
     int CodeId = 0;
 };
 
-class ConstructionSearch
+class ENVCAT_API ConstructionSearch
 {
 public:
     using tagBSNode = CQVBSDataAdmin::tagBSNode;

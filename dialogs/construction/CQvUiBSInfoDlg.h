@@ -9,6 +9,7 @@
 // m_crXs, runs DoModal and, when m_bCatalogChanged is nonzero, takes m_bsType and
 // m_bsCode back. A completed save closes the dialog with 1 (OK).
 
+#include "EnvcatApi.h"
 #include "CCtrlMenumGlobalSetting.h"
 #include "CDialog.h"
 #include "CMutiTreeCtrl.h"
@@ -29,7 +30,7 @@ class wxButton;
 class wxTextCtrl;
 class wxTreeEvent;
 
-class CQvUiBSInfoDlg : public CDialog
+class ENVCAT_API CQvUiBSInfoDlg : public CDialog
 {
 public:
     // Values of m_nMode.

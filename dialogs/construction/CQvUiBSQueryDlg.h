@@ -15,6 +15,7 @@
 // construct it without a parent (a modal run centres on the active window), or give it
 // a parent whose destructor destroys this object before the parent's children.
 
+#include "EnvcatApi.h"
 #include "CDialog.h"
 #include "CString.h"
 #include "ConstructionSearch.h"
@@ -27,7 +28,7 @@ class wxChoice;
 class wxStaticText;
 class CQvUiReportControl;
 
-class CQvUiBSQueryDlg : public CDialog, public envcat::ConstructionSearch
+class ENVCAT_API CQvUiBSQueryDlg : public CDialog, public envcat::ConstructionSearch
 {
 public:
     explicit CQvUiBSQueryDlg(wxWindow* parent = nullptr);

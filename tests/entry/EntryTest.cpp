@@ -5,6 +5,7 @@
 
 #include "ADODatabase.h"
 #include "ADORecordset.h"
+#include "CQVContextResourceOverride.h"
 #include "CQVCrXs.h"
 #include "CQVDBGlobalSetting.h"
 #include "EnvcatLibrary.h"
@@ -232,7 +233,7 @@ TEST_F(EntryTest, PickerOkHandsBackTheEvaluatedConstruction)
     ASSERT_EQ(wall.GetTimbering().GetSize(), 3);
     EXPECT_EQ(wall.GetTimbering()[0].GetStuffName(), CString("水泥砂浆"));
     EXPECT_NEAR(wall.GetTimbering()[1].GetThick(), 0.240, 1e-12);
-    EXPECT_EQ(wall.WallCharacter.GetTimberingData().size(), 3u);
+    EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 3);
 }
 
 TEST_F(EntryTest, ATypedCoefficientIsTheOneTheHandedBackWallWasEvaluatedWith)
@@ -287,7 +288,7 @@ TEST_F(EntryTest, OkWithNothingCurrentHandsBackNoConstruction)
     EXPECT_EQ(wall.BSCId, -1);
     EXPECT_EQ(wall.Name, CString());
     EXPECT_EQ(wall.GetTimbering().GetSize(), 0);
-    EXPECT_EQ(wall.WallCharacter.GetTimberingData().size(), 0u);
+    EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 0);
 }
 
 TEST_F(EntryTest, CancelLeavesTheWallUntouched)
