@@ -6,6 +6,7 @@
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
+#include "ThermalSettings.h"
 
 namespace
 {
@@ -441,6 +442,7 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
     if (rs.RowCount() < 1)
         return 1;
     int result = 1;
+    const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     do
     {
         CQVWallData wall;
@@ -453,9 +455,13 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
         if (bCal) // the same filling and Cal order as every evaluation
-            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs));
+            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs),
+                                     method);
         else
+        {
             wall.SetTimbering(layers, false);
+            wall.SetThermalMethod(method);
+        }
         walls.Add(wall);
     } while (rs.NextRow());
     return result;

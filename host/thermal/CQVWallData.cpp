@@ -9,6 +9,18 @@ namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The calculator's copy of a layer: its five inputs.
+QVTheory::tagQVTIMBERINGCHARACTER TheoryLayer(const CQVTimberingData& layer)
+{
+    QVTheory::tagQVTIMBERINGCHARACTER theory;
+    theory.Thick = layer.GetThick();
+    theory.DrXs = layer.GetDrXs();
+    theory.DrXsXz = layer.GetDrXsXz();
+    theory.GMD = layer.GetGMD();
+    theory.BRr = layer.GetBRr();
+    return theory;
+}
+
 // Winter first, then summer (the order the catalog evaluates in); the first error wins.
 Nerova::ErrorType Recalculate(CQVWallData& wall)
 {
@@ -29,7 +41,7 @@ Nerova::ErrorType CQVWallData::SetTimbering(const CQVArray<CQVTimberingData>& la
     QVTheory::CQVTheroyArray theory;
     theory.SetSize(layers.GetSize());
     for (int i = 0; i < layers.GetSize(); ++i)
-        theory[i] = QVTheory::tagQVTIMBERINGCHARACTER(layers[i]);
+        theory[i] = TheoryLayer(layers[i]);
     WallCharacter.SetTimberingData(theory, false);
     return recalc ? Recalculate(*this) : Nerova::ErrorNone;
 }

@@ -13,7 +13,6 @@
 #include "CQVTimberingData.h"
 #include "CString.h"
 #include "ErrorType.h"
-#include "ThermalSettings.h"
 #include "tagQVWALLCHARACTER.h"
 
 class CQVWallData : public CQVDBObject
@@ -28,9 +27,8 @@ public:
     double DjCrXs; // winter heat-transfer coefficient, W/(m²·K)
     double NCrXs;  // heat-transfer coefficient of an inner element, W/(m²·K)
 
-    // Stores a copy of the layers (outer face first), gives them to WallCharacter and
-    // takes the thermal method from the host setting. With recalc true, runs Cal(1) and
-    // Cal(0) and gives the first error.
+    // Stores a copy of the layers (outer face first) and gives them to WallCharacter.
+    // With recalc true, runs Cal(1) and Cal(0) and gives the first error.
     Nerova::ErrorType SetTimbering(const CQVArray<CQVTimberingData>& layers, bool recalc);
     CQVArray<CQVTimberingData> GetTimbering() const { return m_timbering; }
 
@@ -43,7 +41,7 @@ public:
     double GetWHrXsData() const { return WallCharacter.GetWHrXs(); }
     double GetNHrXsData() const { return WallCharacter.GetNHrXs(); }
 
-    // Method for attenuation and delay (set after SetTimbering to override the setting).
+    // Method for attenuation and delay (GB 50176 until set; copied with the wall).
     Nerova::ThermalMethod GetThermalMethod() const { return WallCharacter.GetThermalMethod(); }
     void SetThermalMethod(Nerova::ThermalMethod method) { WallCharacter.SetThermalMethod(method); }
 

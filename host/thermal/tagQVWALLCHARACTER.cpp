@@ -35,7 +35,6 @@ Nerova::ErrorType tagQVWALLCHARACTER::SetWHrXs(double alphaEs_W_m2K, bool recalc
 Nerova::ErrorType tagQVWALLCHARACTER::SetTimberingData(const CQVTheroyArray& layers, bool recalc)
 {
     m_layers = layers;
-    m_method = Nerova::GetThermalMethod();
     return recalc ? Calculate() : Nerova::ErrorNone;
 }
 

@@ -1,10 +1,9 @@
 // The wall calculator against hand calculations with the GB 50176 formulas, its handling
 // of invalid input, the empty wall, the delay clamp, phase unwrapping of the exact method,
-// the method setting and the record semantics (seasons, recalculation, copies).
+// the method given and the record semantics (seasons, recalculation, copies).
 
 #include "CQVCrXs.h"
 #include "DisplayText.h"
-#include "TempSettings.h"
 #include "TestLayers.h"
 
 #include <gtest/gtest.h>
@@ -285,30 +284,24 @@ TEST(WallCalculator, AbsurdlyThickLayerReportsOverflowNotInfinity)
     }
 }
 
-TEST(WallCalculator, MethodComesFromTheHostSetting)
+TEST(WallCalculator, MethodIsTheOneGivenAndNewLayersKeepIt)
 {
+    // The wall reads no setting: GB 50176 until a method is given; new layers keep it.
     const CQVArray<CQVTimberingData> concrete = MakeLayers({{200, 1.8, 1.0, 2400, 1.0}});
-    auto delayWithSetting = [&](const char* value)
-    {
-        thermal_test::ScopedSetting setting("Thermal", "ThermalMethod", value);
-        CQVWallData wall;
-        wall.SetTimbering(concrete, false);
-        wall.SetWHrXsData(19.0, false);
-        wall.Cal(0);
-        return std::make_pair(wall.GetThermalMethod(), wall.WallCharacter.CrYc);
-    };
-    const auto iso = delayWithSetting("ISO13786");
-    const auto gb = delayWithSetting("GB50176");
-    const auto unknown = delayWithSetting("Fourier");
-    EXPECT_EQ(iso.first, Nerova::ThermalMethodISO13786);
-    EXPECT_EQ(gb.first, Nerova::ThermalMethodGB50176);
-    EXPECT_EQ(unknown.first, Nerova::ThermalMethodGB50176);
-    EXPECT_NE(iso.second, gb.second);
-    EXPECT_EQ(unknown.second, gb.second);
-    // Without the key the default is GB 50176.
     CQVWallData fresh;
+    EXPECT_EQ(fresh.GetThermalMethod(), Nerova::ThermalMethodGB50176);
     fresh.SetTimbering(concrete, false);
     EXPECT_EQ(fresh.GetThermalMethod(), Nerova::ThermalMethodGB50176);
+
+    CQVWallData wall;
+    wall.SetThermalMethod(Nerova::ThermalMethodISO13786);
+    wall.SetTimbering(concrete, false);
+    EXPECT_EQ(wall.GetThermalMethod(), Nerova::ThermalMethodISO13786);
+    const CQVWallData iso = EvaluateWall(concrete, 19, 23, 8.7, Nerova::ThermalMethodISO13786);
+    const CQVWallData gb = EvaluateWall(concrete, 19, 23, 8.7, Nerova::ThermalMethodGB50176);
+    EXPECT_EQ(wall.Cal(0), Nerova::ErrorNone);
+    EXPECT_EQ(wall.WallCharacter.CrYc, iso.WallCharacter.CrYc);
+    EXPECT_NE(iso.WallCharacter.CrYc, gb.WallCharacter.CrYc);
 }
 
 TEST(WallCalculator, SeasonsAreComputedSeparately)

@@ -10,6 +10,7 @@
 // The functions below CheckInputs assume inputs that CheckInputs accepted.
 
 #include "ErrorType.h"
+#include "Units.h"
 #include "tagQVTIMBERINGCHARACTER.h"
 
 namespace WallPhysics
@@ -18,7 +19,7 @@ using Layer = QVTheory::tagQVTIMBERINGCHARACTER;
 
 // Period of the outdoor temperature wave: 24 h = 86 400 s.
 constexpr double kPeriod_h = 24.0;
-constexpr double kPeriod_s = 86400.0;
+constexpr double kPeriod_s = kPeriod_h * Units::kSecondsPerHour;
 
 // Validates the layers and two surface coefficients (inner αi and one outer αe):
 // every input finite; thickness ≥ 0; density and specific heat ≥ 0; a layer with

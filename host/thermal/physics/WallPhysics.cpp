@@ -10,6 +10,8 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSqrt2 = 1.41421356237309504880;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
+// The 3.6 of the GB formula for S: s per h over J per kJ (c is given in kJ/(kg·K), T in h).
+constexpr double kGbHeatStorageUnitFactor = Units::kSecondsPerHour / Units::kJoulesPerKilojoule;
 
 // Largest ξ = d/δ (rad) of one layer: e^700 is near the end of the double range, so a
 // thicker layer cannot give a finite transfer matrix.
@@ -103,7 +105,8 @@ double InnerCoefficient(double alphaI_W_m2K, double sumR_m2K_W)
 double HeatStorageCoefficient(const Layer& layer)
 {
     const double lambdaC_W_mK = layer.EffectiveConductivity();
-    return std::sqrt(2.0 * kPi * lambdaC_W_mK * layer.BRr * layer.GMD / (3.6 * kPeriod_h));
+    return std::sqrt(2.0 * kPi * lambdaC_W_mK * layer.BRr * layer.GMD /
+                     (kGbHeatStorageUnitFactor * kPeriod_h));
 }
 
 HarmonicResult HarmonicGB50176(Layer* layers, int count, double alphaI_W_m2K, double alphaEs_W_m2K)
@@ -200,7 +203,8 @@ Nerova::ErrorType PeriodicISO13786(const Layer* layers, int count, double alphaI
         if (IsEmptyLayer(layer))
             continue;
         const double lambdaC_W_mK = layer.EffectiveConductivity();
-        const double rhoC_J_m3K = layer.GMD * 1000.0 * layer.BRr; // ρ·c', c' in J/(kg·K)
+        const double rhoC_J_m3K =
+            layer.GMD * Units::kJoulesPerKilojoule * layer.BRr; // ρ·c', c' in J/(kg·K)
         if (rhoC_J_m3K == 0.0)
         {
             // A layer without heat capacity is a pure resistance [[1, −R], [0, 1]] (the
