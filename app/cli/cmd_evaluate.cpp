@@ -186,6 +186,8 @@ const char* ErrorText(Nerova::ErrorType error)
         return "a layer has a negative density or specific heat";
     case Nerova::ErrorOverflow:
         return "the construction is too thick or heavy to evaluate";
+    case Nerova::ErrorHarmonicOverflow:
+        return "attenuation and delay are out of range (the construction is too thick or heavy)";
     default:
         return "invalid input";
     }

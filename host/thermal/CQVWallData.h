@@ -5,8 +5,11 @@
 // structure it stands for.
 //
 // Cal(1) computes the winter coefficient DjCrXs; Cal(0) the summer record (CrXs, CrSj,
-// CrYc, D, Ye, Yi); both compute NCrXs. Results are NaN until calculated and after an
-// invalid calculation. Copying copies everything.
+// CrYc, D, Ye, Yi); both compute NCrXs. Results are NaN until calculated. Either Cal
+// validates the whole wall (layers and all three surface coefficients): on invalid input
+// every result is NaN, whichever season ran. When only the harmonic quantities overflow
+// (ErrorHarmonicOverflow from Cal(0)), the three K values stay and only attenuation,
+// delay, D, Ye and Yi are NaN. Copying copies everything.
 
 #include "CQVArray.h"
 #include "CQVObject.h"

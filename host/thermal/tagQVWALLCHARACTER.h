@@ -49,13 +49,20 @@ struct tagQVWALLCHARACTER
 
     // Computes CrXs, CrSj, CrYc, D, Ye, Yi and the layers' R, S, D from the layers and
     // the two coefficients. On invalid input all of them are NaN and the code says why.
+    // When only the harmonic quantities overflow (ErrorHarmonicOverflow), CrXs and the
+    // layers' R stay; CrSj, CrYc, D, Ye, Yi and the layers' S and D are NaN.
     Nerova::ErrorType Calculate();
+
+    // Makes every result NaN and records the error (the wall does so when an input the
+    // record does not hold, the winter coefficient, is invalid).
+    void SetInvalid(Nerova::ErrorType error);
 
     // The last result of Calculate (ErrorNone before the first).
     Nerova::ErrorType GetLastError() const { return m_lastError; }
 
 private:
     void SetResultsNaN();
+    void SetHarmonicNaN();
 
     double m_nhrxs; // αi, W/(m²·K)
     double m_whrxs; // αe,s, W/(m²·K)
