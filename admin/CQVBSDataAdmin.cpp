@@ -323,10 +323,13 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
     const CString id = FormatString("%d", material.ID);
     // The id as a whole list element: the whole list, the last, the first or a
     // middle element. The id text is digits only, so it has no LIKE wildcards.
+    const CString bsTable = CQVBoundingStructure().GetTableName();
     Tavrel::CADORecordset rs;
-    if (!rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
-                    "select BSCId,TIdS from BoundingStructure where TIdS=? or TIdS like ? or "
-                    "TIdS like ? or TIdS like ? order by ID limit 1",
+    if (!Tavrel::IsIdentifier(bsTable) ||
+        !rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
+                    "select BSCId,TIdS from " + bsTable +
+                        " where TIdS=? or TIdS like ? or TIdS like ? or TIdS like ? order by ID "
+                        "limit 1",
                     0, {std::string(id), "%," + id, id + ",%", "%," + id + ",%"}))
     {
         ShowError("操作数据库时出错！");

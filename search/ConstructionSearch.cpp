@@ -75,14 +75,17 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
 {
     if (m_boundsSource)
         m_boundsSource(m_dMinValue, m_dMaxValue);
-    const bool widened = m_dMinValue == m_dMaxValue;
-    if (widened)
-    {
-        m_dMinValue -= 0.001;
-        m_dMaxValue += 0.001;
-    }
+    // Reversed bounds are stored swapped; equal bounds are searched as v ± 0.001 on
+    // local copies, so the stored bounds stay exactly as entered.
     if (m_dMaxValue < m_dMinValue)
         std::swap(m_dMinValue, m_dMaxValue);
+    double lower = m_dMinValue;
+    double upper = m_dMaxValue;
+    if (lower == upper)
+    {
+        lower -= 0.001;
+        upper += 0.001;
+    }
 
     if (category)
     {
@@ -96,7 +99,7 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
             {
                 const double u = wall.WallCharacter.CrXs;
                 // Both bounds inclusive; a NaN compares false and never matches.
-                if (!(m_dMinValue <= u && u <= m_dMaxValue))
+                if (!(lower <= u && u <= upper))
                     continue;
                 const int position = GetHitCount();
                 AddRow(position, m_bsCategory.Name, m_bsType.Name, wall.Name, u,
@@ -105,12 +108,6 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
             }
             ShowRows();
         }
-    }
-
-    if (widened)
-    {
-        m_dMinValue += 0.001;
-        m_dMaxValue -= 0.001;
     }
 }
 
