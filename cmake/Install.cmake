@@ -12,7 +12,8 @@ endif()
 install(TARGETS envcat-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS envcat_shared envcat_hostlayer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-set(envcat_header_dirs host/record_store host/thermal host/ui records evaluation admin search
+set(envcat_header_dirs host/record_store host/thermal host/thermal/physics
+    host/thermal/settings host/ui records evaluation admin search
     dialogs dialogs/construction dialogs/material entry)
 set(envcat_headers)
 foreach(dir IN LISTS envcat_header_dirs)
