@@ -7,7 +7,6 @@
 // The search dialog owns one and supplies the bounds (its two edits) and the row sink
 // (its result grid).
 
-#include "EnvcatApi.h"
 #include "CQVArray.h"
 #include "CQVBSCategory.h"
 #include "CQVBSCode.h"
@@ -17,6 +16,7 @@
 #include "CQVCrXs.h"
 #include "CQVWallData.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 
 #include <functional>
 #include <vector>

@@ -17,6 +17,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace envcat::host
 {
 namespace
@@ -153,6 +155,8 @@ HostFrame::HostFrame(EnvcatLibrary& library, const std::string& databaseUri)
     panel->SetSizer(outer);
     ShowPickedWall();
     ShowPickedMaterial();
+    const wxSize best = outer->ComputeFittingClientSize(this);
+    SetClientSize(wxSize(std::max(best.x, 640), best.y));
 }
 
 wxString HostFrame::GetDatabaseText() const

@@ -5,6 +5,7 @@
 #include "CQvUiBSViewPicDlg.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
+#include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
@@ -39,13 +40,6 @@ const char* const kPictureFilter =
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 255, 0);
 const wxColour kBlue(0, 0, 255);
-
-// The placeholder of an XRC "unknown" control: wx creates it as a panel named
-// "<name>_container".
-wxWindow* FindPlaceholder(wxWindow* dialog, const char* name)
-{
-    return wxWindow::FindWindowByName(wxString::FromUTF8(name) + "_container", dialog);
-}
 
 CString TextOf(const wxTextCtrl* box)
 {
@@ -95,7 +89,6 @@ CQvUiBSInfoDlg::CQvUiBSInfoDlg(wxWindow* parent) : CDialog("IDD_BSINFO", parent)
 CQvUiBSInfoDlg::~CQvUiBSInfoDlg()
 {
     CCtrlMenumGlobalSetting::ResumeDefult();
-    DestroyChildren();
 }
 
 void CQvUiBSInfoDlg::DoDataExchange(CDataExchange* pDX)
@@ -145,7 +138,7 @@ void CQvUiBSInfoDlg::DrawUI()
         m_btnExecute = XRCCTRL(*this, "IDC_BTN_EXECUTE", wxButton);
 
         m_grid = new CQvUiPropertyGrid;
-        m_grid->CreateInPlaceOf(FindPlaceholder(this, "IDC_BS_GRID"));
+        m_grid->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_BS_GRID"));
         m_grid->ApplyTheme(Nerova::GetPropertyTheme());
         wxPGProperty* category = m_grid->AddCategory("围护结构", true);
         m_itemCategory = m_grid->AddTextItem(category, "围护结构大类", nullptr);
@@ -155,7 +148,7 @@ void CQvUiBSInfoDlg::DrawUI()
         m_grid->SetSplitterLeft();
 
         m_gridTimbOfBS = new CQvUiReportControl;
-        m_gridTimbOfBS->CreateInPlaceOf(FindPlaceholder(this, "IDC_GRID_TIMBOFBS"), true);
+        m_gridTimbOfBS->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_GRID_TIMBOFBS"), true);
         m_gridTimbOfBS->AddColumn("材质名称(外-内)", 100, false);
         m_gridTimbOfBS->AddColumn("厚度(mm)", 80, true);
         m_gridTimbOfBS->AddColumn("导热修正系数", 80, true);
@@ -163,10 +156,11 @@ void CQvUiBSInfoDlg::DrawUI()
         m_gridTimbOfBS->EnableSort(false);
 
         m_treeTimb = new CMutiTreeCtrl;
-        m_treeTimb->CreateInPlaceOf(FindPlaceholder(this, "IDC_TREE_TIMB"));
+        m_treeTimb->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_TREE_TIMB"));
 
         m_stcDemoBmp = new CPictureCtrl;
-        m_stcDemoBmp->CreateInPlaceOf(FindPlaceholder(this, "IDC_STC_DEMOBMP"), wxBORDER_SIMPLE);
+        m_stcDemoBmp->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_STC_DEMOBMP"),
+                                      wxBORDER_SIMPLE);
         m_stcDemoBmp->SetFit(true);
 
         m_edtCrXs->SetForegroundColour(kRed);

@@ -9,7 +9,6 @@
 // m_crXs, runs DoModal and, when m_bCatalogChanged is nonzero, takes m_bsType and
 // m_bsCode back. A completed save closes the dialog with 1 (OK).
 
-#include "EnvcatApi.h"
 #include "CCtrlMenumGlobalSetting.h"
 #include "CDialog.h"
 #include "CMutiTreeCtrl.h"
@@ -23,6 +22,7 @@
 #include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
 #include "ConstructionEvaluation.h"
+#include "EnvcatApi.h"
 
 #include <vector>
 

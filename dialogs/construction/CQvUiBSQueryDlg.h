@@ -15,10 +15,10 @@
 // construct it without a parent (a modal run centres on the active window), or give it
 // a parent whose destructor destroys this object before the parent's children.
 
-#include "EnvcatApi.h"
 #include "CDialog.h"
 #include "CString.h"
 #include "ConstructionSearch.h"
+#include "EnvcatApi.h"
 
 #include <wx/icon.h>
 

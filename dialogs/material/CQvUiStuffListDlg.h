@@ -13,6 +13,7 @@
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
 #include "EnvcatApi.h"
+#include "MaterialGrid.h"
 #include "QvUiServices.h"
 
 #include <wx/icon.h>
@@ -24,6 +25,22 @@ class wxPropertyGridEvent;
 class ENVCAT_API CQvUiStuffListDlg : public CDialog
 {
 public:
+    // Depths of the material tree's items (CMutiTreeCtrl::GetItemDepth).
+    enum TreeLevel
+    {
+        LevelRoot = 1,
+        LevelType = 2,
+        LevelMaterial = 3,
+    };
+    // States of UpdateActionUI: what is current, and so which actions apply.
+    enum ActionState
+    {
+        ActionFromRecords = -1, // derive it from the current records
+        ActionCatalog = 1,      // nothing chosen: add only
+        ActionType = 2,         // a type: add, delete
+        ActionMaterial = 3,     // a material: add, delete, modify
+    };
+
     explicit CQvUiStuffListDlg(wxWindow* parent = nullptr);
     ~CQvUiStuffListDlg() override;
 
@@ -37,6 +54,7 @@ public:
 
     CMutiTreeCtrl* GetTree() const { return m_treeTimb; }
     CQvUiPropertyGrid* GetGrid() const { return m_grid; }
+    const envcat::material::MaterialGrid& GetMaterialGrid() const { return m_items; }
     wxButton* GetAddButton() const { return m_btnAdd; }
     wxButton* GetDelButton() const { return m_btnDel; }
     wxButton* GetModifyButton() const { return m_btnModify; }
@@ -75,7 +93,6 @@ private:
     // Runs the material editor in `mode` on copies of the current records.
     void RunEditor(int mode);
 
-    wxPGProperty* m_itemType = nullptr;
-    wxPGProperty* m_itemName = nullptr;
+    envcat::material::MaterialGrid m_items;
     bool m_bFillingTree = false;
 };

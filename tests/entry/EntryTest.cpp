@@ -130,8 +130,8 @@ protected:
     // envcat evaluate --id N --json on the same database.
     nlohmann::json Evaluate(int id, const std::string& options = "")
     {
-        const std::string cmd = "ENVCAT_CONFIG='" + m_dir + "/envcat.ini' " ENVCAT_CLI
-                                " evaluate --json --id " +
+        const std::string cmd = "ENVCAT_CONFIG='" + m_dir +
+                                "/envcat.ini' " ENVCAT_CLI " evaluate --json --id " +
                                 std::to_string(id) + " --db '" + m_uri + "' " + options;
         std::string out;
         FILE* p = popen(cmd.c_str(), "r");
@@ -270,25 +270,31 @@ TEST_F(EntryTest, ATypedCoefficientIsTheOneTheHandedBackWallWasEvaluatedWith)
 
 TEST_F(EntryTest, OkWithNothingCurrentHandsBackNoConstruction)
 {
-    // A wall that stood for a construction before.
-    CQVWallData wall = HostWall();
+    // No id, and an id of no construction: the browser's wall then still carries the
+    // preset id, which must not reach the host.
+    for (const long id : {0L, 99999L})
     {
+        SCOPED_TRACE(id);
+        // A wall that stood for a construction before.
+        CQVWallData wall = HostWall();
+        {
+            DialogScript script;
+            ASSERT_EQ(Run(
+                          script, [&] { return m_lib.ShowBSDlgByBSCId(CodeId(kBrick), wall); },
+                          [](wxDialog* dlg) { Press(dlg, wxID_OK); }),
+                      1);
+            ASSERT_GT(wall.GetTimbering().GetSize(), 0);
+        }
         DialogScript script;
-        ASSERT_EQ(Run(
-                      script, [&] { return m_lib.ShowBSDlgByBSCId(CodeId(kBrick), wall); },
-                      [](wxDialog* dlg) { Press(dlg, wxID_OK); }),
-                  1);
-        ASSERT_GT(wall.GetTimbering().GetSize(), 0);
+        const int result = Run(
+            script, [&] { return m_lib.ShowBSDlgByBSCId(id, wall); },
+            [](wxDialog* dlg) { Press(dlg, wxID_OK); });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(wall.BSCId, -1);
+        EXPECT_EQ(wall.Name, CString());
+        EXPECT_EQ(wall.GetTimbering().GetSize(), 0);
+        EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 0);
     }
-    DialogScript script;
-    const int result = Run(
-        script, [&] { return m_lib.ShowBSDlgByBSCId(0, wall); },
-        [](wxDialog* dlg) { Press(dlg, wxID_OK); });
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(wall.BSCId, -1);
-    EXPECT_EQ(wall.Name, CString());
-    EXPECT_EQ(wall.GetTimbering().GetSize(), 0);
-    EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 0);
 }
 
 TEST_F(EntryTest, CancelLeavesTheWallUntouched)

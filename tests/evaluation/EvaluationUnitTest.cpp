@@ -256,22 +256,16 @@ TEST(CorrectThicknessOn, UnreachableTargetGivesNoTextAndTheReachableCoefficient)
             layer.SetThick(0.1);
             layers.Add(layer);
         }
-        const envcat::ThicknessCorrection r =
-            envcat::CorrectThicknessOn(wall, layers, kCoefficients, Nerova::ThermalMethodGB50176,
-                                       c.season, 2.0);
+        const envcat::ThicknessCorrection r = envcat::CorrectThicknessOn(
+            wall, layers, kCoefficients, Nerova::ThermalMethodGB50176, c.season, 2.0);
         EXPECT_TRUE(r.Unreachable) << c.what;
         EXPECT_EQ(r.Position, 1) << c.what;
         EXPECT_EQ(r.ThickText, "") << c.what;
         EXPECT_DOUBLE_EQ(r.ReachableU, 0.75) << c.what;
-        const std::vector<std::string> expected = {"SetTimbering:3",
-                                                   "SetDjWHrXsData:230",
-                                                   "SetWHrXsData:190",
-                                                   "SetNHrXsData:87",
-                                                   "SetThermalMethod:GB50176",
-                                                   c.cal,
-                                                   c.hostCall,
-                                                   "SetTimbering:3",
-                                                   c.cal};
+        const std::vector<std::string> expected = {
+            "SetTimbering:3",  "SetDjWHrXsData:230",       "SetWHrXsData:190",
+            "SetNHrXsData:87", "SetThermalMethod:GB50176", c.cal,
+            c.hostCall,        "SetTimbering:3",           c.cal};
         EXPECT_EQ(wall.calls, expected) << c.what;
     }
 }

@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #ifndef ENVCAT_SCREENSHOT_DIR
 #define ENVCAT_SCREENSHOT_DIR "screenshots"
@@ -229,7 +230,12 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     window->Raise();
     window->Refresh();
     window->Update();
-    PumpEvents();
+    // GTK draws a newly shown window over several rounds of its frame clock.
+    for (int i = 0; i < 10; ++i)
+    {
+        PumpEvents();
+        wxMilliSleep(20);
+    }
     const wxRect rect = window->GetScreenRect();
     wxBitmap shot(rect.width, rect.height, 24);
     {
