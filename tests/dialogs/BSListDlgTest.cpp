@@ -293,9 +293,11 @@ TEST_F(BSListDlgTest, OpenedOnAConstructionSelectsItsTypeRowLayersAndPicture)
                                 dlg.GetCopyButton(), dlg.GetCalButton()})
                 EXPECT_TRUE(b->IsEnabled());
 
-            // A row click: three layers outside to inside, the own picture first.
+            // A row click, by hand: three layers outside to inside, the own picture first.
             WriteJpeg(OwnPicture("砖墙", "砖墙240"), 200);
-            dlg.OnBSNameCLick(0);
+            Draw();
+            envcat::gui::ClickGridCell(names, 0, Dlg::colCrXs);
+            EXPECT_EQ(names->GetFocusedRow(), 0);
             EXPECT_EQ(dlg.m_bsCode.ID, m_b240);
             EXPECT_EQ(dlg.m_wallData.Name, CString("砖墙240"));
             EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
