@@ -437,6 +437,7 @@ void CQvUiBSListDlg::CalculateCRXS(bool bCal)
 
 void CQvUiBSListDlg::FillLayerGrid(const CQVWallData& wall)
 {
+    wxGridUpdateLocker batch(m_gridBSTimb);
     m_gridBSTimb->RemoveAllRows();
     for (const CQVTimberingData& layer : wall.GetTimbering())
     {
@@ -449,6 +450,9 @@ void CQvUiBSListDlg::FillLayerGrid(const CQVWallData& wall)
 void CQvUiBSListDlg::ResetGridBSC(bool bCal)
 {
     // The rows refer to elements of m_wallDataAry: they go before the array is rebuilt.
+    // In a batch the grid lays itself out once, not once per added row.
+    wxGridUpdateLocker namesBatch(m_gridBSName);
+    wxGridUpdateLocker layersBatch(m_gridBSTimb);
     m_gridBSName->RemoveAllRows();
     m_gridBSTimb->RemoveAllRows();
     CalculateCRXS(bCal);

@@ -30,7 +30,7 @@ CString Trimmed(const CString& text)
 void FailExchange(CDataExchange* pDX, wxWindow* ctrl, const char* message)
 {
     pDX->m_bFailed = true;
-    Nerova::ShowMessage(message, Nerova::MessageIcon::Exclamation);
+    Nerova::ShowMessage(message, Nerova::MessageIcon::Plain); // a plain OK box, no icon
     if (ctrl)
     {
         ctrl->SetFocus();

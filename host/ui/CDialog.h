@@ -30,8 +30,8 @@ public:
 };
 
 // Edit-box transfers, the control named by its XRC name. On save a text that is not a
-// number shows the toolkit's message ("请输入一个数。" / "请输入一个整数。"), focuses the
-// control and fails the exchange. Loading uses the quiet ChangeValue (no text event).
+// number shows the toolkit's message in a plain box ("请输入一个数。" / "请输入一个整数。"),
+// focuses the control and fails the exchange. Loading uses the quiet ChangeValue (no text event).
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value);
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, int& value);
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value);

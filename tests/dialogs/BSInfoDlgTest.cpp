@@ -4,6 +4,7 @@
 
 #include "CQVBSDataAdmin.h"
 #include "CQvUiBSInfoDlg.h"
+#include "CQvUiBSViewPicDlg.h"
 #include "CatalogBuilder.h"
 #include "CatalogTestDb.h"
 #include "DialogResources.h"
@@ -631,6 +632,64 @@ TEST_F(BSInfoDlgTest, ThicknessCorrectionLeavesTheGridForATargetInsideOrOutOfRea
     EXPECT_NE(afterUnreachable, CString("5")) << "the reached coefficient is shown again";
 }
 
+// Enter in the outer-summer or inner box evaluates and is consumed (the editor stays
+// open); the outer-winter box has no such rule, its text change evaluates.
+TEST_F(BSInfoDlgTest, EnterEvaluatesInTheOuterSummerAndInnerBoxesOnly)
+{
+    struct Case
+    {
+        const char* box;
+        bool evaluates;
+    };
+    for (const Case& c : {Case{"IDC_EDT_HRXS_WBM", true}, Case{"IDC_EDT_HRXS_NBM", true},
+                          Case{"IDC_EDT_HRXS_WBM_DJ", false}})
+    {
+        SCOPED_TRACE(c.box);
+        Dlg dlg;
+        Load(dlg, Dlg::modeModify, m_brickWall);
+        DialogScript script;
+        CString before, after;
+        bool open = false;
+        Run(dlg, script,
+            [&]
+            {
+                before = BoxText(dlg, "IDC_EDT_CRXS") + " " + BoxText(dlg, "IDC_EDT_DJCRXS") + " " +
+                         BoxText(dlg, "IDC_EDT_NCRXS");
+                wxTextCtrl* box = XRCCTRL(dlg, c.box, wxTextCtrl);
+                box->ChangeValue("3"); // quiet: no text event, no evaluation yet
+                envcat::gui::ClickWindow(box);
+                envcat::gui::PressEnter();
+                after = BoxText(dlg, "IDC_EDT_CRXS") + " " + BoxText(dlg, "IDC_EDT_DJCRXS") + " " +
+                        BoxText(dlg, "IDC_EDT_NCRXS");
+                open = dlg.IsModal();
+            });
+        EXPECT_TRUE(open);
+        EXPECT_EQ(before != after, c.evaluates) << before << " / " << after;
+    }
+}
+
+// The context-menu commands of the layer grid and the material tree.
+TEST_F(BSInfoDlgTest, ContextMenuCommandsAddAndDeleteLayers)
+{
+    Dlg dlg;
+    Load(dlg, Dlg::modeModify, m_concreteWall);
+    DialogScript script;
+    std::vector<CString> afterAdd, afterDelete;
+    Run(dlg, script,
+        [&]
+        {
+            dlg.GetTimbTree()->SelectItem(TreeItem(dlg, "水泥砂浆"));
+            EXPECT_TRUE(dlg.GetTimbTree()->GetContextMenu().SendCommand(ID_QVMENU_ADD));
+            afterAdd = Column(dlg, Dlg::posTimbId);
+            dlg.GetLayerGrid()->SetFocusedRow(0);
+            EXPECT_TRUE(dlg.GetLayerGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            afterDelete = Column(dlg, Dlg::posTimbId);
+        });
+    EXPECT_EQ(afterAdd,
+              (std::vector<CString>{Nerova::IntToStr(m_brick), Nerova::IntToStr(m_mortar)}));
+    EXPECT_EQ(afterDelete, (std::vector<CString>{Nerova::IntToStr(m_mortar)}));
+}
+
 TEST_F(BSInfoDlgTest, AChosenPictureIsCopiedOnlyOnSave)
 {
     const CString picture = WriteJpeg("chosen.jpg");
@@ -647,12 +706,25 @@ TEST_F(BSInfoDlgTest, AChosenPictureIsCopiedOnlyOnSave)
         Load(dlg, Dlg::modeModify, m_brickWall);
         DialogScript script;
         bool shown = false;
+        CString viewed;
         Run(dlg, script,
             [&]
             {
                 Press(dlg, "IDC_BTN_SELECTDEMOBMP");
                 shown = dlg.GetPictureCtrl()->HasPicture();
+                // A click on the picture shows the chosen file in the viewer.
+                script.ExpectDialog("picture viewer",
+                                    [&](wxDialog* d)
+                                    {
+                                        auto* viewer = dynamic_cast<CQvUiBSViewPicDlg*>(d);
+                                        EXPECT_NE(viewer, nullptr);
+                                        if (viewer)
+                                            viewed = viewer->m_strPicPath;
+                                        return wxID_CANCEL;
+                                    });
+                envcat::gui::ClickWindow(dlg.GetPictureCtrl());
             }); // cancelled
+        EXPECT_EQ(viewed, picture);
         EXPECT_TRUE(shown);
         EXPECT_FALSE(std::filesystem::exists(target.c_str())) << "cancel copies nothing";
         EXPECT_EQ(dlg.m_strDemoBmpPath, picture);

@@ -293,9 +293,11 @@ TEST_F(BSListDlgTest, OpenedOnAConstructionSelectsItsTypeRowLayersAndPicture)
                                 dlg.GetCopyButton(), dlg.GetCalButton()})
                 EXPECT_TRUE(b->IsEnabled());
 
-            // A row click: three layers outside to inside, the own picture first.
+            // A row click, by hand: three layers outside to inside, the own picture first.
             WriteJpeg(OwnPicture("砖墙", "砖墙240"), 200);
-            dlg.OnBSNameCLick(0);
+            Draw();
+            envcat::gui::ClickGridCell(names, 0, Dlg::colCrXs);
+            EXPECT_EQ(names->GetFocusedRow(), 0);
             EXPECT_EQ(dlg.m_bsCode.ID, m_b240);
             EXPECT_EQ(dlg.m_wallData.Name, CString("砖墙240"));
             EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
@@ -889,6 +891,31 @@ TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPicture)
             dlg.OnStnClickedStcdemobmp();
             EXPECT_EQ(shown, OwnPicture("砖墙", "砖墙370"));
         });
+}
+
+// The window and its controls are kept between runs of the same dialog object: the
+// second run refreshes from the database and its handlers run once per event.
+TEST_F(BSListDlgTest, SecondRunOfTheSameBrowserRefreshesAndHandlesEachEventOnce)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        DialogScript script;
+        Run(dlg, script,
+            [&]
+            {
+                EXPECT_EQ(Selected(dlg), CString("砖墙"));
+                EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), run == 0 ? 3 : 4);
+                ExpectRowsReferToTheArray(dlg);
+                script.ExpectMessage("请输入一个数。", MessageIcon::Plain); // once, not twice
+                dlg.GetEdtHrxsNbm()->SetValue("?");
+                dlg.GetEdtHrxsNbm()->ChangeValue("8.7");
+            });
+        if (run == 0) // a construction added while the browser was closed
+            envcat_test::CatalogBuilder(Db()).Wall("砖墙180", m_brick, m_brickMat, 180);
+    }
 }
 
 TEST_F(BSListDlgTest, ResizeMovesTheControlsByTheirAnchorsAndThePlacementIsKept)

@@ -93,7 +93,7 @@ TEST_F(DialogBaseTest, OkWithATextThatIsNotANumberShowsTheMessageAndStaysOpen)
                                                dlg.Edit("IDC_EDT_A")->ChangeValue("3");
                                                Click(&dlg, wxID_OK);
                                            }));
-    script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Exclamation);
+    script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Plain);
     EXPECT_EQ(dlg.DoModal(), 1);
     EXPECT_TRUE(openAfterFailedOk);
     EXPECT_DOUBLE_EQ(valueAfterFailedOk, 4);
