@@ -47,8 +47,7 @@ std::string Decode(const std::string& s)
     std::string out;
     for (size_t i = 0; i < s.size(); ++i)
     {
-        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
-            HexValue(s[i + 2]) >= 0)
+        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0)
         {
             out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
             i += 2;
@@ -280,7 +279,8 @@ std::string ScrubSecrets(const std::string& message, const std::string& uri)
         }
         for (size_t q = scrubbed.find(s); q != std::string::npos; q = scrubbed.find(s, q + 1))
         {
-            const bool startsWord = q == 0 || !std::isalnum(static_cast<unsigned char>(scrubbed[q - 1]));
+            const bool startsWord =
+                q == 0 || !std::isalnum(static_cast<unsigned char>(scrubbed[q - 1]));
             const size_t e = q + s.size();
             const bool endsWord =
                 e >= scrubbed.size() || !std::isalnum(static_cast<unsigned char>(scrubbed[e]));
