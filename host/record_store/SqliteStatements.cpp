@@ -45,17 +45,17 @@ SqlValue Cell(sqlite3_stmt* st, int c)
 
 int Bind(sqlite3_stmt* st, int pos, const SqlValue& v)
 {
-    return std::visit(Overloaded{
-                          [&](SqlNull) { return sqlite3_bind_null(st, pos); },
-                          [&](int i) { return sqlite3_bind_int(st, pos, i); },
-                          [&](double d) { return sqlite3_bind_double(st, pos, d); },
-                          [&](const std::string& t) {
-                              return sqlite3_bind_text(st, pos, t.data(),
-                                                       static_cast<int>(t.size()),
-                                                       SQLITE_TRANSIENT);
-                          },
-                      },
-                      v);
+    return std::visit(
+        Overloaded{
+            [&](SqlNull) { return sqlite3_bind_null(st, pos); },
+            [&](int i) { return sqlite3_bind_int(st, pos, i); },
+            [&](double d) { return sqlite3_bind_double(st, pos, d); },
+            [&](const std::string& t) {
+                return sqlite3_bind_text(st, pos, t.data(), static_cast<int>(t.size()),
+                                         SQLITE_TRANSIENT);
+            },
+        },
+        v);
 }
 } // namespace
 
@@ -110,7 +110,8 @@ sqlite3_stmt* SqliteStatements::Prepared(const std::string& sql)
     if (m_cache.size() >= kStatementCacheSize)
         Clear();
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     Statement st(raw);
     Check(rc);
     return m_cache.emplace(sql, std::move(st)).first->second.get();
