@@ -6,6 +6,7 @@
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
+#include "ThermalSettings.h"
 
 #include <limits>
 #include <map>
@@ -536,6 +537,7 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
             entry.second.MakeArray(materials);
     }
 
+    const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     do
     {
         CQVWallData wall;
@@ -553,9 +555,13 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
         if (bCal) // the same filling and Cal order as every evaluation
-            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs));
+            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs),
+                                     method);
         else
+        {
             wall.SetTimbering(layers, false);
+            wall.SetThermalMethod(method);
+        }
         // No composition row (or none could be read): damaged data, not a wall.
         if (found == structures.end())
             MarkUndefined(wall);

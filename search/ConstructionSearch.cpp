@@ -180,9 +180,10 @@ void ConstructionSearch::CalculateCRXS()
 {
     m_wallData.Name = m_bsCode.Name;
     m_wallData.BSCId = m_bsCode.ID;
-    m_wallData.SetTimbering(BuildTimberingArray(m_boundingStructure, LayerIdentity::IdLast), false);
-    m_wallData.WallCharacter.SetNHrXs(m_queryCrXs.GetNHrXs(), false);
-    m_wallData.WallCharacter.SetWHrXs(m_queryCrXs.GetWHrXs(), true);
+    // The shared filling order; only the summer calculation, whose three values are shown.
+    FillAndCalculate(m_wallData, BuildTimberingArray(m_boundingStructure, LayerIdentity::IdLast),
+                     SurfaceCoefficients::FromCrXs(m_queryCrXs), Nerova::GetThermalMethod(),
+                     Seasons::SummerOnly);
     m_dHitU = m_wallData.WallCharacter.CrXs;
     m_dHitAttenuation = m_wallData.WallCharacter.CrSj;
     m_dHitDelay = m_wallData.WallCharacter.CrYc;
