@@ -147,7 +147,11 @@ CQVArray<CQVTimberingData> LayersFromCatalog(const cli::Args& args, CQVBSCode& c
     CQVBSDataAdmin admin;
     CQVBoundingStructure structure;
     long bscId = code.ID;
-    admin.GetBS(structure, bscId);
+    if (!admin.GetBS(structure, bscId))
+        throw cli::Error("cannot read the composition of construction " + std::to_string(id), 1);
+    // Without a composition row the construction is damaged data, not a wall.
+    if (structure.ID == 0)
+        throw cli::Error("construction " + std::to_string(id) + " has no composition", 1);
     return envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
 }
 
