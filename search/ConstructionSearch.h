@@ -23,12 +23,16 @@
 
 namespace envcat
 {
-// One hit: the ids of its category, type and construction.
+// One hit: the ids of its category, type and construction, and its values as found
+// (the display rows hold them rounded).
 struct SearchHit
 {
     int CategoryId = 0;
     int TypeId = 0;
     int CodeId = 0;
+    double SummerU = 0.0;     // W/(m²·K)
+    double Attenuation = 0.0; // -
+    double DelayH = 0.0;      // h
 };
 
 class ENVCAT_API ConstructionSearch
@@ -67,6 +71,9 @@ public:
     void RedisplayHits();
 
     int GetHitCount() const { return static_cast<int>(m_hits.size()); }
+    // False when a read of the last search failed: its hits are then incomplete (the
+    // scan stops at the failure) and must not be shown as the search's result.
+    bool IsComplete() const { return !m_bReadFailed; }
     const std::vector<SearchHit>& GetHits() const { return m_hits; }
 
     double m_dMinValue = 0.0;
@@ -97,5 +104,6 @@ private:
     bool m_bScanPlanned = false;
     int m_nScanDone = 0;
     int m_nScanTotal = 0;
+    bool m_bReadFailed = false;
 };
 } // namespace envcat

@@ -1,13 +1,13 @@
 #include "ADODatabase.h"
 
+#include "ConnInfo.h"
 #include "SqliteStatements.h"
 
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
-#include <libpq-fe.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -146,36 +146,6 @@ SqlValue CellOf(const soci::row& row, size_t i)
         return SqlNull{};
     }
 }
-
-// libpq's own parser turns a postgresql:// URI into keyword='value' pairs, the form
-// SOCI hands to PQconnectdb unchanged.
-bool PostgresConnectString(const std::string& uri, std::string& out, std::string& error)
-{
-    char* err = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(uri.c_str(), &err);
-    if (!opts)
-    {
-        error = err ? err : "malformed PostgreSQL URI";
-        PQfreemem(err);
-        return false;
-    }
-    out.clear();
-    for (PQconninfoOption* o = opts; o->keyword; ++o)
-    {
-        if (!o->val)
-            continue;
-        std::string v;
-        for (const char* c = o->val; *c; ++c)
-        {
-            if (*c == '\\' || *c == '\'')
-                v += '\\';
-            v += *c;
-        }
-        out += std::string(out.empty() ? "" : " ") + o->keyword + "='" + v + "'";
-    }
-    PQconninfoFree(opts);
-    return true;
-}
 } // namespace
 
 bool IsIdentifier(const std::string& name)
@@ -193,18 +163,6 @@ bool IsIdentifier(const std::string& name)
     return true;
 }
 
-std::string RedactUri(const std::string& uri)
-{
-    const auto scheme = uri.find("://");
-    const auto at = uri.find('@');
-    if (scheme == std::string::npos || at == std::string::npos || at < scheme)
-        return uri;
-    const auto colon = uri.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at)
-        return uri;
-    return uri.substr(0, colon + 1) + "***" + uri.substr(at);
-}
-
 // On SQLite the queries with parameters run on the connection's own handle with
 // statements prepared once (SqliteStatements): SOCI's SQLite backend turns every value
 // into text and back, which made a 100-row read almost twice as slow as sqlite3 itself.
@@ -217,6 +175,7 @@ struct CADODatabase::Impl
     CString uri;
     CString lastError;
     bool inTransaction = false;
+    int savepoints = 0; // open savepoint levels
     long long affected = -1;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
 
@@ -283,6 +242,11 @@ CADODatabase::~CADODatabase()
 
 int CADODatabase::Open(const CString& uri)
 {
+    return Open(uri, OpenOptions{});
+}
+
+int CADODatabase::Open(const CString& uri, const OpenOptions& options)
+{
     Close();
     Impl& d = *m_impl;
     try
@@ -298,6 +262,10 @@ int CADODatabase::Open(const CString& uri)
                 std::error_code ec;
                 if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
                     return d.Fail("folder does not exist: " + parent.string());
+                if (std::filesystem::is_directory(path, ec))
+                    return d.Fail(path + " is a directory");
+                if (!options.create && !std::filesystem::exists(path, ec))
+                    return d.Fail("no catalog at " + path);
             }
             // SOCI reads the file name from "db=..."; quotes keep spaces in the path.
             if (path.find('"') != std::string::npos)
@@ -319,12 +287,18 @@ int CADODatabase::Open(const CString& uri)
             d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
             d.engine = Engine::PostgreSQL;
             *d.session << "set client_min_messages to warning";
+            // A lock held by another user, or a statement that runs away, ends in an
+            // error instead of an endless wait.
+            *d.session << "set lock_timeout = " +
+                              std::to_string(std::max(0, options.lockTimeoutMs));
+            *d.session << "set statement_timeout = " +
+                              std::to_string(std::max(0, options.statementTimeoutMs));
         }
         else
         {
             return d.Fail("unknown database URI (expected sqlite:PATH, sqlite::memory: or "
                           "postgresql://...): " +
-                          uri);
+                          RedactUri(uri));
         }
     }
     catch (const std::exception& e)
@@ -332,8 +306,8 @@ int CADODatabase::Open(const CString& uri)
         d.native.reset();
         d.session.reset();
         d.engine = Engine::None;
-        // libpq's messages never include the password; the URI is shown without it.
-        return d.Fail(e.what());
+        // libpq repeats a malformed URI, password included, in its messages.
+        return d.Fail(ScrubSecrets(e.what(), uri));
     }
     d.uri = RedactUri(uri);
     return 1;
@@ -480,6 +454,82 @@ int CADODatabase::BeginTrans()
     {
         d.session->begin();
         d.inTransaction = true;
+        d.savepoints = 0;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::BeginReadTrans()
+{
+    Impl& d = *m_impl;
+    if (!d.session)
+        return d.Fail("no database is open");
+    if (d.inTransaction)
+        return d.Fail("a transaction is already open");
+    try
+    {
+        if (d.engine == Engine::PostgreSQL)
+            *d.session << "begin transaction isolation level repeatable read, read only";
+        else
+            d.session->begin();
+        d.inTransaction = true;
+        d.savepoints = 0;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::BeginSavepoint()
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction)
+        return d.Fail("no transaction is open");
+    try
+    {
+        *d.session << "savepoint envcat_sp" + std::to_string(d.savepoints + 1);
+        return ++d.savepoints;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::ReleaseSavepoint(int level)
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction || level < 1 || level > d.savepoints)
+        return d.Fail("no such savepoint");
+    try
+    {
+        *d.session << "release savepoint envcat_sp" + std::to_string(level);
+        d.savepoints = level - 1;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::RollbackToSavepoint(int level)
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction || level < 1 || level > d.savepoints)
+        return d.Fail("no such savepoint");
+    try
+    {
+        const std::string name = "envcat_sp" + std::to_string(level);
+        *d.session << "rollback to savepoint " + name;
+        *d.session << "release savepoint " + name;
+        d.savepoints = level - 1;
         return 1;
     }
     catch (const std::exception& e)
@@ -494,6 +544,7 @@ int CADODatabase::CommitTrans()
     if (!d.session || !d.inTransaction)
         return d.Fail("no transaction is open");
     d.inTransaction = false;
+    d.savepoints = 0;
     try
     {
         d.session->commit();
@@ -518,6 +569,7 @@ int CADODatabase::RollbackTrans()
     if (!d.session || !d.inTransaction)
         return d.Fail("no transaction is open");
     d.inTransaction = false;
+    d.savepoints = 0;
     try
     {
         d.session->rollback();
@@ -558,16 +610,25 @@ bool CADODatabase::TableExists(const CString& table)
     return rs.Rows() > 0;
 }
 
-CADOTransaction::CADOTransaction(CADODatabase* db)
-    : m_db(db), m_joined(db != nullptr && db->InTransaction()),
-      m_active(m_joined || (db != nullptr && db->BeginTrans() != 0))
+CADOTransaction::CADOTransaction(CADODatabase* db) : m_db(db)
 {
+    if (!db)
+        return;
+    if (db->InTransaction())
+    {
+        m_savepoint = db->BeginSavepoint();
+        m_active = m_savepoint > 0;
+    }
+    else
+    {
+        m_active = db->BeginTrans() != 0;
+    }
 }
 
 CADOTransaction::~CADOTransaction()
 {
-    if (m_active && !m_joined)
-        m_db->RollbackTrans();
+    if (m_active)
+        Rollback();
 }
 
 int CADOTransaction::Commit()
@@ -575,7 +636,7 @@ int CADOTransaction::Commit()
     if (!m_active)
         return 0;
     m_active = false;
-    return m_joined ? 1 : m_db->CommitTrans();
+    return m_savepoint ? m_db->ReleaseSavepoint(m_savepoint) : m_db->CommitTrans();
 }
 
 int CADOTransaction::Rollback()
@@ -583,7 +644,26 @@ int CADOTransaction::Rollback()
     if (!m_active)
         return 0;
     m_active = false;
-    return m_joined ? 1 : m_db->RollbackTrans();
+    return m_savepoint ? m_db->RollbackToSavepoint(m_savepoint) : m_db->RollbackTrans();
+}
+
+CADOReadSnapshot::CADOReadSnapshot(CADODatabase* db) : m_db(db)
+{
+    if (!db)
+        return;
+    if (db->InTransaction())
+    {
+        m_active = true;
+        return;
+    }
+    m_own = m_active = db->BeginReadTrans() != 0;
+}
+
+CADOReadSnapshot::~CADOReadSnapshot()
+{
+    // Nothing was written: ending the read transaction either way gives up its view.
+    if (m_own)
+        m_db->RollbackTrans();
 }
 
 bool IsNumeric(const char* text)

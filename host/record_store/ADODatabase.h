@@ -7,6 +7,7 @@
 // keeps the reason of a failure for GetLastError().
 
 #include "CString.h"
+#include "ConnInfo.h"
 #include "SqlValue.h"
 
 #include <memory>
@@ -20,6 +21,17 @@ enum class Engine
     PostgreSQL,
 };
 
+// How a database is opened.
+struct OpenOptions
+{
+    // A missing SQLite file is created; without, it is an error ("no catalog at …").
+    bool create = true;
+    // PostgreSQL: the longest wait for a lock another session holds, and for one
+    // statement, in milliseconds; 0 waits without limit.
+    int lockTimeoutMs = 5000;
+    int statementTimeoutMs = 60000;
+};
+
 class CADODatabase
 {
 public:
@@ -29,8 +41,11 @@ public:
     CADODatabase& operator=(const CADODatabase&) = delete;
 
     // "sqlite:PATH", "sqlite::memory:" or "postgresql://…" (a libpq URI). A SQLite
-    // file must be a database (or missing, then it is created); the folder must exist.
+    // file must be a database (or missing, then it is created unless the options say
+    // otherwise); the folder must exist. PostgreSQL waits at most connect_timeout
+    // (10 s unless the URI sets it) for the server. No message holds a password.
     int Open(const CString& uri);
+    int Open(const CString& uri, const OpenOptions& options);
     void Close();
     bool IsOpen() const;
     Engine GetEngine() const;
@@ -50,9 +65,20 @@ public:
     CADODatabase* Connection() { return this; }
 
     int BeginTrans();
+    // A transaction for reading only, in which every query sees the same catalog: on
+    // SQLite a read transaction (its snapshot is taken by the first query), on
+    // PostgreSQL REPEATABLE READ, READ ONLY. Ended with CommitTrans or RollbackTrans.
+    int BeginReadTrans();
     int CommitTrans();
     int RollbackTrans();
     bool InTransaction() const;
+
+    // Savepoints inside the open transaction, nested: BeginSavepoint gives the level
+    // (> 0) or 0 on failure; Release keeps what was done since, RollbackTo undoes it.
+    // Both end that level and every deeper one.
+    int BeginSavepoint();
+    int ReleaseSavepoint(int level);
+    int RollbackToSavepoint(int level);
 
     // True when the table exists (in the current schema on PostgreSQL).
     bool TableExists(const CString& table);
@@ -65,8 +91,10 @@ private:
 };
 
 // A transaction that rolls back when it goes out of scope without Commit(). Opened
-// while the database is already in a transaction, it joins that one: Commit() and the
-// destructor then leave the ending to whoever opened it.
+// while the database is already in a transaction, it joins that one through a
+// savepoint: Commit() releases the savepoint and leaves the ending to whoever opened
+// the transaction, while Rollback() or the destructor undo exactly this part, so a
+// failed unit never leaves half its work in the caller's transaction.
 class CADOTransaction
 {
 public:
@@ -82,16 +110,33 @@ public:
 
 private:
     CADODatabase* m_db;
-    bool m_joined;
-    bool m_active;
+    int m_savepoint = 0; // > 0: joined through this savepoint level
+    bool m_active = false;
+};
+
+// One consistent view of the catalog for a user-level read (a tree build and what is
+// read with it, a type's walls, a search): a read transaction that ends when this goes
+// out of scope. Inside an open transaction it joins that one.
+class CADOReadSnapshot
+{
+public:
+    explicit CADOReadSnapshot(CADODatabase* db);
+    ~CADOReadSnapshot();
+    CADOReadSnapshot(const CADOReadSnapshot&) = delete;
+    CADOReadSnapshot& operator=(const CADOReadSnapshot&) = delete;
+
+    // False when the read transaction could not be started.
+    bool IsActive() const { return m_active; }
+
+private:
+    CADODatabase* m_db;
+    bool m_own = false;
+    bool m_active = false;
 };
 
 // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the
 // PostgreSQL limit): the only names ever written into statement text.
 bool IsIdentifier(const std::string& name);
-
-// The URI with any password replaced by "***", for messages and display.
-std::string RedactUri(const std::string& uri);
 
 // True for a decimal number: optional sign, digits with at most one decimal point
 // (at least one digit), optional exponent; white space around it is allowed.

@@ -132,7 +132,34 @@ TEST_F(RecordStoreTest, ColumnNamesMatchWithoutCase)
     EXPECT_DOUBLE_EQ(d, 2.5);
     int missing = 42;
     EXPECT_EQ(rs.ReadField("NoSuchColumn", missing), 0);
-    EXPECT_EQ(missing, 42) << "a failed read leaves the value";
+    EXPECT_EQ(missing, 0) << "a failed read never keeps an earlier value";
+}
+
+// A NULL reads as the column's empty value; text in a number column is a failed read;
+// neither keeps what the variable held before (an earlier row's value).
+TEST_F(RecordStoreTest, NullReadsEmptyAndUnreadableTextFails)
+{
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select cast(null as text) as Name, cast(null as integer) as Count, "
+                         "cast(null as double precision) as Value, 'abc' as Word"),
+              1)
+        << rs.GetLastError();
+    ASSERT_EQ(rs.RowCount(), 1);
+    CString name = "previous";
+    int count = 7;
+    double value = 7.5;
+    EXPECT_EQ(rs.ReadField("Name", name), 1);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(rs.ReadField("Count", count), 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(rs.ReadField("Value", value), 1);
+    EXPECT_EQ(value, 0.0);
+    int word = 7;
+    double wordValue = 7.5;
+    EXPECT_EQ(rs.ReadField("Word", word), 0);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(rs.ReadField("Word", wordValue), 0);
+    EXPECT_EQ(wordValue, 0.0);
 }
 
 TEST_F(RecordStoreTest, RowCountIsExact)
@@ -317,5 +344,37 @@ TEST_F(RecordStoreTest, ALostConnectionIsAFailedResult)
     ASSERT_EQ(Db()->Query("select pg_terminate_backend(?)", {backend}, ignored), 1);
     EXPECT_EQ(other.RunSql("select 1", {1}), 0);
     EXPECT_EQ(other.Query("select * from Sample where ID=?", {1}, ignored), 0);
+}
+
+// A row locked by another office user ends in a clear error after the configured
+// lock timeout instead of an endless wait; the statement timeout is set too.
+TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite keeps its own busy timeout";
+    const int id = Add("locked");
+    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    auto show = [](Tavrel::CADODatabase* db, const char* name)
+    {
+        Tavrel::ResultSet rs;
+        EXPECT_EQ(db->Query(std::string("show ") + name, {}, rs), 1) << db->GetLastError();
+        return rs.Rows() == 1 ? std::get<std::string>(rs.cells[0]) : std::string();
+    };
+    EXPECT_EQ(show(Db(), "lock_timeout"), "5s");
+    EXPECT_EQ(show(Db(), "statement_timeout"), "1min");
+
+    ASSERT_EQ(s->WriteSysIni("Database", "LockTimeout", "0.2"), 1);
+    ASSERT_EQ(s->WriteSysIni("Database", "StatementTimeout", "30"), 1);
+    ASSERT_EQ(s->OpenDatabase(Uri()), 1) << s->GetLastError();
+    EXPECT_EQ(show(Db(), "lock_timeout"), "200ms");
+    EXPECT_EQ(show(Db(), "statement_timeout"), "30s");
+
+    Tavrel::CADODatabase holder;
+    ASSERT_EQ(holder.Open(Uri()), 1);
+    ASSERT_EQ(holder.BeginTrans(), 1);
+    ASSERT_EQ(holder.RunSql("update Sample set Name=? where ID=?", {std::string("mine"), id}), 1);
+    EXPECT_EQ(Db()->RunSql("update Sample set Name=? where ID=?", {std::string("yours"), id}), 0);
+    EXPECT_NE(Db()->GetLastError().find("lock timeout"), std::string::npos) << Db()->GetLastError();
+    ASSERT_EQ(holder.RollbackTrans(), 1);
 }
 } // namespace
