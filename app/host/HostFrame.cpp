@@ -164,6 +164,11 @@ wxString HostFrame::GetDatabaseText() const
     return m_database->GetLabel();
 }
 
+wxString HostFrame::GetWallText(int row) const
+{
+    return row >= 0 && row < 7 ? m_wallValues[row]->GetLabel() : wxString();
+}
+
 void HostFrame::OnConstructionCatalog()
 {
     m_library.ShowBSDlg();

@@ -38,6 +38,10 @@ public:
     const CQVMateralData& GetPickedMaterial() const { return m_material; }
     // The database line of the window.
     wxString GetDatabaseText() const;
+    // The shown value of the picked wall's row (0 name, 1 id, 2-4 summer, winter,
+    // inner coefficient, 5 attenuation, 6 delay) and the layer list.
+    wxString GetWallText(int row) const;
+    wxListCtrl* GetLayerList() const { return m_layers; }
 
     // Writes a PNG of a window's client area; false when it could not be written.
     static bool SaveScreenshot(wxWindow* window, const std::string& path);

@@ -11,6 +11,7 @@
 #include "EnvcatLibrary.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
+#include "HostFrame.h"
 #include "QvUiText.h"
 #include "StarterCatalog.h"
 
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -295,6 +297,38 @@ TEST_F(EntryTest, OkWithNothingCurrentHandsBackNoConstruction)
         EXPECT_EQ(wall.GetTimbering().GetSize(), 0);
         EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 0);
     }
+}
+
+TEST_F(EntryTest, TheDemoHostShowsWhatThePickerHandedBack)
+{
+    const int id = CodeId(kBrick);
+    auto* frame = new envcat::host::HostFrame(m_lib, m_uri);
+    frame->Show();
+    EXPECT_EQ(frame->GetDatabaseText(), Nerova::ToWx("数据库: " + m_uri));
+    DialogScript script;
+    script.ExpectDialog("construction browser",
+                        RunModal([](wxDialog* dlg) { Press(dlg, wxID_OK); }));
+    EXPECT_EQ(frame->OnPickConstruction(id), 1);
+    EXPECT_EQ(frame->GetWallText(0), Nerova::ToWx(kBrick));
+    EXPECT_EQ(frame->GetWallText(1), wxString::Format("%d", id));
+    EXPECT_EQ(frame->GetWallText(2), "1.96");
+    ASSERT_EQ(frame->GetLayerList()->GetItemCount(), 3);
+    EXPECT_EQ(frame->GetLayerList()->GetItemText(1, 1), "240.00");
+    // The next pick opens on the last one.
+    CString selected;
+    script.ExpectDialog("construction browser", RunModal(
+                                                    [&](wxDialog* dlg)
+                                                    {
+                                                        selected = SelectedTreeText(dlg);
+                                                        Press(dlg, wxID_CANCEL);
+                                                    }));
+    EXPECT_EQ(frame->OnPickConstruction(), 0);
+    EXPECT_EQ(selected, CString("粘土砖墙"));
+    EXPECT_EQ(frame->GetWallText(0), Nerova::ToWx(kBrick)) << "a cancel keeps the shown pick";
+    envcat::gui::PumpEvents();
+    envcat::gui::SaveScreenshot(frame, "envcat_host_after_pick");
+    frame->Destroy();
+    envcat::gui::PumpEvents();
 }
 
 TEST_F(EntryTest, CancelLeavesTheWallUntouched)
