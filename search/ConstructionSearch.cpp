@@ -13,6 +13,16 @@
 
 namespace envcat
 {
+namespace
+{
+// Ends a planned scan however the scan ends.
+struct ScanEnd
+{
+    explicit ScanEnd(bool& planned) : m_planned(planned) {}
+    ~ScanEnd() { m_planned = false; }
+    bool& m_planned;
+};
+} // namespace
 
 ConstructionSearch::ConstructionSearch()
 {
@@ -59,13 +69,13 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
     if (!root)
         return;
     PlanScan(root->Children);
+    const ScanEnd scanEnd(m_bScanPlanned);
     // One snapshot for the whole scan: every query sees the same catalog.
     Tavrel::CADOReadSnapshot snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     if (!snapshot.IsActive())
     {
         m_bReadFailed = true;
-        m_bScanPlanned = false;
         return;
     }
     for (tagBSNode* category : root->Children)
@@ -75,12 +85,8 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
             m_bReadFailed = true;
         NewCalulate(category);
         if (m_bReadFailed)
-        {
-            m_bScanPlanned = false;
             return; // a failed read ends the scan: it is never reported as complete
-        }
     }
-    m_bScanPlanned = false;
 }
 
 void ConstructionSearch::Calculate(tagBSNode* root, int index)
@@ -91,19 +97,18 @@ void ConstructionSearch::Calculate(tagBSNode* root, int index)
         return;
     tagBSNode* category = root->Children[static_cast<size_t>(index)];
     PlanScan({category});
+    const ScanEnd scanEnd(m_bScanPlanned);
     Tavrel::CADOReadSnapshot snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     if (!snapshot.IsActive())
     {
         m_bReadFailed = true;
-        m_bScanPlanned = false;
         return;
     }
     m_bsCategory.Init();
     if (!m_bsCategory.ReadData(category->Id, nullptr))
         m_bReadFailed = true;
     NewCalulate(category);
-    m_bScanPlanned = false;
 }
 
 void ConstructionSearch::NewCalulate(tagBSNode* category)

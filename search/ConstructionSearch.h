@@ -16,7 +16,6 @@
 #include "CQVCrXs.h"
 #include "CQVWallData.h"
 #include "CString.h"
-#include "EnvcatApi.h"
 
 #include <functional>
 #include <vector>
@@ -35,7 +34,7 @@ struct SearchHit
     double DelayH = 0.0;      // h
 };
 
-class ENVCAT_API ConstructionSearch
+class ConstructionSearch
 {
 public:
     using tagBSNode = CQVBSDataAdmin::tagBSNode;
@@ -99,11 +98,11 @@ private:
 
     // Grows past any count: positions stay consecutive.
     std::vector<SearchHit> m_hits;
+    bool m_bReadFailed = false;
     // Progress of the running search; a NewCalulate outside a planned search counts
     // the types of its own category.
     bool m_bScanPlanned = false;
     int m_nScanDone = 0;
     int m_nScanTotal = 0;
-    bool m_bReadFailed = false;
 };
 } // namespace envcat
