@@ -18,7 +18,8 @@ constexpr double kMetresPerMillimetre = 0.001;
 // One scratch context for measuring, made on first use.
 cairo_t* MeasureContext()
 {
-    static std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context = [] {
+    static std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context = []
+    {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cairo_t* cr = cairo_create(surface);
         cairo_surface_destroy(surface); // the context keeps its own reference
@@ -180,7 +181,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     std::vector<bool> inside(n, false);
     for (int pass = 0; pass < 4; ++pass)
     {
-        widths = LayerWidths(in.Layers, std::max(wallX1 - wallX0, 1.0), out.MinLayerWidth, out.PxPerMm);
+        widths =
+            LayerWidths(in.Layers, std::max(wallX1 - wallX0, 1.0), out.MinLayerWidth, out.PxPerMm);
         double need = margin + airZone;
         double x = wallX0;
         for (std::size_t i = 0; i < n; ++i)
@@ -240,7 +242,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         for (std::size_t i = 0; i <= n; ++i)
         {
             const double w = TextWidth(TemperatureText(out.InterfaceC[i]), tfs);
-            const double left = std::clamp(xs[i] - w / 2.0, margin * 0.5, widthPx - margin * 0.5 - w);
+            const double left =
+                std::clamp(xs[i] - w / 2.0, margin * 0.5, widthPx - margin * 0.5 - w);
             std::size_t r = 0;
             while (r < rowRight.size() && left < rowRight[r] + fs * 0.4)
                 ++r;
@@ -287,7 +290,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
             const std::string text = names[i] + "  " + thicks[i];
             const double w = TextWidth(text, fs);
             box.Leader = {{cx, wallBottom}, {cx, y}, {end, y}};
-            box.Label.push_back(MakeText(text, std::max(end - 3.0 - w, margin * 0.5), y + fs * 0.35, fs));
+            box.Label.push_back(
+                MakeText(text, std::max(end - 3.0 - w, margin * 0.5), y + fs * 0.35, fs));
             ++row;
         }
         out.Layers.push_back(box);
@@ -296,16 +300,17 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     out.Faces.push_back(CenteredText("室外 " + TemperatureText(in.OutsideC),
                                      std::max(wallX0 - airZone / 2.0, margin + fs * 3.0),
                                      facesBaseline, fs, true));
-    out.Faces.push_back(CenteredText("室内 " + TemperatureText(in.InsideC),
-                                     std::min(faceInner + airZone / 2.0, widthPx - margin - fs * 3.0),
-                                     facesBaseline, fs, true));
+    out.Faces.push_back(CenteredText(
+        "室内 " + TemperatureText(in.InsideC),
+        std::min(faceInner + airZone / 2.0, widthPx - margin - fs * 3.0), facesBaseline, fs, true));
 
     if (valid)
     {
         const double tHigh = std::max(in.InsideC, in.OutsideC);
         const double tLow = std::min(in.InsideC, in.OutsideC);
         const double pad = band * 0.08;
-        const auto yOf = [&](double t) {
+        const auto yOf = [&](double t)
+        {
             if (tHigh - tLow <= 0.0)
                 return wallTop + band / 2.0;
             return wallTop + pad + (tHigh - t) / (tHigh - tLow) * (band - 2 * pad);
@@ -320,7 +325,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         {
             // Row 0 sits just above the wall, later rows further up.
             const double baseline = tempRowsTop + (tempRows - 1 - tempRow[i]) * lineH + tfs;
-            out.TemperatureLabels.push_back(MakeText(TemperatureText(out.InterfaceC[i]), tempLeft[i], baseline, tfs));
+            out.TemperatureLabels.push_back(
+                MakeText(TemperatureText(out.InterfaceC[i]), tempLeft[i], baseline, tfs));
             out.TemperatureLabelLinks.push_back({xs[i], baseline + fs * 0.25});
             out.TemperatureLabelLinks.push_back({xs[i], yOf(out.InterfaceC[i])});
         }
@@ -333,28 +339,30 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         const double mm = ScaleLength(out.PxPerMm, wallWidth);
         out.ScaleBar = {wallX0, y, mm * out.PxPerMm, std::max(3.0, fs * 0.3)};
         out.ScaleTexts.push_back(MakeText("0 — " + FormatNumber(mm, 0) + " mm",
-                                          out.ScaleBar.Right() + gap, y + out.ScaleBar.H / 2 + tfs * 0.35, tfs));
+                                          out.ScaleBar.Right() + gap,
+                                          y + out.ScaleBar.H / 2 + tfs * 0.35, tfs));
         if (out.AnyBroken)
         {
             std::string note = "薄于 " + FormatNumber(out.MinLayerWidth / out.PxPerMm, 1) +
                                " mm 的层按最小宽度绘制（折断线），不按比例";
             if (TextWidth(note, tfs) > widthPx - margin - wallX0)
                 note = "折断线：该层按最小宽度绘制";
-            out.ScaleTexts.push_back(MakeText(note, std::min(wallX0, widthPx - margin - TextWidth(note, tfs)),
-                                              y + lineH + tfs * 0.35, tfs));
+            out.ScaleTexts.push_back(
+                MakeText(note, std::min(wallX0, widthPx - margin - TextWidth(note, tfs)),
+                         y + lineH + tfs * 0.35, tfs));
         }
     }
     else
     {
-        out.ScaleTexts.push_back(MakeText(n == 0 ? "无构造层" : "各层厚度均为 0，不按比例",
-                                          wallX0, y + tfs * 0.35, tfs));
+        out.ScaleTexts.push_back(MakeText(n == 0 ? "无构造层" : "各层厚度均为 0，不按比例", wallX0,
+                                          y + tfs * 0.35, tfs));
     }
     y += lineH * 2.2;
     const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
                               FormatNumber(in.SummerU, in.UDecimals) + " W/(㎡·K)";
-    const std::string restText =
-        "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) + "   延迟 " +
-        FormatNumber(in.DelayH, in.DelayDecimals) + " h   D " + FormatNumber(in.D, 2);
+    const std::string restText = "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) +
+                                 "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
+                                 " h   D " + FormatNumber(in.D, 2);
     const std::string oneLine = kText + "   " + restText;
     if (TextWidth(oneLine, fs, true) <= widthPx - 2 * margin)
     {
@@ -365,7 +373,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         out.Caption.push_back(MakeText(kText, margin, y + fs, fs, true));
         out.Caption.push_back(MakeText(restText, margin, y + fs + lineH, fs, true));
     }
-    out.Height = std::max(std::max(heightPx, wallBottom), out.Caption.back().Bounds.Bottom() + margin);
+    out.Height =
+        std::max(std::max(heightPx, wallBottom), out.Caption.back().Bounds.Bottom() + margin);
     return out;
 }
 } // namespace envcat::drawing

@@ -41,13 +41,13 @@ struct TextItem
 
 struct LayerBox
 {
-    double X0 = 0.0; // outer face of the layer, px
-    double X1 = 0.0; // inner face of the layer, px
+    double X0 = 0.0;     // outer face of the layer, px
+    double X1 = 0.0;     // inner face of the layer, px
     bool Broken = false; // drawn at the minimum width, not to scale
     Hatch Pattern = Hatch::Plain;
-    std::vector<TextItem> Label;   // material name, thickness
-    bool LabelInside = false;      // label inside the box; otherwise on a leader line
-    std::vector<Point> Leader;     // leader line from the box to the label (when outside)
+    std::vector<TextItem> Label; // material name, thickness
+    bool LabelInside = false;    // label inside the box; otherwise on a leader line
+    std::vector<Point> Leader;   // leader line from the box to the label (when outside)
 };
 
 struct SectionLayout
@@ -65,8 +65,9 @@ struct SectionLayout
     bool ProfileValid = false;
     double HeatFluxWm2 = 0.0; // q = K_winter·(t_i − t_e), W/m²
     std::vector<double> InterfaceC;
-    std::vector<Point> Profile; // outside air → outer surface → interfaces → inner surface → inside air
-    std::vector<TextItem> TemperatureLabels; // one per interface (outer surface first)
+    std::vector<Point>
+        Profile; // outside air → outer surface → interfaces → inner surface → inside air
+    std::vector<TextItem> TemperatureLabels;  // one per interface (outer surface first)
     std::vector<Point> TemperatureLabelLinks; // pairs: label anchor, profile point
 
     std::vector<TextItem> Faces; // 室外 / 室内 with their air temperatures

@@ -12,12 +12,9 @@ struct TypeHatch
 
 // The starter catalog's material types and their hatches.
 constexpr TypeHatch kTypeHatches[] = {
-    {"混凝土", Hatch::Concrete},
-    {"砂浆和砌体", Hatch::Masonry},
-    {"热绝缘材料", Hatch::Insulation},
-    {"木材、建筑板材", Hatch::Wood},
-    {"松散材料", Hatch::LooseFill},
-    {"空气间层与玻璃(当量)", Hatch::AirGlass},
+    {"混凝土", Hatch::Concrete},       {"砂浆和砌体", Hatch::Masonry},
+    {"热绝缘材料", Hatch::Insulation}, {"木材、建筑板材", Hatch::Wood},
+    {"松散材料", Hatch::LooseFill},    {"空气间层与玻璃(当量)", Hatch::AirGlass},
     {"其他材料", Hatch::Other},
 };
 

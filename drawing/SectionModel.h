@@ -29,10 +29,10 @@ const char* HatchName(Hatch hatch);
 
 struct SectionLayer
 {
-    std::string Material;     // material name
-    std::string MaterialType; // material type name ("" when unknown)
-    double ThickMm = 0.0;     // mm
-    double XzXs = 1.0;        // conductivity correction factor a, -
+    std::string Material;      // material name
+    std::string MaterialType;  // material type name ("" when unknown)
+    double ThickMm = 0.0;      // mm
+    double XzXs = 1.0;         // conductivity correction factor a, -
     double Conductivity = 0.0; // λ, W/(m·K)
 };
 

@@ -24,126 +24,6 @@ constexpr Rgb kProfile{0.80, 0.10, 0.10};
 constexpr Rgb kAirInside{1.0, 0.96, 0.92};
 constexpr Rgb kAirOutside{0.92, 0.95, 1.0};
 
-Rgb BaseColour(Hatch hatch)
-{
-    switch (hatch)
-    {
-    case Hatch::Concrete:
-        return {0.84, 0.84, 0.84};
-    case Hatch::Masonry:
-        return {0.91, 0.72, 0.62};
-    case Hatch::Mortar:
-        return {0.94, 0.91, 0.84};
-    case Hatch::Insulation:
-        return {1.0, 0.97, 0.70};
-    case Hatch::Wood:
-        return {0.87, 0.73, 0.55};
-    case Hatch::LooseFill:
-        return {0.88, 0.85, 0.75};
-    case Hatch::AirGlass:
-        return {0.87, 0.95, 0.99};
-    case Hatch::Other:
-        return {0.80, 0.80, 0.76};
-    case Hatch::Plain:
-        break;
-    }
-    return {0.93, 0.93, 0.93};
-}
-
-// A repeatable scatter for the aggregate of concrete and the grains of loose fill.
-double Scatter(int i, int salt)
-{
-    unsigned int v = static_cast<unsigned int>(i) * 2654435761u + static_cast<unsigned int>(salt) * 40503u;
-    v ^= v >> 13;
-    v *= 0x5bd1e995u;
-    v ^= v >> 15;
-    return (v % 1000u) / 1000.0;
-}
-
-void PaintHatch(SectionPainter& p, Hatch hatch, double x, double y, double w, double h, double fs)
-{
-    p.FillRect(x, y, w, h, BaseColour(hatch));
-    const double step = std::max(5.0, fs * 0.55);
-    switch (hatch)
-    {
-    case Hatch::Masonry: // 45° lines
-    case Hatch::Other:   // 45° both ways
-        for (double s = -h; s < w; s += step)
-        {
-            p.Polyline({x + s, y + h, x + s + h, y}, kInk, 0.6);
-            if (hatch == Hatch::Other)
-                p.Polyline({x + s, y, x + s + h, y + h}, kInk, 0.6);
-        }
-        break;
-    case Hatch::Concrete: // scattered triangles and dots
-    {
-        const int count = static_cast<int>(w * h / (step * step * 1.6)) + 1;
-        for (int i = 0; i < count; ++i)
-        {
-            const double cx = x + Scatter(i, 1) * w, cy = y + Scatter(i, 2) * h;
-            const double r = step * 0.3;
-            if (i % 3 == 0)
-                p.Polyline({cx, cy - r, cx + r, cy + r * 0.7, cx - r, cy + r * 0.7, cx, cy - r},
-                           kInk, 0.6);
-            else
-                p.Circle(cx, cy, 0.6, kInk, 0.8);
-        }
-        break;
-    }
-    case Hatch::Mortar: // fine stipple
-    {
-        const int count = static_cast<int>(w * h / (step * step * 0.5)) + 1;
-        for (int i = 0; i < count; ++i)
-            p.Circle(x + Scatter(i, 3) * w, y + Scatter(i, 4) * h, 0.35, kGrey, 0.7);
-        break;
-    }
-    case Hatch::Insulation: // zigzag batt across the layer, repeated down the band
-    {
-        const double amp = std::max(w - 2.0, 2.0);
-        for (double top = y; top < y + h; top += step * 2.0)
-        {
-            std::vector<double> pts;
-            for (int k = 0; k <= 4; ++k)
-            {
-                pts.push_back(x + 1.0 + (k % 2 ? amp : 0.0));
-                pts.push_back(top + k * step * 0.5);
-            }
-            p.Polyline(pts, kInk, 0.7);
-        }
-        break;
-    }
-    case Hatch::Wood: // grain: gently waving lines along the layer
-        for (double gx = x + step * 0.5; gx < x + w; gx += step)
-        {
-            std::vector<double> pts;
-            for (double gy = y; gy <= y + h + step; gy += step)
-            {
-                pts.push_back(gx + std::sin((gy - y) / (step * 1.7)) * step * 0.25);
-                pts.push_back(gy);
-            }
-            p.Polyline(pts, {0.45, 0.30, 0.15}, 0.7);
-        }
-        break;
-    case Hatch::LooseFill: // small circles
-    {
-        const int count = static_cast<int>(w * h / (step * step)) + 1;
-        for (int i = 0; i < count; ++i)
-            p.Circle(x + Scatter(i, 5) * w, y + Scatter(i, 6) * h, step * 0.22, kInk, 0.6);
-        break;
-    }
-    case Hatch::AirGlass: // pairs of short glass strokes
-        for (double gy = y + step; gy < y + h; gy += step * 3.0)
-        {
-            p.Polyline({x + w * 0.2, gy + step, x + w * 0.8, gy}, {0.3, 0.5, 0.7}, 0.7);
-            p.Polyline({x + w * 0.2, gy + step * 1.6, x + w * 0.8, gy + step * 0.6},
-                       {0.3, 0.5, 0.7}, 0.7);
-        }
-        break;
-    case Hatch::Plain:
-        break;
-    }
-}
-
 // The break mark of a layer drawn wider than its scale: a zigzag across the layer's
 // top edge, reaching a little past both faces.
 void PaintBreakMark(SectionPainter& p, const LayerBox& box, double top, double fs)
@@ -190,9 +70,7 @@ void PaintSection(const SectionLayout& L, SectionPainter& p)
     {
         const LayerBox& box = L.Layers[i];
         p.BeginGroup("layer-" + std::to_string(i + 1));
-        p.PushClip(box.X0, wall.Y, box.X1 - box.X0, wall.H);
-        PaintHatch(p, box.Pattern, box.X0, wall.Y, box.X1 - box.X0, wall.H, fs);
-        p.PopClip();
+        p.FillHatch(box.X0, wall.Y, box.X1 - box.X0, wall.H, box.Pattern, std::max(5.0, fs * 0.55));
         p.StrokeRect(box.X0, wall.Y, box.X1 - box.X0, wall.H, kInk, 1.0);
         if (box.Broken)
             PaintBreakMark(p, box, wall.Y, fs);
@@ -279,9 +157,9 @@ namespace
 // An opaque image surface with the drawing; null on failure.
 cairo_surface_t* PaintImage(const SectionLayout& layout)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(layout.Width)),
-        static_cast<int>(std::ceil(layout.Height)));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(layout.Width)),
+                                   static_cast<int>(std::ceil(layout.Height)));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
@@ -349,7 +227,8 @@ bool WriteSection(const SectionInput& input, const std::string& path, SectionFor
     }
     else
     {
-        cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), layout.Width, layout.Height);
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create(path.c_str(), layout.Width, layout.Height);
         cairo_t* cr = cairo_create(surface);
         CairoPainter painter(cr);
         PaintSection(layout, painter);

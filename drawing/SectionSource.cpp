@@ -62,7 +62,8 @@ SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* m
             if (found == typeNames.end())
             {
                 CQVTimberingType type;
-                const std::string name = type.ReadData(material.TTId, nullptr) ? std::string(type.Name) : "";
+                const std::string name =
+                    type.ReadData(material.TTId, nullptr) ? std::string(type.Name) : "";
                 found = typeNames.emplace(material.TTId, name).first;
             }
             out.MaterialType = found->second;

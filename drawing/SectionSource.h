@@ -18,5 +18,6 @@ double GetDesignOutsideC();
 // its layer object carries (SetStuffID), or materialIds[i] when given (the editor's
 // layers carry no id); an id without a row leaves the type unknown and, when the layer
 // has no name, the name empty.
-SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* materialIds = nullptr);
+SectionInput SectionFromWall(const CQVWallData& wall,
+                             const std::vector<long>* materialIds = nullptr);
 } // namespace envcat::drawing

@@ -90,7 +90,8 @@ TEST(SectionLayoutTest, InterfaceTemperaturesMatchTheHandCalculation)
     std::size_t steepestLayer = 0;
     for (std::size_t i = 0; i < 4; ++i)
     {
-        const double slope = (L.InterfaceC[i + 1] - L.InterfaceC[i]) / (L.Layers[i].X1 - L.Layers[i].X0);
+        const double slope =
+            (L.InterfaceC[i + 1] - L.InterfaceC[i]) / (L.Layers[i].X1 - L.Layers[i].X0);
         if (slope > steepest)
         {
             steepest = slope;
@@ -259,7 +260,8 @@ TEST(SectionRenderTest, SvgParsesWithOneGroupPerLayerHoldingItsLabels)
     XML_SetUserData(parser, &groups);
     XML_SetElementHandler(parser, Start, End);
     XML_SetCharacterDataHandler(parser, Chars);
-    const bool parsed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
+    const bool parsed =
+        XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
     EXPECT_TRUE(parsed) << XML_ErrorString(XML_GetErrorCode(parser)) << " at line "
                         << XML_GetCurrentLineNumber(parser);
     XML_ParserFree(parser);
@@ -282,7 +284,8 @@ TEST(SectionRenderTest, SvgParsesWithOneGroupPerLayerHoldingItsLabels)
         const std::string label = labels[i];
         const std::string name = label.substr(0, label.find("  "));
         EXPECT_NE(joined.find(name), std::string::npos) << id << ": " << joined;
-        EXPECT_NE(joined.find(label.substr(label.find("  ") + 2)), std::string::npos) << id << ": " << joined;
+        EXPECT_NE(joined.find(label.substr(label.find("  ") + 2)), std::string::npos)
+            << id << ": " << joined;
     }
     EXPECT_EQ(std::count(groups.ids.begin(), groups.ids.end(), "layer-5"), 0);
 }

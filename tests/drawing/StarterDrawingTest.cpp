@@ -59,7 +59,8 @@ int InkPixels(const SectionImage& image)
     int ink = 0;
     for (int y = 0; y < image.Height; ++y)
     {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image.Pixels.data() + y * image.Stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(image.Pixels.data() + y * image.Stride);
         for (int x = 0; x < image.Width; ++x)
             if ((row[x] & 0xffffffu) != 0xffffffu)
                 ++ink;
@@ -83,7 +84,8 @@ TEST_F(StarterDrawingTest, EveryStarterConstructionDrawsWithKnownHatchesAndNoOve
         for (const auto& layer : in.Layers)
         {
             EXPECT_FALSE(layer.MaterialType.empty()) << layer.Material;
-            EXPECT_NE(HatchForMaterial(layer.MaterialType, layer.Material), Hatch::Plain) << layer.Material;
+            EXPECT_NE(HatchForMaterial(layer.MaterialType, layer.Material), Hatch::Plain)
+                << layer.Material;
             seen.insert(HatchForMaterial(layer.MaterialType, layer.Material));
         }
         EXPECT_DOUBLE_EQ(in.InsideC, 18.0);
@@ -102,12 +104,14 @@ TEST_F(StarterDrawingTest, EveryStarterConstructionDrawsWithKnownHatchesAndNoOve
         EXPECT_GT(InkPixels(image), image.Width * image.Height / 20);
 
         std::string error;
-        const std::string file = (dir / (category + "-" + std::to_string(wall.BSCId) + ".png")).string();
+        const std::string file =
+            (dir / (category + "-" + std::to_string(wall.BSCId) + ".png")).string();
         EXPECT_TRUE(WriteSection(in, file, SectionFormat::Png, 800, error)) << error;
         EXPECT_GT(std::filesystem::file_size(file), 5000u);
     }
     // Walls, roofs and windows of the starter catalog bring at least these hatches.
-    for (Hatch h : {Hatch::Concrete, Hatch::Masonry, Hatch::Mortar, Hatch::Insulation, Hatch::AirGlass})
+    for (Hatch h :
+         {Hatch::Concrete, Hatch::Masonry, Hatch::Mortar, Hatch::Insulation, Hatch::AirGlass})
         EXPECT_EQ(seen.count(h), 1u) << HatchName(h);
 }
 
@@ -137,7 +141,8 @@ TEST_F(StarterDrawingTest, PdfAndSvgFilesAreWritten)
     ASSERT_EQ(std::fread(head, 1, 4, f), 4u);
     std::fclose(f);
     EXPECT_STREQ(head, "%PDF");
-    EXPECT_FALSE(WriteSection(in, Temp().Path() + "/no/such/dir/a.png", SectionFormat::Png, 600, error));
+    EXPECT_FALSE(
+        WriteSection(in, Temp().Path() + "/no/such/dir/a.png", SectionFormat::Png, 600, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_FALSE(WriteSection(in, svg, SectionFormat::Svg, 5, error));
 }
