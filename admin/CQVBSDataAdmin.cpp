@@ -6,6 +6,7 @@
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
+#include "ThermalSettings.h"
 
 namespace
 {
@@ -322,10 +323,13 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
     const CString id = FormatString("%d", material.ID);
     // The id as a whole list element: the whole list, the last, the first or a
     // middle element. The id text is digits only, so it has no LIKE wildcards.
+    const CString bsTable = CQVBoundingStructure().GetTableName();
     Tavrel::CADORecordset rs;
-    if (!rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
-                    "select BSCId,TIdS from BoundingStructure where TIdS=? or TIdS like ? or "
-                    "TIdS like ? or TIdS like ? order by ID limit 1",
+    if (!Tavrel::IsIdentifier(bsTable) ||
+        !rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
+                    "select BSCId,TIdS from " + bsTable +
+                        " where TIdS=? or TIdS like ? or TIdS like ? or TIdS like ? order by ID "
+                        "limit 1",
                     0, {std::string(id), "%," + id, id + ",%", "%," + id + ",%"}))
     {
         ShowError("操作数据库时出错！");
@@ -441,6 +445,7 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
     if (rs.RowCount() < 1)
         return 1;
     int result = 1;
+    const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     do
     {
         CQVWallData wall;
@@ -453,9 +458,13 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
         if (bCal) // the same filling and Cal order as every evaluation
-            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs));
+            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs),
+                                     method);
         else
+        {
             wall.SetTimbering(layers, false);
+            wall.SetThermalMethod(method);
+        }
         walls.Add(wall);
     } while (rs.NextRow());
     return result;

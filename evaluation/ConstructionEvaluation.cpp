@@ -2,6 +2,7 @@
 
 #include "CQVBoundingStructure.h"
 #include "CQVTimbering.h"
+#include "ThermalSettings.h"
 
 #include <cstdlib>
 
@@ -67,7 +68,8 @@ EvaluationResults ReadResults(const CQVWallData& wall)
 EvaluationResults EvaluateConstruction(const std::vector<LayerRow>& rows,
                                        const SurfaceCoefficients& coefficients, CQVWallData& wall)
 {
-    FillAndCalculate(wall, BuildTimberingArray(rows, LayerIdentity::None), coefficients);
+    FillAndCalculate(wall, BuildTimberingArray(rows, LayerIdentity::None), coefficients,
+                     Nerova::GetThermalMethod());
     return ReadResults(wall);
 }
 
@@ -91,7 +93,7 @@ bool CurrectHouDu(std::vector<LayerGridRow>& grid)
     bool changed = false;
     for (LayerGridRow& g : grid)
     {
-        if (std::atof(g.ThickText.c_str()) * 0.001 < 0.0)
+        if (std::atof(g.ThickText.c_str()) * Units::kMetresPerMillimetre < 0.0)
         {
             g.ThickText = "0";
             changed = true;

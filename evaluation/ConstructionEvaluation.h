@@ -8,6 +8,9 @@
 #include "CQVTimberingData.h"
 #include "CQVWallData.h"
 #include "CString.h"
+#include "ErrorType.h"
+#include "ThermalMethod.h"
+#include "Units.h"
 
 #include <vector>
 
@@ -55,7 +58,7 @@ enum class LayerIdentity
 
 // Fills one layer object from a material, in the fixed setter order: the identity
 // setters the call site wants, then specific heat, conductivity, dry density,
-// thickness (mm × 0.001 = m) and correction factor. A template so that tests can
+// thickness (mm to m) and correction factor. A template so that tests can
 // record the calls on a layer of their own.
 template <class Layer>
 void FillLayer(Layer& layer, const CQVMateralData& material, double thickMm, double xzXs,
@@ -69,7 +72,7 @@ void FillLayer(Layer& layer, const CQVMateralData& material, double thickMm, dou
     layer.SetBRr(material.GetBRr());
     layer.SetDrXs(material.GetDrXs());
     layer.SetGMD(material.GetGMD());
-    layer.SetThick(thickMm * 0.001);
+    layer.SetThick(thickMm * Units::kMetresPerMillimetre);
     layer.SetDrXsXz(xzXs);
     if (identity == LayerIdentity::IdLast)
         layer.SetStuffID(material.GetStuffID());
@@ -90,23 +93,44 @@ CQVArray<CQVTimberingData> BuildTimberingArray(const CQVBoundingStructureData& s
 // The five results of an evaluated wall.
 EvaluationResults ReadResults(const CQVWallData& wall);
 
-// Fills the wall with the layers and the coefficients (outer winter, outer summer,
-// inner, in that order, each without recalculation) and runs Cal(1) then Cal(0).
-// Wall is CQVWallData or a test double with the same calls.
+// Which of the wall's calculations run after filling it.
+enum class Seasons
+{
+    WinterThenSummer, // Cal(1), then Cal(0): every evaluation of a construction
+    WinterOnly,       // Cal(1): the winter thickness correction
+    SummerOnly,       // Cal(0): the summer thickness correction, the search's re-evaluation
+};
+
+// The one way a wall is filled: the layers, then the coefficients outer winter, outer
+// summer, inner (each without recalculation), then the method for attenuation and
+// delay; then the calculations the seasons name, winter before summer. Gives the first
+// error of the calculations that ran. Wall is CQVWallData or a test double with the
+// same calls.
 template <class Wall>
-void FillAndCalculate(Wall& wall, const CQVArray<CQVTimberingData>& layers,
-                      const SurfaceCoefficients& coefficients)
+Nerova::ErrorType FillAndCalculate(Wall& wall, const CQVArray<CQVTimberingData>& layers,
+                                   const SurfaceCoefficients& coefficients,
+                                   Nerova::ThermalMethod method,
+                                   Seasons seasons = Seasons::WinterThenSummer)
 {
     wall.SetTimbering(layers, false);
     wall.SetDjWHrXsData(coefficients.OuterWinter, false);
     wall.SetWHrXsData(coefficients.OuterSummer, false);
     wall.SetNHrXsData(coefficients.Inner, false);
-    wall.Cal(1);
-    wall.Cal(0);
+    wall.SetThermalMethod(method);
+    Nerova::ErrorType error = Nerova::ErrorNone;
+    if (seasons != Seasons::SummerOnly)
+        error = wall.Cal(1);
+    if (seasons != Seasons::WinterOnly)
+    {
+        const Nerova::ErrorType summer = wall.Cal(0);
+        if (error == Nerova::ErrorNone)
+            error = summer;
+    }
+    return error;
 }
 
-// Builds the layers (materials read by id), fills and calculates the wall and reads
-// the results.
+// Builds the layers (materials read by id), fills and calculates the wall with the
+// host's configured method and reads the results.
 EvaluationResults EvaluateConstruction(const std::vector<LayerRow>& rows,
                                        const SurfaceCoefficients& coefficients, CQVWallData& wall);
 
@@ -124,7 +148,7 @@ struct LayerGridRow
 // longest leading number, 0 when there is none). The top row is the outer face.
 std::vector<LayerRow> LayerRowsFromGrid(const std::vector<LayerGridRow>& grid);
 
-// Replaces every thickness text whose value × 0.001 is below 0 by "0". Gives true
+// Replaces every thickness text whose value in metres is below 0 by "0". Gives true
 // when a text was replaced (the grid must then be refreshed once).
 bool CurrectHouDu(std::vector<LayerGridRow>& grid);
 } // namespace envcat

@@ -1,5 +1,7 @@
 #include "ThicknessCorrection.h"
 
+#include "ThermalSettings.h"
+
 namespace envcat
 {
 CString ThicknessText(double thickM)
@@ -7,7 +9,7 @@ CString ThicknessText(double thickM)
     // A NaN compares false with everything; both it and a negative thickness become 0.
     if (!(thickM >= 0.0))
         thickM = 0.0;
-    return FormatString("%.0f", thickM * 1000.0);
+    return FormatString("%.0f", thickM * Units::kMillimetresPerMetre);
 }
 
 ThicknessCorrection CorrectThickness(const std::vector<LayerRow>& rows,
@@ -16,6 +18,6 @@ ThicknessCorrection CorrectThickness(const std::vector<LayerRow>& rows,
 {
     CQVWallData wall;
     return CorrectThicknessOn(wall, BuildTimberingArray(rows, LayerIdentity::None), coefficients,
-                              season, target);
+                              Nerova::GetThermalMethod(), season, target);
 }
 } // namespace envcat

@@ -33,19 +33,16 @@ CString ThicknessText(double thickM);
 // Wall is CQVWallData or a test double with the same calls.
 template <class Wall>
 ThicknessCorrection CorrectThicknessOn(Wall& wall, const CQVArray<CQVTimberingData>& layers,
-                                       const SurfaceCoefficients& coefficients, int season,
-                                       double target)
+                                       const SurfaceCoefficients& coefficients,
+                                       Nerova::ThermalMethod method, int season, double target)
 {
-    wall.SetTimbering(layers, false);
-    wall.SetDjWHrXsData(coefficients.OuterWinter, false);
-    wall.SetWHrXsData(coefficients.OuterSummer, false);
-    wall.SetNHrXsData(coefficients.Inner, false);
+    FillAndCalculate(wall, layers, coefficients, method,
+                     season ? Seasons::WinterOnly : Seasons::SummerOnly);
     int position = -1;
     double thick = 0.0;
     ThicknessCorrection result;
     if (season)
     {
-        wall.Cal(1);
         if (std::fabs(target - wall.DjCrXs) < 0.01)
         {
             result.InsideDeadBand = true;
@@ -55,7 +52,6 @@ ThicknessCorrection CorrectThicknessOn(Wall& wall, const CQVArray<CQVTimberingDa
     }
     else
     {
-        wall.Cal(0);
         if (std::fabs(target - wall.WallCharacter.CrXs) < 0.01)
         {
             result.InsideDeadBand = true;

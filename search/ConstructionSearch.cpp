@@ -75,14 +75,17 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
 {
     if (m_boundsSource)
         m_boundsSource(m_dMinValue, m_dMaxValue);
-    const bool widened = m_dMinValue == m_dMaxValue;
-    if (widened)
-    {
-        m_dMinValue -= 0.001;
-        m_dMaxValue += 0.001;
-    }
+    // Reversed bounds are stored swapped; equal bounds are searched as v ± 0.001 on
+    // local copies, so the stored bounds stay exactly as entered.
     if (m_dMaxValue < m_dMinValue)
         std::swap(m_dMinValue, m_dMaxValue);
+    double lower = m_dMinValue;
+    double upper = m_dMaxValue;
+    if (lower == upper)
+    {
+        lower -= 0.001;
+        upper += 0.001;
+    }
 
     if (category)
     {
@@ -96,7 +99,7 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
             {
                 const double u = wall.WallCharacter.CrXs;
                 // Both bounds inclusive; a NaN compares false and never matches.
-                if (!(m_dMinValue <= u && u <= m_dMaxValue))
+                if (!(lower <= u && u <= upper))
                     continue;
                 const int position = GetHitCount();
                 AddRow(position, m_bsCategory.Name, m_bsType.Name, wall.Name, u,
@@ -105,12 +108,6 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
             }
             ShowRows();
         }
-    }
-
-    if (widened)
-    {
-        m_dMinValue += 0.001;
-        m_dMaxValue -= 0.001;
     }
 }
 
@@ -126,9 +123,10 @@ void ConstructionSearch::CalculateCRXS()
 {
     m_wallData.Name = m_bsCode.Name;
     m_wallData.BSCId = m_bsCode.ID;
-    m_wallData.SetTimbering(BuildTimberingArray(m_boundingStructure, LayerIdentity::IdLast), false);
-    m_wallData.WallCharacter.SetNHrXs(m_queryCrXs.GetNHrXs(), false);
-    m_wallData.WallCharacter.SetWHrXs(m_queryCrXs.GetWHrXs(), true);
+    // The shared filling order; only the summer calculation, whose three values are shown.
+    FillAndCalculate(m_wallData, BuildTimberingArray(m_boundingStructure, LayerIdentity::IdLast),
+                     SurfaceCoefficients::FromCrXs(m_queryCrXs), Nerova::GetThermalMethod(),
+                     Seasons::SummerOnly);
     m_dHitU = m_wallData.WallCharacter.CrXs;
     m_dHitAttenuation = m_wallData.WallCharacter.CrSj;
     m_dHitDelay = m_wallData.WallCharacter.CrYc;

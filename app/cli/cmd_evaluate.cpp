@@ -161,14 +161,11 @@ SurfaceInput SurfacesFromArgs(const cli::Args& args)
 Nerova::ErrorType EvaluateWall(CQVWallData& wall, const CQVArray<CQVTimberingData>& layers,
                                const SurfaceInput& surfaces, Nerova::ThermalMethod method)
 {
-    wall.SetTimbering(layers, false);
-    wall.SetDjWHrXsData(surfaces.outerWinter, false);
-    wall.SetWHrXsData(surfaces.outerSummer, false);
-    wall.SetNHrXsData(surfaces.inner, false);
-    wall.SetThermalMethod(method);
-    const Nerova::ErrorType winter = wall.Cal(1);
-    const Nerova::ErrorType summer = wall.Cal(0);
-    return winter != Nerova::ErrorNone ? winter : summer;
+    envcat::SurfaceCoefficients coefficients;
+    coefficients.OuterSummer = surfaces.outerSummer;
+    coefficients.OuterWinter = surfaces.outerWinter;
+    coefficients.Inner = surfaces.inner;
+    return envcat::FillAndCalculate(wall, layers, coefficients, method);
 }
 
 const char* ErrorText(Nerova::ErrorType error)
@@ -189,6 +186,8 @@ const char* ErrorText(Nerova::ErrorType error)
         return "a layer has a negative density or specific heat";
     case Nerova::ErrorOverflow:
         return "the construction is too thick or heavy to evaluate";
+    case Nerova::ErrorHarmonicOverflow:
+        return "attenuation and delay are out of range (the construction is too thick or heavy)";
     default:
         return "invalid input";
     }

@@ -1,8 +1,11 @@
 // Cost of one full evaluation of a wall (Cal(1) winter, then Cal(0) summer) on a
-// five-layer wall, with each method for attenuation and delay.
+// five-layer wall, with each method for attenuation and delay. The wall is filled the
+// way every evaluation fills it.
 
+#include "CQVMateralData.h"
 #include "CQVTimberingData.h"
 #include "CQVWallData.h"
+#include "ConstructionEvaluation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +26,12 @@ CQVArray<CQVTimberingData> FiveLayers()
     CQVArray<CQVTimberingData> layers;
     for (const Spec& s : specs)
     {
+        CQVMateralData material;
+        material.SetBRr(s.c);
+        material.SetDrXs(s.lambda);
+        material.SetGMD(s.rho);
         CQVTimberingData layer;
-        layer.SetBRr(s.c);
-        layer.SetDrXs(s.lambda);
-        layer.SetGMD(s.rho);
-        layer.SetThick(s.mm * 0.001);
-        layer.SetDrXsXz(s.factor);
+        envcat::FillLayer(layer, material, s.mm, s.factor, envcat::LayerIdentity::None);
         layers.Add(layer);
     }
     return layers;
@@ -37,11 +40,11 @@ CQVArray<CQVTimberingData> FiveLayers()
 void EvaluateBoth(benchmark::State& state, Nerova::ThermalMethod method)
 {
     CQVWallData wall;
-    wall.SetTimbering(FiveLayers(), false);
-    wall.SetDjWHrXsData(23.0, false);
-    wall.SetWHrXsData(19.0, false);
-    wall.SetNHrXsData(8.7, false);
-    wall.SetThermalMethod(method);
+    envcat::SurfaceCoefficients coefficients;
+    coefficients.OuterSummer = 19.0;
+    coefficients.OuterWinter = 23.0;
+    coefficients.Inner = 8.7;
+    envcat::FillAndCalculate(wall, FiveLayers(), coefficients, method);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(wall.Cal(1));

@@ -1,5 +1,7 @@
 #include "ADODatabase.h"
 
+#include "SqliteStatements.h"
+
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -76,37 +78,41 @@ struct Prepared
 
 char TypeCode(const SqlValue& v)
 {
-    switch (v.index())
-    {
-    case 0:
-        return 'n';
-    case 1:
-        return 'i';
-    case 2:
-        return 'd';
-    default:
-        return 's';
-    }
+    return std::visit(
+        Overloaded{
+            [](SqlNull) { return 'n'; },
+            [](int) { return 'i'; },
+            [](double) { return 'd'; },
+            [](const std::string&) { return 's'; },
+        },
+        v);
 }
 
 void Fill(Holder& h, const SqlValue& v)
 {
     h.ind = soci::i_ok;
-    switch (v.index())
-    {
-    case 0:
-        h.ind = soci::i_null;
-        break;
-    case 1:
-        h.i = std::get<int>(v);
-        break;
-    case 2:
-        h.d = std::get<double>(v);
-        break;
-    default:
-        h.s = std::get<std::string>(v);
-        break;
-    }
+    std::visit(
+        Overloaded{
+            [&](SqlNull) { h.ind = soci::i_null; },
+            [&](int i) { h.i = i; },
+            [&](double d) { h.d = d; },
+            [&](const std::string& s) { h.s = s; },
+        },
+        v);
+}
+
+// Binds the holder's member of the value's kind to the next placeholder; NULL binds
+// as text (PostgreSQL infers the column's type from an untyped NULL).
+void Exchange(soci::statement& st, Holder& h, const SqlValue& v)
+{
+    std::visit(
+        Overloaded{
+            [&](SqlNull) { st.exchange(soci::use(h.s, h.ind)); },
+            [&](int) { st.exchange(soci::use(h.i, h.ind)); },
+            [&](double) { st.exchange(soci::use(h.d, h.ind)); },
+            [&](const std::string&) { st.exchange(soci::use(h.s, h.ind)); },
+        },
+        v);
 }
 
 SqlValue CellOf(const soci::row& row, size_t i)
@@ -200,136 +206,13 @@ std::string RedactUri(const std::string& uri)
 }
 
 // On SQLite the queries with parameters run on the connection's own handle with
-// statements prepared once: SOCI's SQLite backend turns every value into text and
-// back, which made a 100-row read almost twice as slow as sqlite3 itself.
-// SOCI's header declares the sqlite3 API inside namespace sqlite_api.
-using namespace sqlite_api;
-
-class NativeSqlite
-{
-public:
-    explicit NativeSqlite(sqlite3* db) : m_db(db) {}
-    ~NativeSqlite() { Clear(); }
-
-    void Clear()
-    {
-        for (auto& kv : m_cache)
-            sqlite3_finalize(kv.second);
-        m_cache.clear();
-    }
-
-    // Runs the statement; with out, collects its rows. Throws soci::soci_error.
-    void Run(const std::string& sql, const SqlParams& params, ResultSet* out, long long& changed)
-    {
-        sqlite3_stmt* st = Statement(sql);
-        struct Reset
-        {
-            sqlite3_stmt* st;
-            ~Reset()
-            {
-                sqlite3_reset(st);
-                sqlite3_clear_bindings(st);
-            }
-        } reset{st};
-        if (sqlite3_bind_parameter_count(st) != static_cast<int>(params.size()))
-            throw soci::soci_error("wrong number of values for the statement");
-        for (size_t i = 0; i < params.size(); ++i)
-        {
-            const int pos = static_cast<int>(i) + 1;
-            const SqlValue& v = params[i];
-            int rc = SQLITE_OK;
-            switch (v.index())
-            {
-            case 0:
-                rc = sqlite3_bind_null(st, pos);
-                break;
-            case 1:
-                rc = sqlite3_bind_int(st, pos, std::get<int>(v));
-                break;
-            case 2:
-                rc = sqlite3_bind_double(st, pos, std::get<double>(v));
-                break;
-            default:
-            {
-                const std::string& t = std::get<std::string>(v);
-                rc = sqlite3_bind_text(st, pos, t.data(), static_cast<int>(t.size()),
-                                       SQLITE_TRANSIENT);
-                break;
-            }
-            }
-            Check(rc);
-        }
-        const int width = sqlite3_column_count(st);
-        if (out)
-        {
-            for (int c = 0; c < width; ++c)
-                out->columns.push_back(Lower(sqlite3_column_name(st, c)));
-            out->cells.reserve(static_cast<size_t>(width) * 16);
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        {
-            if (!out)
-                continue;
-            for (int c = 0; c < width; ++c)
-                out->cells.push_back(Cell(st, c));
-        }
-        if (rc != SQLITE_DONE)
-            Check(rc);
-        changed = sqlite3_changes(m_db);
-    }
-
-private:
-    sqlite3_stmt* Statement(const std::string& sql)
-    {
-        auto it = m_cache.find(sql);
-        if (it != m_cache.end())
-            return it->second;
-        if (m_cache.size() >= 128)
-            Clear();
-        sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr));
-        m_cache.emplace(sql, st);
-        return st;
-    }
-
-    static SqlValue Cell(sqlite3_stmt* st, int c)
-    {
-        switch (sqlite3_column_type(st, c))
-        {
-        case SQLITE_INTEGER:
-        {
-            const sqlite3_int64 v = sqlite3_column_int64(st, c);
-            if (v >= INT32_MIN && v <= INT32_MAX)
-                return static_cast<int>(v);
-            return static_cast<double>(v);
-        }
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(st, c);
-        case SQLITE_NULL:
-            return SqlNull{};
-        default:
-        {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
-        }
-        }
-    }
-
-    void Check(int rc)
-    {
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw soci::soci_error(sqlite3_errmsg(m_db));
-    }
-
-    sqlite3* m_db;
-    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
-};
+// statements prepared once (SqliteStatements): SOCI's SQLite backend turns every value
+// into text and back, which made a 100-row read almost twice as slow as sqlite3 itself.
 
 struct CADODatabase::Impl
 {
     std::unique_ptr<soci::session> session;
-    std::unique_ptr<NativeSqlite> native;
+    std::unique_ptr<SqliteStatements> native;
     Engine engine = Engine::None;
     CString uri;
     CString lastError;
@@ -352,7 +235,7 @@ struct CADODatabase::Impl
                 Fill(it->second->holders[i], params[i]);
             return it->second.get();
         }
-        if (cache.size() >= 128)
+        if (cache.size() >= kStatementCacheSize)
             cache.clear();
         auto p = std::make_unique<Prepared>(*session);
         p->query = query;
@@ -361,18 +244,7 @@ struct CADODatabase::Impl
             p->holders.emplace_back();
             Holder& h = p->holders.back();
             Fill(h, params[i]);
-            switch (params[i].index())
-            {
-            case 1:
-                p->st.exchange(soci::use(h.i, h.ind));
-                break;
-            case 2:
-                p->st.exchange(soci::use(h.d, h.ind));
-                break;
-            default: // text, and NULL bound as a text
-                p->st.exchange(soci::use(h.s, h.ind));
-                break;
-            }
+            Exchange(p->st, h, params[i]);
         }
         if (query)
             p->st.exchange(soci::into(p->row));
@@ -433,7 +305,7 @@ int CADODatabase::Open(const CString& uri)
             d.session = std::make_unique<soci::session>(*soci::factory_sqlite3(),
                                                         "db=\"" + path + "\" timeout=5");
             d.engine = Engine::Sqlite;
-            d.native = std::make_unique<NativeSqlite>(
+            d.native = std::make_unique<SqliteStatements>(
                 static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_);
             // A file that is not a database only shows on the first statement.
             int n = 0;

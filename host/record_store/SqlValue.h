@@ -15,6 +15,14 @@ using SqlValue = std::variant<SqlNull, int, double, std::string>;
 // Values for the placeholders "?" of a statement, in order.
 using SqlParams = std::vector<SqlValue>;
 
+// Visitor from one lambda per kind, for std::visit over a SqlValue: a kind without a
+// lambda fails to compile instead of falling into a default case.
+template <class... Fs> struct Overloaded : Fs...
+{
+    using Fs::operator()...;
+};
+template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+
 // Rows of a query: column names in lower case and the cells row by row.
 struct ResultSet
 {

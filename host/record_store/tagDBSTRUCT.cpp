@@ -17,6 +17,13 @@ Tavrel::CADODatabase* tagDBSTRUCT::Resolve(Tavrel::CADODatabase* db)
     return db ? db : GetUserDatabase();
 }
 
+bool tagDBSTRUCT::Target(Tavrel::CADODatabase*& db, CString& table)
+{
+    db = Resolve(db);
+    table = GetTableName();
+    return db && Tavrel::IsIdentifier(table);
+}
+
 void tagDBSTRUCT::Init()
 {
     ID = 0;
@@ -68,9 +75,8 @@ int tagDBSTRUCT::ReadData(long id, Tavrel::CADODatabase* db)
 
 int tagDBSTRUCT::UpdateData(long id, Tavrel::CADODatabase* db)
 {
-    db = Resolve(db);
-    const CString table = GetTableName();
-    if (!db || !Tavrel::IsIdentifier(table))
+    CString table;
+    if (!Target(db, table))
         return 0;
     Tavrel::CADORecordset rs(db);
     rs.BeginEdit();
@@ -99,9 +105,8 @@ int tagDBSTRUCT::UpdateData(long id, Tavrel::CADODatabase* db)
 
 int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
 {
-    db = Resolve(db);
-    const CString table = GetTableName();
-    if (!db || !Tavrel::IsIdentifier(table))
+    CString table;
+    if (!Target(db, table))
         return 0;
     Tavrel::CADORecordset rs(db);
     rs.BeginEdit();
@@ -139,18 +144,16 @@ int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
 
 int tagDBSTRUCT::RemoveData(long id, Tavrel::CADODatabase* db)
 {
-    db = Resolve(db);
-    const CString table = GetTableName();
-    if (!db || !Tavrel::IsIdentifier(table))
+    CString table;
+    if (!Target(db, table))
         return 0;
     return db->RunSql("delete from " + table + " where ID=?", {static_cast<int>(id)});
 }
 
 int tagDBSTRUCT::UpdateID(long id, Tavrel::CADODatabase* db)
 {
-    db = Resolve(db);
-    const CString table = GetTableName();
-    if (!db || !Tavrel::IsIdentifier(table))
+    CString table;
+    if (!Target(db, table))
         return 0;
     if (!db->RunSql("update " + table + " set ID=? where ID=?", {static_cast<int>(id), ID}))
         return 0;

@@ -61,4 +61,7 @@ protected:
 
 private:
     Tavrel::CADODatabase* Resolve(Tavrel::CADODatabase* db);
+    // Resolves db (null: the default database) and takes the table name; false when
+    // there is no database or the name is no plain identifier.
+    bool Target(Tavrel::CADODatabase*& db, CString& table);
 };

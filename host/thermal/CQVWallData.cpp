@@ -3,11 +3,24 @@
 #include "CQVCrXs.h"
 #include "WallPhysics.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The calculator's copy of a layer: its five inputs.
+QVTheory::tagQVTIMBERINGCHARACTER TheoryLayer(const CQVTimberingData& layer)
+{
+    QVTheory::tagQVTIMBERINGCHARACTER theory;
+    theory.Thick = layer.GetThick();
+    theory.DrXs = layer.GetDrXs();
+    theory.DrXsXz = layer.GetDrXsXz();
+    theory.GMD = layer.GetGMD();
+    theory.BRr = layer.GetBRr();
+    return theory;
+}
 
 // Winter first, then summer (the order the catalog evaluates in); the first error wins.
 Nerova::ErrorType Recalculate(CQVWallData& wall)
@@ -29,7 +42,7 @@ Nerova::ErrorType CQVWallData::SetTimbering(const CQVArray<CQVTimberingData>& la
     QVTheory::CQVTheroyArray theory;
     theory.SetSize(layers.GetSize());
     for (int i = 0; i < layers.GetSize(); ++i)
-        theory[i] = QVTheory::tagQVTIMBERINGCHARACTER(layers[i]);
+        theory[i] = TheoryLayer(layers[i]);
     WallCharacter.SetTimberingData(theory, false);
     return recalc ? Recalculate(*this) : Nerova::ErrorNone;
 }
@@ -56,32 +69,37 @@ Nerova::ErrorType CQVWallData::Cal(int season)
 {
     const QVTheory::CQVTheroyArray& layers = WallCharacter.GetTimberingData();
     const double alphaI_W_m2K = WallCharacter.GetNHrXs();
-    Nerova::ErrorType error;
-    if (season != 0)
+    // Either season checks every input of the wall, all three surface coefficients
+    // included: an invalid one makes every result NaN, not only its season's.
+    Nerova::ErrorType error = WallPhysics::CheckInputs(
+        layers.GetData(), layers.GetSize(), alphaI_W_m2K, WallCharacter.GetWHrXs(), m_djWHrXs);
+    double sumR_m2K_W = 0.0;
+    if (error == Nerova::ErrorNone)
     {
-        error =
-            WallPhysics::CheckInputs(layers.GetData(), layers.GetSize(), alphaI_W_m2K, m_djWHrXs);
-        if (error == Nerova::ErrorNone)
+        sumR_m2K_W = WallPhysics::SumResistance(layers.GetData(), layers.GetSize());
+        if (!std::isfinite(1.0 / alphaI_W_m2K + sumR_m2K_W + 1.0 / m_djWHrXs) ||
+            !std::isfinite(2.0 / alphaI_W_m2K + sumR_m2K_W))
+            error = Nerova::ErrorOverflow;
+    }
+    if (error == Nerova::ErrorNone)
+    {
+        if (season != 0)
         {
-            const double sumR_m2K_W =
-                WallPhysics::SumResistance(layers.GetData(), layers.GetSize());
             DjCrXs = WallPhysics::SteadyCoefficient(alphaI_W_m2K, sumR_m2K_W, m_djWHrXs);
             NCrXs = WallPhysics::InnerCoefficient(alphaI_W_m2K, sumR_m2K_W);
             return Nerova::ErrorNone;
         }
-        DjCrXs = kNaN;
-    }
-    else
-    {
+        // An overflow of the harmonic quantities leaves the steady coefficients defined.
         error = WallCharacter.Calculate();
-        if (error == Nerova::ErrorNone)
+        if (error == Nerova::ErrorNone || error == Nerova::ErrorHarmonicOverflow)
         {
-            NCrXs = WallPhysics::InnerCoefficient(
-                alphaI_W_m2K, WallPhysics::SumResistance(layers.GetData(), layers.GetSize()));
-            return Nerova::ErrorNone;
+            NCrXs = WallPhysics::InnerCoefficient(alphaI_W_m2K, sumR_m2K_W);
+            return error;
         }
     }
+    DjCrXs = kNaN;
     NCrXs = kNaN;
+    WallCharacter.SetInvalid(error);
     return error;
 }
 
@@ -89,13 +107,14 @@ Nerova::ErrorType CQVWallData::CurrectThick(double target, int& index, double& t
 {
     const QVTheory::CQVTheroyArray& layers = WallCharacter.GetTimberingData();
     return WallPhysics::CorrectThickness(layers.GetData(), layers.GetSize(),
-                                         WallCharacter.GetNHrXs(), WallCharacter.GetWHrXs(), target,
-                                         index, thick);
+                                         WallCharacter.GetNHrXs(), WallCharacter.GetWHrXs(),
+                                         m_djWHrXs, target, index, thick);
 }
 
 Nerova::ErrorType CQVWallData::CurrectDjThick(double target, int& index, double& thick) const
 {
     const QVTheory::CQVTheroyArray& layers = WallCharacter.GetTimberingData();
     return WallPhysics::CorrectThickness(layers.GetData(), layers.GetSize(),
-                                         WallCharacter.GetNHrXs(), m_djWHrXs, target, index, thick);
+                                         WallCharacter.GetNHrXs(), m_djWHrXs,
+                                         WallCharacter.GetWHrXs(), target, index, thick);
 }

@@ -5,15 +5,17 @@
 // structure it stands for.
 //
 // Cal(1) computes the winter coefficient DjCrXs; Cal(0) the summer record (CrXs, CrSj,
-// CrYc, D, Ye, Yi); both compute NCrXs. Results are NaN until calculated and after an
-// invalid calculation. Copying copies everything.
+// CrYc, D, Ye, Yi); both compute NCrXs. Results are NaN until calculated. Either Cal
+// validates the whole wall (layers and all three surface coefficients): on invalid input
+// every result is NaN, whichever season ran. When only the harmonic quantities overflow
+// (ErrorHarmonicOverflow from Cal(0)), the three K values stay and only attenuation,
+// delay, D, Ye and Yi are NaN. Copying copies everything.
 
 #include "CQVArray.h"
 #include "CQVObject.h"
 #include "CQVTimberingData.h"
 #include "CString.h"
 #include "ErrorType.h"
-#include "ThermalSettings.h"
 #include "tagQVWALLCHARACTER.h"
 
 class CQVWallData : public CQVDBObject
@@ -28,9 +30,8 @@ public:
     double DjCrXs; // winter heat-transfer coefficient, W/(m²·K)
     double NCrXs;  // heat-transfer coefficient of an inner element, W/(m²·K)
 
-    // Stores a copy of the layers (outer face first), gives them to WallCharacter and
-    // takes the thermal method from the host setting. With recalc true, runs Cal(1) and
-    // Cal(0) and gives the first error.
+    // Stores a copy of the layers (outer face first) and gives them to WallCharacter.
+    // With recalc true, runs Cal(1) and Cal(0) and gives the first error.
     Nerova::ErrorType SetTimbering(const CQVArray<CQVTimberingData>& layers, bool recalc);
     CQVArray<CQVTimberingData> GetTimbering() const { return m_timbering; }
 
@@ -43,7 +44,7 @@ public:
     double GetWHrXsData() const { return WallCharacter.GetWHrXs(); }
     double GetNHrXsData() const { return WallCharacter.GetNHrXs(); }
 
-    // Method for attenuation and delay (set after SetTimbering to override the setting).
+    // Method for attenuation and delay (GB 50176 until set; copied with the wall).
     Nerova::ThermalMethod GetThermalMethod() const { return WallCharacter.GetThermalMethod(); }
     void SetThermalMethod(Nerova::ThermalMethod method) { WallCharacter.SetThermalMethod(method); }
 

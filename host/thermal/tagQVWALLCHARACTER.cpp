@@ -35,15 +35,28 @@ Nerova::ErrorType tagQVWALLCHARACTER::SetWHrXs(double alphaEs_W_m2K, bool recalc
 Nerova::ErrorType tagQVWALLCHARACTER::SetTimberingData(const CQVTheroyArray& layers, bool recalc)
 {
     m_layers = layers;
-    m_method = Nerova::GetThermalMethod();
     return recalc ? Calculate() : Nerova::ErrorNone;
 }
 
 void tagQVWALLCHARACTER::SetResultsNaN()
 {
-    CrXs = CrSj = CrYc = D = Ye = Yi = kNaN;
+    CrXs = kNaN;
     for (tagQVTIMBERINGCHARACTER& layer : m_layers)
-        layer.R = layer.S = layer.D = kNaN;
+        layer.R = kNaN;
+    SetHarmonicNaN();
+}
+
+void tagQVWALLCHARACTER::SetHarmonicNaN()
+{
+    CrSj = CrYc = D = Ye = Yi = kNaN;
+    for (tagQVTIMBERINGCHARACTER& layer : m_layers)
+        layer.S = layer.D = kNaN;
+}
+
+void tagQVWALLCHARACTER::SetInvalid(Nerova::ErrorType error)
+{
+    SetResultsNaN();
+    m_lastError = error;
 }
 
 Nerova::ErrorType tagQVWALLCHARACTER::Calculate()
@@ -51,14 +64,22 @@ Nerova::ErrorType tagQVWALLCHARACTER::Calculate()
     WallPhysics::Layer* layers = m_layers.GetData();
     const int count = m_layers.GetSize();
     m_lastError = WallPhysics::CheckInputs(layers, count, m_nhrxs, m_whrxs);
+    if (m_lastError == Nerova::ErrorNone)
+    {
+        const double sumR_m2K_W = WallPhysics::SumResistance(layers, count);
+        if (!std::isfinite(1.0 / m_nhrxs + sumR_m2K_W + 1.0 / m_whrxs))
+            m_lastError = Nerova::ErrorOverflow;
+        else
+            CrXs = WallPhysics::SteadyCoefficient(m_nhrxs, sumR_m2K_W, m_whrxs);
+    }
     if (m_lastError != Nerova::ErrorNone)
     {
         SetResultsNaN();
         return m_lastError;
     }
 
-    CrXs =
-        WallPhysics::SteadyCoefficient(m_nhrxs, WallPhysics::SumResistance(layers, count), m_whrxs);
+    // The steady coefficient is defined from here on; an overflow of the harmonic
+    // quantities makes only them NaN.
     const WallPhysics::HarmonicResult gb =
         WallPhysics::HarmonicGB50176(layers, count, m_nhrxs, m_whrxs);
     D = gb.D;
@@ -70,11 +91,11 @@ Nerova::ErrorType tagQVWALLCHARACTER::Calculate()
         m_lastError = WallPhysics::PeriodicISO13786(layers, count, m_nhrxs, m_whrxs, CrSj, CrYc);
 
     if (m_lastError == Nerova::ErrorNone &&
-        !(std::isfinite(CrXs) && std::isfinite(CrSj) && std::isfinite(CrYc) && std::isfinite(D) &&
-          std::isfinite(Ye) && std::isfinite(Yi)))
-        m_lastError = Nerova::ErrorOverflow;
+        !(std::isfinite(CrSj) && std::isfinite(CrYc) && std::isfinite(D) && std::isfinite(Ye) &&
+          std::isfinite(Yi)))
+        m_lastError = Nerova::ErrorHarmonicOverflow;
     if (m_lastError != Nerova::ErrorNone)
-        SetResultsNaN();
+        SetHarmonicNaN();
     return m_lastError;
 }
 } // namespace QVTheory

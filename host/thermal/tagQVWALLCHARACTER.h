@@ -7,12 +7,16 @@
 //
 // Results are NaN before the first calculation and after an invalid one.
 
+#include "CQVArray.h"
 #include "ErrorType.h"
-#include "ThermalSettings.h"
+#include "ThermalMethod.h"
 #include "tagQVTIMBERINGCHARACTER.h"
 
 namespace QVTheory
 {
+// The wall record's layer list, outer face first.
+using CQVTheroyArray = CQVArray<tagQVTIMBERINGCHARACTER>;
+
 struct tagQVWALLCHARACTER
 {
     double CrXs; // summer heat-transfer coefficient K, W/(m²·K)
@@ -35,23 +39,30 @@ struct tagQVWALLCHARACTER
 
     // The layers, outer face first.
     const CQVTheroyArray& GetTimberingData() const { return m_layers; }
-    // Replaces the layers and takes the method from the host setting "ThermalMethod";
-    // with recalc true the summer values are computed at once.
+    // Replaces the layers; with recalc true the summer values are computed at once.
     Nerova::ErrorType SetTimberingData(const CQVTheroyArray& layers, bool recalc);
 
-    // Method for attenuation and delay; SetTimberingData resets it from the setting.
+    // Method for attenuation and delay (GB 50176 until set); the caller passes the
+    // host's choice in, the record reads no setting.
     Nerova::ThermalMethod GetThermalMethod() const { return m_method; }
     void SetThermalMethod(Nerova::ThermalMethod method) { m_method = method; }
 
     // Computes CrXs, CrSj, CrYc, D, Ye, Yi and the layers' R, S, D from the layers and
     // the two coefficients. On invalid input all of them are NaN and the code says why.
+    // When only the harmonic quantities overflow (ErrorHarmonicOverflow), CrXs and the
+    // layers' R stay; CrSj, CrYc, D, Ye, Yi and the layers' S and D are NaN.
     Nerova::ErrorType Calculate();
+
+    // Makes every result NaN and records the error (the wall does so when an input the
+    // record does not hold, the winter coefficient, is invalid).
+    void SetInvalid(Nerova::ErrorType error);
 
     // The last result of Calculate (ErrorNone before the first).
     Nerova::ErrorType GetLastError() const { return m_lastError; }
 
 private:
     void SetResultsNaN();
+    void SetHarmonicNaN();
 
     double m_nhrxs; // αi, W/(m²·K)
     double m_whrxs; // αe,s, W/(m²·K)

@@ -208,12 +208,26 @@ TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeGivesOneOnSuccessZeroOnFailure
 
 constexpr int kMaterial = 12;
 
+enum class MaterialFault
+{
+    None,
+    NoCompositionTable, // the reference query fails
+    UserRowMissing,     // a composition whose construction row does not exist
+    UserTypeMissing,    // the using construction's type does not exist
+    NoMaterialTable,    // the delete itself fails
+};
+
 struct ReferenceCase
 {
     const char* what;
     std::vector<const char*> lists; // material lists of the stored compositions
     int result;
     int user; // index into lists of the composition named in the message; -1 none
+    MaterialFault fault = MaterialFault::None;
+    // With a fault: the one message shown with the stop icon ("" none), and whether
+    // the message argument holds it (else it stays untouched).
+    const char* shown = "";
+    bool messageIsShown = false;
 };
 
 class MaterialReferenceTest : public CatalogMaintenanceTest,
@@ -233,12 +247,50 @@ TEST_P(MaterialReferenceTest, DeletesOnlyWhenNoListHoldsTheIdAsAnElement)
         names.push_back("构造" + std::to_string(i));
         Composition(Code(names.back(), type), c.lists[i]);
     }
+    switch (c.fault)
+    {
+    case MaterialFault::None:
+        break;
+    case MaterialFault::NoCompositionTable:
+        Drop(CompositionTable());
+        break;
+    case MaterialFault::UserRowMissing:
+        Composition(4242, "3,12");
+        break;
+    case MaterialFault::UserTypeMissing:
+        Composition(Code("无类型", 4242), "12");
+        break;
+    case MaterialFault::NoMaterialTable:
+        Drop(MaterialTable());
+        break;
+    }
 
     CQVBSDataAdmin admin;
     CQVTimbering rec;
     rec.ID = kMaterial;
     CString message = "untouched";
     EXPECT_EQ(admin.DeleteTimbering(rec, message), c.result);
+    if (c.fault != MaterialFault::None)
+    {
+        // The delete's message names the configured material table.
+        const CString shown = c.fault == MaterialFault::NoMaterialTable
+                                  ? DeleteFailed(MaterialTable())
+                                  : CString(c.shown);
+        if (shown.IsEmpty())
+        {
+            EXPECT_TRUE(m_messages.Shown().empty());
+        }
+        else
+        {
+            ExpectOneMessage(shown, Nerova::MessageIcon::Stop);
+        }
+        EXPECT_EQ(message, c.messageIsShown ? shown : CString("untouched"));
+        if (c.fault != MaterialFault::NoMaterialTable)
+        {
+            EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
+        }
+        return;
+    }
     EXPECT_EQ(message, "untouched");
     if (c.result == 0)
     {
@@ -255,13 +307,22 @@ TEST_P(MaterialReferenceTest, DeletesOnlyWhenNoListHoldsTheIdAsAnElement)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, MaterialReferenceTest,
-    ::testing::Values(ReferenceCase{"LongerNumbers", {"5,112", "120,7"}, 0, -1},
-                      ReferenceCase{"NearMisses", {"1212", "212,3", "3,121", "1,2"}, 0, -1},
-                      ReferenceCase{"NoCompositions", {}, 0, -1},
-                      ReferenceCase{"Middle", {"5,112", "3,12,7"}, 5, 1},
-                      ReferenceCase{"Whole", {"12"}, 5, 0},
-                      ReferenceCase{"First", {"120,7", "12,4"}, 5, 1},
-                      ReferenceCase{"Last", {"4,12"}, 5, 0}),
+    ::testing::Values(
+        ReferenceCase{"LongerNumbers", {"5,112", "120,7"}, 0, -1},
+        ReferenceCase{"NearMisses", {"1212", "212,3", "3,121", "1,2"}, 0, -1},
+        ReferenceCase{"NoCompositions", {}, 0, -1},
+        ReferenceCase{"Middle", {"5,112", "3,12,7"}, 5, 1}, ReferenceCase{"Whole", {"12"}, 5, 0},
+        ReferenceCase{"First", {"120,7", "12,4"}, 5, 1}, ReferenceCase{"Last", {"4,12"}, 5, 0},
+        ReferenceCase{"DeleteFails", {}, 1, -1, MaterialFault::NoMaterialTable, "", true},
+        ReferenceCase{"ReferenceQueryFails",
+                      {},
+                      2,
+                      -1,
+                      MaterialFault::NoCompositionTable,
+                      "操作数据库时出错！"},
+        ReferenceCase{
+            "UserRowMissing", {}, 3, -1, MaterialFault::UserRowMissing, "操作数据库时出错！"},
+        ReferenceCase{"UserTypeMissing", {}, 4, -1, MaterialFault::UserTypeMissing}),
     [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(CatalogMaintenanceTest, SeveralUsersNameOneOfThem)
@@ -285,60 +346,6 @@ TEST_F(CatalogMaintenanceTest, SeveralUsersNameOneOfThem)
                 text == "围护结构 [石墙] - [丙] 用到了该材质！")
         << text;
     EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
-}
-
-TEST_F(CatalogMaintenanceTest, DanglingCompositionGivesThree)
-{
-    const int stone = MaterialType("石材");
-    MaterialWithId(kMaterial, "花岗岩", stone);
-    Composition(4242, "3,12"); // its construction row does not exist
-    CQVBSDataAdmin admin;
-    CQVTimbering rec;
-    rec.ID = kMaterial;
-    CString message;
-    EXPECT_EQ(admin.DeleteTimbering(rec, message), 3);
-    ExpectOneMessage("操作数据库时出错！", Nerova::MessageIcon::Stop);
-    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
-}
-
-TEST_F(CatalogMaintenanceTest, UserWithoutTypeGivesFourSilently)
-{
-    const int stone = MaterialType("石材");
-    MaterialWithId(kMaterial, "花岗岩", stone);
-    Composition(Code("无类型", 4242), "12");
-    CQVBSDataAdmin admin;
-    CQVTimbering rec;
-    rec.ID = kMaterial;
-    CString message;
-    EXPECT_EQ(admin.DeleteTimbering(rec, message), 4);
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
-}
-
-TEST_F(CatalogMaintenanceTest, FailingReferenceQueryGivesTwo)
-{
-    const int stone = MaterialType("石材");
-    MaterialWithId(kMaterial, "花岗岩", stone);
-    Drop(CompositionTable());
-    CQVBSDataAdmin admin;
-    CQVTimbering rec;
-    rec.ID = kMaterial;
-    CString message;
-    EXPECT_EQ(admin.DeleteTimbering(rec, message), 2);
-    ExpectOneMessage("操作数据库时出错！", Nerova::MessageIcon::Stop);
-    EXPECT_EQ(Rows(MaterialTable(), kMaterial), 1);
-}
-
-TEST_F(CatalogMaintenanceTest, FailingMaterialDeleteGivesOneWithMessage)
-{
-    Drop(MaterialTable());
-    CQVBSDataAdmin admin;
-    CQVTimbering rec;
-    rec.ID = kMaterial;
-    CString message;
-    EXPECT_EQ(admin.DeleteTimbering(rec, message), 1);
-    EXPECT_EQ(message, DeleteFailed(MaterialTable()));
-    ExpectOneMessage(DeleteFailed(MaterialTable()), Nerova::MessageIcon::Stop);
 }
 
 // ---- picture paths -------------------------------------------------------------

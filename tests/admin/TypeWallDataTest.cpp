@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -163,42 +164,98 @@ TEST_F(TypeWallDataTest, ConstructionWithoutCompositionIsAWallWithoutLayers)
     EXPECT_DOUBLE_EQ(walls[0].GetWHrXsData(), 18.0); // it was still filled
 }
 
-TEST_F(TypeWallDataTest, MissingMaterialGivesAnEmptyLayerNotThePreviousMaterial)
+// One construction with one stored composition: the layers it gives and its summer
+// coefficient.
+enum class Mat
 {
-    const int missing = 9999;
-    Composition(Code("缺材料", m_type.ID), std::to_string(m_brick) + "," + std::to_string(missing),
-                "240.00,20.00", "1.00,1.00");
+    Brick,
+    Mortar,
+    Missing, // an id no material row has
+};
+
+struct LayerExpect
+{
+    Mat material;
+    double thickM;
+    double factor;
+};
+
+struct CompositionCase
+{
+    const char* what;
+    std::vector<Mat> materials;
+    const char* thickMm;
+    const char* factors;
+    std::vector<LayerExpect> layers;
+    double resistance; // Σ d/(λ·a) in m²·K/W; NaN: the wall is undefined
+};
+
+class CompositionWallTest : public TypeWallDataTest,
+                            public ::testing::WithParamInterface<CompositionCase>
+{
+protected:
+    static constexpr int kMissing = 9999;
+
+    int IdOf(Mat m) const
+    {
+        return m == Mat::Brick ? m_brick : m == Mat::Mortar ? m_mortar : kMissing;
+    }
+    static MaterialProps PropsOf(Mat m)
+    {
+        return m == Mat::Brick ? kBrick : m == Mat::Mortar ? kMortar : MaterialProps{"", 0, 0, 0};
+    }
+};
+
+TEST_P(CompositionWallTest, GivesTheStoredLayersAndTheirCoefficient)
+{
+    const CompositionCase& c = GetParam();
+    std::string ids;
+    for (Mat m : c.materials)
+        ids += (ids.empty() ? "" : ",") + std::to_string(IdOf(m));
+    Composition(Code(c.what, m_type.ID), ids, c.thickMm, c.factors);
     CQVBSDataAdmin admin;
     CQVArray<CQVWallData> walls;
     admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
     ASSERT_EQ(walls.GetSize(), 1);
     const CQVArray<CQVTimberingData> layers = walls[0].GetTimbering();
-    ASSERT_EQ(layers.GetSize(), 2);
-    ExpectLayer(layers[0], m_brick, kBrick, 0.24, 1.0);
-    EXPECT_EQ(layers[1].GetStuffID(), missing);
-    EXPECT_EQ(layers[1].GetStuffName(), "");
-    EXPECT_EQ(layers[1].GetDrXs(), 0.0);
-    EXPECT_EQ(layers[1].GetGMD(), 0.0);
-    EXPECT_EQ(layers[1].GetBRr(), 0.0);
-    EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
-    EXPECT_TRUE(std::isnan(walls[0].DjCrXs));
+    ASSERT_EQ(layers.GetSize(), static_cast<int>(c.layers.size()));
+    for (size_t i = 0; i < c.layers.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const LayerExpect& e = c.layers[i];
+        ExpectLayer(layers[static_cast<int>(i)], IdOf(e.material), PropsOf(e.material), e.thickM,
+                    e.factor);
+    }
+    if (std::isnan(c.resistance))
+    {
+        EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
+        EXPECT_TRUE(std::isnan(walls[0].DjCrXs));
+    }
+    else
+    {
+        EXPECT_NEAR(walls[0].WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + c.resistance + 1.0 / 18.0),
+                    1e-9);
+    }
 }
 
-TEST_F(TypeWallDataTest, ShortThicknessListGivesZeroThicknessAndUnitFactor)
-{
-    Composition(Code("短列表", m_type.ID), std::to_string(m_brick) + "," + std::to_string(m_mortar),
-                "240.00", "1.10");
-    CQVBSDataAdmin admin;
-    CQVArray<CQVWallData> walls;
-    admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
-    ASSERT_EQ(walls.GetSize(), 1);
-    const CQVArray<CQVTimberingData> layers = walls[0].GetTimbering();
-    ASSERT_EQ(layers.GetSize(), 2);
-    ExpectLayer(layers[0], m_brick, kBrick, 0.24, 1.1);
-    ExpectLayer(layers[1], m_mortar, kMortar, 0.0, 1.0);
-    EXPECT_NEAR(walls[0].WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + 0.24 / (0.81 * 1.1) + 1.0 / 18.0),
-                1e-9);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Compositions, CompositionWallTest,
+    ::testing::Values(
+        // A missing material gives an empty layer, not the previous material.
+        CompositionCase{"MissingMaterial",
+                        {Mat::Brick, Mat::Missing},
+                        "240.00,20.00",
+                        "1.00,1.00",
+                        {{Mat::Brick, 0.24, 1.0}, {Mat::Missing, 0.02, 1.0}},
+                        std::nan("")},
+        // Short thickness and factor lists give 0 mm and factor 1 for the rest.
+        CompositionCase{"ShortThicknessList",
+                        {Mat::Brick, Mat::Mortar},
+                        "240.00",
+                        "1.10",
+                        {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.0, 1.0}},
+                        0.24 / (0.81 * 1.1)}),
+    [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(TypeWallDataTest, TypeWithoutConstructionsEmptiesTheArray)
 {

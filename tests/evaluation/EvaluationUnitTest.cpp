@@ -76,6 +76,8 @@ struct RecordingWall
     double DjCrXs = 0.0;
     int answerPosition = -1;
     double answerThick = 0.0;
+    Nerova::ErrorType winterError = Nerova::ErrorNone;
+    Nerova::ErrorType summerError = Nerova::ErrorNone;
 
     void SetTimbering(const CQVArray<CQVTimberingData>& l, bool)
     {
@@ -84,7 +86,15 @@ struct RecordingWall
     void SetDjWHrXsData(double v, bool) { calls.push_back("SetDjWHrXsData:" + Num(v)); }
     void SetWHrXsData(double v, bool) { calls.push_back("SetWHrXsData:" + Num(v)); }
     void SetNHrXsData(double v, bool) { calls.push_back("SetNHrXsData:" + Num(v)); }
-    void Cal(int season) { calls.push_back("Cal:" + std::to_string(season)); }
+    void SetThermalMethod(Nerova::ThermalMethod m)
+    {
+        calls.push_back(std::string("SetThermalMethod:") + Nerova::ThermalMethodName(m));
+    }
+    Nerova::ErrorType Cal(int season)
+    {
+        calls.push_back("Cal:" + std::to_string(season));
+        return season ? winterError : summerError;
+    }
     void CurrectThick(double, int& position, double& thick)
     {
         calls.push_back("CurrectThick");
@@ -102,16 +112,52 @@ struct RecordingWall
 
 const envcat::SurfaceCoefficients kCoefficients{19.0, 23.0, 8.7};
 
-TEST(FillAndCalculate, WinterThenSummerAfterTheThreeCoefficients)
+TEST(FillAndCalculate, OneFillingOrderThenTheSeasonsAsked)
 {
-    RecordingWall wall;
+    using envcat::Seasons;
+    const std::vector<std::string> filling = {"SetTimbering:1", "SetDjWHrXsData:230",
+                                              "SetWHrXsData:190", "SetNHrXsData:87",
+                                              "SetThermalMethod:ISO13786"};
+    const struct
+    {
+        Seasons seasons;
+        std::vector<std::string> cals;
+    } cases[] = {
+        {Seasons::WinterThenSummer, {"Cal:1", "Cal:0"}},
+        {Seasons::WinterOnly, {"Cal:1"}},
+        {Seasons::SummerOnly, {"Cal:0"}},
+    };
     CQVArray<CQVTimberingData> layers;
     layers.Add(CQVTimberingData());
-    envcat::FillAndCalculate(wall, layers, kCoefficients);
-    const std::vector<std::string> expected = {
-        "SetTimbering:1", "SetDjWHrXsData:230", "SetWHrXsData:190", "SetNHrXsData:87", "Cal:1",
-        "Cal:0"};
-    EXPECT_EQ(wall.calls, expected);
+    for (const auto& c : cases)
+    {
+        RecordingWall wall;
+        envcat::FillAndCalculate(wall, layers, kCoefficients, Nerova::ThermalMethodISO13786,
+                                 c.seasons);
+        std::vector<std::string> expected = filling;
+        expected.insert(expected.end(), c.cals.begin(), c.cals.end());
+        EXPECT_EQ(wall.calls, expected) << static_cast<int>(c.seasons);
+    }
+}
+
+TEST(FillAndCalculate, GivesTheFirstErrorOfTheCalculationsThatRan)
+{
+    using envcat::Seasons;
+    const CQVArray<CQVTimberingData> none;
+    RecordingWall wall;
+    wall.winterError = Nerova::ErrorSurfaceCoefficient;
+    wall.summerError = Nerova::ErrorOverflow;
+    EXPECT_EQ(envcat::FillAndCalculate(wall, none, kCoefficients, Nerova::ThermalMethodGB50176),
+              Nerova::ErrorSurfaceCoefficient);
+    EXPECT_EQ(envcat::FillAndCalculate(wall, none, kCoefficients, Nerova::ThermalMethodGB50176,
+                                       Seasons::SummerOnly),
+              Nerova::ErrorOverflow);
+    wall.winterError = Nerova::ErrorNone;
+    EXPECT_EQ(envcat::FillAndCalculate(wall, none, kCoefficients, Nerova::ThermalMethodGB50176),
+              Nerova::ErrorOverflow);
+    wall.summerError = Nerova::ErrorNone;
+    EXPECT_EQ(envcat::FillAndCalculate(wall, none, kCoefficients, Nerova::ThermalMethodGB50176),
+              Nerova::ErrorNone);
 }
 
 TEST(CorrectThicknessOn, Decisions)
@@ -145,13 +191,15 @@ TEST(CorrectThicknessOn, Decisions)
         wall.DjCrXs = c.season ? c.current : 9.9;
         wall.answerPosition = c.answerPosition;
         wall.answerThick = c.answerThick;
-        const envcat::ThicknessCorrection r = envcat::CorrectThicknessOn(
-            wall, CQVArray<CQVTimberingData>(), kCoefficients, c.season, c.target);
+        const envcat::ThicknessCorrection r =
+            envcat::CorrectThicknessOn(wall, CQVArray<CQVTimberingData>(), kCoefficients,
+                                       Nerova::ThermalMethodGB50176, c.season, c.target);
         EXPECT_EQ(r.InsideDeadBand, c.insideDeadBand) << c.what;
         EXPECT_EQ(r.Position, c.position) << c.what;
         EXPECT_EQ(r.ThickText, c.text) << c.what;
-        std::vector<std::string> expected = {"SetTimbering:0", "SetDjWHrXsData:230",
-                                             "SetWHrXsData:190", "SetNHrXsData:87", c.cal};
+        std::vector<std::string> expected = {"SetTimbering:0",           "SetDjWHrXsData:230",
+                                             "SetWHrXsData:190",         "SetNHrXsData:87",
+                                             "SetThermalMethod:GB50176", c.cal};
         if (*c.hostCall)
             expected.push_back(c.hostCall); // exactly one host call, never an iteration
         EXPECT_EQ(wall.calls, expected) << c.what;

@@ -1,8 +1,6 @@
-// Display helpers: number texts, comma-list splitting and the precision settings.
+// Display helpers: number texts and comma-list splitting.
 
 #include "DisplayText.h"
-#include "TempSettings.h"
-#include "ThermalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -79,25 +77,5 @@ TEST(DisplayText, SplitString)
     CQVArray<CString> pieces;
     EXPECT_EQ(Nerova::SplitString("1,2", pieces, ','), 2);
     EXPECT_EQ(pieces[1], "2");
-}
-
-TEST(DisplayText, PrecisionSettings)
-{
-    EXPECT_EQ(Nerova::GetCrXsJd(), 2);
-    EXPECT_EQ(Nerova::GetCrSjJd(), 2);
-    EXPECT_EQ(Nerova::GetCrYcJd(), 1);
-    {
-        thermal_test::ScopedSetting xs("Display", "CrXsJd", "3");
-        thermal_test::ScopedSetting sj("Display", "CrSjJd", "0");
-        thermal_test::ScopedSetting yc("Display", "CrYcJd", "two");
-        EXPECT_EQ(Nerova::GetCrXsJd(), 3);
-        EXPECT_EQ(Nerova::GetCrSjJd(), 0);
-        EXPECT_EQ(Nerova::GetCrYcJd(), 1);
-    }
-    {
-        thermal_test::ScopedSetting xs("Display", "CrXsJd", "-1");
-        EXPECT_EQ(Nerova::GetCrXsJd(), 2);
-    }
-    EXPECT_EQ(Nerova::GetCrXsJd(), 2);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "CQVArray.h"
 #include "CQVTimberingData.h"
 #include "CQVWallData.h"
+#include "Units.h"
 
 #include <initializer_list>
 
@@ -27,7 +28,7 @@ inline CQVArray<CQVTimberingData> MakeLayers(std::initializer_list<LayerSpec> sp
         layer.SetBRr(s.specificHeat_kJ_kgK);
         layer.SetDrXs(s.conductivity_W_mK);
         layer.SetGMD(s.density_kg_m3);
-        layer.SetThick(s.thickness_mm * 0.001);
+        layer.SetThick(s.thickness_mm * Units::kMetresPerMillimetre);
         layer.SetDrXsXz(s.factor);
         layers.Add(layer);
     }

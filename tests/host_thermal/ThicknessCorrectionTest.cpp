@@ -120,6 +120,7 @@ TEST(ThicknessCorrection, NoAnswerLeavesPositionMinusOneAndThicknessUnchanged)
         CQVArray<CQVTimberingData> layers;
         double target;
         Nerova::ErrorType error;
+        double outerSummer = 19.0, outerWinter = 23.0;
     };
     const Case cases[] = {
         {"target_zero", InsulatedBrick(), 0.0, Nerova::ErrorInvalidTarget},
@@ -128,11 +129,16 @@ TEST(ThicknessCorrection, NoAnswerLeavesPositionMinusOneAndThicknessUnchanged)
          Nerova::ErrorInvalidTarget},
         {"no_layers", CQVArray<CQVTimberingData>(), 0.5, Nerova::ErrorNoLayerToCorrect},
         {"invalid_layer", MakeLayers({{50, 0.0, 1.0, 30, 1.38}}), 0.5, Nerova::ErrorNoConductivity},
+        // The wall is invalid as a whole when either season's coefficient is.
+        {"winter_coefficient_zero", InsulatedBrick(), 0.5, Nerova::ErrorSurfaceCoefficient, 19.0,
+         0.0},
+        {"summer_coefficient_zero", InsulatedBrick(), 0.5, Nerova::ErrorSurfaceCoefficient, 0.0,
+         23.0},
     };
     for (const Case& c : cases)
     {
         CQVWallData wall;
-        FillWall(wall, c.layers, 19.0, 23.0, 8.7);
+        FillWall(wall, c.layers, c.outerSummer, c.outerWinter, 8.7);
         int index = -1;
         double thick = 0.0;
         EXPECT_EQ(wall.CurrectThick(c.target, index, thick), c.error) << c.name;

@@ -1,10 +1,9 @@
 // The wall calculator against hand calculations with the GB 50176 formulas, its handling
 // of invalid input, the empty wall, the delay clamp, phase unwrapping of the exact method,
-// the method setting and the record semantics (seasons, recalculation, copies).
+// the method given and the record semantics (seasons, recalculation, copies).
 
 #include "CQVCrXs.h"
 #include "DisplayText.h"
-#include "TempSettings.h"
 #include "TestLayers.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +84,66 @@ TEST(WallCalculator, MatchesHandCalculationWithGb50176Formulas)
     }
 }
 
+TEST(WallCalculator, CorrectedConductivityEntersHeatStorageAndPenetrationDepth)
+{
+    // Outer face first: EPS 60 mm (λ 0.039, a 1.20, ρ 20, c 1.38) / aerated concrete
+    // 200 mm (λ 0.18, a 1.25, ρ 600, c 1.05); αi 8.7, αe,s 19, αe,w 23. Both factors are
+    // ≠ 1, so λc = λ·a must be used in R, in S (GB) and in δ and the layer matrix (ISO).
+    //
+    // Steady: λc = 0.0468 and 0.225; R = 0.06/0.0468 = 1.282051, 0.2/0.225 = 0.888889;
+    // ΣR = 2.170940; K summer = 1/(0.114943 + 2.170940 + 0.052632) = 0.427622.
+    //
+    // GB 50176, S = 0.269670·√(λc·c·ρ):
+    //   EPS      S = 0.269670·√(0.0468·1.38·20)   = 0.306486, D = 1.282051·0.306486 = 0.392931
+    //   concrete S = 0.269670·√(0.225·1.05·600)   = 3.210662, D = 0.888889·3.210662 = 2.853922
+    //   D = 3.246853.
+    //   Ye, from the room: concrete D ≥ 1 → Y = S = 3.210662; EPS
+    //   Y = (1.282051·0.306486² + 3.210662)/(1 + 1.282051·3.210662) = 0.651082 = Ye.
+    //   Yi, from outside: EPS (1.282051·0.306486² + 19)/(1 + 1.282051·19) = 0.753991; then
+    //   the concrete (D ≥ 1) gives Yi = 3.210662.
+    //   Π = (3.210662 + 8.7)/(3.210662 + 3.210662) · (0.306486 + 3.210662)/(0.306486 + 0.651082)
+    //     = 1.854861 · 3.672999 = 6.812902.
+    //   ν0 = 0.9 · e^(3.246853/√2) · 6.812902 · (0.651082 + 19)/19
+    //      = 0.9 · 9.933088 · 6.812902 · 1.034268 = 62.9929.
+    //   ξ0 = [40.5·3.246853 − atan(8.7/(8.7 + √2·3.210662)) + atan(0.651082/(0.651082 + √2·19))]/15
+    //      = [131.4975 − 33.3078 + 1.3552]/15 = 6.63633 h.
+    //   With λ instead of λc in S: S = 0.279782 and 2.871703, ν0 = 50.59, ξ0 = 5.66 h.
+    //
+    // ISO 13786, δ = √(λc·86400/(π·ρ·1000·c)), ξ = d/δ:
+    //   concrete (inside, first) δ = √(0.225·86400/(π·600·1050)) = 0.099107 m,
+    //            ξ = 0.2/0.099107 = 2.018027;
+    //   EPS      δ = √(0.0468·86400/(π·20·1380)) = 0.215949 m, ξ = 0.06/0.215949 = 0.277844.
+    //   Layer matrices (Z22 = Z11):
+    //   concrete Z11 = −1.655582 + 3.331839i, Z12 = −0.408228 − 1.112149i,
+    //            Z21 = 11.464423 − 4.208158i;
+    //   EPS      Z11 = 0.999007 + 0.077192i, Z12 = −1.281797 − 0.032989i,
+    //            Z21 = 0.003099 − 0.120404i.
+    //   Z = Z_se · Z_EPS · Z_concrete · Z_si gives Z12 = 4.016122 − 6.492784i,
+    //   |Z12| = 7.634492, Y12 = −1/Z12 = −0.068904 − 0.111396i, |Y12| = 0.130984,
+    //   arg Y12 = −121.7389° (no wrap: the lag is under 12 h).
+    //   ν0 = 8.7 · 7.634492 = 66.4201; ξ0 = 121.7389/360 · 24 = 8.11593 h.
+    //   With λ instead of λc in δ and the matrix: ν0 = 97.40, ξ0 = 9.01 h.
+    const CQVArray<CQVTimberingData> layers =
+        MakeLayers({{60, 0.039, 1.20, 20, 1.38}, {200, 0.18, 1.25, 600, 1.05}});
+    const CQVWallData gb = EvaluateWall(layers, 19.0, 23.0, 8.7, Nerova::ThermalMethodGB50176);
+    const CQVWallData iso = EvaluateWall(layers, 19.0, 23.0, 8.7, Nerova::ThermalMethodISO13786);
+    auto near = [](double expected) { return std::fabs(expected) * 2e-5; };
+    for (const CQVWallData* wall : {&gb, &iso})
+    {
+        EXPECT_NEAR(wall->WallCharacter.CrXs, 0.427622, near(0.427622));
+        EXPECT_NEAR(wall->WallCharacter.D, 3.246853, near(3.246853));
+    }
+    const QVTheory::CQVTheroyArray& theory = gb.WallCharacter.GetTimberingData();
+    EXPECT_NEAR(theory[0].S, 0.306486, near(0.306486));
+    EXPECT_NEAR(theory[1].S, 3.210662, near(3.210662));
+    EXPECT_NEAR(gb.WallCharacter.Ye, 0.651082, near(0.651082));
+    EXPECT_NEAR(gb.WallCharacter.Yi, 3.210662, near(3.210662));
+    EXPECT_NEAR(gb.WallCharacter.CrSj, 62.9929, near(62.9929));
+    EXPECT_NEAR(gb.WallCharacter.CrYc, 6.63633, near(6.63633));
+    EXPECT_NEAR(iso.WallCharacter.CrSj, 66.4201, near(66.4201));
+    EXPECT_NEAR(iso.WallCharacter.CrYc, 8.11593, near(8.11593));
+}
+
 TEST(WallCalculator, PerLayerDataOfTheRecordHoldsRSAndD)
 {
     const CQVWallData wall = EvaluateWall(
@@ -118,6 +177,10 @@ std::vector<InvalidCase> InvalidCases()
         {"outer_alphas_zero", MakeLayers({brick()}), 0.0, 0.0, 8.7,
          Nerova::ErrorSurfaceCoefficient},
         {"alpha_negative", MakeLayers({brick()}), -19, -23, 8.7, Nerova::ErrorSurfaceCoefficient},
+        // One invalid season invalidates the whole wall, the other season's K included.
+        {"outer_winter_zero", MakeLayers({brick()}), 19, 0.0, 8.7, Nerova::ErrorSurfaceCoefficient},
+        {"outer_summer_zero", MakeLayers({brick()}), 0.0, 23, 8.7, Nerova::ErrorSurfaceCoefficient},
+        {"outer_winter_nan", MakeLayers({brick()}), 19, kNaN, 8.7, Nerova::ErrorNotFinite},
         {"thickness_nan", MakeLayers({brick(), {kNaN, 0.042, 1.0, 30, 1.38}}), 19, 23, 8.7,
          Nerova::ErrorNotFinite},
         {"density_nan", MakeLayers({{240, 0.81, 1.0, kNaN, 1.05}}), 19, 23, 8.7,
@@ -150,6 +213,18 @@ TEST(WallCalculator, InvalidInputGivesErrorCodeAndNaNEverywhere)
                 EXPECT_TRUE(std::isnan(v)) << what << ": " << v;
                 EXPECT_EQ(Nerova::DblToStr(v, 2), "-") << what;
             }
+            for (const QVTheory::tagQVTIMBERINGCHARACTER& layer :
+                 wall.WallCharacter.GetTimberingData())
+                EXPECT_TRUE(std::isnan(layer.R) && std::isnan(layer.S) && std::isnan(layer.D))
+                    << what;
+            // Summer alone, then winter alone: each still invalidates everything.
+            CQVWallData summerFirst;
+            FillWall(summerFirst, c.layers, c.outerSummer, c.outerWinter, c.inner, method);
+            EXPECT_EQ(summerFirst.Cal(0), c.error) << what;
+            EXPECT_TRUE(std::isnan(summerFirst.NCrXs)) << what;
+            EXPECT_TRUE(std::isnan(summerFirst.WallCharacter.CrXs)) << what;
+            EXPECT_EQ(summerFirst.Cal(1), c.error) << what;
+            EXPECT_TRUE(std::isnan(summerFirst.DjCrXs)) << what;
         }
     }
 }
@@ -163,6 +238,20 @@ TEST(WallCalculator, InvalidResultsAreClearedByAValidRecalculation)
     EXPECT_EQ(wall.WallCharacter.GetLastError(), Nerova::ErrorNone);
     EXPECT_NEAR(wall.WallCharacter.CrXs, 3.53961, 1e-4);
     EXPECT_NEAR(wall.DjCrXs, 3.65810, 1e-4);
+}
+
+TEST(WallCalculator, BecomingInvalidClearsTheResultsOfTheOtherSeason)
+{
+    // A valid wall, then an invalid winter coefficient: the summer values of the last
+    // calculation must not survive as if they were still valid.
+    CQVWallData wall;
+    FillWall(wall, MakeLayers({{200, 1.74, 1.0, 2500, 0.92}}), 19.0, 23.0, 8.7);
+    ASSERT_EQ(wall.Cal(1), Nerova::ErrorNone);
+    ASSERT_EQ(wall.Cal(0), Nerova::ErrorNone);
+    EXPECT_EQ(wall.SetDjWHrXsData(0.0, true), Nerova::ErrorSurfaceCoefficient);
+    for (const double v : AllResults(wall))
+        EXPECT_TRUE(std::isnan(v)) << v;
+    EXPECT_EQ(wall.WallCharacter.GetLastError(), Nerova::ErrorSurfaceCoefficient);
 }
 
 TEST(WallCalculator, ZeroThicknessLayerContributesNothing)
@@ -272,43 +361,61 @@ TEST(WallCalculator, MasslessLayerIsAPureResistanceInTheExactMethod)
     EXPECT_NEAR(massless.WallCharacter.CrYc, nearly.WallCharacter.CrYc, 1e-6);
 }
 
-TEST(WallCalculator, AbsurdlyThickLayerReportsOverflowNotInfinity)
+TEST(WallCalculator, HarmonicOverflowKeepsTheSteadyCoefficients)
 {
+    // 1000 m of brick (λ 0.81): ΣR = 1000/0.81 = 1234.5679 m²·K/W is finite, so the K
+    // values are defined (K summer = 1/(1/8.7 + 1234.5679 + 1/19) = 8.098901e-4, winter
+    // with 1/23: 8.098961e-4, inner 1/(2/8.7 + 1234.5679) = 8.098492e-4); D ≈ 1.3e4 makes
+    // e^(D/√2) and the exact matrix overflow, so attenuation, delay, D, Ye and Yi are NaN.
     for (const Nerova::ThermalMethod method :
          {Nerova::ThermalMethodGB50176, Nerova::ThermalMethodISO13786})
     {
+        const std::string what = Nerova::ThermalMethodName(method);
         CQVWallData wall;
         FillWall(wall, MakeLayers({{1e6, 0.81, 1.0, 1800, 1.05}}), 19, 23, 8.7, method);
-        EXPECT_EQ(wall.Cal(0), Nerova::ErrorOverflow) << Nerova::ThermalMethodName(method);
-        EXPECT_TRUE(std::isnan(wall.WallCharacter.CrSj));
-        EXPECT_TRUE(std::isnan(wall.WallCharacter.CrYc));
+        EXPECT_EQ(wall.Cal(1), Nerova::ErrorNone) << what;
+        EXPECT_EQ(wall.Cal(0), Nerova::ErrorHarmonicOverflow) << what;
+        const QVTheory::tagQVWALLCHARACTER& w = wall.WallCharacter;
+        EXPECT_EQ(w.GetLastError(), Nerova::ErrorHarmonicOverflow) << what;
+        EXPECT_NEAR(w.CrXs, 8.098901e-4, 1e-10) << what;
+        EXPECT_NEAR(wall.DjCrXs, 8.098961e-4, 1e-10) << what;
+        EXPECT_NEAR(wall.NCrXs, 8.098492e-4, 1e-10) << what;
+        for (const double v : {w.CrSj, w.CrYc, w.D, w.Ye, w.Yi})
+            EXPECT_TRUE(std::isnan(v)) << what << ": " << v;
+        const QVTheory::tagQVTIMBERINGCHARACTER& layer = w.GetTimberingData()[0];
+        EXPECT_NEAR(layer.R, 1234.5679, 1e-4) << what;
+        EXPECT_TRUE(std::isnan(layer.S) && std::isnan(layer.D)) << what;
+
+        // The recalculating setters give the same answer; summer first keeps K inner.
+        CQVWallData again;
+        FillWall(again, MakeLayers({{1e6, 0.81, 1.0, 1800, 1.05}}), 19, 23, 8.7, method);
+        EXPECT_EQ(again.SetNHrXsData(8.7, true), Nerova::ErrorHarmonicOverflow) << what;
+        EXPECT_NEAR(again.WallCharacter.CrXs, 8.098901e-4, 1e-10) << what;
+        CQVWallData summerOnly;
+        FillWall(summerOnly, MakeLayers({{1e6, 0.81, 1.0, 1800, 1.05}}), 19, 23, 8.7, method);
+        EXPECT_EQ(summerOnly.Cal(0), Nerova::ErrorHarmonicOverflow) << what;
+        EXPECT_NEAR(summerOnly.NCrXs, 8.098492e-4, 1e-10) << what;
     }
 }
 
-TEST(WallCalculator, MethodComesFromTheHostSetting)
+TEST(WallCalculator, MethodIsTheOneGivenAndNewLayersKeepIt)
 {
+    // The wall reads no setting: GB 50176 until a method is given; new layers keep it.
     const CQVArray<CQVTimberingData> concrete = MakeLayers({{200, 1.8, 1.0, 2400, 1.0}});
-    auto delayWithSetting = [&](const char* value)
-    {
-        thermal_test::ScopedSetting setting("Thermal", "ThermalMethod", value);
-        CQVWallData wall;
-        wall.SetTimbering(concrete, false);
-        wall.SetWHrXsData(19.0, false);
-        wall.Cal(0);
-        return std::make_pair(wall.GetThermalMethod(), wall.WallCharacter.CrYc);
-    };
-    const auto iso = delayWithSetting("ISO13786");
-    const auto gb = delayWithSetting("GB50176");
-    const auto unknown = delayWithSetting("Fourier");
-    EXPECT_EQ(iso.first, Nerova::ThermalMethodISO13786);
-    EXPECT_EQ(gb.first, Nerova::ThermalMethodGB50176);
-    EXPECT_EQ(unknown.first, Nerova::ThermalMethodGB50176);
-    EXPECT_NE(iso.second, gb.second);
-    EXPECT_EQ(unknown.second, gb.second);
-    // Without the key the default is GB 50176.
     CQVWallData fresh;
+    EXPECT_EQ(fresh.GetThermalMethod(), Nerova::ThermalMethodGB50176);
     fresh.SetTimbering(concrete, false);
     EXPECT_EQ(fresh.GetThermalMethod(), Nerova::ThermalMethodGB50176);
+
+    CQVWallData wall;
+    wall.SetThermalMethod(Nerova::ThermalMethodISO13786);
+    wall.SetTimbering(concrete, false);
+    EXPECT_EQ(wall.GetThermalMethod(), Nerova::ThermalMethodISO13786);
+    const CQVWallData iso = EvaluateWall(concrete, 19, 23, 8.7, Nerova::ThermalMethodISO13786);
+    const CQVWallData gb = EvaluateWall(concrete, 19, 23, 8.7, Nerova::ThermalMethodGB50176);
+    EXPECT_EQ(wall.Cal(0), Nerova::ErrorNone);
+    EXPECT_EQ(wall.WallCharacter.CrYc, iso.WallCharacter.CrYc);
+    EXPECT_NE(iso.WallCharacter.CrYc, gb.WallCharacter.CrYc);
 }
 
 TEST(WallCalculator, SeasonsAreComputedSeparately)

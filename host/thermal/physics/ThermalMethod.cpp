@@ -1,6 +1,4 @@
-#include "ThermalSettings.h"
-
-#include "CQVDBGlobalSetting.h"
+#include "ThermalMethod.h"
 
 #include <cctype>
 
@@ -8,12 +6,6 @@ namespace Nerova
 {
 namespace
 {
-int Decimals(const char* key, int def)
-{
-    const int n = CQVDBGlobalSetting::GetGlobalSetting()->GetSysIniInt("Display", key, def);
-    return (n >= 0 && n <= 15) ? n : def;
-}
-
 bool EqualsNoCase(const std::string& a, const char* b)
 {
     std::size_t i = 0;
@@ -26,21 +18,6 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return i == a.size() && b[i] == '\0';
 }
 } // namespace
-
-int GetCrXsJd()
-{
-    return Decimals("CrXsJd", 2);
-}
-
-int GetCrSjJd()
-{
-    return Decimals("CrSjJd", 2);
-}
-
-int GetCrYcJd()
-{
-    return Decimals("CrYcJd", 1);
-}
 
 bool ParseThermalMethod(const std::string& text, ThermalMethod& method)
 {
@@ -55,15 +32,6 @@ bool ParseThermalMethod(const std::string& text, ThermalMethod& method)
         return true;
     }
     return false;
-}
-
-ThermalMethod GetThermalMethod()
-{
-    ThermalMethod method = ThermalMethodGB50176;
-    const CString text =
-        CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni("Thermal", "ThermalMethod", "GB50176");
-    ParseThermalMethod(text, method);
-    return method;
 }
 
 const char* ThermalMethodName(ThermalMethod method)

@@ -1,7 +1,8 @@
 #pragma once
 // Result codes of the thermal objects: setters, the wall calculation and the thickness
-// correction. Every code other than ErrorNone comes with NaN results (calculation) or
-// no change (thickness correction).
+// correction. Every code other than ErrorNone comes with NaN for every result
+// (calculation) or no change (thickness correction) — except ErrorHarmonicOverflow,
+// which keeps the steady heat-transfer coefficients.
 
 namespace Nerova
 {
@@ -23,8 +24,13 @@ enum ErrorType
     ErrorNoLayerToCorrect = 6,
     // Thickness correction: the wanted coefficient is ≤ 0 or not finite.
     ErrorInvalidTarget = 7,
-    // The inputs are valid but a result is out of the range of a double (absurdly thick
-    // or heavy layers).
+    // The inputs are valid but the total resistance is out of the range of a double:
+    // every result is NaN.
     ErrorOverflow = 8,
+    // The inputs are valid and the steady coefficients (summer, winter, inner K) are
+    // finite, but the harmonic quantities (attenuation, delay, D, Ye, Yi, the layers'
+    // S and D) are out of the range of a double (absurdly thick or heavy layers): only
+    // they are NaN.
+    ErrorHarmonicOverflow = 9,
 };
 } // namespace Nerova

@@ -1,11 +1,8 @@
 #pragma once
 // The thermal data of one layer inside a wall record: the inputs of the calculation and
-// the per-layer values of the last calculation. CQVTheroyArray is the wall record's
-// layer list, outer face first.
+// the per-layer values of the last calculation.
 
-#include "CQVArray.h"
-
-class CQVTimberingData;
+#include <limits>
 
 namespace QVTheory
 {
@@ -19,16 +16,11 @@ struct tagQVTIMBERINGCHARACTER
     double BRr = 0.0;    // specific heat c, kJ/(kg·K)
 
     // Results of the last summer calculation (NaN before one, or after an invalid one).
-    double R; // thermal resistance d/λc, m²·K/W
-    double S; // heat-storage coefficient, W/(m²·K)
-    double D; // thermal inertia index R·S, -
-
-    tagQVTIMBERINGCHARACTER();
-    explicit tagQVTIMBERINGCHARACTER(const CQVTimberingData& layer);
+    double R = std::numeric_limits<double>::quiet_NaN(); // thermal resistance d/λc, m²·K/W
+    double S = std::numeric_limits<double>::quiet_NaN(); // heat-storage coefficient, W/(m²·K)
+    double D = std::numeric_limits<double>::quiet_NaN(); // thermal inertia index R·S, -
 
     // Effective conductivity λc = λ·a, W/(m·K).
     double EffectiveConductivity() const { return DrXs * DrXsXz; }
 };
-
-using CQVTheroyArray = CQVArray<tagQVTIMBERINGCHARACTER>;
 } // namespace QVTheory

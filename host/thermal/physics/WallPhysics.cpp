@@ -10,6 +10,8 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSqrt2 = 1.41421356237309504880;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
+// The 3.6 of the GB formula for S: s per h over J per kJ (c is given in kJ/(kg·K), T in h).
+constexpr double kGbHeatStorageUnitFactor = Units::kSecondsPerHour / Units::kJoulesPerKilojoule;
 
 // Largest ξ = d/δ (rad) of one layer: e^700 is near the end of the double range, so a
 // thicker layer cannot give a finite transfer matrix.
@@ -46,6 +48,12 @@ double NextSurfaceY(const Layer& layer, double previousY_W_m2K)
 Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
                               double alphaE_W_m2K)
 {
+    return CheckInputs(layers, count, alphaI_W_m2K, alphaE_W_m2K, alphaE_W_m2K);
+}
+
+Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
+                              double alphaEs_W_m2K, double alphaEw_W_m2K)
+{
     for (int j = 0; j < count; ++j)
     {
         const Layer& layer = layers[j];
@@ -60,9 +68,10 @@ Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2
         if (layer.Thick > 0.0 && !(layer.EffectiveConductivity() > 0.0))
             return Nerova::ErrorNoConductivity;
     }
-    if (!std::isfinite(alphaI_W_m2K) || !std::isfinite(alphaE_W_m2K))
+    if (!std::isfinite(alphaI_W_m2K) || !std::isfinite(alphaEs_W_m2K) ||
+        !std::isfinite(alphaEw_W_m2K))
         return Nerova::ErrorNotFinite;
-    if (alphaI_W_m2K <= 0.0 || alphaE_W_m2K <= 0.0)
+    if (alphaI_W_m2K <= 0.0 || alphaEs_W_m2K <= 0.0 || alphaEw_W_m2K <= 0.0)
         return Nerova::ErrorSurfaceCoefficient;
     return Nerova::ErrorNone;
 }
@@ -103,7 +112,8 @@ double InnerCoefficient(double alphaI_W_m2K, double sumR_m2K_W)
 double HeatStorageCoefficient(const Layer& layer)
 {
     const double lambdaC_W_mK = layer.EffectiveConductivity();
-    return std::sqrt(2.0 * kPi * lambdaC_W_mK * layer.BRr * layer.GMD / (3.6 * kPeriod_h));
+    return std::sqrt(2.0 * kPi * lambdaC_W_mK * layer.BRr * layer.GMD /
+                     (kGbHeatStorageUnitFactor * kPeriod_h));
 }
 
 HarmonicResult HarmonicGB50176(Layer* layers, int count, double alphaI_W_m2K, double alphaEs_W_m2K)
@@ -200,7 +210,8 @@ Nerova::ErrorType PeriodicISO13786(const Layer* layers, int count, double alphaI
         if (IsEmptyLayer(layer))
             continue;
         const double lambdaC_W_mK = layer.EffectiveConductivity();
-        const double rhoC_J_m3K = layer.GMD * 1000.0 * layer.BRr; // ρ·c', c' in J/(kg·K)
+        const double rhoC_J_m3K =
+            layer.GMD * Units::kJoulesPerKilojoule * layer.BRr; // ρ·c', c' in J/(kg·K)
         if (rhoC_J_m3K == 0.0)
         {
             // A layer without heat capacity is a pure resistance [[1, −R], [0, 1]] (the
@@ -214,7 +225,7 @@ Nerova::ErrorType PeriodicISO13786(const Layer* layers, int count, double alphaI
         const double delta_m = std::sqrt(lambdaC_W_mK * kPeriod_s / (kPi * rhoC_J_m3K));
         const double xi = layer.Thick / delta_m;
         if (!(xi <= kMaxLayerXi))
-            return Nerova::ErrorOverflow;
+            return Nerova::ErrorHarmonicOverflow;
 
         // A homogeneous layer of thickness d is the product of m identical sub-layers of
         // thickness d/m; the steps keep the phase increments small.
@@ -239,18 +250,19 @@ Nerova::ErrorType PeriodicISO13786(const Layer* layers, int count, double alphaI
     attenuation = alphaI_W_m2K * std::abs(m12);
     delay_h = phase_rad * kPeriod_h / (2.0 * kPi);
     if (!std::isfinite(attenuation) || !std::isfinite(delay_h))
-        return Nerova::ErrorOverflow;
+        return Nerova::ErrorHarmonicOverflow;
     return Nerova::ErrorNone;
 }
 
 Nerova::ErrorType CorrectThickness(const Layer* layers, int count, double alphaI_W_m2K,
-                                   double alphaE_W_m2K, double target_W_m2K, int& index,
-                                   double& thick_m)
+                                   double alphaE_W_m2K, double otherAlphaE_W_m2K,
+                                   double target_W_m2K, int& index, double& thick_m)
 {
     index = -1;
     if (!std::isfinite(target_W_m2K) || target_W_m2K <= 0.0)
         return Nerova::ErrorInvalidTarget;
-    const Nerova::ErrorType error = CheckInputs(layers, count, alphaI_W_m2K, alphaE_W_m2K);
+    const Nerova::ErrorType error =
+        CheckInputs(layers, count, alphaI_W_m2K, alphaE_W_m2K, otherAlphaE_W_m2K);
     if (error != Nerova::ErrorNone)
         return error;
 

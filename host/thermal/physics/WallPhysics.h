@@ -10,6 +10,7 @@
 // The functions below CheckInputs assume inputs that CheckInputs accepted.
 
 #include "ErrorType.h"
+#include "Units.h"
 #include "tagQVTIMBERINGCHARACTER.h"
 
 namespace WallPhysics
@@ -18,13 +19,17 @@ using Layer = QVTheory::tagQVTIMBERINGCHARACTER;
 
 // Period of the outdoor temperature wave: 24 h = 86 400 s.
 constexpr double kPeriod_h = 24.0;
-constexpr double kPeriod_s = 86400.0;
+constexpr double kPeriod_s = kPeriod_h * Units::kSecondsPerHour;
 
 // Validates the layers and two surface coefficients (inner αi and one outer αe):
 // every input finite; thickness ≥ 0; density and specific heat ≥ 0; a layer with
 // d > 0 needs λc > 0; αi, αe > 0. Gives the first fault found, or ErrorNone.
 Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
                               double alphaE_W_m2K);
+// The same with both outer coefficients (summer αe,s and winter αe,w): a wall is only
+// valid when all three surface coefficients are.
+Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
+                              double alphaEs_W_m2K, double alphaEw_W_m2K);
 
 // Thermal resistance of one layer R = d/λc, m²·K/W; 0 for a zero-thickness layer.
 double LayerResistance(const Layer& layer);
@@ -53,16 +58,19 @@ HarmonicResult HarmonicGB50176(Layer* layers, int count, double alphaI_W_m2K, do
 
 // ISO 13786 exact periodic method: attenuation ν0 = αi/|Y12| and delay
 // ξ0 = −(P/2π)·arg(Y12), the phase followed continuously through the wall.
-// Gives ErrorOverflow when a layer is too thick for the matrix product to stay finite.
+// Gives ErrorHarmonicOverflow when a layer is too thick for the matrix product to stay
+// finite.
 Nerova::ErrorType PeriodicISO13786(const Layer* layers, int count, double alphaI_W_m2K,
                                    double alphaEs_W_m2K, double& attenuation, double& delay_h);
 
 // Thickness correction: for a wanted coefficient K* (W/(m²·K)) with the season's outer
 // coefficient αe, chooses the layer with the smallest λc > 0 (the first on a tie) and
 // gives its index (0 = outer face) and the thickness (m) that makes K = K*. The thickness
-// may be negative when the other layers alone exceed 1/K*. On an invalid target, invalid
-// inputs or no layer with λc > 0, index becomes −1 and thick is not changed.
+// may be negative when the other layers alone exceed 1/K*. The other season's outer
+// coefficient is only validated: a wall with an invalid coefficient has no answer. On an
+// invalid target, invalid inputs or no layer with λc > 0, index becomes −1 and thick is
+// not changed.
 Nerova::ErrorType CorrectThickness(const Layer* layers, int count, double alphaI_W_m2K,
-                                   double alphaE_W_m2K, double target_W_m2K, int& index,
-                                   double& thick_m);
+                                   double alphaE_W_m2K, double otherAlphaE_W_m2K,
+                                   double target_W_m2K, int& index, double& thick_m);
 } // namespace WallPhysics
