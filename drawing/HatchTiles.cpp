@@ -13,7 +13,8 @@ constexpr Rgb kGrey{0.50, 0.50, 0.50};
 // A repeatable scatter for the aggregate of concrete and the grains of loose fill.
 double Scatter(int i, int salt)
 {
-    unsigned int v = static_cast<unsigned int>(i) * 2654435761u + static_cast<unsigned int>(salt) * 40503u;
+    unsigned int v =
+        static_cast<unsigned int>(i) * 2654435761u + static_cast<unsigned int>(salt) * 40503u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     v ^= v >> 15;
@@ -22,8 +23,7 @@ double Scatter(int i, int salt)
 
 // The nine copies of a mark at (x, y) shifted by whole tiles, so marks cut by one edge
 // reappear at the opposite one.
-template <class Fn>
-void Wrapped(const TileSize& t, double x, double y, Fn&& mark)
+template <class Fn> void Wrapped(const TileSize& t, double x, double y, Fn&& mark)
 {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
@@ -104,24 +104,28 @@ void PaintHatchTile(SectionPainter& p, Hatch hatch, double step)
         for (int i = 0; i < 40; ++i)
         {
             const double r = s * 0.3;
-            Wrapped(t, Scatter(i, 1) * t.W, Scatter(i, 2) * t.H, [&](double cx, double cy) {
-                if (i % 3 == 0)
-                {
-                    line(cx, cy - r, cx + r, cy + r * 0.7);
-                    line(cx + r, cy + r * 0.7, cx - r, cy + r * 0.7);
-                    line(cx - r, cy + r * 0.7, cx, cy - r);
-                }
-                else
-                {
-                    dots.insert(dots.end(), {cx, cy});
-                }
-            });
+            Wrapped(t, Scatter(i, 1) * t.W, Scatter(i, 2) * t.H,
+                    [&](double cx, double cy)
+                    {
+                        if (i % 3 == 0)
+                        {
+                            line(cx, cy - r, cx + r, cy + r * 0.7);
+                            line(cx + r, cy + r * 0.7, cx - r, cy + r * 0.7);
+                            line(cx - r, cy + r * 0.7, cx, cy - r);
+                        }
+                        else
+                        {
+                            dots.insert(dots.end(), {cx, cy});
+                        }
+                    });
         }
         break;
     case Hatch::Mortar: // fine stipple
         for (int i = 0; i < 128; ++i)
             Wrapped(t, Scatter(i, 3) * t.W, Scatter(i, 4) * t.H,
-                    [&](double cx, double cy) { dots.insert(dots.end(), {cx, cy}); });
+                    [&](double cx, double cy) {
+                        dots.insert(dots.end(), {cx, cy});
+                    });
         ink = kGrey;
         dot = 0.45;
         break;

@@ -2,6 +2,8 @@
 
 #include "SectionFont.h"
 
+#include "Units.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace envcat::drawing
 {
 namespace
 {
-constexpr double kMetresPerMillimetre = 0.001;
 
 // One scratch context for measuring, made on first use.
 cairo_t* MeasureContext()
@@ -213,7 +214,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     std::vector<double> resistance(n, 0.0);
     for (std::size_t i = 0; i < n && valid; ++i)
     {
-        const double d = in.Layers[i].ThickMm * kMetresPerMillimetre;
+        const double d = in.Layers[i].ThickMm * Units::kMetresPerMillimetre;
         const double lc = in.Layers[i].Conductivity * in.Layers[i].XzXs;
         if (d > 0.0)
         {

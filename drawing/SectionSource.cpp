@@ -4,6 +4,7 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "ThermalSettings.h"
+#include "Units.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +14,6 @@ namespace envcat::drawing
 {
 namespace
 {
-constexpr double kMillimetresPerMetre = 1000.0;
 
 double SettingC(const char* key, double def)
 {
@@ -47,7 +47,7 @@ SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* m
         const CQVTimberingData& layer = layers.GetAt(i);
         SectionLayer out;
         out.Material = layer.GetStuffName();
-        out.ThickMm = layer.GetThick() * kMillimetresPerMetre;
+        out.ThickMm = layer.GetThick() * Units::kMillimetresPerMetre;
         out.XzXs = layer.GetDrXsXz();
         out.Conductivity = layer.GetDrXs();
         long id = layer.GetStuffID();

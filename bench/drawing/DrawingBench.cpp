@@ -42,7 +42,8 @@ void BM_Layout(benchmark::State& state)
 {
     const SectionInput in = Wall();
     for (auto _ : state)
-        benchmark::DoNotOptimize(LayoutSection(in, static_cast<double>(state.range(0)), state.range(0) * 0.62));
+        benchmark::DoNotOptimize(
+            LayoutSection(in, static_cast<double>(state.range(0)), state.range(0) * 0.62));
 }
 BENCHMARK(BM_Layout)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
@@ -50,7 +51,8 @@ void BM_RenderImage(benchmark::State& state)
 {
     const SectionInput in = Wall();
     for (auto _ : state)
-        benchmark::DoNotOptimize(RenderImage(in, static_cast<int>(state.range(0)), static_cast<int>(state.range(0) * 0.62)));
+        benchmark::DoNotOptimize(RenderImage(in, static_cast<int>(state.range(0)),
+                                             static_cast<int>(state.range(0) * 0.62)));
 }
 BENCHMARK(BM_RenderImage)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
@@ -67,11 +69,12 @@ namespace
 // One 300 mm layer of each hatch (the last one the plain fill).
 void BM_Hatch(benchmark::State& state)
 {
-    const char* types[] = {"混凝土", "砂浆和砌体", "热绝缘材料", "木材、建筑板材", "松散材料", "空气间层与玻璃(当量)", "其他材料", ""};
+    const char* types[] = {"混凝土",   "砂浆和砌体",           "热绝缘材料", "木材、建筑板材",
+                           "松散材料", "空气间层与玻璃(当量)", "其他材料",   ""};
     SectionInput in = Wall();
     in.Layers = {Layer("x", types[state.range(0)], 300, 1.0)};
     for (auto _ : state)
         benchmark::DoNotOptimize(RenderImage(in, 800, 496));
 }
 BENCHMARK(BM_Hatch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
-}
+} // namespace
