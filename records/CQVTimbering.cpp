@@ -2,6 +2,8 @@
 
 #include "CQVDBGlobalSetting.h"
 
+#include <cmath>
+
 using Named = envcat::NamedRecord<CQVTimbering>;
 
 CString CQVTimbering::GetTableName() const
@@ -42,6 +44,12 @@ int CQVTimbering::SetDataToRecordSet(Tavrel::CADORecordset& rs)
 {
     if (!tagDBSTRUCT::SetDataToRecordSet(rs))
         return 0;
+    // A NaN would be stored as NULL by SQLite and as NaN by PostgreSQL, and a negative
+    // or infinite value is no material: refuse them on both engines alike, so the
+    // insert or update fails and nothing is written.
+    for (const double v : {GetGMD(), GetDrXs(), GetBRr()})
+        if (!std::isfinite(v) || v < 0.0)
+            return 0;
     rs.WriteField("Name", GetStuffName());
     rs.WriteField("TTId", TTId);
     rs.WriteField("GMD", GetGMD());

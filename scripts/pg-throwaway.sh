@@ -17,19 +17,20 @@ start)
     dir="$(mktemp -d /tmp/envcat-pg.XXXXXX)"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
-    # A free port away from the default 5432: one nothing answers on.
-    port=""
-    for _ in $(seq 1 50); do
-        candidate=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
-            port=$candidate
+    # A free port away from the default 5432: one nothing answers on. Another server
+    # may take the port between the probe and the start: then try another one.
+    started=""
+    for _ in $(seq 1 20); do
+        port=$((20000 + RANDOM % 40000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && continue
+        if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 60 \
+            -o "-h 127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+            start >/dev/null; then
+            started=1
             break
         fi
     done
-    [ -n "$port" ] || { echo "pg-throwaway: no free port found" >&2; exit 1; }
-    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 60 \
-        -o "-h 127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-        start >/dev/null
+    [ -n "$started" ] || { echo "pg-throwaway: the server did not start (see $dir/log)" >&2; exit 1; }
     echo "ENVCAT_PG_DIR=$dir"
     echo "ENVCAT_TEST_PG=postgresql://postgres@127.0.0.1:$port/postgres"
     ;;

@@ -7,7 +7,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ENVCAT_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh" "$build"
 
-eval "$("$root/scripts/pg-throwaway.sh" start)"
+# A server that does not start stops the run: the PostgreSQL suites must not run
+# without one.
+pg_vars="$("$root/scripts/pg-throwaway.sh" start)"
+eval "$pg_vars"
 trap '"$root/scripts/pg-throwaway.sh" stop "$ENVCAT_PG_DIR"' EXIT
 export ENVCAT_TEST_PG
 export ENVCAT_REQUIRE_DISPLAY=1

@@ -104,7 +104,8 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
                 const int position = GetHitCount();
                 AddRow(position, m_bsCategory.Name, m_bsType.Name, wall.Name, u,
                        wall.WallCharacter.CrSj, wall.WallCharacter.CrYc);
-                m_hits.push_back({category->Id, typeNode->Id, wall.BSCId});
+                m_hits.push_back({category->Id, typeNode->Id, wall.BSCId, u,
+                                  wall.WallCharacter.CrSj, wall.WallCharacter.CrYc});
             }
             ShowRows();
         }

@@ -22,12 +22,16 @@
 
 namespace envcat
 {
-// One hit: the ids of its category, type and construction.
+// One hit: the ids of its category, type and construction, and its values as found
+// (the display rows hold them rounded).
 struct SearchHit
 {
     int CategoryId = 0;
     int TypeId = 0;
     int CodeId = 0;
+    double SummerU = 0.0;     // W/(m²·K)
+    double Attenuation = 0.0; // -
+    double DelayH = 0.0;      // h
 };
 
 class ConstructionSearch

@@ -2,8 +2,13 @@
 
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogSchema.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +52,8 @@ Args::Args(const std::vector<std::string>& args, const std::vector<std::string>&
                     throw Error("option --" + name + " needs a value");
                 value = args[++i];
             }
+            if (value.find_first_not_of(" \t\r\n\v\f") == std::string::npos)
+                throw Error("option --" + name + " needs a value, got an empty one");
             m_values.emplace_back(name, value);
         }
         else
@@ -73,15 +80,52 @@ std::string Args::Get(const std::string& name, const std::string& def) const
     return def;
 }
 
+namespace
+{
+// Optional sign, digits with at most one decimal point, optional exponent; nothing
+// else (strtod would also take blanks, hex, "inf" and "nan").
+bool IsPlainDecimal(const std::string& v)
+{
+    size_t i = 0, digits = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+        ++i;
+    for (; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i)
+        ++digits;
+    if (i < v.size() && v[i] == '.')
+        for (++i; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E'))
+    {
+        ++i;
+        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+            ++i;
+        if (i >= v.size() || !std::isdigit(static_cast<unsigned char>(v[i])))
+            return false;
+        while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])))
+            ++i;
+    }
+    return i == v.size();
+}
+} // namespace
+
 double Args::GetDouble(const std::string& name, double def) const
 {
     if (!Has(name))
         return def;
     const std::string v = Get(name);
-    char* end = nullptr;
-    const double d = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !std::isfinite(d))
+    const double d = IsPlainDecimal(v) ? std::strtod(v.c_str(), nullptr) : std::nan("");
+    if (!std::isfinite(d))
         throw Error("option --" + name + " needs a number, got '" + v + "'");
+    return d;
+}
+
+double Args::GetPositive(const std::string& name, double def) const
+{
+    const double d = GetDouble(name, def);
+    if (!(d > 0.0))
+        throw Error("option --" + name + " needs a number greater than 0, got '" + Get(name) + "'");
     return d;
 }
 
@@ -90,9 +134,12 @@ int Args::GetInt(const std::string& name, int def) const
     if (!Has(name))
         return def;
     const std::string v = Get(name);
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
+    const size_t start = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
+    const bool digits =
+        v.size() > start && v.find_first_not_of("0123456789", start) == std::string::npos;
+    errno = 0;
+    const long long n = digits ? std::strtoll(v.c_str(), nullptr, 10) : 0;
+    if (!digits || errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
         throw Error("option --" + name + " needs an integer, got '" + v + "'");
     return static_cast<int>(n);
 }
@@ -112,21 +159,71 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
-void OpenCatalog(const std::string& uri)
+void OpenCatalog(const std::string& uri, OpenMode mode)
 {
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
     const CString target = uri.empty() ? s->GetDatabaseUri() : CString(uri);
-    if (!s->OpenDatabase(target))
-        throw Error("cannot open database " + Tavrel::RedactUri(target) + ": " +
-                        OneLine(s->GetLastError()),
-                    1);
+    if (!s->OpenDatabase(target, mode == OpenMode::Create))
+    {
+        const std::string why = OneLine(s->GetLastError());
+        if (why.rfind("no catalog at ", 0) == 0)
+            throw Error(why + " (envcat init creates one)", 1);
+        throw Error("cannot open database " + Tavrel::RedactUri(target) + ": " + why, 1);
+    }
+    if (mode != OpenMode::Existing)
+        return;
+    Tavrel::CADODatabase* db = s->GetLoadParamDatabase();
+    for (const CString& table : envcat::CatalogTableNames())
+        if (!db->TableExists(table))
+            throw Error("the catalog tables are missing in " + Tavrel::RedactUri(target) +
+                            " (run envcat init)",
+                        1);
+}
+
+namespace
+{
+template <class Json> std::string Dump(const Json& j, int indent)
+{
+    try
+    {
+        return j.dump(indent);
+    }
+    catch (const nlohmann::json::type_error&) // 316: a string that is not UTF-8
+    {
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "envcat: some names are not valid UTF-8 (a legacy code "
+                                 "page?); their bad bytes are shown as U+FFFD\n");
+        told = true;
+        return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+}
+} // namespace
+
+std::string DumpJson(const nlohmann::json& j, int indent)
+{
+    return Dump(j, indent);
+}
+
+std::string DumpJson(const nlohmann::ordered_json& j, int indent)
+{
+    return Dump(j, indent);
 }
 
 std::string Fixed(double v, int decimals)
 {
     if (std::isnan(v))
         return "-";
-    char buf[64];
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
+    if (std::fabs(v) >= 1e15)
+    {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        return std::string(buf, r.ptr);
+    }
+    decimals = std::clamp(decimals, 0, 17);
+    char buf[64]; // below 1e15: 16 digits, sign, point and at most 17 decimals
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
 }

@@ -2,6 +2,8 @@
 // Shared pieces of the envcat commands: argument reading and the error that ends a
 // command with one line on stderr.
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +25,8 @@ private:
 };
 
 // Reads "--name value" and "--name=value" options and "--flag" switches from the
-// arguments after the command word. Unknown options are errors.
+// arguments after the command word. Unknown options are errors, and so is an empty or
+// blank value ("--db ''" from an unset variable must never mean the default).
 class Args
 {
 public:
@@ -33,8 +36,12 @@ public:
 
     bool Has(const std::string& name) const;
     std::string Get(const std::string& name, const std::string& def = "") const;
-    // A number option; a text that is not entirely a finite number is an Error.
+    // A number option: a plain decimal ("-1.5", "2e3"; no blanks, hex, inf or nan)
+    // that is finite, else an Error.
     double GetDouble(const std::string& name, double def) const;
+    // A surface coefficient and the like: as GetDouble, and greater than zero.
+    double GetPositive(const std::string& name, double def) const;
+    // Digits with an optional sign, within 32 bits, else an Error.
     int GetInt(const std::string& name, int def) const;
     const std::vector<std::string>& Positional() const { return m_positional; }
 
@@ -52,14 +59,30 @@ struct Command
     int (*run)(const std::vector<std::string>& args);
 };
 
-// Opens the catalog database for a command: --db URI when given, else the one the
-// settings name. Throws Error when it cannot be opened.
-void OpenCatalog(const std::string& uri);
+// How a command opens the catalog.
+enum class OpenMode
+{
+    Create,       // init: a missing SQLite file is created
+    Existing,     // the file must exist and hold the six catalog tables
+    ExistingFile, // the file must exist; the command looks at the tables itself
+};
+
+// Opens the catalog database for a command: --db URI when given (non-empty), else the
+// one the settings name. Throws Error (exit 1) when it cannot be opened: "no catalog
+// at PATH" for a missing file, and for Existing when the catalog tables are missing.
+void OpenCatalog(const std::string& uri, OpenMode mode = OpenMode::Existing);
+
+// JSON text for output. Names from older catalogs may hold bytes of a legacy code
+// page that are not UTF-8: those are replaced by U+FFFD and stderr says so once.
+std::string DumpJson(const nlohmann::json& j, int indent);
+std::string DumpJson(const nlohmann::ordered_json& j, int indent);
 
 // Joins a multi-line message (libpq's, say) into one line.
 std::string OneLine(const std::string& text);
 
-// Formats a double for people: fixed with the given decimals, "-" for NaN.
+// Formats a double for people: fixed with the given decimals, "-" for NaN; a value
+// too large for fixed notation to stay readable (1e15 and beyond) in the shortest
+// exact scientific form.
 std::string Fixed(double v, int decimals);
 } // namespace cli
 

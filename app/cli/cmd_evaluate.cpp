@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -40,11 +41,16 @@ std::string ReadDocument(const std::vector<std::string>& positional)
         throw cli::Error("unexpected argument " + positional[1]);
     if (positional.empty() || positional[0] == "-")
         return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::error_code ec;
+    if (std::filesystem::is_directory(positional[0], ec))
+        throw cli::Error("cannot read " + positional[0] + ": is a directory");
     std::ifstream in(positional[0], std::ios::binary);
     if (!in)
         throw cli::Error("cannot read " + positional[0] + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad())
+        throw cli::Error("cannot read " + positional[0] + ": " + std::strerror(errno));
     return text.str();
 }
 
@@ -126,13 +132,9 @@ CQVArray<CQVTimberingData> LayersFromCatalog(const cli::Args& args, CQVBSCode& c
         throw cli::Error("give either a JSON file or --id/--name, not both");
     if (args.Has("id") && args.Has("name"))
         throw cli::Error("give --id or --name, not both");
+    int id = args.GetInt("id", 0); // a malformed id is a usage error, before any database
     cli::OpenCatalog(args.Get("db"));
-    int id = 0;
-    if (args.Has("id"))
-    {
-        id = args.GetInt("id", 0);
-    }
-    else
+    if (!args.Has("id"))
     {
         id = CQVBSCode::HasBSCode(args.Get("name").c_str(), nullptr);
         if (id < 0)
@@ -152,9 +154,9 @@ CQVArray<CQVTimberingData> LayersFromCatalog(const cli::Args& args, CQVBSCode& c
 SurfaceInput SurfacesFromArgs(const cli::Args& args)
 {
     const CQVCrXs defaults;
-    return {args.GetDouble("outer-summer", defaults.GetWHrXs()),
-            args.GetDouble("outer-winter", defaults.GetDjWHrXs()),
-            args.GetDouble("inner", defaults.GetNHrXs())};
+    return {args.GetPositive("outer-summer", defaults.GetWHrXs()),
+            args.GetPositive("outer-winter", defaults.GetDjWHrXs()),
+            args.GetPositive("inner", defaults.GetNHrXs())};
 }
 
 // Fills the wall and runs winter, then summer — the order of the catalog's evaluation.
@@ -213,7 +215,7 @@ void PrintJson(const CQVWallData& wall)
     out["attenuation"] = NumberOrNull(w.CrSj);
     out["delay_h"] = NumberOrNull(w.CrYc);
     out["thermal_inertia"] = NumberOrNull(w.D);
-    std::cout << out.dump() << "\n";
+    std::cout << cli::DumpJson(out, -1) << "\n";
 }
 
 void PrintText(const CQVWallData& wall)
@@ -260,8 +262,12 @@ int RunEvaluate(const std::vector<std::string>& argv)
         PrintJson(wall);
     else
         PrintText(wall);
-    // The results are printed either way (undefined ones as "-" or null); say why once.
+    // The results are printed either way (undefined ones as "-" or null); say why once
+    // and fail, so a script never takes an undefined result for a good one.
     if (error != Nerova::ErrorNone)
+    {
         std::fprintf(stderr, "envcat evaluate: results undefined: %s\n", ErrorText(error));
+        return 1;
+    }
     return 0;
 }

@@ -15,7 +15,7 @@ int RunInfo(const std::vector<std::string>& argv)
     const cli::Args args(argv, {"db"}, {"json"});
     if (!args.Positional().empty())
         throw cli::Error("unexpected argument " + args.Positional()[0]);
-    cli::OpenCatalog(args.Get("db"));
+    cli::OpenCatalog(args.Get("db"), cli::OpenMode::ExistingFile);
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
     Tavrel::CADODatabase* db = s->GetLoadParamDatabase();
     const char* roles[] = {"categories",   "types",          "constructions",
@@ -35,7 +35,7 @@ int RunInfo(const std::vector<std::string>& argv)
     }
     if (args.Has("json"))
     {
-        std::cout << out.dump(2) << "\n";
+        std::cout << cli::DumpJson(out, 2) << "\n";
     }
     else
     {

@@ -22,7 +22,7 @@ int RunInit(const std::vector<std::string>& argv)
         if (!Tavrel::EnsureDirectory(dir.c_str()))
             throw cli::Error("cannot create folder " + dir, 1);
     }
-    cli::OpenCatalog(uri);
+    cli::OpenCatalog(uri, cli::OpenMode::Create);
     CString error;
     switch (envcat::InitCatalog(s->GetLoadParamDatabase(), args.Has("force"), error))
     {

@@ -94,7 +94,7 @@ int RunList(const std::vector<std::string>& argv)
 
     if (args.Has("json"))
     {
-        std::cout << out.dump(2) << "\n";
+        std::cout << cli::DumpJson(out, 2) << "\n";
         return 0;
     }
     auto fixed = [](const nlohmann::json& v, int d)

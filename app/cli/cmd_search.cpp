@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,11 +17,9 @@ namespace
 // The six kinds the search dialog offers, at their category positions.
 const char* const kKinds[] = {"外墙", "内墙", "屋面", "楼板", "门", "窗"};
 
-nlohmann::json CellNumber(const CString& text)
+nlohmann::ordered_json NumberOrNull(double v)
 {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return (text.IsEmpty() || *end) ? nlohmann::json() : nlohmann::json(v);
+    return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
 }
 } // namespace
 
@@ -45,11 +44,12 @@ int RunSearch(const std::vector<std::string>& argv)
                              "' (外墙, 内墙, 屋面, 楼板, 门 or 窗)");
     }
     const double minValue = args.GetDouble("min", 0), maxValue = args.GetDouble("max", 0);
-    cli::OpenCatalog(args.Get("db"));
-
+    // The coefficients are checked before the database is opened: bad input is a
+    // usage error whatever the catalog.
     envcat::ConstructionSearch search;
-    search.m_queryCrXs.SetWHrXs(args.GetDouble("outer-summer", search.m_queryCrXs.GetWHrXs()));
-    search.m_queryCrXs.SetNHrXs(args.GetDouble("inner", search.m_queryCrXs.GetNHrXs()));
+    search.m_queryCrXs.SetWHrXs(args.GetPositive("outer-summer", search.m_queryCrXs.GetWHrXs()));
+    search.m_queryCrXs.SetNHrXs(args.GetPositive("inner", search.m_queryCrXs.GetNHrXs()));
+    cli::OpenCatalog(args.Get("db"));
     search.m_boundsSource = [&](double& lo, double& hi)
     {
         lo = minValue;
@@ -71,18 +71,19 @@ int RunSearch(const std::vector<std::string>& argv)
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (const auto& r : rows)
         {
-            const int pos = std::atoi(r[7].c_str());
+            // The full values, as list and evaluate give them; the rows are rounded.
+            const envcat::SearchHit& hit = hits.at(static_cast<size_t>(std::atoi(r[7].c_str())));
             nlohmann::ordered_json o;
             o["category"] = std::string(r[1]);
             o["type"] = std::string(r[2]);
             o["name"] = std::string(r[3]);
-            o["summer_u"] = CellNumber(r[4]);
-            o["attenuation"] = CellNumber(r[5]);
-            o["delay_h"] = CellNumber(r[6]);
-            o["id"] = hits.at(static_cast<size_t>(pos)).CodeId;
+            o["summer_u"] = NumberOrNull(hit.SummerU);
+            o["attenuation"] = NumberOrNull(hit.Attenuation);
+            o["delay_h"] = NumberOrNull(hit.DelayH);
+            o["id"] = hit.CodeId;
             out.push_back(o);
         }
-        std::cout << out.dump(2) << "\n";
+        std::cout << cli::DumpJson(out, 2) << "\n";
         return 0;
     }
     if (rows.empty())

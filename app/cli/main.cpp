@@ -3,9 +3,12 @@
 #include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -53,9 +56,11 @@ void PrintUsage(FILE* out)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// Runs the command line; the exit code.
+int Run(std::vector<std::string> args)
+{
     // A settings file given before the command word applies to every command.
     while (!args.empty() && (args[0] == "--config" || args[0].rfind("--config=", 0) == 0))
     {
@@ -75,7 +80,27 @@ int main(int argc, char** argv)
             path = args[0].substr(9);
             args.erase(args.begin());
         }
-        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(path);
+        // An empty value (an unset variable) or a mistyped path never means the
+        // default settings.
+        std::error_code ec;
+        if (path.find_first_not_of(" \t") == std::string::npos)
+        {
+            std::fprintf(stderr, "envcat: option --config needs a value, got an empty one\n");
+            return 2;
+        }
+        if (!std::filesystem::is_regular_file(path, ec))
+        {
+            std::fprintf(stderr, "envcat: settings file %s: %s\n", path.c_str(),
+                         std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
+            return 2;
+        }
+        CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+        settings->SetIniPath(path);
+        if (!settings->GetLastError().IsEmpty())
+        {
+            std::fprintf(stderr, "envcat: %s\n", settings->GetLastError().c_str());
+            return 2;
+        }
     }
     if (args.empty())
     {
@@ -117,4 +142,22 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "envcat: unknown command '%s' (try envcat --help)\n", args[0].c_str());
     return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int code = Run(std::vector<std::string>(argv + 1, argv + argc));
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure.
+    std::cout.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::ferror(stdout) || !std::cout)
+    {
+        const int err = errno;
+        std::fprintf(stderr, "envcat: cannot write the output: %s\n",
+                     err ? std::strerror(err) : "write error");
+        code = code == 0 ? 1 : code;
+    }
+    return code;
 }

@@ -1,13 +1,13 @@
 #include "ADODatabase.h"
 
+#include "ConnInfo.h"
 #include "SqliteStatements.h"
 
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
-#include <libpq-fe.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -146,36 +146,6 @@ SqlValue CellOf(const soci::row& row, size_t i)
         return SqlNull{};
     }
 }
-
-// libpq's own parser turns a postgresql:// URI into keyword='value' pairs, the form
-// SOCI hands to PQconnectdb unchanged.
-bool PostgresConnectString(const std::string& uri, std::string& out, std::string& error)
-{
-    char* err = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(uri.c_str(), &err);
-    if (!opts)
-    {
-        error = err ? err : "malformed PostgreSQL URI";
-        PQfreemem(err);
-        return false;
-    }
-    out.clear();
-    for (PQconninfoOption* o = opts; o->keyword; ++o)
-    {
-        if (!o->val)
-            continue;
-        std::string v;
-        for (const char* c = o->val; *c; ++c)
-        {
-            if (*c == '\\' || *c == '\'')
-                v += '\\';
-            v += *c;
-        }
-        out += std::string(out.empty() ? "" : " ") + o->keyword + "='" + v + "'";
-    }
-    PQconninfoFree(opts);
-    return true;
-}
 } // namespace
 
 bool IsIdentifier(const std::string& name)
@@ -191,18 +161,6 @@ bool IsIdentifier(const std::string& name)
             return false;
     }
     return true;
-}
-
-std::string RedactUri(const std::string& uri)
-{
-    const auto scheme = uri.find("://");
-    const auto at = uri.find('@');
-    if (scheme == std::string::npos || at == std::string::npos || at < scheme)
-        return uri;
-    const auto colon = uri.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at)
-        return uri;
-    return uri.substr(0, colon + 1) + "***" + uri.substr(at);
 }
 
 // On SQLite the queries with parameters run on the connection's own handle with
@@ -283,6 +241,11 @@ CADODatabase::~CADODatabase()
 
 int CADODatabase::Open(const CString& uri)
 {
+    return Open(uri, OpenOptions{});
+}
+
+int CADODatabase::Open(const CString& uri, const OpenOptions& options)
+{
     Close();
     Impl& d = *m_impl;
     try
@@ -298,6 +261,10 @@ int CADODatabase::Open(const CString& uri)
                 std::error_code ec;
                 if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
                     return d.Fail("folder does not exist: " + parent.string());
+                if (std::filesystem::is_directory(path, ec))
+                    return d.Fail(path + " is a directory");
+                if (!options.create && !std::filesystem::exists(path, ec))
+                    return d.Fail("no catalog at " + path);
             }
             // SOCI reads the file name from "db=..."; quotes keep spaces in the path.
             if (path.find('"') != std::string::npos)
@@ -319,12 +286,18 @@ int CADODatabase::Open(const CString& uri)
             d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
             d.engine = Engine::PostgreSQL;
             *d.session << "set client_min_messages to warning";
+            // A lock held by another user, or a statement that runs away, ends in an
+            // error instead of an endless wait.
+            *d.session << "set lock_timeout = " +
+                              std::to_string(std::max(0, options.lockTimeoutMs));
+            *d.session << "set statement_timeout = " +
+                              std::to_string(std::max(0, options.statementTimeoutMs));
         }
         else
         {
             return d.Fail("unknown database URI (expected sqlite:PATH, sqlite::memory: or "
                           "postgresql://...): " +
-                          uri);
+                          RedactUri(uri));
         }
     }
     catch (const std::exception& e)
@@ -332,8 +305,8 @@ int CADODatabase::Open(const CString& uri)
         d.native.reset();
         d.session.reset();
         d.engine = Engine::None;
-        // libpq's messages never include the password; the URI is shown without it.
-        return d.Fail(e.what());
+        // libpq repeats a malformed URI, password included, in its messages.
+        return d.Fail(ScrubSecrets(e.what(), uri));
     }
     d.uri = RedactUri(uri);
     return 1;

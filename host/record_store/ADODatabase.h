@@ -7,6 +7,7 @@
 // keeps the reason of a failure for GetLastError().
 
 #include "CString.h"
+#include "ConnInfo.h"
 #include "SqlValue.h"
 
 #include <memory>
@@ -20,6 +21,17 @@ enum class Engine
     PostgreSQL,
 };
 
+// How a database is opened.
+struct OpenOptions
+{
+    // A missing SQLite file is created; without, it is an error ("no catalog at …").
+    bool create = true;
+    // PostgreSQL: the longest wait for a lock another session holds, and for one
+    // statement, in milliseconds; 0 waits without limit.
+    int lockTimeoutMs = 5000;
+    int statementTimeoutMs = 60000;
+};
+
 class CADODatabase
 {
 public:
@@ -29,8 +41,11 @@ public:
     CADODatabase& operator=(const CADODatabase&) = delete;
 
     // "sqlite:PATH", "sqlite::memory:" or "postgresql://…" (a libpq URI). A SQLite
-    // file must be a database (or missing, then it is created); the folder must exist.
+    // file must be a database (or missing, then it is created unless the options say
+    // otherwise); the folder must exist. PostgreSQL waits at most connect_timeout
+    // (10 s unless the URI sets it) for the server. No message holds a password.
     int Open(const CString& uri);
+    int Open(const CString& uri, const OpenOptions& options);
     void Close();
     bool IsOpen() const;
     Engine GetEngine() const;
@@ -89,9 +104,6 @@ private:
 // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the
 // PostgreSQL limit): the only names ever written into statement text.
 bool IsIdentifier(const std::string& name);
-
-// The URI with any password replaced by "***", for messages and display.
-std::string RedactUri(const std::string& uri);
 
 // True for a decimal number: optional sign, digits with at most one decimal point
 // (at least one digit), optional exponent; white space around it is allowed.

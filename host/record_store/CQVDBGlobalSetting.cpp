@@ -2,6 +2,7 @@
 
 #include "ADODatabase.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -53,6 +54,8 @@ std::string CQVDBGlobalSetting::DefaultDatabaseUri()
 void CQVDBGlobalSetting::SetIniPath(const std::string& path)
 {
     m_db.reset();
+    m_openFailed = false;
+    m_lastError.clear();
     m_iniPath = path;
     if (!m_ini.Load(path))
         m_lastError = FormatString("cannot read settings file %s", path.c_str());
@@ -61,7 +64,7 @@ void CQVDBGlobalSetting::SetIniPath(const std::string& path)
 CString CQVDBGlobalSetting::TableName(const char* key, const char* def) const
 {
     const CString name = GetSysIni("Tables", key, def);
-    return Tavrel::IsIdentifier(name) ? name : CString(def);
+    return Tavrel::IsIdentifier(name) ? name : CString();
 }
 
 CString CQVDBGlobalSetting::GetBSDaLeiTableName() const
@@ -96,30 +99,85 @@ CString CQVDBGlobalSetting::GetDatabaseUri() const
 
 Tavrel::CADODatabase* CQVDBGlobalSetting::GetLoadParamDatabase()
 {
-    if (!m_db)
+    if (!m_db && !m_openFailed)
     {
         if (!OpenDatabase(GetDatabaseUri()))
+        {
+            // Opening the settings' own database is tried again on the next call.
+            m_openFailed = false;
             return nullptr;
+        }
     }
     return m_db.get();
 }
 
 int CQVDBGlobalSetting::OpenDatabase(const CString& uri)
 {
+    return OpenDatabase(uri, true);
+}
+
+CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
+{
+    const char* const tableKeys[] = {"BSDaLei",           "BSType",        "BSCode",
+                                     "BoundingStructure", "TimberingType", "Timbering"};
+    for (const char* key : tableKeys)
+    {
+        std::string v;
+        if (m_ini.Get("Tables", key, v) && !Tavrel::IsIdentifier(v))
+            return FormatString("setting [Tables] %s is not a plain table name: '%s'", key,
+                                v.c_str());
+    }
+    struct Timeout
+    {
+        const char* key;
+        int* ms;
+    };
+    const Timeout timeouts[] = {{"LockTimeout", &options.lockTimeoutMs},
+                                {"StatementTimeout", &options.statementTimeoutMs}};
+    for (const Timeout& t : timeouts)
+    {
+        std::string v;
+        if (!m_ini.Get("Database", t.key, v))
+            continue;
+        const bool number =
+            Tavrel::IsNumeric(v.c_str()) && v.find_first_of("eE") == std::string::npos;
+        const double seconds = number ? std::strtod(v.c_str(), nullptr) : -1.0;
+        if (!number || seconds < 0 || seconds > 86400)
+            return FormatString("setting [Database] %s must be a number of seconds (0 to "
+                                "86400), not '%s'",
+                                t.key, v.c_str());
+        *t.ms = static_cast<int>(std::lround(seconds * 1000.0));
+    }
+    return CString();
+}
+
+int CQVDBGlobalSetting::OpenDatabase(const CString& uri, bool create)
+{
     m_db.reset();
+    m_openFailed = true;
+    Tavrel::OpenOptions options;
+    options.create = create;
+    const CString problem = CheckSettings(options);
+    if (!problem.IsEmpty())
+    {
+        m_lastError = problem;
+        return 0;
+    }
     auto db = std::make_unique<Tavrel::CADODatabase>();
-    if (!db->Open(uri))
+    if (!db->Open(uri, options))
     {
         m_lastError = db->GetLastError();
         return 0;
     }
     m_db = std::move(db);
+    m_openFailed = false;
     return 1;
 }
 
 void CQVDBGlobalSetting::CloseDatabase()
 {
     m_db.reset();
+    m_openFailed = false;
 }
 
 CString CQVDBGlobalSetting::GetSysIni(const char* section, const char* key, const char* def) const
@@ -142,7 +200,13 @@ int CQVDBGlobalSetting::GetSysIniInt(const char* section, const char* key, int d
 
 int CQVDBGlobalSetting::WriteSysIni(const char* section, const char* key, const char* value)
 {
-    m_ini.Set(section, key, value ? value : "");
+    std::string why;
+    if (!m_ini.Set(section ? section : "", key ? key : "", value ? value : "", why))
+    {
+        m_lastError = FormatString("cannot write setting [%s] %s: %s", section ? section : "",
+                                   key ? key : "", why.c_str());
+        return 0;
+    }
     if (!m_ini.Save(m_iniPath))
     {
         m_lastError = FormatString("cannot write settings file %s", m_iniPath.c_str());

@@ -12,7 +12,8 @@
 namespace Tavrel
 {
 class CADODatabase;
-}
+struct OpenOptions;
+} // namespace Tavrel
 
 class CQVDBGlobalSetting
 {
@@ -31,8 +32,10 @@ public:
     const std::string& GetIniPath() const { return m_iniPath; }
 
     // Table names. A configured name that is not a plain identifier
-    // ([A-Za-z_][A-Za-z0-9_]*) is ignored in favour of the default, because table
-    // names are written into statement text.
+    // ([A-Za-z_][A-Za-z0-9_]*) gives an empty name, on which every statement fails,
+    // and the catalog database does not open (GetLastError() names the key): table
+    // names are written into statement text, and a silent switch to the default table
+    // would show another catalog.
     CString GetBSDaLeiTableName() const;
     CString GetBSTypeTableName() const;
     CString GetBSCodeTableName() const;
@@ -46,14 +49,22 @@ public:
     Tavrel::CADODatabase* GetLoadParamDatabase();
     CString GetDatabaseUri() const;
     // Opens another catalog database in place of the current one (the URI is not
-    // written to the INI). Nonzero on success; on failure no database is current.
+    // written to the INI). Nonzero on success; on failure no database is current, and
+    // GetLoadParamDatabase() stays null (it does not fall back to the settings' URI)
+    // until CloseDatabase() or SetIniPath(). With create false a missing SQLite file
+    // is an error instead of a new, empty database. The PostgreSQL lock and
+    // statement timeouts come from [Database] LockTimeout and StatementTimeout
+    // (seconds; 5 and 60 by default, 0 for no limit).
     int OpenDatabase(const CString& uri);
+    int OpenDatabase(const CString& uri, bool create);
     void CloseDatabase();
     CString GetLastError() const { return m_lastError; }
 
     CString GetSysIni(const char* section, const char* key, const char* def) const;
     int GetSysIniInt(const char* section, const char* key, int def) const;
-    // Writes one key to the INI file at once. Nonzero on success.
+    // Writes one key to the INI file at once (mode 0600: it may hold a password).
+    // Nonzero on success; a section, key or value that would make or break a line
+    // (CR, LF, a key or value starting with '[') is refused and nothing is written.
     int WriteSysIni(const char* section, const char* key, const char* value);
 
     ~CQVDBGlobalSetting();
@@ -61,9 +72,12 @@ public:
 private:
     CQVDBGlobalSetting();
     CString TableName(const char* key, const char* def) const;
+    // Empty when the configured table names and timeouts are usable, else why not.
+    CString CheckSettings(Tavrel::OpenOptions& options) const;
 
     std::string m_iniPath;
     IniFile m_ini;
     std::unique_ptr<Tavrel::CADODatabase> m_db;
     CString m_lastError;
+    bool m_openFailed = false; // the last OpenDatabase failed: no database is current
 };

@@ -1,7 +1,12 @@
 #include "IniFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -64,14 +69,27 @@ bool IniFile::Save(const std::string& path) const
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
     const std::string tmp = path + ".tmp";
+    std::string text;
+    for (const auto& l : m_lines)
+        text += l + '\n';
+    // Owner-only from the start: the file may hold a database password.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0; // an older temporary file keeps its mode otherwise
+    for (size_t done = 0; ok && done < text.size();)
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& l : m_lines)
-            out << l << '\n';
-        if (!out.flush())
-            return false;
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+    {
+        std::remove(tmp.c_str());
+        return false;
     }
     // Replace in one step so a crash never leaves half a settings file.
     std::filesystem::rename(tmp, path, ec);
@@ -94,8 +112,22 @@ bool IniFile::Get(const std::string& section, const std::string& key, std::strin
     return false;
 }
 
-void IniFile::Set(const std::string& section, const std::string& key, const std::string& value)
+bool IniFile::Set(const std::string& section, const std::string& key, const std::string& value,
+                  std::string& why)
 {
+    const auto breaksLine = [](const std::string& s)
+    { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value))
+        why = "a line break in a section, key or value";
+    else if (section.find(']') != std::string::npos || Strip(section) != section)
+        why = "a section name with ']' or surrounding blanks";
+    else if (key.empty() || Strip(key) != key || key.find('=') != std::string::npos ||
+             key[0] == '[' || key[0] == ';' || key[0] == '#')
+        why = "a key that is empty, has '=' or blanks around it, or starts with '[', ';' or '#'";
+    else if (!value.empty() && Strip(value)[0] == '[')
+        why = "a value starting with '['";
+    if (!why.empty())
+        return false;
     std::string current, k, v;
     bool inSection = false;
     size_t sectionEnd = std::string::npos; // index after the last line of the section
@@ -113,7 +145,7 @@ void IniFile::Set(const std::string& section, const std::string& key, const std:
         if (KeyOf(m_lines[i], k, v) && k == key)
         {
             m_lines[i] = key + "=" + value;
-            return;
+            return true;
         }
         if (!Strip(m_lines[i]).empty())
             sectionEnd = i + 1;
@@ -124,7 +156,8 @@ void IniFile::Set(const std::string& section, const std::string& key, const std:
             m_lines.emplace_back();
         m_lines.push_back("[" + section + "]");
         m_lines.push_back(key + "=" + value);
-        return;
+        return true;
     }
     m_lines.insert(m_lines.begin() + static_cast<long>(sectionEnd), key + "=" + value);
+    return true;
 }

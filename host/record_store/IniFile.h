@@ -11,11 +11,16 @@ public:
     // Reads the file; a missing file is an empty INI. Returns false only when the
     // file exists but cannot be read.
     bool Load(const std::string& path);
-    // Writes the file, creating its folder. Returns false on failure.
+    // Writes the file, creating its folder, readable by its owner only (mode 0600:
+    // a database URI may hold a password). Returns false on failure.
     bool Save(const std::string& path) const;
 
     bool Get(const std::string& section, const std::string& key, std::string& value) const;
-    void Set(const std::string& section, const std::string& key, const std::string& value);
+    // False, with the reason, for a section, key or value that would not read back as
+    // itself or would start a line of its own: CR, LF or NUL anywhere, an empty key,
+    // a key with '=', a key or value starting with '[' (or a key with ';' or '#').
+    bool Set(const std::string& section, const std::string& key, const std::string& value,
+             std::string& why);
 
 private:
     std::vector<std::string> m_lines;

@@ -1,16 +1,24 @@
 // The envcat program as a script sees it: exit codes, one-line errors, init's refusal
 // to touch a catalog with rows, and the JSON of list, evaluate and search.
 
+#include "ADODatabase.h"
 #include "CatalogTestDb.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -21,17 +29,36 @@ struct CliRun
     std::string err;
 };
 
+int Lines(const std::string& s)
+{
+    int n = 0;
+    for (char c : s)
+        n += c == '\n';
+    return n;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
+{
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + with.size()))
+        text.replace(p, what.size(), with);
+}
+
 class CliTest : public ::testing::Test
 {
 protected:
-    CliRun Envcat(const std::string& args, const std::string& input = "")
+    // Runs envcat with the arguments (shell words; "$T" stands for the test's folder,
+    // "$DB" for --db of its catalog) and the text on stdin. Guarded by timeout(1): a
+    // command that hangs fails with 124 instead of hanging the suite.
+    CliRun Envcat(std::string args, const std::string& input = "")
     {
+        ReplaceAll(args, "$DB", Db());
+        ReplaceAll(args, "$T", m_tmp.Path());
         const std::string errFile = m_tmp.Path() + "/stderr";
         const std::string inFile = m_tmp.Path() + "/stdin";
         std::ofstream(inFile) << input;
         const std::string cmd = "ENVCAT_CONFIG='" + m_tmp.Path() + "/envcat.ini' XDG_DATA_HOME='" +
-                                m_tmp.Path() + "/data' " ENVCAT_CLI " " + args + " <'" + inFile +
-                                "' 2>'" + errFile + "'";
+                                m_tmp.Path() + "/data' timeout 60 " ENVCAT_CLI " " + args + " <'" +
+                                inFile + "' 2>'" + errFile + "'";
         CliRun r{-1, "", ""};
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -45,33 +72,39 @@ protected:
         return r;
     }
     std::string Db() const { return "--db 'sqlite:" + m_tmp.Path() + "/c.db'"; }
+    std::string DbPath() const { return m_tmp.Path() + "/c.db"; }
+
+    // Runs SQL on the test's catalog through the record store.
+    void RunSql(const std::string& sql, const Tavrel::SqlParams& params)
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + DbPath()), 1) << db.GetLastError();
+        ASSERT_EQ(db.RunSql(sql, params), 1) << db.GetLastError();
+    }
 
     envcat_test::TempDir m_tmp;
 };
 
-int Lines(const std::string& s)
-{
-    int n = 0;
-    for (char c : s)
-        n += c == '\n';
-    return n;
-}
+const std::string kWall = R"({"layers":[{"thickness":200,"factor":1.0,"density":2500,)"
+                          R"("conductivity":1.74,"specific_heat":0.92}]})";
+const std::string kNoConductivity = R"({"layers":[{"thickness":200,"factor":1.0,)"
+                                    R"("density":2500,"conductivity":0,"specific_heat":0.92}]})";
 
 TEST_F(CliTest, InitRefusesACatalogWithRowsUnlessForced)
 {
-    CliRun r = Envcat("init " + Db());
+    CliRun r = Envcat("init $DB");
     ASSERT_EQ(r.code, 0) << r.err;
-    r = Envcat("info --json " + Db());
+    r = Envcat("info --json $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto info = nlohmann::json::parse(r.out);
     EXPECT_EQ(info["tables"][5]["rows"], 82);
 
-    r = Envcat("init " + Db());
+    r = Envcat("init $DB");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("--force"), std::string::npos) << r.out;
-    r = Envcat("init --force " + Db());
+    r = Envcat("init --force $DB");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(nlohmann::json::parse(Envcat("info --json " + Db()).out), info);
+    EXPECT_EQ(nlohmann::json::parse(Envcat("info --json $DB").out), info);
 }
 
 TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder)
@@ -81,80 +114,285 @@ TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder)
     EXPECT_TRUE(std::ifstream(m_tmp.Path() + "/data/envcat/catalog.db").good());
 }
 
-TEST_F(CliTest, BadInputGivesOneLineAndANonZeroExit)
+// An unset variable in a script ("--db $CATALOG") once made init --force replace the
+// user's default catalog.
+TEST_F(CliTest, AnEmptyDbValueNeverReachesTheDefaultCatalog)
 {
-    std::ofstream(m_tmp.Path() + "/junk.db") << "not a database at all, just some text here";
-    const std::pair<std::string, int> cases[] = {
-        {"", 2},
-        {"frobnicate", 2},
-        {"info --db mysql://x", 1},
-        {"info --db 'sqlite:" + m_tmp.Path() + "/no/such/dir/x.db'", 1},
-        {"info --db 'sqlite:" + m_tmp.Path() + "/junk.db'", 1},
-        {"info --db 'sqlite:" + m_tmp.Path() + "/empty.db'", 1}, // tables missing
-        {"info --db postgresql://nobody:secret@127.0.0.1:1/x", 1},
-        {"info --bogus", 2},
-        {"init --db", 2},
-        {"search --min 1 " + Db(), 2},
-        {"search --min x --max 1 " + Db(), 2},
-        {"search --min 0 --max 1 --kind 墙 " + Db(), 2},
-        {"evaluate --id 999999 " + Db(), 1},
-    };
-    ASSERT_EQ(Envcat("init " + Db()).code, 0);
-    for (const auto& [args, code] : cases)
+    ASSERT_EQ(Envcat("init").code, 0);
+    const std::string defaultDb = m_tmp.Path() + "/data/envcat/catalog.db";
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + defaultDb), 1);
+        ASSERT_EQ(db.RunSql("delete from Timbering where ID=?", {1}), 1);
+    }
+    for (const char* args : {"init --force --db ''", "init --force --db=", "init --force --db ' '",
+                             "--config '' init --force"})
     {
         const CliRun r = Envcat(args);
-        EXPECT_EQ(r.code, code) << args << "\n" << r.err;
-        EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
-        EXPECT_EQ(r.err.find("secret"), std::string::npos) << "a password is never shown";
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("needs a value"), std::string::npos) << r.err;
     }
+    const auto info = nlohmann::json::parse(Envcat("info --json").out);
+    EXPECT_EQ(info["tables"][5]["rows"], 81) << "the default catalog was left as it was";
 }
 
-TEST_F(CliTest, EvaluateJsonInput)
+struct Case
 {
-    const std::string wall = R"({"layers":[{"thickness":200,"factor":1.0,"density":2500,)"
-                             R"("conductivity":1.74,"specific_heat":0.92}]})";
-    CliRun r = Envcat("evaluate --json --outer-summer 19 --inner 8.7", wall);
-    ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
-    EXPECT_NEAR(j["summer_u"].get<double>(), 1.0 / (1 / 8.7 + 0.2 / 1.74 + 1 / 19.0), 1e-9);
-    for (const char* bad : {"{", R"({"layers":[{"thickness":-1}]})", "[]"})
+    std::string args;
+    std::string input; // stdin
+    int code;
+    std::string err; // the one stderr line holds this; empty: stderr is empty
+    std::string out; // stdout holds this (empty: not looked at)
+};
+
+// Every case: the exit code, exactly one line on stderr (none for a success) that says
+// what went wrong, and no password anywhere in the output.
+TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    std::ofstream(m_tmp.Path() + "/junk.db") << "not a database at all, just some text here";
     {
-        r = Envcat("evaluate", bad);
-        EXPECT_EQ(r.code, 2) << bad;
-        EXPECT_EQ(Lines(r.err), 1) << bad << r.err;
+        Tavrel::CADODatabase db; // a SQLite database without the catalog tables
+        ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/other.db"), 1);
+        ASSERT_EQ(db.RunSql("create table Notes (ID integer primary key, Text text)"), 1);
     }
+    std::ofstream(m_tmp.Path() + "/badtables.ini") << "[Tables]\nBSCode=BSCode; drop table x\n";
+    std::ofstream(m_tmp.Path() + "/wall.json") << kWall;
+    const Case cases[] = {
+        // Commands, help and unknown words.
+        {"", "", 2, "no command given", ""},
+        {"frobnicate", "", 2, "unknown command 'frobnicate'", ""},
+        {"--help", "", 0, "", "commands:"},
+        {"list --help", "", 0, "", "usage: envcat list"},
+        {"info --bogus", "", 2, "unknown option --bogus", ""},
+        {"init --db", "", 2, "option --db needs a value", ""},
+        // Empty and blank values are usage errors, never the default.
+        {"list --db ''", "", 2, "option --db needs a value, got an empty one", ""},
+        {"list --db=", "", 2, "option --db needs a value, got an empty one", ""},
+        {"search --min 0 --max 1 --kind '' $DB", "", 2, "option --kind needs a value", ""},
+        {"evaluate --method '' $T/wall.json", "", 2, "option --method needs a value", ""},
+        {"--config '' info $DB", "", 2, "option --config needs a value", ""},
+        {"--config= info $DB", "", 2, "option --config needs a value", ""},
+        {"--config $T/missing.ini info $DB", "", 2, "missing.ini: no such file", ""},
+        {"--config $T info $DB", "", 2, "not a regular file", ""},
+        // Numbers are plain decimals; coefficients are positive.
+        {"search --min 1 $DB", "", 2, "--min and --max are required", ""},
+        {"search --min x --max 1 $DB", "", 2, "option --min needs a number, got 'x'", ""},
+        {"search --min 0x1 --max 2 $DB", "", 2, "option --min needs a number, got '0x1'", ""},
+        {"search --min ' 1' --max 2 $DB", "", 2, "option --min needs a number, got ' 1'", ""},
+        {"search --min nan --max 2 $DB", "", 2, "option --min needs a number", ""},
+        {"search --min 0 --max 1e999 $DB", "", 2, "option --max needs a number", ""},
+        {"search --min 0 --max 1 --kind 墙 $DB", "", 2, "unknown kind '墙'", ""},
+        {"search --min 0 --max 9 --inner 0 $DB", "", 2, "--inner needs a number greater than 0",
+         ""},
+        {"search --min 0 --max 9 --inner -5 $DB", "", 2, "--inner needs a number greater than 0",
+         ""},
+        {"search --min 0 --max 9 --outer-summer 0 $DB", "", 2,
+         "--outer-summer needs a number greater than 0", ""},
+        {"evaluate --inner 0 $T/wall.json", "", 2, "--inner needs a number greater than 0", ""},
+        {"evaluate --outer-winter -1 $T/wall.json", "", 2, "--outer-winter needs a number", ""},
+        {"evaluate --outer-summer inf $T/wall.json", "", 2, "--outer-summer needs a number", ""},
+        {"evaluate --id ' 1' $DB", "", 2, "option --id needs an integer, got ' 1'", ""},
+        {"evaluate --id 1.0 $DB", "", 2, "option --id needs an integer, got '1.0'", ""},
+        {"evaluate --id 0x1 $DB", "", 2, "option --id needs an integer, got '0x1'", ""},
+        {"evaluate --id 99999999999 $DB", "", 2, "option --id needs an integer", ""},
+        {"evaluate --id 999999 $DB", "", 1, "no construction has id 999999", ""},
+        // Evaluate's input.
+        {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": is a directory", ""},
+        {"evaluate $T/none.json", "", 2, "cannot read " + m_tmp.Path() + "/none.json", ""},
+        {"evaluate", "{", 2, "malformed JSON", ""},
+        {"evaluate", R"({"layers":[{"thickness":-1}]})", 2, "layer 1: negative thickness -1", ""},
+        {"evaluate", "[]", 2, "must be a JSON object", ""},
+        {"evaluate --json", kWall, 0, "", "\"summer_u\":"},
+        // Undefined results are printed as before, and the command fails.
+        {"evaluate --json", kNoConductivity, 1, "results undefined: a layer with a thickness",
+         "\"summer_u\":null"},
+        {"evaluate", kNoConductivity, 1, "results undefined", "summer U            -"},
+        // Only init creates a database; every other command needs the catalog.
+        {"list --db 'sqlite:$T/typo.db'", "", 1,
+         "no catalog at " + m_tmp.Path() + "/typo.db (envcat init creates one)", ""},
+        {"search --min 0 --max 9 --db 'sqlite:$T/typo.db'", "", 1, "no catalog at", ""},
+        {"evaluate --id 1 --db 'sqlite:$T/typo.db'", "", 1, "no catalog at", ""},
+        {"info --db 'sqlite:$T/typo.db'", "", 1, "no catalog at", ""},
+        {"list --db 'sqlite:$T'", "", 1, "is a directory", ""},
+        {"list --db 'sqlite:$T/other.db'", "", 1, "the catalog tables are missing", ""},
+        {"search --min 0 --max 9 --db 'sqlite:$T/other.db'", "", 1,
+         "the catalog tables are missing", ""},
+        {"evaluate --id 1 --db 'sqlite:$T/other.db'", "", 1, "the catalog tables are missing", ""},
+        {"info --db 'sqlite:$T/other.db'", "", 1, "the catalog tables are missing", "missing"},
+        {"info --db 'sqlite:$T/junk.db'", "", 1, "cannot open database", ""},
+        {"info --db 'sqlite:$T/no/such/dir/x.db'", "", 1, "folder does not exist", ""},
+        {"info --db mysql://x", "", 1, "unknown database URI", ""},
+        {"--config $T/badtables.ini list $DB", "", 1,
+         "setting [Tables] BSCode is not a plain table name", ""},
+        // Passwords, in every form, never show.
+        {"info --db postgresql://nobody:secret@127.0.0.1:1/x", "", 1, "postgresql://nobody:***@",
+         ""},
+        {"info --db 'postgresql://u:sec@ret@127.0.0.1:1/x'", "", 1, "%40", ""},
+        {"info --db 'postgresql://u:sec%zzret@127.0.0.1:1/x'", "", 1, "percent-encoded", ""},
+        {"info --db 'postgresql://u@127.0.0.1:1/x?password=secret&connect_timeout=2'", "", 1,
+         "?password=***&connect_timeout=2", ""},
+        {"info --db 'postgresql://u@127.0.0.1:1/x?password=sec&ret'", "", 1, "password=***", ""},
+        {"info --db 'postgresql://u:sec/ret@127.0.0.1:1/x'", "", 1, "postgresql://u:***@", ""},
+        {"info --db 'host=h password=secret'", "", 1, "password=***", ""},
+        {"info --db 'mysql://root:secret@h/x'", "", 1, "mysql://root:***@h/x", ""},
+        // A full disk is a failure, not a silent success.
+        {"list --json $DB >/dev/full", "", 1, "envcat: cannot write the output", ""},
+        {"--help >/dev/full", "", 1, "envcat: cannot write the output", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const CliRun r = Envcat(c.args, c.input);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        if (c.err.empty())
+        {
+            EXPECT_EQ(r.err, "") << c.args;
+        }
+        else
+        {
+            EXPECT_EQ(Lines(r.err), 1) << c.args << "\n" << r.err;
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        }
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+        for (const char* secret : {"secret", "sec@ret", "sec%zz", "ret'", "\"ret", "sec/ret"})
+            EXPECT_EQ((r.out + r.err).find(secret), std::string::npos)
+                << c.args << ": a password is never shown\n"
+                << r.err;
+    }
+    for (const char* name : {"typo.db", "no/such/dir/x.db"})
+        EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/" + name))
+            << name << ": only init creates a database";
+}
+
+// A server that accepts the connection and never answers (a socket of this test that
+// nobody reads) ends in libpq's connect timeout, 10 s by default, instead of a hang.
+TEST_F(CliTest, AServerThatNeverAnswersTimesOut)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+
+    const CliRun r = Envcat("info --db postgresql://nobody@127.0.0.1:" + port + "/x");
+    close(listener);
+    EXPECT_EQ(r.code, 1) << "124 would mean envcat hung until timeout(1) killed it\n" << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("timeout expired"), std::string::npos) << r.err;
+}
+
+// A password given in the query of a working URI is hidden on info's database line.
+TEST_F(CliTest, InfoShowsAWorkingUriWithoutItsPassword)
+{
+    const char* server = std::getenv("ENVCAT_TEST_PG");
+    if (!server || !*server)
+        GTEST_SKIP() << "ENVCAT_TEST_PG names no PostgreSQL server";
+    const std::string uri = std::string(server) +
+                            (std::string(server).find('?') == std::string::npos ? "?" : "&") +
+                            "password=hunter2";
+    const CliRun r = Envcat("info --db '" + uri + "'");
+    EXPECT_NE(r.out.find("database: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("password=***"), std::string::npos) << r.out;
+    EXPECT_EQ((r.out + r.err).find("hunter2"), std::string::npos) << r.out << r.err;
+}
+
+// Names from older catalogs may hold bytes of a legacy code page; one such name once
+// broke every JSON output.
+TEST_F(CliTest, ANameThatIsNotUtf8KeepsEveryOutputWorking)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto tree = nlohmann::json::parse(Envcat("list --json --constructions $DB").out);
+    const auto& first = tree["categories"][0]["types"][0]["constructions"][0];
+    const std::string legacy = "\xc9\xb0\xbd\xac"; // GBK bytes: not UTF-8
+    RunSql("update BSCode set Name=? where ID=?", {legacy, first["id"].get<int>()});
+    RunSql("update Timbering set Name=? where ID=?", {legacy + "2", 1});
+
+    const double u = first["summer_u"].get<double>();
+    const std::string range =
+        " --min " + std::to_string(u - 0.005) + " --max " + std::to_string(u + 0.005);
+    for (const std::string& args : std::vector<std::string>{
+             "list --json $DB", "search --json --all" + range + " $DB",
+             "evaluate --json --id " + std::to_string(first["id"].get<int>()) + " $DB"})
+    {
+        const CliRun r = Envcat(args);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("not valid UTF-8"), std::string::npos) << r.err;
+        EXPECT_TRUE(nlohmann::json::accept(r.out)) << args;
+        EXPECT_NE(r.out.find("\xef\xbf\xbd"), std::string::npos) << "U+FFFD in " << args;
+    }
+    const CliRun text = Envcat("list $DB");
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.err, "");
+    EXPECT_NE(text.out.find(legacy), std::string::npos) << "the text output shows the bytes";
+}
+
+// A very heavy construction has an attenuation of many digits; text output once cut
+// it at 64 bytes.
+TEST_F(CliTest, LargeValuesPrintInFullInText)
+{
+    const std::string heavy = R"({"layers":[{"thickness":24000,"factor":1.0,"density":2500,)"
+                              R"("conductivity":1.74,"specific_heat":0.92}]})";
+    const CliRun json = Envcat("evaluate --json", heavy);
+    ASSERT_EQ(json.code, 0) << json.err;
+    const double attenuation = nlohmann::json::parse(json.out)["attenuation"].get<double>();
+    ASSERT_GT(attenuation, 1e63) << "the fixture must be past what 64 bytes of %f hold";
+
+    const CliRun text = Envcat("evaluate", heavy);
+    ASSERT_EQ(text.code, 0) << text.err;
+    const std::string key = "attenuation         ";
+    const size_t at = text.out.find(key);
+    ASSERT_NE(at, std::string::npos) << text.out;
+    const std::string shown =
+        text.out.substr(at + key.size(), text.out.find('\n', at) - at - key.size());
+    char* end = nullptr;
+    const double parsed = std::strtod(shown.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << shown;
+    EXPECT_DOUBLE_EQ(parsed, attenuation) << shown;
 }
 
 TEST_F(CliTest, CatalogConstructionsByIdNameListAndSearchAgree)
 {
-    ASSERT_EQ(Envcat("init " + Db()).code, 0);
-    CliRun r = Envcat("list --json --constructions " + Db());
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("list --json --constructions $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto tree = nlohmann::json::parse(r.out);
     ASSERT_EQ(tree["categories"][0]["name"], "外墙");
     const auto& first = tree["categories"][0]["types"][0]["constructions"][0];
 
-    r = Envcat("evaluate --json --id " + std::to_string(first["id"].get<int>()) + " " + Db());
+    r = Envcat("evaluate --json --id " + std::to_string(first["id"].get<int>()) + " $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto byId = nlohmann::json::parse(r.out);
     EXPECT_EQ(byId["name"], first["name"]);
     EXPECT_DOUBLE_EQ(byId["summer_u"].get<double>(), first["summer_u"].get<double>());
 
-    r = Envcat("evaluate --json --name '" + first["name"].get<std::string>() + "' " + Db());
+    r = Envcat("evaluate --json --name '" + first["name"].get<std::string>() + "' $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["id"], first["id"]);
 
+    // search --json gives the full values, as list does, not the rounded display text.
     const double u = first["summer_u"].get<double>();
     r = Envcat("search --json --kind 外墙 --min " + std::to_string(u - 0.005) + " --max " +
-               std::to_string(u + 0.005) + " " + Db());
+               std::to_string(u + 0.005) + " $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto hits = nlohmann::json::parse(r.out);
     bool found = false;
     for (const auto& h : hits)
     {
         EXPECT_EQ(h["category"], "外墙");
-        found = found || h["id"] == first["id"];
+        if (h["id"] != first["id"])
+            continue;
+        found = true;
+        EXPECT_DOUBLE_EQ(h["summer_u"].get<double>(), u);
+        EXPECT_DOUBLE_EQ(h["attenuation"].get<double>(), first["attenuation"].get<double>());
+        EXPECT_DOUBLE_EQ(h["delay_h"].get<double>(), first["delay_h"].get<double>());
     }
     EXPECT_TRUE(found) << r.out;
+    EXPECT_NE(std::round(u * 100) / 100, u) << "the fixture must have more than two decimals";
 }
 } // namespace

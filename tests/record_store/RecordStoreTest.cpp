@@ -318,4 +318,36 @@ TEST_F(RecordStoreTest, ALostConnectionIsAFailedResult)
     EXPECT_EQ(other.RunSql("select 1", {1}), 0);
     EXPECT_EQ(other.Query("select * from Sample where ID=?", {1}, ignored), 0);
 }
+
+// A row locked by another office user ends in a clear error after the configured
+// lock timeout instead of an endless wait; the statement timeout is set too.
+TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite keeps its own busy timeout";
+    const int id = Add("locked");
+    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    auto show = [](Tavrel::CADODatabase* db, const char* name)
+    {
+        Tavrel::ResultSet rs;
+        EXPECT_EQ(db->Query(std::string("show ") + name, {}, rs), 1) << db->GetLastError();
+        return rs.Rows() == 1 ? std::get<std::string>(rs.cells[0]) : std::string();
+    };
+    EXPECT_EQ(show(Db(), "lock_timeout"), "5s");
+    EXPECT_EQ(show(Db(), "statement_timeout"), "1min");
+
+    ASSERT_EQ(s->WriteSysIni("Database", "LockTimeout", "0.2"), 1);
+    ASSERT_EQ(s->WriteSysIni("Database", "StatementTimeout", "30"), 1);
+    ASSERT_EQ(s->OpenDatabase(Uri()), 1) << s->GetLastError();
+    EXPECT_EQ(show(Db(), "lock_timeout"), "200ms");
+    EXPECT_EQ(show(Db(), "statement_timeout"), "30s");
+
+    Tavrel::CADODatabase holder;
+    ASSERT_EQ(holder.Open(Uri()), 1);
+    ASSERT_EQ(holder.BeginTrans(), 1);
+    ASSERT_EQ(holder.RunSql("update Sample set Name=? where ID=?", {std::string("mine"), id}), 1);
+    EXPECT_EQ(Db()->RunSql("update Sample set Name=? where ID=?", {std::string("yours"), id}), 0);
+    EXPECT_NE(Db()->GetLastError().find("lock timeout"), std::string::npos) << Db()->GetLastError();
+    ASSERT_EQ(holder.RollbackTrans(), 1);
+}
 } // namespace

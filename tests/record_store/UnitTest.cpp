@@ -99,13 +99,125 @@ TEST_F(SettingsTest, WrittenValuesPersistInTheFile)
     EXPECT_EQ(text.find("MinValue"), text.rfind("MinValue")) << text;
 }
 
-TEST_F(SettingsTest, TableNameThatIsNotAnIdentifierFallsBackToTheDefault)
+// A name that is not a plain identifier is never written into a statement, and it
+// does not silently switch to the default table (another catalog): the name is empty
+// and the database does not open, with the key in the message.
+TEST_F(SettingsTest, TableNameThatIsNotAnIdentifierIsAnErrorNamingTheKey)
 {
+    const std::string uri = "sqlite:" + m_tmp.Path() + "/c.db";
     const char* bad[] = {"x; drop table BSCode", "a b", "1abc", "名称", ""};
     for (const char* name : bad)
     {
         ASSERT_EQ(S()->WriteSysIni("Tables", "BSCode", name), 1);
-        EXPECT_EQ(S()->GetBSCodeTableName(), "BSCode") << name;
+        EXPECT_EQ(S()->GetBSCodeTableName(), "") << name;
+        EXPECT_EQ(S()->OpenDatabase(uri), 0) << name;
+        EXPECT_EQ(S()->GetLoadParamDatabase(), nullptr);
+        EXPECT_NE(S()->GetLastError().find("[Tables] BSCode"), std::string::npos)
+            << S()->GetLastError();
+    }
+    ASSERT_EQ(S()->WriteSysIni("Tables", "BSCode", "MyCodes"), 1);
+    EXPECT_EQ(S()->GetBSCodeTableName(), "MyCodes");
+    EXPECT_EQ(S()->OpenDatabase(uri), 1) << S()->GetLastError();
+}
+
+// A value with a line break once wrote "[Tables]" on a line of its own, and the next
+// read took the catalog from another table.
+TEST_F(SettingsTest, WritesThatWouldMakeOrBreakLinesAreRefused)
+{
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"BSStruct", "MinValue", "1\n[Tables]\nBSCode=Other"},
+        {"BSStruct", "MinValue", "1\r[Tables]"},
+        {"BSStruct", "Min\nValue", "1"},
+        {"BSStruct", "[Tables]", "x"},
+        {"BSStruct", "MinValue", "[Tables]"},
+        {"BSStruct", "MinValue", " [Tables]"},
+        {"BSStruct", "Min=Value", "1"},
+        {"BSStruct", "", "1"},
+        {"BS]Struct", "MinValue", "1"},
+        {"BS\nStruct", "MinValue", "1"},
+        {"BSStruct", "; note", "1"},
+    };
+    ASSERT_EQ(S()->WriteSysIni("BSStruct", "MinValue", "0.5"), 1);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(S()->WriteSysIni(c.section, c.key, c.value), 0) << c.key << "=" << c.value;
+        EXPECT_FALSE(S()->GetLastError().IsEmpty());
+    }
+    S()->SetIniPath(m_ini); // read back what the file holds
+    EXPECT_EQ(S()->GetSysIni("BSStruct", "MinValue", "x"), "0.5");
+    EXPECT_EQ(S()->GetSysIni("Tables", "BSCode", "none"), "none");
+    std::ifstream in(m_ini);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[BSStruct]\nMinValue=0.5\n");
+    EXPECT_EQ(S()->WriteSysIni("Paths", "WallBmpDir", "/data/[pics]/a=b; c"), 1)
+        << "brackets, '=' and ';' inside a value are fine";
+}
+
+// The settings file may hold a database password: owner-only, even when an older
+// file or temporary file was readable by others.
+TEST_F(SettingsTest, TheSettingsFileIsWrittenOwnerOnly)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(m_ini).parent_path());
+    std::ofstream(m_ini) << "[Database]\nURI=sqlite:x.db\n";
+    std::ofstream(m_ini + ".tmp") << "stale";
+    fs::permissions(m_ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    fs::permissions(m_ini + ".tmp", fs::perms::all);
+    S()->SetIniPath(m_ini);
+    ASSERT_EQ(S()->WriteSysIni("Database", "URI", "postgresql://u:pw@h/db"), 1);
+    EXPECT_EQ(fs::status(m_ini).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    S()->SetIniPath(m_ini);
+    EXPECT_EQ(S()->GetDatabaseUri(), "postgresql://u:pw@h/db");
+}
+
+TEST_F(SettingsTest, AFailedOpenLeavesNoDatabaseCurrent)
+{
+    const std::string good = "sqlite:" + m_tmp.Path() + "/settings.db";
+    ASSERT_EQ(S()->WriteSysIni("Database", "URI", good.c_str()), 1);
+    ASSERT_NE(S()->GetLoadParamDatabase(), nullptr);
+    EXPECT_EQ(S()->OpenDatabase("sqlite:" + m_tmp.Path() + "/no/such/folder.db"), 0);
+    EXPECT_EQ(S()->GetLoadParamDatabase(), nullptr)
+        << "the settings' database must not stand in for the one asked for";
+    EXPECT_EQ(S()->GetLoadParamDatabase(), nullptr);
+    S()->CloseDatabase();
+    EXPECT_NE(S()->GetLoadParamDatabase(), nullptr) << "closing starts over from the settings";
+}
+
+TEST_F(SettingsTest, OnlyAnOpenThatMayCreateMakesAFile)
+{
+    const std::string path = m_tmp.Path() + "/new.db";
+    EXPECT_EQ(S()->OpenDatabase("sqlite:" + path, false), 0);
+    EXPECT_EQ(S()->GetLastError(), "no catalog at " + path);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(S()->OpenDatabase("sqlite:" + m_tmp.Path(), true), 0);
+    EXPECT_NE(S()->GetLastError().find("is a directory"), std::string::npos);
+    EXPECT_EQ(S()->OpenDatabase("sqlite:" + path, true), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(S()->OpenDatabase("sqlite:" + path, false), 1) << "an existing file opens";
+}
+
+TEST_F(SettingsTest, TimeoutSettingsMustBeSeconds)
+{
+    const std::string uri = "sqlite:" + m_tmp.Path() + "/t.db";
+    for (const char* bad : {"", "abc", "-1", "5s", "1e3", "100000"})
+    {
+        ASSERT_EQ(S()->WriteSysIni("Database", "StatementTimeout", bad), 1);
+        EXPECT_EQ(S()->OpenDatabase(uri), 0) << bad;
+        EXPECT_NE(S()->GetLastError().find("[Database] StatementTimeout"), std::string::npos)
+            << S()->GetLastError();
+    }
+    for (const char* good : {"0", "2.5", "60"})
+    {
+        ASSERT_EQ(S()->WriteSysIni("Database", "StatementTimeout", good), 1);
+        EXPECT_EQ(S()->OpenDatabase(uri), 1) << good << ": " << S()->GetLastError();
     }
 }
 
@@ -165,8 +277,70 @@ TEST(DatabaseOpen, BadUrisAreFailedResults)
 
 TEST(DatabaseOpen, PasswordsNeverShowInTheUri)
 {
-    EXPECT_EQ(Tavrel::RedactUri("postgresql://u:secret@h:5432/db"), "postgresql://u:***@h:5432/db");
-    EXPECT_EQ(Tavrel::RedactUri("postgresql://u@h/db"), "postgresql://u@h/db");
-    EXPECT_EQ(Tavrel::RedactUri("sqlite:/a:b@c.db"), "sqlite:/a:b@c.db");
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://u:secret@h:5432/db", "postgresql://u:***@h:5432/db"},
+        {"postgresql://u@h/db", "postgresql://u@h/db"},
+        {"postgresql://h:5432/db", "postgresql://h:5432/db"},
+        {"sqlite:/a:b@c.db", "sqlite:/a:b@c.db"},
+        {"postgresql://u:p@ss@h/db", "postgresql://u:***@h/db"},  // raw '@'
+        {"postgresql://u:p%zz@h/db", "postgresql://u:***@h/db"},  // bad escape
+        {"postgresql://u:pa/ss@h/db", "postgresql://u:***@h/db"}, // raw '/'
+        {"postgres://u:s?x@h/db?sslmode=disable", "postgres://u:***@h/db?sslmode=disable"},
+        {"postgresql://u@h/db?password=secret", "postgresql://u@h/db?password=***"},
+        {"postgresql://h/db?sslmode=require&password=s&port=5",
+         "postgresql://h/db?sslmode=require&password=***&port=5"},
+        {"postgresql://h/db?password=a&b&port=5", "postgresql://h/db?password=***&port=5"},
+        {"postgresql://h/db?PassWord=x", "postgresql://h/db?PassWord=***"},
+        {"postgresql://h/db?pass%77ord=x", "postgresql://h/db?pass%77ord=***"},
+        {"postgresql://u:a@h/db?password=b", "postgresql://u:***@h/db?password=***"},
+        {"host=h password=secret dbname=x", "host=h password=*** dbname=x"},
+        {"host=h password = 'se cret' dbname=x", "host=h password = *** dbname=x"},
+        {"password='it\\'s' host=h", "password=*** host=h"},
+        {"mysql://root:toor@h/x", "mysql://root:***@h/x"},
+    };
+    for (const auto& [uri, redacted] : cases)
+        EXPECT_EQ(Tavrel::RedactUri(uri), redacted) << uri;
+}
+
+// libpq repeats a malformed URI or pieces of it; the message shown keeps none of the
+// password, and the wrapper's own message does not either.
+TEST(DatabaseOpen, LibpqMessagesAreScrubbed)
+{
+    const char* uris[] = {
+        "postgresql://u:p@ssw0rd@127.0.0.1:1/x",
+        "postgresql://u:sec%zzret@127.0.0.1:1/x",
+        "postgresql://u@127.0.0.1:1/x?password=sec%zzret",
+        "postgresql://u@127.0.0.1:1/x?password=sec&ret&connect_timeout=2",
+        "postgresql://u:sec/ret@127.0.0.1:1/x",
+        "postgresql://u:secret@127.0.0.1:1/x?connect_timeout=2",
+        "postgresql://u:secret@[::1/x",
+        "mysql://u:secret@h/x",
+        "host=h password=secret",
+    };
+    for (const char* uri : uris)
+    {
+        Tavrel::CADODatabase db;
+        EXPECT_EQ(db.Open(uri), 0) << uri;
+        const std::string error = db.GetLastError();
+        EXPECT_FALSE(error.empty()) << uri;
+        for (const char* piece : {"secret", "sec%zz", "ssw0rd", "p@ss", "ret\"", "\"ret"})
+            EXPECT_EQ(error.find(piece), std::string::npos) << uri << "\n" << error;
+    }
+    EXPECT_EQ(Tavrel::ScrubSecrets("bad value \"p\" near \"x\"", "postgresql://u:p@q@h/x"),
+              "bad value \"***\" near \"x\"");
+}
+
+TEST(DatabaseOpen, ConnectTimeoutIsTenSecondsUnlessTheUriSetsOne)
+{
+    std::string conninfo, error;
+    ASSERT_TRUE(Tavrel::PostgresConnectString("postgresql://u@h:5/db", conninfo, error));
+    EXPECT_NE(conninfo.find("connect_timeout='10'"), std::string::npos) << conninfo;
+    EXPECT_NE(conninfo.find("host='h'"), std::string::npos) << conninfo;
+    ASSERT_TRUE(
+        Tavrel::PostgresConnectString("postgresql://u@h/db?connect_timeout=3", conninfo, error));
+    EXPECT_NE(conninfo.find("connect_timeout='3'"), std::string::npos) << conninfo;
+    EXPECT_EQ(conninfo.find("connect_timeout='10'"), std::string::npos) << conninfo;
+    EXPECT_FALSE(Tavrel::PostgresConnectString("postgresql://u:a@b@h/db", conninfo, error));
+    EXPECT_NE(error.find("%40"), std::string::npos) << error;
 }
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using records_test::ExpectSameRecord;
@@ -89,6 +90,53 @@ TEST_F(TimberingTest, LoadSetsTheMaterialIdToTheRowId)
     ASSERT_EQ(probe.IsExist(nullptr), Nerova::DBStatusExist);
     EXPECT_EQ(probe.ID, a.ID);
     EXPECT_EQ(probe.GetStuffID(), a.ID);
+}
+
+// SQLite stored NaN as NULL and PostgreSQL kept it: both engines now refuse a material
+// value that is not finite or is negative, and write nothing.
+TEST_F(TimberingTest, ValuesThatAreNoMaterialAreRefusedOnEveryEngine)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    CQVTimbering stored;
+    stored.SetStuffName("Brick");
+    stored.SetGMD(1800);
+    stored.SetDrXs(0.81);
+    stored.SetBRr(1.05);
+    ASSERT_EQ(stored.AddIfNotExist(nullptr, 1), Nerova::DBStatusAdded);
+    const int rows = envcat::CountRows(Db(), "Timbering");
+
+    struct Case
+    {
+        double density, conductivity, specificHeat;
+    };
+    const Case cases[] = {{nan, 1, 1},  {1, nan, 1}, {1, 1, nan},  {inf, 1, 1},
+                          {1, -inf, 1}, {-1, 1, 1},  {1, -0.1, 1}, {1, 1, -5}};
+    for (const Case& c : cases)
+    {
+        CQVTimbering fresh;
+        fresh.SetStuffName("Stone");
+        fresh.SetGMD(c.density);
+        fresh.SetDrXs(c.conductivity);
+        fresh.SetBRr(c.specificHeat);
+        EXPECT_EQ(fresh.AddIfNotExist(nullptr, 1), Nerova::DBStatusFailed)
+            << c.density << " " << c.conductivity << " " << c.specificHeat;
+
+        CQVTimbering changed = stored;
+        changed.SetGMD(c.density);
+        changed.SetDrXs(c.conductivity);
+        changed.SetBRr(c.specificHeat);
+        EXPECT_EQ(changed.UpdateIfNoOther(nullptr, 1), Nerova::DBStatusFailed);
+    }
+    EXPECT_EQ(envcat::CountRows(Db(), "Timbering"), rows) << "nothing was inserted";
+    CQVTimbering reread;
+    ASSERT_EQ(reread.ReadData(stored.ID), 1);
+    EXPECT_EQ(reread.GetGMD(), 1800);
+    EXPECT_EQ(reread.GetDrXs(), 0.81);
+    EXPECT_EQ(reread.GetBRr(), 1.05);
+
+    CQVTimbering zero; // zero is a value (an air gap has no density)
+    zero.SetStuffName("Air");
+    EXPECT_EQ(zero.AddIfNotExist(nullptr, 1), Nerova::DBStatusAdded);
 }
 
 // Names differing from a stored one only by case, surrounding white space or as a
