@@ -8,6 +8,9 @@
 #include "QVMessage.h"
 #include "ThermalSettings.h"
 
+#include <limits>
+#include <map>
+
 namespace
 {
 Tavrel::CADODatabase* CatalogDb()
@@ -54,16 +57,23 @@ int CQVBSDataAdmin::MakeBSNodes()
 {
     m_pBSRoot = NewNode<tagBSNode>(nullptr, "*全部围护结构类型*", 1, -1);
 
+    Tavrel::CADOReadSnapshot snapshot(CatalogDb());
     CQVBSCategory category;
     Tavrel::CADORecordset rs(CatalogDb());
-    if (!category.ExecSql("select * from " + category.GetTableName() + " order by OrderId", &rs,
-                          nullptr) ||
-        rs.RowCount() < 1)
+    if (!snapshot.IsActive() ||
+        !category.ExecSql("select * from " + category.GetTableName() + " order by OrderId", &rs,
+                          nullptr))
         return 0;
+    if (rs.RowCount() < 1)
+        return 1;
+    std::map<int, tagBSNode*> categories;
     do
     {
-        category.MakeObjectFromRS(rs);
-        NewNode(m_pBSRoot, category.Name, 1, category.ID);
+        category.Init();
+        if (!category.MakeObjectFromRS(rs))
+            return 0;
+        tagBSNode* node = NewNode(m_pBSRoot, category.Name, 1, category.ID);
+        categories.emplace(category.ID, node); // the first of equal ids wins
     } while (rs.NextRow());
 
     CQVBSType type;
@@ -73,35 +83,23 @@ int CQVBSDataAdmin::MakeBSNodes()
         return 0;
     if (types.RowCount() < 1)
         return 1;
-    tagBSNode* parent = nullptr;
-    bool first = true;
-    int lastCategory = 0;
+    // Types are grouped under their category by id alone. A type whose category is
+    // missing is left out (told once); the types after it are still read.
+    bool orphanShown = false;
     do
     {
-        type.MakeObjectFromRS(types);
-        if (first || type.BSDLId != lastCategory)
+        type.Init();
+        if (!type.MakeObjectFromRS(types))
+            return 0;
+        const auto parent = categories.find(type.BSDLId);
+        if (parent == categories.end())
         {
-            first = false;
-            lastCategory = type.BSDLId;
-            // Types are grouped under their category by id alone: a look-up by name
-            // with the empty look-up name would put them under a category that
-            // happens to have an empty name.
-            parent = nullptr;
-            for (tagBSNode* c : m_pBSRoot->Children)
-            {
-                if (c->Id == type.BSDLId)
-                {
-                    parent = c;
-                    break;
-                }
-            }
-            if (!parent)
-            {
+            if (!orphanShown)
                 ShowError("没找到围护结构的大类？！");
-                return 1;
-            }
+            orphanShown = true;
+            continue;
         }
-        NewNode(parent, type.Name, 0, type.ID);
+        NewNode(parent->second, type.Name, 0, type.ID);
     } while (types.NextRow());
     return 1;
 }
@@ -110,31 +108,41 @@ int CQVBSDataAdmin::MakeTimbNodes()
 {
     m_pTimbRoot = NewNode<tagTimbNode>(nullptr, "*全部材质类型*", 1, -1);
 
+    Tavrel::CADOReadSnapshot snapshot(CatalogDb());
     CQVTimberingType type;
     Tavrel::CADORecordset rs(CatalogDb());
-    if (!type.ExecSql("select * from " + type.GetTableName() + " order by Id", &rs, nullptr))
+    if (!snapshot.IsActive() ||
+        !type.ExecSql("select * from " + type.GetTableName() + " order by Id", &rs, nullptr))
         return 0;
     if (rs.RowCount() < 1)
         return 1;
-    CQVTimbering material;
-    const CString materialSql =
-        "select * from " + material.GetTableName() + " where TTId=? order by Id";
+    std::map<int, tagTimbNode*> typeNodes;
     do
     {
-        type.MakeObjectFromRS(rs);
-        tagTimbNode* typeNode = NewNode(m_pTimbRoot, type.Name, 0, type.ID);
-
-        Tavrel::CADORecordset inner(CatalogDb());
-        material.ExecSql(materialSql, &inner, nullptr, {type.ID});
-        if (inner.RowCount() > 0)
-        {
-            do
-            {
-                material.MakeObjectFromRS(inner);
-                NewNode(typeNode, material.GetStuffName(), 1, material.ID);
-            } while (inner.NextRow());
-        }
+        type.Init();
+        if (!type.MakeObjectFromRS(rs))
+            return 0;
+        typeNodes.emplace(type.ID, NewNode(m_pTimbRoot, type.Name, 0, type.ID));
     } while (rs.NextRow());
+
+    // All materials in one query, in type then id order; a material of no listed type
+    // is not shown, as before.
+    CQVTimbering material;
+    Tavrel::CADORecordset inner(CatalogDb());
+    if (!material.ExecSql("select * from " + material.GetTableName() + " order by TTId,Id", &inner,
+                          nullptr))
+        return 0;
+    if (inner.RowCount() < 1)
+        return 1;
+    do
+    {
+        material.Init();
+        if (!material.MakeObjectFromRS(inner))
+            return 0;
+        const auto parent = typeNodes.find(material.TTId);
+        if (parent != typeNodes.end())
+            NewNode(parent->second, material.GetStuffName(), 1, material.ID);
+    } while (inner.NextRow());
     return 1;
 }
 
@@ -144,7 +152,7 @@ CQVBSDataAdmin::tagBSNode* CQVBSDataAdmin::GetBSNodes(int bRefresh)
     {
         ReleaseBSNodes(m_pBSRoot);
         m_pBSRoot = nullptr;
-        MakeBSNodes();
+        m_bBSNodesRead = MakeBSNodes() != 0;
     }
     return m_pBSRoot;
 }
@@ -155,7 +163,7 @@ CQVBSDataAdmin::tagTimbNode* CQVBSDataAdmin::GetTimbNodes(int bRefresh)
     {
         ReleaseTimbNodes(m_pTimbRoot);
         m_pTimbRoot = nullptr;
-        MakeTimbNodes();
+        m_bTimbNodesRead = MakeTimbNodes() != 0;
     }
     return m_pTimbRoot;
 }
@@ -320,25 +328,42 @@ int CQVBSDataAdmin::DeleteBSType(CQVBSType& type)
 
 int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
 {
-    const CString id = FormatString("%d", material.ID);
-    // The id as a whole list element: the whole list, the last, the first or a
-    // middle element. The id text is digits only, so it has no LIKE wildcards.
+    Tavrel::CADODatabase* db = CatalogDb();
+    // Check and delete in one transaction: no composition can start using the
+    // material in between.
+    Tavrel::CADOTransaction unit(db);
     const CString bsTable = CQVBoundingStructure().GetTableName();
+    // Candidates are the lists that contain the id's digits at all (the id text is
+    // digits only, so it has no LIKE wildcards); each list is then parsed as the
+    // compositions are, so "22, 27,24" uses 27 and "127" does not.
+    const CString id = FormatString("%d", material.ID);
     Tavrel::CADORecordset rs;
-    if (!Tavrel::IsIdentifier(bsTable) ||
-        !rs.OpenSql(CatalogDb() ? CatalogDb()->Connection() : nullptr,
-                    "select BSCId,TIdS from " + bsTable +
-                        " where TIdS=? or TIdS like ? or TIdS like ? or TIdS like ? order by ID "
-                        "limit 1",
-                    0, {std::string(id), "%," + id, id + ",%", "%," + id + ",%"}))
+    if (!unit.IsActive() || !Tavrel::IsIdentifier(bsTable) ||
+        !rs.OpenSql(db->Connection(),
+                    "select BSCId,TIdS from " + bsTable + " where TIdS like ? order by ID", 0,
+                    {"%" + id + "%"}))
     {
         ShowError("操作数据库时出错！");
         return 2;
     }
-    if (rs.RowCount() != 0)
+    bool used = false;
+    int bscId = 0;
+    if (rs.RowCount() > 0)
     {
-        int bscId = 0;
-        rs.ReadField("BSCId", bscId);
+        do
+        {
+            CString list;
+            if (!rs.ReadField("BSCId", bscId) || !rs.ReadField("TIdS", list))
+            {
+                ShowError("操作数据库时出错！");
+                return 2;
+            }
+            for (const int used_id : CQVBoundingStructure::ListIds(list))
+                used = used || used_id == material.ID;
+        } while (!used && rs.NextRow());
+    }
+    if (used)
+    {
         CQVBSCode code;
         if (!code.ReadData(bscId, nullptr))
         {
@@ -354,8 +379,7 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
         return 5;
     }
     const CString table = material.GetTableName();
-    Tavrel::CADODatabase* db = CatalogDb();
-    if (db && db->RunSql("delete from " + table + " where Id=?", {material.ID}))
+    if (db->RunSql("delete from " + table + " where Id=?", {material.ID}) && unit.Commit())
         return 0;
     message = DeleteFailedText(table);
     ShowError(message);
@@ -376,15 +400,24 @@ int CQVBSDataAdmin::DeleteTimberingType(CQVTimberingType& type)
 
 CString envcat::SafePathComponent(const CString& name)
 {
+    // One-to-one: "%" escapes itself and the path separators, and a name that is "."
+    // or ".." as a whole is escaped too, so two names never share a file and a path
+    // never leaves the picture folder. Other names, "_" included, stay as they are.
     if (name == ".")
-        return "_";
+        return "%2E";
     if (name == "..")
-        return "__";
-    CString safe = name;
-    for (char& c : safe)
+        return "%2E%2E";
+    CString safe;
+    for (const char c : name)
     {
-        if (c == '/' || c == '\\')
-            c = '_';
+        if (c == '%')
+            safe += "%25";
+        else if (c == '/')
+            safe += "%2F";
+        else if (c == '\\')
+            safe += "%5C";
+        else
+            safe += c;
     }
     return safe;
 }
@@ -405,21 +438,20 @@ CString CQVBSDataAdmin::GetBSTDemoBMPPath(CQVBSType& type)
 
 int CQVBSDataAdmin::GetBS(CQVBoundingStructure& structure, long& bscId)
 {
-    ReadBS(structure, bscId);
-    return 1;
+    return ReadBS(structure, bscId) ? 1 : 0;
 }
 
 bool CQVBSDataAdmin::ReadBS(CQVBoundingStructure& structure, long bscId)
 {
     structure.Init();
     Tavrel::CADORecordset rs(CatalogDb());
-    const bool ok =
-        structure.ExecSql("select * from " + structure.GetTableName() + " where BSCId=?", &rs,
-                          nullptr, {static_cast<int>(bscId)}) != 0;
-    if (rs.RowCount() > 0)
-        structure.MakeObjectFromRS(rs);
-    rs.CloseSet();
-    return ok;
+    if (!structure.ExecSql("select * from " + structure.GetTableName() +
+                               " where BSCId=? order by ID",
+                           &rs, nullptr, {static_cast<int>(bscId)}))
+        return false;
+    if (rs.RowCount() > 0 && !structure.MakeObjectFromRS(rs))
+        return false;
+    return true;
 }
 
 void CQVBSDataAdmin::GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWallData>& walls,
@@ -428,33 +460,98 @@ void CQVBSDataAdmin::GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWa
     GetBSCodeCWallDataAryChecked(type, walls, bCal, crXs);
 }
 
-int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
-                                                 CQVArray<CQVWallData>& walls, bool bCal,
-                                                 const CQVCrXs& crXs)
+namespace
 {
-    walls.RemoveAll();
-    // One read transaction for all queries of the type: a consistent view, and SQLite
-    // takes its file lock once instead of once per statement (19 ms → 4 ms for 200
-    // constructions).
-    Tavrel::CADOTransaction snapshot(CatalogDb());
+// The results of a wall whose composition is missing or could not be read: undefined,
+// never the surface resistances alone shown as a construction.
+void MarkUndefined(CQVWallData& wall)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    wall.WallCharacter.CrXs = nan;
+    wall.WallCharacter.CrSj = nan;
+    wall.WallCharacter.CrYc = nan;
+    wall.WallCharacter.D = nan;
+    wall.DjCrXs = nan;
+    wall.NCrXs = nan;
+}
+} // namespace
+
+int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQVWallData>>& walls,
+                              bool bCal, const CQVCrXs& crXs)
+{
+    walls.clear();
+    const CString codeTable = CQVBSCode().GetTableName();
+    const CString typeTable = CQVBSType().GetTableName();
+    const CString bsTable = CQVBoundingStructure().GetTableName();
+    if (!Tavrel::IsIdentifier(codeTable) || !Tavrel::IsIdentifier(typeTable) ||
+        !Tavrel::IsIdentifier(bsTable))
+        return 0;
+    // One snapshot for the three statements: the constructions, their compositions
+    // (the first row of each construction) and the materials they use.
+    Tavrel::CADOReadSnapshot snapshot(CatalogDb());
+    if (!snapshot.IsActive())
+        return 0;
+    const CString scope = byCategory ? " join " + typeTable + " t on c.BSTId=t.ID where t.BSDLId=?"
+                                     : CString(" where c.BSTId=?");
     CQVBSCode code;
     Tavrel::CADORecordset rs(CatalogDb());
-    if (!code.ExecSql("select * from " + code.GetTableName() + " where BSTId = ? order by Id", &rs,
-                      nullptr, {type.ID}))
+    if (!code.ExecSql("select c.* from " + codeTable + " c" + scope + " order by c.BSTId,c.ID", &rs,
+                      nullptr, {id}))
         return 0;
     if (rs.RowCount() < 1)
         return 1;
+
     int result = 1;
+    std::map<int, CQVBoundingStructure> structures; // by BSCId
+    {
+        CQVBoundingStructure structure;
+        Tavrel::CADORecordset comps(CatalogDb());
+        if (!structure.ExecSql("select b.* from " + bsTable + " b join " + codeTable +
+                                   " c on b.BSCId=c.ID" + scope + " order by b.BSCId,b.ID",
+                               &comps, nullptr, {id}))
+            result = 0; // a failed composition read is not an empty composition
+        std::vector<int> materialIds;
+        if (result && comps.RowCount() > 0)
+        {
+            do
+            {
+                structure.Init();
+                if (!structure.LoadColumns(comps))
+                {
+                    result = 0;
+                    continue;
+                }
+                if (structures.emplace(structure.BSCId, structure).second)
+                {
+                    const std::vector<int> ids = CQVBoundingStructure::ListIds(structure.TIdS);
+                    materialIds.insert(materialIds.end(), ids.begin(), ids.end());
+                }
+            } while (comps.NextRow());
+        }
+        std::map<int, CQVMateralData> materials;
+        if (result && !CQVTimbering::ReadByIds(materialIds, materials, nullptr))
+            result = 0;
+        if (!result)
+            structures.clear();
+        for (auto& entry : structures)
+            entry.second.MakeArray(materials);
+    }
+
     const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     do
     {
         CQVWallData wall;
-        code.MakeObjectFromRS(rs);
+        code.Init();
+        if (!code.MakeObjectFromRS(rs))
+        {
+            result = 0;
+            continue;
+        }
         wall.Name = code.Name;
         wall.BSCId = code.ID;
-        CQVBoundingStructure structure;
-        if (!ReadBS(structure, wall.BSCId))
-            result = 0; // a failed composition read is not an empty composition
+        const auto found = structures.find(code.ID);
+        const CQVBoundingStructure structure =
+            found != structures.end() ? found->second : CQVBoundingStructure();
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
         if (bCal) // the same filling and Cal order as every evaluation
@@ -465,7 +562,30 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
             wall.SetTimbering(layers, false);
             wall.SetThermalMethod(method);
         }
-        walls.Add(wall);
+        // No composition row (or none could be read): damaged data, not a wall.
+        if (found == structures.end())
+            MarkUndefined(wall);
+        walls[code.BSTId].Add(wall);
     } while (rs.NextRow());
     return result;
+}
+
+int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
+                                                 CQVArray<CQVWallData>& walls, bool bCal,
+                                                 const CQVCrXs& crXs)
+{
+    walls.RemoveAll();
+    std::map<int, CQVArray<CQVWallData>> byType;
+    const int result = ReadWalls(false, type.ID, byType, bCal, crXs);
+    const auto found = byType.find(type.ID);
+    if (found != byType.end())
+        walls = found->second;
+    return result;
+}
+
+int CQVBSDataAdmin::GetBSDLWallDataChecked(int categoryId,
+                                           std::map<int, CQVArray<CQVWallData>>& walls, bool bCal,
+                                           const CQVCrXs& crXs)
+{
+    return ReadWalls(true, categoryId, walls, bCal, crXs);
 }

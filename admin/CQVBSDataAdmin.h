@@ -14,6 +14,7 @@
 #include "CQVWallData.h"
 #include "CString.h"
 
+#include <map>
 #include <vector>
 
 class CQVBSDataAdmin
@@ -71,24 +72,38 @@ public:
     // 1 = deleted; 0 = failed.
     int DeleteTimberingType(CQVTimberingType& type);
 
-    // Picture paths: <folder><type>/<name>.jpg and <folder><type>.jpg. Path
-    // separators in the names become "_", and a name that is "." or ".." as a whole
-    // becomes "_" or "__", so a path never leaves the picture folder.
+    // Picture paths: <folder><type>/<name>.jpg and <folder><type>.jpg. In the names
+    // "%", "/" and "\" become "%25", "%2F" and "%5C", and a name that is "." or ".."
+    // as a whole becomes "%2E" or "%2E%2E": different names never share a file and a
+    // path never leaves the picture folder.
     CString GetBSDemoBMPPath(CQVBSType& type, CQVBSCode& code);
     CString GetBSTDemoBMPPath(CQVBSType& type);
 
-    // Fills structure with the composition row of that construction (reset when it
-    // has none). Always 1.
+    // Fills structure with the composition row of that construction (reset, ID 0,
+    // when it has none). 1 when read (or there is no row); 0 when the query or the
+    // row's load (its materials included) failed.
     int GetBS(CQVBoundingStructure& structure, long& bscId);
     // The walls of all constructions of the type in ID order, evaluated with crXs
     // when bCal.
     void GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWallData>& walls, bool bCal,
                                const CQVCrXs& crXs);
     // The same, telling a failed read from a type without constructions: 0 when a
-    // query failed (the constructions list: walls empty; a composition: that wall has
-    // no layers), 1 otherwise.
+    // query or a row's load failed (the constructions list: walls empty; the
+    // compositions or their materials: the walls have no layers and undefined
+    // results), 1 otherwise. A construction without a composition row is a wall
+    // without layers whose results are undefined (NaN). All in one read snapshot.
     int GetBSCodeCWallDataAryChecked(const CQVBSType& type, CQVArray<CQVWallData>& walls, bool bCal,
                                      const CQVCrXs& crXs);
+    // The walls of every type of a category at once, keyed by type ID (each in ID
+    // order), with the same results as GetBSCodeCWallDataAryChecked per type.
+    int GetBSDLWallDataChecked(int categoryId, std::map<int, CQVArray<CQVWallData>>& walls,
+                               bool bCal, const CQVCrXs& crXs);
+
+    // Whether the last build of each tree read everything (false: a query or a row
+    // failed and the tree is incomplete). A type without its category is left out of
+    // the tree with a message, which is not a failed read.
+    bool IsBSNodesRead() const { return m_bBSNodesRead; }
+    bool IsTimbNodesRead() const { return m_bTimbNodesRead; }
 
 protected:
     void ReleaseBSNodes(tagBSNode* node);
@@ -98,12 +113,16 @@ private:
     // GetBS, giving whether the query ran.
     bool ReadBS(CQVBoundingStructure& structure, long bscId);
     int MakeBSNodes();
+    int ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQVWallData>>& walls, bool bCal,
+                  const CQVCrXs& crXs);
     int MakeTimbNodes();
     // Runs the cascade of one construction inside the caller's transaction.
     bool DeleteBSCodeRows(int codeId, CString& message);
 
     tagBSNode* m_pBSRoot = nullptr;
     tagTimbNode* m_pTimbRoot = nullptr;
+    bool m_bBSNodesRead = true;
+    bool m_bTimbNodesRead = true;
 };
 
 namespace envcat

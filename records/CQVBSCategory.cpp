@@ -32,8 +32,7 @@ int CQVBSCategory::GetDataFromRecordSet(Tavrel::CADORecordset& rs)
 {
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
         return 0;
-    rs.ReadField("Name", Name);
-    return 1;
+    return rs.ReadField("Name", Name) ? 1 : 0;
 }
 
 int CQVBSCategory::SetDataToRecordSet(Tavrel::CADORecordset& rs)

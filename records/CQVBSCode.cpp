@@ -36,9 +36,8 @@ int CQVBSCode::GetDataFromRecordSet(Tavrel::CADORecordset& rs)
 {
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
         return 0;
-    rs.ReadField("Name", Name);
-    rs.ReadField("BSTId", BSTId);
-    return 1;
+    const bool ok = rs.ReadField("Name", Name) & rs.ReadField("BSTId", BSTId);
+    return ok ? 1 : 0;
 }
 
 int CQVBSCode::SetDataToRecordSet(Tavrel::CADORecordset& rs)

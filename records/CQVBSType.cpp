@@ -36,9 +36,8 @@ int CQVBSType::GetDataFromRecordSet(Tavrel::CADORecordset& rs)
 {
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
         return 0;
-    rs.ReadField("Name", Name);
-    rs.ReadField("BSDLId", BSDLId);
-    return 1;
+    const bool ok = rs.ReadField("Name", Name) & rs.ReadField("BSDLId", BSDLId);
+    return ok ? 1 : 0;
 }
 
 int CQVBSType::SetDataToRecordSet(Tavrel::CADORecordset& rs)

@@ -20,16 +20,22 @@ void CQVBoundingStructure::Init()
 
 int CQVBoundingStructure::GetDataFromRecordSet(Tavrel::CADORecordset& rs)
 {
+    if (!LoadColumns(rs))
+        return 0;
+    return MakeArray();
+}
+
+int CQVBoundingStructure::LoadColumns(Tavrel::CADORecordset& rs)
+{
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
         return 0;
-    rs.ReadField("BSCId", BSCId);
-    rs.ReadField("TIdS", TIdS);
-    rs.ReadField("HouDuS", HouDuS);
-    rs.ReadField("XzXsS", XzXsS);
-    rs.ReadField("HaveDemoBMP", HaveDemoBMP);
+    int ok = rs.ReadField("BSCId", BSCId);
+    ok &= rs.ReadField("TIdS", TIdS);
+    ok &= rs.ReadField("HouDuS", HouDuS);
+    ok &= rs.ReadField("XzXsS", XzXsS);
+    ok &= rs.ReadField("HaveDemoBMP", HaveDemoBMP);
     BSId = ID;
-    MakeArray();
-    return 1;
+    return ok;
 }
 
 int CQVBoundingStructure::SetDataToRecordSet(Tavrel::CADORecordset& rs)

@@ -24,6 +24,9 @@ public:
     void Init() override;
 
     int MakeObjectFromRS(Tavrel::CADORecordset& rs);
+    // Loads the row's columns without making the arrays (for callers that read the
+    // materials of many rows at once and then call MakeArray with them).
+    int LoadColumns(Tavrel::CADORecordset& rs);
 
     // Whether a row for BSCId exists. With exactly one such row its "ID" becomes
     // this record's ID; with several, ID is left as it was. Loads nothing else.

@@ -52,25 +52,43 @@ void CQVBoundingStructureData::Init()
     XzXsAry.RemoveAll();
 }
 
-void CQVBoundingStructureData::MakeArray()
+std::vector<int> CQVBoundingStructureData::ListIds(const CString& tIdS)
+{
+    std::vector<int> ids;
+    CQVArray<CString> pieces;
+    Nerova::SplitString(tIdS, pieces, ',');
+    for (const CString& piece : pieces)
+        ids.push_back(ListInt(piece));
+    return ids;
+}
+
+int CQVBoundingStructureData::MakeArray()
+{
+    std::map<int, CQVMateralData> materials;
+    const int ok = CQVTimbering::ReadByIds(ListIds(TIdS), materials, nullptr);
+    if (!ok)
+        materials.clear();
+    MakeArray(materials);
+    return ok;
+}
+
+void CQVBoundingStructureData::MakeArray(const std::map<int, CQVMateralData>& materials)
 {
     TimberingAry.RemoveAll();
     HouDuAry.RemoveAll();
     XzXsAry.RemoveAll();
-
-    CQVTimbering material;
-    CQVArray<CString> pieces;
-    Nerova::SplitString(TIdS, pieces, ',');
-    for (const CString& piece : pieces)
+    for (const int id : ListIds(TIdS))
     {
-        const int id = ListInt(piece);
-        // A failed read leaves the record as it was; reset it so that a missing
-        // material shows as a layer without a name instead of a copy of the previous
-        // layer's material.
-        material.Init();
-        if (!material.ReadData(id, nullptr))
-            material.SetStuffID(id);
-        TimberingAry.Add(material);
+        const auto found = materials.find(id);
+        if (found != materials.end())
+        {
+            TimberingAry.Add(found->second);
+            continue;
+        }
+        CQVMateralData missing;
+        missing.Init();
+        missing.SetStuffID(id);
+        TimberingAry.Add(missing);
     }
     SplitNumbers(HouDuS, HouDuAry);
     SplitNumbers(XzXsS, XzXsAry);

@@ -9,6 +9,9 @@
 #include "CQVObject.h"
 #include "CString.h"
 
+#include <map>
+#include <vector>
+
 class CQVBoundingStructureData : public CQVObject
 {
 public:
@@ -21,10 +24,15 @@ public:
     virtual void Init();
 
     // Rebuilds the three arrays from the three texts, one entry per list element.
-    // Each material is read from the catalog database; an id with no material row
-    // gives an entry with that id, an empty name and zero properties (never the
-    // previous layer's material).
-    void MakeArray();
+    // The materials are read from the catalog database in one go; an id with no
+    // material row gives an entry with that id, an empty name and zero properties
+    // (never the previous layer's material). Zero when reading the materials failed
+    // (the arrays then hold such empty entries).
+    int MakeArray();
+    // The same with materials already read (keyed by ID).
+    void MakeArray(const std::map<int, CQVMateralData>& materials);
+    // The material ids of a stored list, as MakeArray reads them.
+    static std::vector<int> ListIds(const CString& tIdS);
 
     // The layers are the entries of TimberingAry. A list shorter than the material
     // list leaves the last layers without a value of their own: their thickness

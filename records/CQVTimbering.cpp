@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 
 #include <cmath>
+#include <set>
 
 using Named = envcat::NamedRecord<CQVTimbering>;
 
@@ -22,22 +23,22 @@ int CQVTimbering::GetDataFromRecordSet(Tavrel::CADORecordset& rs)
 {
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
         return 0;
-    // A column that cannot be read leaves its field as it was.
-    CString name = GetStuffName();
-    rs.ReadField("Name", name);
+    // Every field is read (a NULL as 0 or ""); one that cannot be read fails the load.
+    CString name;
+    long stuffId = 0;
+    double gmd = 0, drXs = 0, bRr = 0;
+    int ok = rs.ReadField("Name", name);
+    ok &= rs.ReadField("Id", stuffId);
+    ok &= rs.ReadField("GMD", gmd);
+    ok &= rs.ReadField("DrXs", drXs);
+    ok &= rs.ReadField("BRr", bRr);
+    ok &= rs.ReadField("TTId", TTId);
     SetStuffName(name);
-    long stuffId = GetStuffID();
-    rs.ReadField("Id", stuffId);
     SetStuffID(stuffId);
-    double gmd = GetGMD(), drXs = GetDrXs(), bRr = GetBRr();
-    rs.ReadField("GMD", gmd);
-    rs.ReadField("DrXs", drXs);
-    rs.ReadField("BRr", bRr);
     SetGMD(gmd);
     SetDrXs(drXs);
     SetBRr(bRr);
-    rs.ReadField("TTId", TTId);
-    return 1;
+    return ok;
 }
 
 int CQVTimbering::SetDataToRecordSet(Tavrel::CADORecordset& rs)
@@ -82,6 +83,44 @@ int CQVTimbering::HasTimbering(const char* name, Tavrel::CADODatabase* db)
 {
     return envcat::LookUpIdByName(CQVDBGlobalSetting::GetGlobalSetting()->GetTimberingTableName(),
                                   name, db);
+}
+
+int CQVTimbering::ReadByIds(const std::vector<int>& ids, std::map<int, CQVMateralData>& out,
+                            Tavrel::CADODatabase* db)
+{
+    out.clear();
+    const std::set<int> wanted(ids.begin(), ids.end());
+    CQVTimbering material;
+    const CString table = material.GetTableName();
+    if (!Tavrel::IsIdentifier(table))
+        return 0;
+    // Few enough placeholders per statement for every SQLite build.
+    constexpr size_t kChunk = 500;
+    auto it = wanted.begin();
+    while (it != wanted.end())
+    {
+        CString sql = "select * from " + table + " where ID in (";
+        Tavrel::SqlParams params;
+        for (size_t n = 0; n < kChunk && it != wanted.end(); ++n, ++it)
+        {
+            sql += n ? ",?" : "?";
+            params.push_back(*it);
+        }
+        sql += ")";
+        Tavrel::CADORecordset rs;
+        if (!material.ExecSql(sql, &rs, db, params))
+            return 0;
+        if (rs.RowCount() <= 0)
+            continue;
+        do
+        {
+            material.Init();
+            if (!material.MakeObjectFromRS(rs))
+                return 0;
+            out[material.ID] = material;
+        } while (rs.NextRow());
+    }
+    return 1;
 }
 
 void CQVTimbering::UpdateTimberingTableData(Tavrel::CADODatabase*, Tavrel::CADODatabase*) {}

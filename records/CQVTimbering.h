@@ -11,6 +11,9 @@
 #include "NamedRecord.h"
 #include "tagDBSTRUCT.h"
 
+#include <map>
+#include <vector>
+
 class CQVTimbering : public CQVMateralData, public tagDBSTRUCT
 {
 public:
@@ -34,6 +37,11 @@ public:
 
     // The ID of a material with that name, 0 when none, -1 when the query fails.
     static int HasTimbering(const char* name, Tavrel::CADODatabase* db = nullptr);
+    // Reads the materials with these ids (in statements of at most a few hundred ids
+    // each) into out, keyed by ID; an id without a row is simply absent. Zero when a
+    // query or a row's load failed.
+    static int ReadByIds(const std::vector<int>& ids, std::map<int, CQVMateralData>& out,
+                         Tavrel::CADODatabase* db = nullptr);
     // Kept for the host's interface; there is nothing to update.
     static void UpdateTimberingTableData(Tavrel::CADODatabase* from, Tavrel::CADODatabase* to);
 

@@ -34,8 +34,7 @@ int CQVTimberingType::GetDataFromRecordSet(Tavrel::CADORecordset& rs)
 {
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs))
         return 0;
-    rs.ReadField("Name", Name);
-    return 1;
+    return rs.ReadField("Name", Name) ? 1 : 0;
 }
 
 int CQVTimberingType::SetDataToRecordSet(Tavrel::CADORecordset& rs)

@@ -7,6 +7,8 @@
 #include "ThermalSettings.h"
 
 #include <cmath>
+#include <limits>
+#include <map>
 #include <utility>
 
 namespace envcat
@@ -44,30 +46,45 @@ void ConstructionSearch::AddRow(int position, const CString& category, const CSt
 void ConstructionSearch::InitCalculate(tagBSNode* root)
 {
     ClearHits();
+    m_bReadFailed = false;
     if (!root)
         return;
-    // One read transaction for the whole scan: every query sees the same catalog, and
-    // SQLite takes its file lock once instead of once per statement.
-    Tavrel::CADOTransaction snapshot(
+    // One snapshot for the whole scan: every query sees the same catalog.
+    Tavrel::CADOReadSnapshot snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    if (!snapshot.IsActive())
+    {
+        m_bReadFailed = true;
+        return;
+    }
     for (tagBSNode* category : root->Children)
     {
         m_bsCategory.Init();
-        m_bsCategory.ReadData(category->Id, nullptr);
+        if (!m_bsCategory.ReadData(category->Id, nullptr))
+            m_bReadFailed = true;
         NewCalulate(category);
+        if (m_bReadFailed)
+            return; // a failed read ends the scan: it is never reported as complete
     }
 }
 
 void ConstructionSearch::Calculate(tagBSNode* root, int index)
 {
     ClearHits();
+    m_bReadFailed = false;
     if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
         return;
     tagBSNode* category = root->Children[static_cast<size_t>(index)];
-    Tavrel::CADOTransaction snapshot(
+    Tavrel::CADOReadSnapshot snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    if (!snapshot.IsActive())
+    {
+        m_bReadFailed = true;
+        return;
+    }
     m_bsCategory.Init();
-    m_bsCategory.ReadData(category->Id, nullptr);
+    if (!m_bsCategory.ReadData(category->Id, nullptr))
+        m_bReadFailed = true;
     NewCalulate(category);
 }
 
@@ -86,16 +103,49 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
         lower -= 0.001;
         upper += 0.001;
     }
+    if (!category || category->Children.empty())
+        return;
 
-    if (category)
+    // The category's types and all their walls in a fixed number of statements; the
+    // hits come in tree order of the types, each type's walls by ID.
+    std::map<int, CQVBSType> types;
     {
-        for (tagBSNode* typeNode : category->Children)
+        CQVBSType type;
+        Tavrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+        if (!Tavrel::IsIdentifier(type.GetTableName()) ||
+            !type.ExecSql("select * from " + type.GetTableName() + " where BSDLId=?", &rs, nullptr,
+                          {category->Id}))
         {
-            m_bsType.Init();
-            m_bsType.ReadData(typeNode->Id, nullptr);
-            CQVArray<CQVWallData> walls;
-            m_bsDataAdmin.GetBSCodeCWallDataAry(m_bsType, walls, true, m_queryCrXs);
-            for (const CQVWallData& wall : walls)
+            m_bReadFailed = true;
+            return;
+        }
+        if (rs.RowCount() > 0)
+        {
+            do
+            {
+                type.Init();
+                if (!type.MakeObjectFromRS(rs))
+                    m_bReadFailed = true;
+                types.emplace(type.ID, type);
+            } while (rs.NextRow());
+        }
+    }
+    std::map<int, CQVArray<CQVWallData>> wallsByType;
+    if (!m_bsDataAdmin.GetBSDLWallDataChecked(category->Id, wallsByType, true, m_queryCrXs))
+        m_bReadFailed = true;
+    if (m_bReadFailed)
+        return;
+
+    for (tagBSNode* typeNode : category->Children)
+    {
+        const auto type = types.find(typeNode->Id);
+        m_bsType.Init();
+        if (type != types.end())
+            m_bsType = type->second;
+        const auto walls = wallsByType.find(typeNode->Id);
+        if (walls != wallsByType.end())
+        {
+            for (const CQVWallData& wall : walls->second)
             {
                 const double u = wall.WallCharacter.CrXs;
                 // Both bounds inclusive; a NaN compares false and never matches.
@@ -107,8 +157,8 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
                 m_hits.push_back({category->Id, typeNode->Id, wall.BSCId, u,
                                   wall.WallCharacter.CrSj, wall.WallCharacter.CrYc});
             }
-            ShowRows();
         }
+        ShowRows();
     }
 }
 
@@ -116,8 +166,15 @@ void ConstructionSearch::ResetGridBSC(CQVBSCategory& /*category*/, CQVBSType& /*
                                       CQVBSCode& code)
 {
     long bscId = code.ID;
-    m_bsDataAdmin.GetBS(m_boundingStructure, bscId);
+    // A composition that cannot be read, or none at all, shows undefined values.
+    const bool read = m_bsDataAdmin.GetBS(m_boundingStructure, bscId) != 0;
     CalculateCRXS();
+    if (!read || m_boundingStructure.ID == 0)
+    {
+        m_dHitU = m_dHitAttenuation = m_dHitDelay = std::numeric_limits<double>::quiet_NaN();
+        m_wallData.WallCharacter.CrXs = m_wallData.WallCharacter.CrSj =
+            m_wallData.WallCharacter.CrYc = m_dHitU;
+    }
 }
 
 void ConstructionSearch::CalculateCRXS()

@@ -66,6 +66,9 @@ public:
     void RedisplayHits();
 
     int GetHitCount() const { return static_cast<int>(m_hits.size()); }
+    // False when a read of the last search failed: its hits are then incomplete (the
+    // scan stops at the failure) and must not be shown as the search's result.
+    bool IsComplete() const { return !m_bReadFailed; }
     const std::vector<SearchHit>& GetHits() const { return m_hits; }
 
     double m_dMinValue = 0.0;
@@ -89,5 +92,6 @@ private:
 
     // Grows past any count: positions stay consecutive.
     std::vector<SearchHit> m_hits;
+    bool m_bReadFailed = false;
 };
 } // namespace envcat

@@ -31,6 +31,11 @@ int RunList(const std::vector<std::string>& argv)
     const bool both = !args.Has("constructions") && !args.Has("materials");
     cli::OpenCatalog(args.Get("db"));
 
+    // One snapshot for everything listed: the old or the new catalog, never a mix.
+    Tavrel::CADOReadSnapshot snapshot(
+        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    if (!snapshot.IsActive())
+        throw cli::Error("cannot start a read transaction", 1);
     CQVBSDataAdmin admin;
     CQVCrXs crXs;
     crXs.Init();
@@ -40,7 +45,10 @@ int RunList(const std::vector<std::string>& argv)
     if (both || args.Has("constructions"))
     {
         nlohmann::json cats = nlohmann::json::array();
-        for (CQVBSDataAdmin::tagBSNode* c : admin.GetBSNodes(1)->Children)
+        CQVBSDataAdmin::tagBSNode* root = admin.GetBSNodes(1);
+        if (!admin.IsBSNodesRead())
+            throw cli::Error("cannot read the construction tree", 1);
+        for (CQVBSDataAdmin::tagBSNode* c : root->Children)
         {
             nlohmann::json types = nlohmann::json::array();
             for (CQVBSDataAdmin::tagBSNode* t : c->Children)
@@ -73,7 +81,10 @@ int RunList(const std::vector<std::string>& argv)
     if (both || args.Has("materials"))
     {
         nlohmann::json types = nlohmann::json::array();
-        for (CQVBSDataAdmin::tagTimbNode* t : admin.GetTimbNodes(1)->Children)
+        CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
+        if (!admin.IsTimbNodesRead())
+            throw cli::Error("cannot read the material tree", 1);
+        for (CQVBSDataAdmin::tagTimbNode* t : root->Children)
         {
             nlohmann::json list = nlohmann::json::array();
             for (CQVBSDataAdmin::tagTimbNode* m : t->Children)

@@ -2,6 +2,8 @@
 // five layers, what the browser recomputes on every keystroke in a coefficient box) on
 // a SQLite file and on PostgreSQL over loopback, and the two tree builds on a catalog of
 // 6 categories × 300 types × 10 constructions and 100 material types × 50 materials.
+// The *Floor benchmarks give the same results from one joined query through the raw
+// API (plus the same evaluations): the reads should stay within 2× of them.
 //
 // PostgreSQL runs need ENVCAT_TEST_PG (the server URI); each process works in a schema
 // of its own that it drops at exit.
@@ -10,11 +12,14 @@
 #include "CQVBSDataAdmin.h"
 #include "CQVDBGlobalSetting.h"
 #include "CatalogSchema.h"
+#include "ConstructionEvaluation.h"
+#include "ThermalSettings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -241,6 +246,164 @@ void TypeWalls(benchmark::State& state, Tavrel::Engine engine)
         state.SkipWithError("unexpected wall data");
 }
 
+// The floor the catalog reads are measured against: the same walls from one joined
+// query (constructions with their compositions) plus one query for the materials,
+// through the raw API, and the same evaluations. Gives the number of walls, -1 on a
+// failed read.
+int FloorWalls(Tavrel::CADODatabase* db, const CString& joinAndWhere, const CString& order,
+               const Tavrel::SqlParams& params, const CQVCrXs& crXs,
+               const std::function<void(const CQVWallData&)>& take)
+{
+    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    Tavrel::ResultSet mats;
+    if (!db->Query("select ID,Name,GMD,DrXs,BRr from " + s->GetTimberingTableName(), {}, mats))
+        return -1;
+    std::map<int, CQVMateralData> materials;
+    for (size_t r = 0; r < mats.Rows(); ++r)
+    {
+        const Tavrel::SqlValue* row = &mats.cells[r * mats.Width()];
+        int id = 0;
+        double gmd = 0, drXs = 0, bRr = 0;
+        std::string name;
+        Tavrel::ToInt(row[0], id);
+        Tavrel::ToText(row[1], name);
+        Tavrel::ToDouble(row[2], gmd);
+        Tavrel::ToDouble(row[3], drXs);
+        Tavrel::ToDouble(row[4], bRr);
+        CQVMateralData& m = materials[id];
+        m.Init();
+        m.SetStuffID(id);
+        m.SetStuffName(name);
+        m.SetGMD(gmd);
+        m.SetDrXs(drXs);
+        m.SetBRr(bRr);
+    }
+    Tavrel::ResultSet rows;
+    if (!db->Query("select c.ID,c.Name,b.TIdS,b.HouDuS,b.XzXsS from " + s->GetBSCodeTableName() +
+                       " c left join " + s->GetBoundingStructureTableName() + " b on b.BSCId=c.ID" +
+                       joinAndWhere + " order by " + order,
+                   params, rows))
+        return -1;
+    const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
+    const envcat::SurfaceCoefficients coefficients = envcat::SurfaceCoefficients::FromCrXs(crXs);
+    for (size_t r = 0; r < rows.Rows(); ++r)
+    {
+        const Tavrel::SqlValue* row = &rows.cells[r * rows.Width()];
+        CQVWallData wall;
+        std::string name;
+        Tavrel::ToInt(row[0], wall.BSCId);
+        Tavrel::ToText(row[1], name);
+        wall.Name = name;
+        CQVBoundingStructureData structure;
+        std::string t;
+        Tavrel::ToText(row[2], t);
+        structure.TIdS = t;
+        Tavrel::ToText(row[3], t);
+        structure.HouDuS = t;
+        Tavrel::ToText(row[4], t);
+        structure.XzXsS = t;
+        structure.MakeArray(materials);
+        envcat::FillAndCalculate(
+            wall, envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst),
+            coefficients, method);
+        take(wall);
+    }
+    return static_cast<int>(rows.Rows());
+}
+
+void TypeWallsFloor(benchmark::State& state, Tavrel::Engine engine)
+{
+    const std::string error = OpenCatalog(engine, Shape::Walls);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CQVBSDataAdmin admin;
+    const int type = admin.GetBSNodes(1)->Children.at(0)->Children.at(0)->Id;
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    CQVCrXs crXs;
+    int n = 0;
+    for (auto _ : state)
+    {
+        std::vector<CQVWallData> walls;
+        n = FloorWalls(db, " where c.BSTId=?", "c.ID", {type}, crXs,
+                       [&](const CQVWallData& w) { walls.push_back(w); });
+        benchmark::DoNotOptimize(walls.data());
+    }
+    if (n != kWallCount)
+        state.SkipWithError("unexpected wall data");
+}
+
+// The material tree's floor: one joined query through the raw API, the same nodes.
+void TimbNodesFloor(benchmark::State& state, Tavrel::Engine engine)
+{
+    const std::string error = OpenCatalog(engine, Shape::Trees);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    Tavrel::CADODatabase* db = s->GetLoadParamDatabase();
+    const CString sql = "select t.ID,t.Name,m.ID,m.Name from " + s->GetTimberingTypeTableName() +
+                        " t left join " + s->GetTimberingTableName() +
+                        " m on m.TTId=t.ID order by t.ID,m.ID";
+    size_t materials = 0;
+    for (auto _ : state)
+    {
+        Tavrel::ResultSet rs;
+        db->Query(sql, {}, rs);
+        CQVBSDataAdmin::tagTimbNode root;
+        CQVBSDataAdmin::tagTimbNode* type = nullptr;
+        materials = 0;
+        for (size_t r = 0; r < rs.Rows(); ++r)
+        {
+            const Tavrel::SqlValue* row = &rs.cells[r * rs.Width()];
+            int typeId = 0, id = 0;
+            std::string typeName, name;
+            Tavrel::ToInt(row[0], typeId);
+            if (!type || type->Id != typeId)
+            {
+                Tavrel::ToText(row[1], typeName);
+                type = new CQVBSDataAdmin::tagTimbNode{typeName, 0, typeId, &root, {}};
+                root.Children.push_back(type);
+            }
+            if (Tavrel::ToInt(row[2], id) && Tavrel::ToText(row[3], name))
+            {
+                type->Children.push_back(new CQVBSDataAdmin::tagTimbNode{name, 1, id, type, {}});
+                ++materials;
+            }
+        }
+        for (auto* t : root.Children)
+        {
+            for (auto* m : t->Children)
+                delete m;
+            delete t;
+        }
+        benchmark::DoNotOptimize(materials);
+    }
+    if (materials != static_cast<size_t>(kMaterialTypes * kMaterialsPerType))
+        state.SkipWithError("unexpected tree");
+}
+
+void BM_TypeWallsFloor_SQLite(benchmark::State& state)
+{
+    TypeWallsFloor(state, Tavrel::Engine::Sqlite);
+}
+void BM_TypeWallsFloor_PostgreSQL(benchmark::State& state)
+{
+    TypeWallsFloor(state, Tavrel::Engine::PostgreSQL);
+}
+void BM_TimbNodesFloor_SQLite(benchmark::State& state)
+{
+    TimbNodesFloor(state, Tavrel::Engine::Sqlite);
+}
+void BM_TimbNodesFloor_PostgreSQL(benchmark::State& state)
+{
+    TimbNodesFloor(state, Tavrel::Engine::PostgreSQL);
+}
+
 void BM_TypeWalls_SQLite(benchmark::State& state)
 {
     TypeWalls(state, Tavrel::Engine::Sqlite);
@@ -313,8 +476,12 @@ void BM_TimbNodes_PostgreSQL(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TypeWalls_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeWallsFloor_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeWalls_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeWallsFloor_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BSNodes_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimbNodes_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimbNodesFloor_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BSNodes_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimbNodes_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimbNodesFloor_PostgreSQL)->Unit(benchmark::kMillisecond);

@@ -175,6 +175,7 @@ struct CADODatabase::Impl
     CString uri;
     CString lastError;
     bool inTransaction = false;
+    int savepoints = 0; // open savepoint levels
     long long affected = -1;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
 
@@ -453,6 +454,82 @@ int CADODatabase::BeginTrans()
     {
         d.session->begin();
         d.inTransaction = true;
+        d.savepoints = 0;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::BeginReadTrans()
+{
+    Impl& d = *m_impl;
+    if (!d.session)
+        return d.Fail("no database is open");
+    if (d.inTransaction)
+        return d.Fail("a transaction is already open");
+    try
+    {
+        if (d.engine == Engine::PostgreSQL)
+            *d.session << "begin transaction isolation level repeatable read, read only";
+        else
+            d.session->begin();
+        d.inTransaction = true;
+        d.savepoints = 0;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::BeginSavepoint()
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction)
+        return d.Fail("no transaction is open");
+    try
+    {
+        *d.session << "savepoint envcat_sp" + std::to_string(d.savepoints + 1);
+        return ++d.savepoints;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::ReleaseSavepoint(int level)
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction || level < 1 || level > d.savepoints)
+        return d.Fail("no such savepoint");
+    try
+    {
+        *d.session << "release savepoint envcat_sp" + std::to_string(level);
+        d.savepoints = level - 1;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        return d.Fail(e.what());
+    }
+}
+
+int CADODatabase::RollbackToSavepoint(int level)
+{
+    Impl& d = *m_impl;
+    if (!d.session || !d.inTransaction || level < 1 || level > d.savepoints)
+        return d.Fail("no such savepoint");
+    try
+    {
+        const std::string name = "envcat_sp" + std::to_string(level);
+        *d.session << "rollback to savepoint " + name;
+        *d.session << "release savepoint " + name;
+        d.savepoints = level - 1;
         return 1;
     }
     catch (const std::exception& e)
@@ -467,6 +544,7 @@ int CADODatabase::CommitTrans()
     if (!d.session || !d.inTransaction)
         return d.Fail("no transaction is open");
     d.inTransaction = false;
+    d.savepoints = 0;
     try
     {
         d.session->commit();
@@ -491,6 +569,7 @@ int CADODatabase::RollbackTrans()
     if (!d.session || !d.inTransaction)
         return d.Fail("no transaction is open");
     d.inTransaction = false;
+    d.savepoints = 0;
     try
     {
         d.session->rollback();
@@ -531,16 +610,25 @@ bool CADODatabase::TableExists(const CString& table)
     return rs.Rows() > 0;
 }
 
-CADOTransaction::CADOTransaction(CADODatabase* db)
-    : m_db(db), m_joined(db != nullptr && db->InTransaction()),
-      m_active(m_joined || (db != nullptr && db->BeginTrans() != 0))
+CADOTransaction::CADOTransaction(CADODatabase* db) : m_db(db)
 {
+    if (!db)
+        return;
+    if (db->InTransaction())
+    {
+        m_savepoint = db->BeginSavepoint();
+        m_active = m_savepoint > 0;
+    }
+    else
+    {
+        m_active = db->BeginTrans() != 0;
+    }
 }
 
 CADOTransaction::~CADOTransaction()
 {
-    if (m_active && !m_joined)
-        m_db->RollbackTrans();
+    if (m_active)
+        Rollback();
 }
 
 int CADOTransaction::Commit()
@@ -548,7 +636,7 @@ int CADOTransaction::Commit()
     if (!m_active)
         return 0;
     m_active = false;
-    return m_joined ? 1 : m_db->CommitTrans();
+    return m_savepoint ? m_db->ReleaseSavepoint(m_savepoint) : m_db->CommitTrans();
 }
 
 int CADOTransaction::Rollback()
@@ -556,7 +644,26 @@ int CADOTransaction::Rollback()
     if (!m_active)
         return 0;
     m_active = false;
-    return m_joined ? 1 : m_db->RollbackTrans();
+    return m_savepoint ? m_db->RollbackToSavepoint(m_savepoint) : m_db->RollbackTrans();
+}
+
+CADOReadSnapshot::CADOReadSnapshot(CADODatabase* db) : m_db(db)
+{
+    if (!db)
+        return;
+    if (db->InTransaction())
+    {
+        m_active = true;
+        return;
+    }
+    m_own = m_active = db->BeginReadTrans() != 0;
+}
+
+CADOReadSnapshot::~CADOReadSnapshot()
+{
+    // Nothing was written: ending the read transaction either way gives up its view.
+    if (m_own)
+        m_db->RollbackTrans();
 }
 
 bool IsNumeric(const char* text)

@@ -65,9 +65,20 @@ public:
     CADODatabase* Connection() { return this; }
 
     int BeginTrans();
+    // A transaction for reading only, in which every query sees the same catalog: on
+    // SQLite a read transaction (its snapshot is taken by the first query), on
+    // PostgreSQL REPEATABLE READ, READ ONLY. Ended with CommitTrans or RollbackTrans.
+    int BeginReadTrans();
     int CommitTrans();
     int RollbackTrans();
     bool InTransaction() const;
+
+    // Savepoints inside the open transaction, nested: BeginSavepoint gives the level
+    // (> 0) or 0 on failure; Release keeps what was done since, RollbackTo undoes it.
+    // Both end that level and every deeper one.
+    int BeginSavepoint();
+    int ReleaseSavepoint(int level);
+    int RollbackToSavepoint(int level);
 
     // True when the table exists (in the current schema on PostgreSQL).
     bool TableExists(const CString& table);
@@ -80,8 +91,10 @@ private:
 };
 
 // A transaction that rolls back when it goes out of scope without Commit(). Opened
-// while the database is already in a transaction, it joins that one: Commit() and the
-// destructor then leave the ending to whoever opened it.
+// while the database is already in a transaction, it joins that one through a
+// savepoint: Commit() releases the savepoint and leaves the ending to whoever opened
+// the transaction, while Rollback() or the destructor undo exactly this part, so a
+// failed unit never leaves half its work in the caller's transaction.
 class CADOTransaction
 {
 public:
@@ -97,8 +110,28 @@ public:
 
 private:
     CADODatabase* m_db;
-    bool m_joined;
-    bool m_active;
+    int m_savepoint = 0; // > 0: joined through this savepoint level
+    bool m_active = false;
+};
+
+// One consistent view of the catalog for a user-level read (a tree build and what is
+// read with it, a type's walls, a search): a read transaction that ends when this goes
+// out of scope. Inside an open transaction it joins that one.
+class CADOReadSnapshot
+{
+public:
+    explicit CADOReadSnapshot(CADODatabase* db);
+    ~CADOReadSnapshot();
+    CADOReadSnapshot(const CADOReadSnapshot&) = delete;
+    CADOReadSnapshot& operator=(const CADOReadSnapshot&) = delete;
+
+    // False when the read transaction could not be started.
+    bool IsActive() const { return m_active; }
+
+private:
+    CADODatabase* m_db;
+    bool m_own = false;
+    bool m_active = false;
 };
 
 // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the

@@ -100,32 +100,56 @@ const SqlValue* CADORecordset::Cell(const char* column) const
     return nullptr;
 }
 
+// Each read starts from the column's empty value, so a field that cannot be read never
+// keeps what an earlier row put there.
 int CADORecordset::ReadField(const char* column, int& value) const
 {
+    value = 0;
     const SqlValue* v = Cell(column);
-    return v && ToInt(*v, value) ? 1 : 0;
-}
-
-int CADORecordset::ReadField(const char* column, long& value) const
-{
+    if (!v)
+        return 0;
+    if (std::holds_alternative<SqlNull>(*v))
+        return 1;
     int i = 0;
-    if (!ReadField(column, i))
+    if (!ToInt(*v, i))
         return 0;
     value = i;
     return 1;
 }
 
+int CADORecordset::ReadField(const char* column, long& value) const
+{
+    int i = 0;
+    const int ok = ReadField(column, i);
+    value = i;
+    return ok;
+}
+
 int CADORecordset::ReadField(const char* column, double& value) const
 {
+    value = 0.0;
     const SqlValue* v = Cell(column);
-    return v && ToDouble(*v, value) ? 1 : 0;
+    if (!v)
+        return 0;
+    if (std::holds_alternative<SqlNull>(*v))
+        return 1;
+    double d = 0.0;
+    if (!ToDouble(*v, d))
+        return 0;
+    value = d;
+    return 1;
 }
 
 int CADORecordset::ReadField(const char* column, CString& value) const
 {
+    value.clear();
     const SqlValue* v = Cell(column);
+    if (!v)
+        return 0;
+    if (std::holds_alternative<SqlNull>(*v))
+        return 1;
     std::string s;
-    if (!v || !ToText(*v, s))
+    if (!ToText(*v, s))
         return 0;
     value = std::move(s);
     return 1;

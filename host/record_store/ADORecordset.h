@@ -35,8 +35,9 @@ public:
     int MoveFirst();
     void CloseSet();
 
-    // Reads a column of the current row. Zero (value unchanged) when no row is
-    // current, the column is missing, NULL, or holds no value of that kind.
+    // Reads a column of the current row. The value is reset to its empty value (0,
+    // "") first; a NULL reads as that empty value. Zero when no row is current, the
+    // column is missing, or it holds no value of that kind (text in a number column).
     int ReadField(const char* column, int& value) const;
     int ReadField(const char* column, long& value) const;
     int ReadField(const char* column, double& value) const;

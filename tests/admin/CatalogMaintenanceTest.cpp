@@ -107,6 +107,28 @@ INSTANTIATE_TEST_SUITE_P(Tables, DeleteBSCodeFailureTest,
                                            FailingTableCase{"code", false}),
                          [](const auto& tc) { return std::string(tc.param.what); });
 
+// A delete that fails inside the caller's transaction undoes exactly its own part: the
+// caller's transaction goes on and commits without half a cascade.
+TEST_F(CatalogMaintenanceTest, FailedDeleteInsideACallersTransactionUndoesItsPart)
+{
+    const int type = Type("砖墙", 1);
+    const int code = Code("240砖墙", type);
+    Drop(CompositionTable());
+    {
+        Tavrel::CADOTransaction caller(Db());
+        ASSERT_TRUE(caller.IsActive());
+        const int mine = Type("调用者的类型", 1);
+        CQVBSDataAdmin admin;
+        CQVBSCode rec = CodeRecord(code);
+        CString message;
+        EXPECT_EQ(admin.DeleteBSCode(rec, message), 1);
+        EXPECT_EQ(Rows(TypeTable(), mine), 1) << "the caller's own work is still there";
+        EXPECT_EQ(caller.Commit(), 1) << Db()->GetLastError();
+    }
+    EXPECT_EQ(Rows(CodeTable(), code), 1) << "the code row deleted before the failure is back";
+    EXPECT_EQ(Rows(TypeTable()), 2);
+}
+
 TEST_F(CatalogMaintenanceTest, DeleteBSTypeRemovesTypeCodesAndCompositions)
 {
     const int type = Type("砖墙", 1);
@@ -313,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"NoCompositions", {}, 0, -1},
         ReferenceCase{"Middle", {"5,112", "3,12,7"}, 5, 1}, ReferenceCase{"Whole", {"12"}, 5, 0},
         ReferenceCase{"First", {"120,7", "12,4"}, 5, 1}, ReferenceCase{"Last", {"4,12"}, 5, 0},
+        ReferenceCase{"AfterASpace", {"22, 12,24"}, 5, 0},
+        ReferenceCase{"SpacesAround", {"5,112", " 12 "}, 5, 1},
         ReferenceCase{"DeleteFails", {}, 1, -1, MaterialFault::NoMaterialTable, "", true},
         ReferenceCase{"ReferenceQueryFails",
                       {},
@@ -401,13 +425,35 @@ TEST_P(PicturePathTest, PathsStayInsideThePictureFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PicturePathTest,
-    ::testing::Values(
-        PathCase{"Plain", "A", "B", "A/B.jpg", "A.jpg"},
-        PathCase{"Chinese", "外墙砖墙", "240厚粘土砖", "外墙砖墙/240厚粘土砖.jpg", "外墙砖墙.jpg"},
-        PathCase{"Slashes", "a/b", "c\\d", "a_b/c_d.jpg", "a_b.jpg"},
-        PathCase{"BackslashUp", "..\\x", "..", ".._x/__.jpg", ".._x.jpg"},
-        PathCase{"Dots", ".", ".", "_/_.jpg", "_.jpg"},
-        PathCase{"DotDot", "..", "../../etc/passwd", "__/.._.._etc_passwd.jpg", "__.jpg"},
-        PathCase{"Absolute", "/etc", "\\\\server\\share", "_etc/__server_share.jpg", "_etc.jpg"}),
+    ::testing::Values(PathCase{"Plain", "A", "B", "A/B.jpg", "A.jpg"},
+                      PathCase{"Chinese", "外墙砖墙", "240厚粘土砖", "外墙砖墙/240厚粘土砖.jpg",
+                               "外墙砖墙.jpg"},
+                      PathCase{"Slashes", "a/b", "c\\d", "a%2Fb/c%5Cd.jpg", "a%2Fb.jpg"},
+                      PathCase{"Underscores", "a_b", "_", "a_b/_.jpg", "a_b.jpg"},
+                      PathCase{"Percent", "a%2Fb", "%", "a%252Fb/%25.jpg", "a%252Fb.jpg"},
+                      PathCase{"BackslashUp", "..\\x", "..", "..%5Cx/%2E%2E.jpg", "..%5Cx.jpg"},
+                      PathCase{"Dots", ".", ".", "%2E/%2E.jpg", "%2E.jpg"},
+                      PathCase{"DotDot", "..", "../../etc/passwd",
+                               "%2E%2E/..%2F..%2Fetc%2Fpasswd.jpg", "%2E%2E.jpg"},
+                      PathCase{"Absolute", "/etc", "\\\\server\\share",
+                               "%2Fetc/%5C%5Cserver%5Cshare.jpg", "%2Fetc.jpg"}),
     [](const auto& tc) { return std::string(tc.param.what); });
+
+// Names that used to share a picture ("a/b" and "a_b", "." and "_") get files of their own.
+TEST_F(CatalogMaintenanceTest, DifferentNamesNeverShareAPicture)
+{
+    const std::vector<CString> names = {"a/b", "a_b", "a\\b", "a%2Fb", ".",    "_",
+                                        "..",  "__",  "%2E",  "a%b",   "a%25b"};
+    CQVBSDataAdmin admin;
+    CQVBSType type;
+    std::vector<CString> paths;
+    for (const CString& n : names)
+    {
+        type.Name = n;
+        paths.push_back(admin.GetBSTDemoBMPPath(type));
+    }
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = i + 1; j < paths.size(); ++j)
+            EXPECT_NE(paths[i], paths[j]) << names[i] << " / " << names[j];
+}
 } // namespace

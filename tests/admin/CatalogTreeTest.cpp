@@ -126,7 +126,7 @@ TEST_F(CatalogTreeTest, FailingCategoryQueryStillGivesTheRoot)
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
-TEST_F(CatalogTreeTest, TypeOfMissingCategoryStopsReadingWithOneMessage)
+TEST_F(CatalogTreeTest, TypesOfAMissingCategoryAreSkippedWithOneMessage)
 {
     CategoryWithId(1, "外墙", 1);
     CategoryWithId(2, "屋面", 2);
@@ -135,7 +135,7 @@ TEST_F(CatalogTreeTest, TypeOfMissingCategoryStopsReadingWithOneMessage)
     const int b = Type("平屋面", 2);
     Type("无大类一", 3);
     Type("无大类二", 3);
-    Type("楼板类型", 5); // read after the missing category: never reached
+    const int c = Type("楼板类型", 5); // read after the orphans: still listed
 
     CQVBSDataAdmin admin;
     BSNode* root = admin.GetBSNodes(1);
@@ -143,21 +143,23 @@ TEST_F(CatalogTreeTest, TypeOfMissingCategoryStopsReadingWithOneMessage)
     using Kids = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(Children(root->Children[0]), (Kids{{"砖墙", a}}));
     EXPECT_EQ(Children(root->Children[1]), (Kids{{"平屋面", b}}));
-    EXPECT_TRUE(root->Children[2]->Children.empty());
+    EXPECT_EQ(Children(root->Children[2]), (Kids{{"楼板类型", c}}));
+    EXPECT_TRUE(admin.IsBSNodesRead());
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].text, kNoCategory);
     EXPECT_EQ(m_messages.Shown()[0].icon, Nerova::MessageIcon::Stop);
 }
 
-TEST_F(CatalogTreeTest, FirstTypeWithCategoryZeroIsLookedUp)
+TEST_F(CatalogTreeTest, TypeWithCategoryZeroSortsFirstAndHidesNothing)
 {
     const int wall = Category("外墙", 1);
     Type("零大类", 0);
-    Type("砖墙", wall);
+    const int brick = Type("砖墙", wall);
     CQVBSDataAdmin admin;
     BSNode* root = admin.GetBSNodes(1);
     ASSERT_EQ(root->Children.size(), 1u);
-    EXPECT_TRUE(root->Children[0]->Children.empty());
+    using Kids = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(Children(root->Children[0]), (Kids{{"砖墙", brick}}));
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].text, kNoCategory);
 }

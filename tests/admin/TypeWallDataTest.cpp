@@ -151,17 +151,52 @@ TEST_F(TypeWallDataTest, CalculationGivesTheSteadyCoefficientsOfTheLayers)
     }
 }
 
-TEST_F(TypeWallDataTest, ConstructionWithoutCompositionIsAWallWithoutLayers)
+TEST_F(TypeWallDataTest, ConstructionWithoutCompositionIsUndefinedNotASurfaceOnlyWall)
 {
     const int code = Code("无构成", m_type.ID);
+    Composition(Code("空构成", m_type.ID), "", "", ""); // a row with empty lists
     CQVBSDataAdmin admin;
     CQVArray<CQVWallData> walls;
-    admin.GetBSCodeCWallDataAry(m_type, walls, true, m_crXs);
-    ASSERT_EQ(walls.GetSize(), 1);
+    EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 1);
+    ASSERT_EQ(walls.GetSize(), 2);
     EXPECT_EQ(walls[0].Name, "无构成");
     EXPECT_EQ(walls[0].BSCId, code);
     EXPECT_EQ(walls[0].GetTimbering().GetSize(), 0);
     EXPECT_DOUBLE_EQ(walls[0].GetWHrXsData(), 18.0); // it was still filled
+    EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
+    EXPECT_TRUE(std::isnan(walls[0].DjCrXs));
+    EXPECT_TRUE(std::isnan(walls[0].NCrXs));
+    // An empty construction stays one: the surface resistances alone.
+    EXPECT_NEAR(walls[1].WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + 1.0 / 18.0), 1e-9);
+}
+
+// A failed read is reported and never gives numbers: the materials table missing, or a
+// composition row with text in a number column.
+TEST_F(TypeWallDataTest, FailedMaterialOrRowReadGivesNoNumbers)
+{
+    Composition(Code("240砖墙", m_type.ID), std::to_string(m_brick), "240.00", "1.00");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    ASSERT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 1);
+    ASSERT_TRUE(std::isfinite(walls[0].WallCharacter.CrXs));
+
+    CQVBoundingStructure s;
+    long id = walls[0].BSCId;
+    // Only SQLite stores text in a number column; PostgreSQL refuses it.
+    if (envcat_test::EngineName() != "postgresql")
+    {
+        ASSERT_TRUE(Db()->RunSql("update " + CompositionTable() + " set HaveDemoBMP='x'"));
+        EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 0);
+        ASSERT_EQ(walls.GetSize(), 1);
+        EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
+        EXPECT_EQ(admin.GetBS(s, id), 0);
+        ASSERT_TRUE(Db()->RunSql("update " + CompositionTable() + " set HaveDemoBMP=0"));
+    }
+    Drop(envcat_test::MaterialTable());
+    EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 0);
+    ASSERT_EQ(walls.GetSize(), 1);
+    EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
+    EXPECT_EQ(admin.GetBS(s, id), 0);
 }
 
 // One construction with one stored composition: the layers it gives and its summer
@@ -295,6 +330,7 @@ TEST_F(TypeWallDataTest, CheckedReadReportsAFailedCompositionRead)
     EXPECT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 0);
     ASSERT_EQ(walls.GetSize(), 1);
     EXPECT_EQ(walls[0].GetTimbering().GetSize(), 0);
+    EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
 }
 
 TEST_F(TypeWallDataTest, GetBSLoadsTheCompositionOrResetsTheStructure)
@@ -324,7 +360,7 @@ TEST_F(TypeWallDataTest, GetBSLoadsTheCompositionOrResetsTheStructure)
 
     Drop(CompositionTable());
     long again = code;
-    EXPECT_EQ(admin.GetBS(s, again), 1);
+    EXPECT_EQ(admin.GetBS(s, again), 0) << "a failed read is seen";
     EXPECT_EQ(s.GetLayerCount(), 0);
 }
 } // namespace

@@ -132,7 +132,34 @@ TEST_F(RecordStoreTest, ColumnNamesMatchWithoutCase)
     EXPECT_DOUBLE_EQ(d, 2.5);
     int missing = 42;
     EXPECT_EQ(rs.ReadField("NoSuchColumn", missing), 0);
-    EXPECT_EQ(missing, 42) << "a failed read leaves the value";
+    EXPECT_EQ(missing, 0) << "a failed read never keeps an earlier value";
+}
+
+// A NULL reads as the column's empty value; text in a number column is a failed read;
+// neither keeps what the variable held before (an earlier row's value).
+TEST_F(RecordStoreTest, NullReadsEmptyAndUnreadableTextFails)
+{
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select cast(null as text) as Name, cast(null as integer) as Count, "
+                         "cast(null as double precision) as Value, 'abc' as Word"),
+              1)
+        << rs.GetLastError();
+    ASSERT_EQ(rs.RowCount(), 1);
+    CString name = "previous";
+    int count = 7;
+    double value = 7.5;
+    EXPECT_EQ(rs.ReadField("Name", name), 1);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(rs.ReadField("Count", count), 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(rs.ReadField("Value", value), 1);
+    EXPECT_EQ(value, 0.0);
+    int word = 7;
+    double wordValue = 7.5;
+    EXPECT_EQ(rs.ReadField("Word", word), 0);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(rs.ReadField("Word", wordValue), 0);
+    EXPECT_EQ(wordValue, 0.0);
 }
 
 TEST_F(RecordStoreTest, RowCountIsExact)

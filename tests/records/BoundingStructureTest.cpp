@@ -1,6 +1,7 @@
 // The composition record on the test engine: the comma lists unpacked into layers,
 // existence by BSCId, insert or update, and the look-up by a column the table lacks.
 
+#include "CQVBSCode.h"
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
 #include "CatalogSchema.h"
@@ -333,5 +334,23 @@ TEST_F(BoundingStructureTest, AMissingTableGivesFailure)
     EXPECT_EQ(b.ID, 33);
     EXPECT_EQ(b.AddOrUpdate(nullptr), Nerova::DBStatusFailed);
     EXPECT_EQ(CQVBoundingStructure::HasBoundingStructure(5, 7, nullptr), -1);
+}
+// A record reused across rows (as the administrator does) never keeps an earlier
+// row's value: a NULL reads as the empty value, text in a number column fails the load.
+TEST_F(BoundingStructureTest, ReusedRecordTakesNullAsEmptyAndFailsOnText)
+{
+    CQVBSCode code;
+    code.Name = "上一个构造";
+    code.BSTId = 9;
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select 5 as ID, cast(null as text) as Name, 3 as BSTId"), 1)
+        << rs.GetLastError();
+    EXPECT_EQ(code.MakeObjectFromRS(rs), 1);
+    EXPECT_EQ(code.ID, 5);
+    EXPECT_EQ(code.Name, "");
+    EXPECT_EQ(code.BSTId, 3);
+
+    ASSERT_EQ(rs.OpenSql("select 6 as ID, 'x' as Name, 'abc' as BSTId"), 1) << rs.GetLastError();
+    EXPECT_EQ(code.MakeObjectFromRS(rs), 0);
 }
 } // namespace

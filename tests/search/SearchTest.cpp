@@ -33,6 +33,7 @@ protected:
         m_codes.push_back(b.Wall("A2-0.45", typeA2, m_material, ThickFor(0.45)));
         m_codes.push_back(b.Wall("B1-0.45", typeB1, m_material, ThickFor(0.45)));
         m_codes.push_back(b.Code("B1-empty", typeB1, "", "", "")); // no layers: U = 6.0
+        b.Wall("A2-invalid", typeA2, 99999, 100.0);                // no such material: U is NaN
 
         m_search.m_boundsSource = [this](double& lo, double& hi)
         {
@@ -98,7 +99,42 @@ TEST_F(SearchTest, BoundsAreInclusiveAndNaNNeverMatches)
     const std::vector<std::string> expected = {"B1-0.45", "A1-0.40", "A1-0.50", "A2-0.45"};
     EXPECT_EQ(Names(), expected);
     SearchAll(-1e9, 1e9);
-    EXPECT_EQ(m_search.GetHitCount(), 6) << "every wall, the empty one included";
+    EXPECT_EQ(m_search.GetHitCount(), 6) << "every wall, the empty one included, the invalid not";
+    for (const std::string& name : Names())
+        EXPECT_NE(name, "A2-invalid");
+    EXPECT_TRUE(m_search.IsComplete());
+}
+
+// A failed read ends the scan as incomplete, on both engines (on PostgreSQL a failed
+// statement would poison the rest of the snapshot); hits found so far are no result.
+TEST_F(SearchTest, AFailedReadMakesTheSearchIncomplete)
+{
+    CQVBSDataAdmin::tagBSNode* root = m_search.m_bsDataAdmin.GetBSNodes(1);
+    ASSERT_TRUE(Db()->RunSql("drop table BoundingStructure"));
+    m_min = -1e9;
+    m_max = 1e9;
+    m_search.InitCalculate(root);
+    EXPECT_FALSE(m_search.IsComplete());
+    m_search.Calculate(root, 0);
+    EXPECT_FALSE(m_search.IsComplete());
+}
+
+// The tree and the scan in one snapshot see one catalog, whatever another connection
+// commits in between.
+TEST_F(SearchTest, OneSnapshotDoesNotSeeAConcurrentChange)
+{
+    if (envcat_test::EngineName() != "postgresql")
+        GTEST_SKIP() << "SQLite's writer waits for the reader instead (its lock)";
+    Tavrel::CADOReadSnapshot snapshot(Db());
+    ASSERT_TRUE(snapshot.IsActive());
+    // The snapshot is taken by its first query.
+    ASSERT_FALSE(m_search.m_bsDataAdmin.GetBSNodes(1)->Children.empty());
+    Tavrel::CADODatabase other;
+    ASSERT_TRUE(other.Open(Uri())) << other.GetLastError();
+    ASSERT_TRUE(other.RunSql("delete from BoundingStructure")) << other.GetLastError();
+    SearchAll(0.35, 0.55);
+    EXPECT_TRUE(m_search.IsComplete());
+    EXPECT_EQ(m_search.GetHitCount(), 4);
 }
 
 TEST_F(SearchTest, EqualBoundsWidenAndAreRestored)
