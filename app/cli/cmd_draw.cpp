@@ -18,10 +18,10 @@ int RunDraw(const std::vector<std::string>& argvIn)
     std::vector<std::string> argv;
     for (const auto& a : argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
-    const cli::Args args(argv,
-                         {"outer-summer", "outer-winter", "inner", "method", "id", "name", "db",
-                          "output", "width"},
-                         {});
+    const cli::Args args(
+        argv,
+        {"outer-summer", "outer-winter", "inner", "method", "id", "name", "db", "output", "width"},
+        {});
     const envcat::SurfaceCoefficients surfaces = cli::SurfacesFromArgs(args);
     const Nerova::ThermalMethod method = cli::MethodFromArgs(args);
     const int width = args.GetInt("width", 800);
