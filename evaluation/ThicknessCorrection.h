@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace envcat
@@ -19,10 +20,15 @@ struct ThicknessCorrection
     // changes, no evaluation follows.
     bool InsideDeadBand = false;
     // Grid row whose thickness changes (0 = outer face); -1: no cell changes (the
-    // editor still re-evaluates).
+    // editor still re-evaluates). When Unreachable, the row the calculator chose.
     int Position = -1;
-    // The new thickness in whole millimetres ("%.0f"); a negative or NaN answer is "0".
+    // The new thickness in whole millimetres ("%.0f"); empty when no cell changes.
     CString ThickText;
+    // True when no thickness of the chosen layer gives the target (the calculator
+    // answered a negative or undefined thickness): no cell changes, and ReachableU is
+    // the season's coefficient with that layer at 0 mm, the highest it can give.
+    bool Unreachable = false;
+    double ReachableU = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The millimetre text of a thickness in metres: "%.0f" of m × 1000, a negative or NaN
@@ -60,8 +66,25 @@ ThicknessCorrection CorrectThicknessOn(Wall& wall, const CQVArray<CQVTimberingDa
         wall.CurrectThick(target, position, thick);
     }
     result.Position = position;
-    if (position != -1)
-        result.ThickText = ThicknessText(thick);
+    if (position == -1)
+        return result;
+    // A NaN compares false with everything: it and a negative thickness mean that
+    // the other layers and the surfaces alone already keep the coefficient below the
+    // target. Writing "0" would show a wall that misses the target as corrected.
+    if (!(thick >= 0.0))
+    {
+        result.Unreachable = true;
+        if (position >= 0 && position < layers.GetSize())
+        {
+            CQVArray<CQVTimberingData> thinnest = layers;
+            thinnest[position].SetThick(0.0);
+            wall.SetTimbering(thinnest, false);
+            wall.Cal(season ? 1 : 0);
+            result.ReachableU = season ? wall.DjCrXs : wall.WallCharacter.CrXs;
+        }
+        return result;
+    }
+    result.ThickText = ThicknessText(thick);
     return result;
 }
 

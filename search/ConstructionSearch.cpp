@@ -13,6 +13,16 @@
 
 namespace envcat
 {
+namespace
+{
+// Ends a planned scan however the scan ends.
+struct ScanEnd
+{
+    explicit ScanEnd(bool& planned) : m_planned(planned) {}
+    ~ScanEnd() { m_planned = false; }
+    bool& m_planned;
+};
+} // namespace
 
 ConstructionSearch::ConstructionSearch()
 {
@@ -43,12 +53,23 @@ void ConstructionSearch::AddRow(int position, const CString& category, const CSt
               Nerova::DblToStr(delay, Nerova::GetCrYcJd()), Nerova::IntToStr(position)});
 }
 
+void ConstructionSearch::PlanScan(const std::vector<tagBSNode*>& categories)
+{
+    m_nScanDone = 0;
+    m_nScanTotal = 0;
+    for (const tagBSNode* category : categories)
+        m_nScanTotal += static_cast<int>(category->Children.size());
+    m_bScanPlanned = true;
+}
+
 void ConstructionSearch::InitCalculate(tagBSNode* root)
 {
     ClearHits();
     m_bReadFailed = false;
     if (!root)
         return;
+    PlanScan(root->Children);
+    const ScanEnd scanEnd(m_bScanPlanned);
     // One snapshot for the whole scan: every query sees the same catalog.
     Tavrel::CADOReadSnapshot snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
@@ -75,6 +96,8 @@ void ConstructionSearch::Calculate(tagBSNode* root, int index)
     if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
         return;
     tagBSNode* category = root->Children[static_cast<size_t>(index)];
+    PlanScan({category});
+    const ScanEnd scanEnd(m_bScanPlanned);
     Tavrel::CADOReadSnapshot snapshot(
         CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
     if (!snapshot.IsActive())
@@ -105,6 +128,11 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
     }
     if (!category || category->Children.empty())
         return;
+    if (!m_bScanPlanned)
+    {
+        m_nScanDone = 0;
+        m_nScanTotal = static_cast<int>(category->Children.size());
+    }
 
     // The category's types and all their walls in a fixed number of statements; the
     // hits come in tree order of the types, each type's walls by ID.
@@ -159,6 +187,9 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
             }
         }
         ShowRows();
+        ++m_nScanDone;
+        if (m_progress)
+            m_progress(m_nScanDone, m_nScanTotal);
     }
 }
 

@@ -50,6 +50,10 @@ public:
     std::function<void()> m_clearRows;
     std::function<void(const Row&)> m_addRow;
     std::function<void()> m_showRows;
+    // Called after each scanned type with the types scanned so far and the types of the
+    // whole search (all categories for InitCalculate, one for Calculate), so a window
+    // can show how far a long search is and keep itself painted.
+    std::function<void(int done, int total)> m_progress;
 
     // Searches every category of the tree (the root from GetBSNodes(1)).
     void InitCalculate(tagBSNode* root);
@@ -89,9 +93,16 @@ private:
     void AddRow(int position, const CString& category, const CString& type, const CString& name,
                 double u, double attenuation, double delay);
     void ShowRows();
+    // Starts the progress count of a search over these categories.
+    void PlanScan(const std::vector<tagBSNode*>& categories);
 
     // Grows past any count: positions stay consecutive.
     std::vector<SearchHit> m_hits;
     bool m_bReadFailed = false;
+    // Progress of the running search; a NewCalulate outside a planned search counts
+    // the types of its own category.
+    bool m_bScanPlanned = false;
+    int m_nScanDone = 0;
+    int m_nScanTotal = 0;
 };
 } // namespace envcat

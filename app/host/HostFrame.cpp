@@ -29,7 +29,7 @@ const char* const kCaptions[] = {"名称", "ID", "干密度(kg/m^3)", "导热系
                                  "比热容(kJ/kg*K)"};
 } // namespace
 
-HostFrame::HostFrame()
+HostFrame::HostFrame(const CString& dbUri)
     : wxFrame(nullptr, wxID_ANY, Nerova::ToWx("envcat 演示主机"), wxDefaultPosition,
               wxSize(520, 300))
 {
@@ -62,10 +62,7 @@ HostFrame::HostFrame()
     outer->Add(grid, 0, wxLEFT | wxRIGHT, 20);
     outer->Add(new wxStaticText(
                    panel, wxID_ANY,
-                   Nerova::ToWx(FormatString(
-                       "材质库: %s",
-                       Tavrel::RedactUri(CQVDBGlobalSetting::GetGlobalSetting()->GetDatabaseUri())
-                           .c_str()))),
+                   Nerova::ToWx(FormatString("材质库: %s", Tavrel::RedactUri(dbUri).c_str()))),
                0, wxALL, 10);
     panel->SetSizer(outer);
     ShowPicked();

@@ -13,7 +13,8 @@ namespace envcat::host
 class HostFrame : public wxFrame
 {
 public:
-    HostFrame();
+    // `dbUri`: the catalog database that was opened (shown, without its password).
+    explicit HostFrame(const CString& dbUri);
 
     // The material browser without an attached material (maintenance).
     void OnMaterialCatalog();

@@ -33,7 +33,7 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options
     return true;
 }
 
-bool OpenHostCatalog(const HostOptions& options, std::string& error)
+bool OpenHostCatalog(const HostOptions& options, std::string& error, CString* openedUri)
 {
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
     if (!options.configFile.empty())
@@ -54,6 +54,8 @@ bool OpenHostCatalog(const HostOptions& options, std::string& error)
                 settings->GetLastError();
         return false;
     }
+    if (openedUri)
+        *openedUri = uri;
     Tavrel::CADODatabase* db = settings->GetLoadParamDatabase();
     if (!envcat::CatalogHasRows(db))
     {

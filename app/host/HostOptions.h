@@ -23,6 +23,6 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options
 // Points the settings at the configured file, opens the catalog database (--db or the
 // settings' URI; the default database's folder is created first) and loads the starter
 // catalog into a catalog without rows. False with a one-line error when the database
-// cannot be opened or filled.
-bool OpenHostCatalog(const HostOptions& options, std::string& error);
+// cannot be opened or filled. `openedUri` receives the URI of the opened database.
+bool OpenHostCatalog(const HostOptions& options, std::string& error, CString* openedUri = nullptr);
 } // namespace envcat::host

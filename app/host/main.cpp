@@ -24,16 +24,20 @@ public:
             args.emplace_back(argv[i].utf8_str().data());
         envcat::host::HostOptions options;
         std::string error;
-        if (!envcat::host::ParseHostOptions(args, options, error) ||
-            !envcat::host::OpenHostCatalog(options, error))
+        CString openedUri;
+        const bool bArgsOk = envcat::host::ParseHostOptions(args, options, error);
+        if (!bArgsOk || !envcat::host::OpenHostCatalog(options, error, &openedUri))
         {
             std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
-            m_exitCode = 2;
-            return false;
+            // 2 for bad arguments, 1 for a catalog that cannot be opened. A false OnInit
+            // would make wx exit with 255, so the main loop starts and ends at once.
+            m_exitCode = bArgsOk ? 1 : 2;
+            CallAfter([this] { ExitMainLoop(); });
+            return true;
         }
         wxInitAllImageHandlers();
         Nerova::InstallWxMessageHandler();
-        auto* frame = new envcat::host::HostFrame;
+        auto* frame = new envcat::host::HostFrame(openedUri);
         frame->Show();
         if (!options.screenshot.empty())
         {

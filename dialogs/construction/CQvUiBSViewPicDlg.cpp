@@ -43,10 +43,7 @@ CQvUiBSViewPicDlg::CQvUiBSViewPicDlg(const CString& strPicPath, wxWindow* parent
 {
 }
 
-CQvUiBSViewPicDlg::~CQvUiBSViewPicDlg()
-{
-    DestroyChildren();
-}
+CQvUiBSViewPicDlg::~CQvUiBSViewPicDlg() = default;
 
 void CQvUiBSViewPicDlg::DoDataExchange(CDataExchange* pDX)
 {

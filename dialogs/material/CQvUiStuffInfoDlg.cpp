@@ -1,6 +1,5 @@
 #include "CQvUiStuffInfoDlg.h"
 
-#include "MaterialGridCaptions.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 
@@ -24,11 +23,6 @@ CString TypeNameOf(const CQVTimbering& timb)
 
 CQvUiStuffInfoDlg::CQvUiStuffInfoDlg(wxWindow* parent) : CDialog("IDD_STUFFINFO", parent) {}
 
-CQvUiStuffInfoDlg::~CQvUiStuffInfoDlg()
-{
-    DestroyChildren();
-}
-
 void CQvUiStuffInfoDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -48,36 +42,24 @@ void CQvUiStuffInfoDlg::DrawUI()
     using namespace envcat::material;
     if (!m_grid)
     {
-        m_grid = new CQvUiPropertyGrid;
-        m_grid->CreateInPlaceOf(envcat::material::FindPlaceholder(this, "IDC_STUFF_GRID"));
-        m_grid->ApplyTheme(Nerova::GetPropertyTheme());
-        wxPGProperty* basic = m_grid->AddCategory(kCatBasic, true);
-        m_itemType = m_grid->AddTextItem(basic, kItemType, &m_timbType.Name);
-        m_itemName = m_grid->AddTextItem(basic, kItemName, nullptr);
-        wxPGProperty* params = m_grid->AddCategory(kCatParams, true);
-        m_grid->AddNumberItem(params, kItemGMD, 0);
-        m_grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f");
-        m_grid->AddNumberItem(params, kItemBRr, 0, "%0.3f");
-        m_grid->SetSplitterLeft();
+        m_items =
+            BuildMaterialGrid(this, "IDC_STUFF_GRID", &m_timbType.Name, MaterialGridUse::Edit);
+        m_grid = m_items.grid;
     }
     // The items are made once (the grid keeps pointers to its bound items); every run
     // shows the records as the caller set them.
-    m_grid->SetItemString(m_itemType, m_timbType.Name);
-    m_grid->SetItemString(m_itemName, m_timb.GetStuffName());
-    m_grid->SetItemNumber(m_grid->FindItem(kItemGMD), m_timb.GetGMD());
-    m_grid->SetItemNumber(m_grid->FindItem(kItemDrXs), m_timb.GetDrXs());
-    m_grid->SetItemNumber(m_grid->FindItem(kItemBRr), m_timb.GetBRr());
+    ShowMaterial(m_items, m_timbType.Name, m_timb);
 }
 
 void CQvUiStuffInfoDlg::ShowUIData()
 {
-    if (m_nMode == 1)
+    if (m_nMode == ModeAdd)
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("添加"));
         SetWindowText("添加材质信息");
     }
-    else if (m_nMode == 2)
+    else if (m_nMode == ModeModify)
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("修改"));
@@ -92,7 +74,7 @@ bool CQvUiStuffInfoDlg::CheckData()
     if (m_timbType.Name.empty())
     {
         Nerova::ShowMessage("请输入材质的类型！", MessageIcon::Exclamation);
-        m_grid->FocusItem(m_itemType);
+        m_grid->FocusItem(m_items.type);
         return false;
     }
     CString name = m_timb.GetStuffName();
@@ -101,7 +83,7 @@ bool CQvUiStuffInfoDlg::CheckData()
     if (name.empty())
     {
         Nerova::ShowMessage("请输入材质的名称！", MessageIcon::Exclamation);
-        m_grid->FocusItem(m_itemName);
+        m_grid->FocusItem(m_items.name);
         return false;
     }
     return true;
@@ -109,15 +91,13 @@ bool CQvUiStuffInfoDlg::CheckData()
 
 void CQvUiStuffInfoDlg::OnOK()
 {
-    using namespace envcat::material;
-    m_timb.SetStuffName(m_grid->GetItemString(m_itemName));
-    m_timb.SetGMD(m_grid->GetItemNumber(m_grid->FindItem(kItemGMD)));
-    m_timb.SetDrXs(m_grid->GetItemNumber(m_grid->FindItem(kItemDrXs)));
-    m_timb.SetBRr(m_grid->GetItemNumber(m_grid->FindItem(kItemBRr)));
+    // A value still in its editor counts: it is on screen.
+    if (!envcat::material::ReadMaterial(m_items, m_timb))
+        return;
     if (!CheckData())
         return;
 
-    if (m_nMode == 1)
+    if (m_nMode == ModeAdd)
     {
         const Nerova::DBStatusCode typeStatus = m_timbType.AddIfNotExist(nullptr, 1);
         if (typeStatus == Nerova::DBStatusFailed)
@@ -134,7 +114,7 @@ void CQvUiStuffInfoDlg::OnOK()
             Nerova::ShowMessage(
                 FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
                 MessageIcon::Exclamation);
-            m_grid->FocusItem(m_itemName);
+            m_grid->FocusItem(m_items.name);
             return;
         }
         if (status == Nerova::DBStatusFailed)
@@ -143,7 +123,7 @@ void CQvUiStuffInfoDlg::OnOK()
             return;
         }
     }
-    else if (m_nMode == 2)
+    else if (m_nMode == ModeModify)
     {
         const CQVTimberingType keptType = m_timbType;
         const CQVTimbering keptTimb = m_timb;
@@ -162,7 +142,7 @@ void CQvUiStuffInfoDlg::OnOK()
             Nerova::ShowMessage(
                 FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
                 MessageIcon::Exclamation);
-            m_grid->FocusItem(m_itemName);
+            m_grid->FocusItem(m_items.name);
             m_timbType = keptType;
             m_timb = keptTimb;
             return;
@@ -174,7 +154,7 @@ void CQvUiStuffInfoDlg::OnOK()
         }
     }
     m_bCatalogChanged = 1;
-    EndDialog(1);
+    EndDialog(Nerova::IDOK);
 }
 
 void CQvUiStuffInfoDlg::OnCancel()

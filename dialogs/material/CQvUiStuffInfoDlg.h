@@ -7,14 +7,21 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
+#include "MaterialGrid.h"
 
 class wxButton;
 
 class CQvUiStuffInfoDlg : public CDialog
 {
 public:
+    // Values of m_nMode.
+    enum Mode
+    {
+        ModeAdd = 1,
+        ModeModify = 2,
+    };
+
     explicit CQvUiStuffInfoDlg(wxWindow* parent = nullptr);
-    ~CQvUiStuffInfoDlg() override;
 
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
@@ -22,13 +29,14 @@ public:
     void OnCancel() override;
 
     CQvUiPropertyGrid* GetGrid() const { return m_grid; }
+    const envcat::material::MaterialGrid& GetMaterialGrid() const { return m_items; }
     wxButton* GetOKButton() const { return m_btnOK; }
 
     wxButton* m_btnOK = nullptr;
     CQvUiPropertyGrid* m_grid = nullptr;
     CQVTimberingType m_timbType;
     CQVTimbering m_timb;
-    int m_nMode = 0; // 1 add, 2 modify; set by the caller
+    int m_nMode = 0; // ModeAdd or ModeModify; set by the caller
     int m_bCatalogChanged = 0;
 
 private:
@@ -36,6 +44,5 @@ private:
     void ShowUIData();
     bool CheckData();
 
-    wxPGProperty* m_itemType = nullptr;
-    wxPGProperty* m_itemName = nullptr;
+    envcat::material::MaterialGrid m_items;
 };

@@ -1,8 +1,8 @@
 #include "CQvUiStuffListDlg.h"
 
 #include "CQvUiStuffInfoDlg.h"
-#include "MaterialGridCaptions.h"
 #include "QVMessage.h"
+#include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
 #include "QvUiText.h"
 
@@ -23,7 +23,6 @@ CQvUiStuffListDlg::CQvUiStuffListDlg(wxWindow* parent)
 CQvUiStuffListDlg::~CQvUiStuffListDlg()
 {
     CCtrlMenumGlobalSetting::ResumeDefult();
-    DestroyChildren();
 }
 
 void CQvUiStuffListDlg::DoDataExchange(CDataExchange* pDX)
@@ -46,7 +45,7 @@ bool CQvUiStuffListDlg::OnInitDialog()
         m_btnDel = XRCCTRL(*this, "IDC_BTN_DEL", wxButton);
         m_btnModify = XRCCTRL(*this, "IDC_BTN_MODIFY", wxButton);
         m_treeTimb = new CMutiTreeCtrl;
-        m_treeTimb->CreateInPlaceOf(envcat::material::FindPlaceholder(this, "IDC_TREE_TIMB"));
+        m_treeTimb->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_TREE_TIMB"));
         m_treeTimb->Bind(wxEVT_TREE_SEL_CHANGED, &CQvUiStuffListDlg::OnSelchangedTreeTimb, this);
         m_btnAdd->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnAdd(); });
         m_btnModify->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnModify(); });
@@ -90,19 +89,9 @@ void CQvUiStuffListDlg::DrawUI()
     using namespace envcat::material;
     if (m_grid)
         return; // made once: the grid keeps pointers to its bound items
-    m_grid = new CQvUiPropertyGrid;
-    m_grid->CreateInPlaceOf(envcat::material::FindPlaceholder(this, "IDC_STUFF_GRID"));
-    m_grid->ApplyTheme(Nerova::GetPropertyTheme());
-    // Every item is chosen from a list, never typed; the numbers have no list and so
-    // only show their values. ShowUIData fills the values and lists.
-    wxPGProperty* basic = m_grid->AddCategory(kCatBasic, true);
-    m_itemType = m_grid->AddChoiceItem(basic, kItemType, &m_timbType.Name, {});
-    m_itemName = m_grid->AddChoiceItem(basic, kItemName, nullptr, {});
-    wxPGProperty* params = m_grid->AddCategory(kCatParams, true);
-    m_grid->AddNumberItem(params, kItemGMD, 0, CString(), true);
-    m_grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f", true);
-    m_grid->AddNumberItem(params, kItemBRr, 0, "%0.3f", true);
-    m_grid->SetSplitterLeft();
+    // ShowUIData fills the values and lists.
+    m_items = BuildMaterialGrid(this, "IDC_STUFF_GRID", &m_timbType.Name, MaterialGridUse::Browse);
+    m_grid = m_items.grid;
 }
 
 void CQvUiStuffListDlg::ShowUIData()
@@ -110,9 +99,6 @@ void CQvUiStuffListDlg::ShowUIData()
     m_bFillingTree = true;
     m_treeTimb->DeleteAllItems();
     _InitLabelTree(m_bsDataAdmin.GetTimbNodes(1), wxTreeItemId());
-    // With nothing selected, selecting any item below raises the selection change, so
-    // the current records always describe the selected item.
-    m_treeTimb->UnselectAll();
     m_bFillingTree = false;
     ResetGridTimbType(m_timbType);
     ResetGridTimb(m_timbType, m_timb);
@@ -134,19 +120,17 @@ void CQvUiStuffListDlg::_InitLabelTree(TimbNode* node, const wxTreeItemId& paren
 
 void CQvUiStuffListDlg::ResetGridTimbType(CQVTimberingType& type)
 {
-    m_grid->SetItemString(m_itemType, type.Name);
+    m_grid->SetItemString(m_items.type, type.Name);
     std::vector<CString> names;
     for (const TimbNode* typeNode : m_bsDataAdmin.GetTimbNodes(0)->Children)
         names.push_back(typeNode->Name);
-    m_grid->SetChoices(m_itemType, names);
+    m_grid->SetChoices(m_items.type, names);
 }
 
 void CQvUiStuffListDlg::ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb)
 {
-    using namespace envcat::material;
-    m_grid->SetItemString(m_itemType, type.Name);
-    m_grid->SetChoices(m_itemName, {});
-    m_grid->SetItemString(m_itemName, timb.GetStuffName());
+    m_grid->SetChoices(m_items.name, {});
+    envcat::material::ShowMaterial(m_items, type.Name, timb);
     std::vector<CString> names;
     for (const TimbNode* typeNode : m_bsDataAdmin.GetTimbNodes(0)->Children)
     {
@@ -157,11 +141,8 @@ void CQvUiStuffListDlg::ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb
             break;
         }
     }
-    m_grid->SetChoices(m_itemName, names);
-    m_grid->SetItemNumber(m_grid->FindItem(kItemGMD), timb.GetGMD());
-    m_grid->SetItemNumber(m_grid->FindItem(kItemDrXs), timb.GetDrXs());
-    m_grid->SetItemNumber(m_grid->FindItem(kItemBRr), timb.GetBRr());
-    UpdateActionUI(-1);
+    m_grid->SetChoices(m_items.name, names);
+    UpdateActionUI(ActionFromRecords);
 }
 
 void CQvUiStuffListDlg::TreeSelectItem(CQVTimberingType& type, CQVTimbering& timb)
@@ -185,8 +166,8 @@ void CQvUiStuffListDlg::TreeSelectItem(CQVTimberingType& type, CQVTimbering& tim
         }
         break;
     }
-    if (!m_treeTimb->IsSelected(target))
-        m_treeTimb->SelectItem(target);
+    // Reported also when the target is selected already, so the records follow it.
+    m_treeTimb->SelectItem(target);
     m_treeTimb->EnsureVisible(target);
 }
 
@@ -199,7 +180,7 @@ void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
     if (!selected.IsOk())
         return;
     const int depth = m_treeTimb->GetItemDepth(selected);
-    if (depth == 3)
+    if (depth == LevelMaterial)
     {
         const wxTreeItemId parent = m_treeTimb->GetItemParent(selected);
         m_timbType.Name = m_treeTimb->GetItemString(parent);
@@ -208,13 +189,13 @@ void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
         m_timb.ID = static_cast<int>(m_treeTimb->GetItemLong(selected));
         m_timb.ReadData(m_timb.ID, nullptr);
     }
-    else if (depth == 2)
+    else if (depth == LevelType)
     {
         m_timbType.Name = m_treeTimb->GetItemString(selected);
         m_timbType.ID = static_cast<int>(m_treeTimb->GetItemLong(selected));
         m_timb.Init();
     }
-    else if (depth == 1)
+    else if (depth == LevelRoot)
     {
         m_timbType.Init();
         m_timb.Init();
@@ -225,7 +206,7 @@ void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
 int CQvUiStuffListDlg::OnGridNotify(wxPropertyGridEvent& event)
 {
     wxPGProperty* item = event.GetProperty();
-    if (item == m_itemType)
+    if (item == m_items.type)
     {
         // The binding has already written the chosen name into m_timbType.Name.
         TimbNode key;
@@ -236,10 +217,10 @@ int CQvUiStuffListDlg::OnGridNotify(wxPropertyGridEvent& event)
         ResetGridTimb(m_timbType, m_timb);
         TreeSelectItem(m_timbType, m_timb);
     }
-    else if (item == m_itemName)
+    else if (item == m_items.name)
     {
         m_timb.Init();
-        m_timb.SetStuffName(m_grid->GetItemString(m_itemName));
+        m_timb.SetStuffName(m_grid->GetItemString(m_items.name));
         TimbNode typeKey;
         typeKey.Name = m_timbType.Name;
         TimbNode key;
@@ -257,7 +238,7 @@ void CQvUiStuffListDlg::RunEditor(int mode)
     CQvUiStuffInfoDlg editor(this);
     editor.m_nMode = mode;
     editor.m_timbType = m_timbType;
-    if (mode == 2)
+    if (mode == CQvUiStuffInfoDlg::ModeModify)
         editor.m_timb = m_timb;
     editor.DoModal();
     if (editor.m_bCatalogChanged)
@@ -270,7 +251,7 @@ void CQvUiStuffListDlg::RunEditor(int mode)
 
 void CQvUiStuffListDlg::OnBtnAdd()
 {
-    RunEditor(1);
+    RunEditor(CQvUiStuffInfoDlg::ModeAdd);
 }
 
 void CQvUiStuffListDlg::OnBtnModify()
@@ -280,7 +261,7 @@ void CQvUiStuffListDlg::OnBtnModify()
         Nerova::ShowMessage("请选择某一材质！", MessageIcon::Exclamation);
         return;
     }
-    RunEditor(2);
+    RunEditor(CQvUiStuffInfoDlg::ModeModify);
 }
 
 void CQvUiStuffListDlg::OnBtnDel()
@@ -289,7 +270,7 @@ void CQvUiStuffListDlg::OnBtnDel()
     if (!selected.IsOk())
         return;
     const int depth = m_treeTimb->GetItemDepth(selected);
-    if (depth == 3)
+    if (depth == LevelMaterial)
     {
         CString text = "确定要删除该材质 \"" + m_timb.GetStuffName() + "\" 吗?";
         if (Nerova::ShowMessage(text, MessageIcon::Exclamation, Nerova::MessageButtons::OkCancel) !=
@@ -301,7 +282,7 @@ void CQvUiStuffListDlg::OnBtnDel()
             ShowUIData();
         }
     }
-    else if (depth == 2)
+    else if (depth == LevelType)
     {
         if (m_treeTimb->ItemHasChildren(selected))
         {
@@ -318,12 +299,12 @@ void CQvUiStuffListDlg::OnBtnDel()
 
 void CQvUiStuffListDlg::UpdateActionUI(int state)
 {
-    if (state == -1)
-        state = m_timb.ID >= 1 ? 3 : m_timbType.ID >= 1 ? 2 : 1;
-    if (state < 1 || state > 3)
+    if (state == ActionFromRecords)
+        state = m_timb.ID >= 1 ? ActionMaterial : m_timbType.ID >= 1 ? ActionType : ActionCatalog;
+    if (state != ActionCatalog && state != ActionType && state != ActionMaterial)
         return;
-    const bool bDelete = state >= 2;
-    const bool bModify = state == 3;
+    const bool bDelete = state == ActionType || state == ActionMaterial;
+    const bool bModify = state == ActionMaterial;
     m_btnAdd->Enable(true);
     m_btnDel->Enable(bDelete);
     m_btnModify->Enable(bModify);
@@ -357,14 +338,11 @@ void CQvUiStuffListDlg::GetData(CQVMateralData* data)
 
 void CQvUiStuffListDlg::OnOK()
 {
-    using namespace envcat::material;
-    m_timb.SetStuffName(m_grid->GetItemString(m_itemName));
-    m_timb.SetGMD(m_grid->GetItemNumber(m_grid->FindItem(kItemGMD)));
-    m_timb.SetDrXs(m_grid->GetItemNumber(m_grid->FindItem(kItemDrXs)));
-    m_timb.SetBRr(m_grid->GetItemNumber(m_grid->FindItem(kItemBRr)));
+    if (!envcat::material::ReadMaterial(m_items, m_timb))
+        return;
     if (!CheckData())
         return;
     if (m_pMateralData)
         GetData(m_pMateralData);
-    EndDialog(1);
+    EndDialog(Nerova::IDOK);
 }

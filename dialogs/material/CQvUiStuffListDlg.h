@@ -12,6 +12,7 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
+#include "MaterialGrid.h"
 #include "QvUiServices.h"
 
 #include <wx/icon.h>
@@ -23,6 +24,22 @@ class wxPropertyGridEvent;
 class CQvUiStuffListDlg : public CDialog
 {
 public:
+    // Depths of the material tree's items (CMutiTreeCtrl::GetItemDepth).
+    enum TreeLevel
+    {
+        LevelRoot = 1,
+        LevelType = 2,
+        LevelMaterial = 3,
+    };
+    // States of UpdateActionUI: what is current, and so which actions apply.
+    enum ActionState
+    {
+        ActionFromRecords = -1, // derive it from the current records
+        ActionCatalog = 1,      // nothing chosen: add only
+        ActionType = 2,         // a type: add, delete
+        ActionMaterial = 3,     // a material: add, delete, modify
+    };
+
     explicit CQvUiStuffListDlg(wxWindow* parent = nullptr);
     ~CQvUiStuffListDlg() override;
 
@@ -36,6 +53,7 @@ public:
 
     CMutiTreeCtrl* GetTree() const { return m_treeTimb; }
     CQvUiPropertyGrid* GetGrid() const { return m_grid; }
+    const envcat::material::MaterialGrid& GetMaterialGrid() const { return m_items; }
     wxButton* GetAddButton() const { return m_btnAdd; }
     wxButton* GetDelButton() const { return m_btnDel; }
     wxButton* GetModifyButton() const { return m_btnModify; }
@@ -74,7 +92,6 @@ private:
     // Runs the material editor in `mode` on copies of the current records.
     void RunEditor(int mode);
 
-    wxPGProperty* m_itemType = nullptr;
-    wxPGProperty* m_itemName = nullptr;
+    envcat::material::MaterialGrid m_items;
     bool m_bFillingTree = false;
 };

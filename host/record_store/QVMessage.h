@@ -15,6 +15,7 @@ enum class MessageIcon
     Stop,        // a database error
     Information, // success
     Question,
+    Plain, // no icon: a plain OK box ("请输入一个数。")
 };
 
 enum class MessageButtons

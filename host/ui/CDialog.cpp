@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textentry.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cerrno>
@@ -13,6 +14,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace
 {
@@ -26,7 +30,7 @@ CString Trimmed(const CString& text)
 void FailExchange(CDataExchange* pDX, wxWindow* ctrl, const char* message)
 {
     pDX->m_bFailed = true;
-    Nerova::ShowMessage(message, Nerova::MessageIcon::Exclamation);
+    Nerova::ShowMessage(message, Nerova::MessageIcon::Plain); // a plain OK box, no icon
     if (ctrl)
     {
         ctrl->SetFocus();
@@ -148,13 +152,87 @@ CDialog::CDialog(const char* templateName, wxWindow* parent)
 {
 }
 
-CDialog::~CDialog() = default;
+namespace
+{
+void SwitchOffHandlers(wxWindow* window)
+{
+    window->SetEvtHandlerEnabled(false);
+    for (wxWindow* child : window->GetChildren())
+        SwitchOffHandlers(child);
+}
+} // namespace
+
+namespace
+{
+// A resource set holding one template with style flags added: the dialog is created
+// with them, and the shared template stays as it is for other dialogs made from it.
+// One set per (resource set, template, flags), kept for the process.
+wxXmlResource* TemplateWithStyle(const CString& templateName, long extra)
+{
+    wxXmlResource* source = wxXmlResource::Get();
+    const wxString name = Nerova::ToWx(templateName);
+    const wxXmlNode* node = source->GetResourceNode(name);
+    if (!node)
+        return nullptr;
+    using Key = std::tuple<const wxXmlResource*, wxString, long>;
+    // Never destroyed: wx is gone at process exit.
+    static auto& variants = *new std::map<Key, std::unique_ptr<wxXmlResource>>;
+    std::unique_ptr<wxXmlResource>& variant = variants[Key(source, name, extra)];
+    if (variant)
+        return variant.get();
+
+    auto* copy = new wxXmlNode(*node);
+    wxString flags;
+    if (extra & wxRESIZE_BORDER)
+        flags = "wxRESIZE_BORDER";
+    wxXmlNode* style = nullptr;
+    for (wxXmlNode* child = copy->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetName() == "style")
+            style = child;
+    }
+    if (!style)
+    {
+        style = new wxXmlNode(copy, wxXML_ELEMENT_NODE, "style");
+        new wxXmlNode(style, wxXML_TEXT_NODE, wxString(), "wxDEFAULT_DIALOG_STYLE");
+    }
+    wxXmlNode* text = style->GetChildren();
+    if (!text)
+        text = new wxXmlNode(style, wxXML_TEXT_NODE, wxString(), wxString());
+    if (!flags.empty() && text->GetContent().Find(flags) == wxNOT_FOUND)
+        text->SetContent(text->GetContent().empty() ? flags : text->GetContent() + "|" + flags);
+
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "resource");
+    root->AddAttribute("version", "2.5.3.0");
+    root->AddChild(copy);
+    auto* doc = new wxXmlDocument;
+    doc->SetRoot(root);
+    variant = std::make_unique<wxXmlResource>(source->GetFlags());
+    variant->InitAllHandlers();
+    if (!variant->LoadDocument(doc, name))
+    {
+        variant.reset();
+        return nullptr;
+    }
+    return variant.get();
+}
+} // namespace
+
+CDialog::~CDialog()
+{
+    // The derived dialog's members are gone by now: none of its handlers may run.
+    SwitchOffHandlers(this);
+    DestroyChildren();
+}
 
 bool CDialog::CreateFromTemplate()
 {
     if (m_bCreated)
         return true;
-    if (!wxXmlResource::Get()->LoadDialog(this, m_pParentWnd, Nerova::ToWx(m_strTemplate)))
+    wxXmlResource* resource = wxXmlResource::Get();
+    if (const long extra = GetCreationStyle())
+        resource = TemplateWithStyle(m_strTemplate, extra);
+    if (!resource || !resource->LoadDialog(this, m_pParentWnd, Nerova::ToWx(m_strTemplate)))
         return false;
     m_bCreated = true;
     Bind(wxEVT_CHAR_HOOK, &CDialog::OnCharHook, this);

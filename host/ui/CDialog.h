@@ -2,8 +2,11 @@
 // The dialog base of the control package: a wxDialog whose layout is an XRC template,
 // run with DoModal (1 = OK, 2 = Cancel). The window is created from the template on the
 // first DoModal; OnInitDialog runs on every DoModal, OnDestroy when the modal run ends.
-// Derived dialogs that bind handlers touching their own members call DestroyChildren()
-// in their destructor (controls send events while they are destroyed).
+// Controls send events while they are destroyed (a tree reports every deleted item);
+// the base destructor therefore switches every event handler of the dialog and its
+// controls off before it destroys the controls, so no handler of a derived dialog runs
+// on members that are already gone. Derived dialogs need no DestroyChildren() of their
+// own.
 
 #include "CString.h"
 
@@ -27,8 +30,8 @@ public:
 };
 
 // Edit-box transfers, the control named by its XRC name. On save a text that is not a
-// number shows the toolkit's message ("请输入一个数。" / "请输入一个整数。"), focuses the
-// control and fails the exchange. Loading uses the quiet ChangeValue (no text event).
+// number shows the toolkit's message in a plain box ("请输入一个数。" / "请输入一个整数。"),
+// focuses the control and fails the exchange. Loading uses the quiet ChangeValue (no text event).
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value);
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, int& value);
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value);
@@ -85,6 +88,10 @@ public:
     static void SetChineseStockLabels(wxWindow* root);
 
 protected:
+    // Window styles the dialog must be created with whatever its template says
+    // (a resizable dialog's wxRESIZE_BORDER: GTK takes it only at creation).
+    virtual long GetCreationStyle() const { return 0; }
+
     CString m_strTemplate;
     wxWindow* m_pParentWnd;
 

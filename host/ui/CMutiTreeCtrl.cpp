@@ -42,7 +42,14 @@ void CMutiTreeCtrl::BindHandlers()
 wxTreeItemId CMutiTreeCtrl::InsertItem(const CString& text, long data, const wxTreeItemId& parent)
 {
     if (!parent.IsOk())
-        return AddRoot(Nerova::ToWx(text), -1, -1, new LongData(data));
+    {
+        // wx marks a new root as selected without an event; a later selection of it
+        // would then send none either.
+        const wxTreeItemId root = AddRoot(Nerova::ToWx(text), -1, -1, new LongData(data));
+        if (!HasFlag(wxTR_MULTIPLE))
+            Unselect();
+        return root;
+    }
     return AppendItem(parent, Nerova::ToWx(text), -1, -1, new LongData(data));
 }
 
@@ -87,6 +94,23 @@ std::vector<wxTreeItemId> CMutiTreeCtrl::GetChildItems(const wxTreeItemId& item)
 void CMutiTreeCtrl::RemoveCheckBoxes()
 {
     SetStateImageList(nullptr);
+}
+
+void CMutiTreeCtrl::SelectItem(const wxTreeItemId& item, bool select)
+{
+    if (!select || !item.IsOk() || HasFlag(wxTR_MULTIPLE) || !IsSelected(item))
+    {
+        wxTreeCtrl::SelectItem(item, select);
+        return;
+    }
+    // Selected already: wx sends nothing, the owner still hears of the selection.
+    wxTreeEvent changing(wxEVT_TREE_SEL_CHANGING, this, item);
+    changing.SetOldItem(item);
+    if (GetEventHandler()->ProcessEvent(changing) && !changing.IsAllowed())
+        return;
+    wxTreeEvent changed(wxEVT_TREE_SEL_CHANGED, this, item);
+    changed.SetOldItem(item);
+    GetEventHandler()->ProcessEvent(changed);
 }
 
 void CMutiTreeCtrl::OnItemMenu(wxTreeEvent& event)

@@ -3,8 +3,12 @@
 // (a catalog node's id), texts are UTF-8, and a host context menu (AttachMenItemAry)
 // opens on right click after the item under the mouse was selected. The menu's
 // commands are wxEVT_MENU command events from the tree, so they reach the dialog.
-// Selection and double click are wx's own events (wxEVT_TREE_SEL_CHANGED, sent also
-// when the program selects an item, and wxEVT_TREE_ITEM_ACTIVATED).
+// Selection and double click are wx's own events (wxEVT_TREE_SEL_CHANGED and
+// wxEVT_TREE_ITEM_ACTIVATED). Every SelectItem of the program delivers one
+// wxEVT_TREE_SEL_CHANGING / wxEVT_TREE_SEL_CHANGED pair, also for the root and for an
+// item that is selected already (wx itself stays silent then), so an owner that
+// refreshes on the selection event refreshes on every selection. A new root is not
+// selected until the program or the user selects it.
 
 #include "CString.h"
 #include "QvUiContextMenu.h"
@@ -33,6 +37,8 @@ public:
     std::vector<wxTreeItemId> GetChildItems(const wxTreeItemId& item) const;
     // The tree shows no check boxes or state images.
     void RemoveCheckBoxes();
+
+    void SelectItem(const wxTreeItemId& item, bool select = true) override;
 
     void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
     CQvUiContextMenu& GetContextMenu() { return m_menu; }

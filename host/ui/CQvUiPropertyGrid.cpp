@@ -1,7 +1,11 @@
 #include "CQvUiPropertyGrid.h"
 
+#include "CDialog.h"
+#include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiText.h"
+
+#include <wx/textctrl.h>
 
 #include <cstdio>
 
@@ -32,6 +36,26 @@ wxString CQvUiNumberProperty::ValueToString(wxVariant& value, int argFlags) cons
     char buf[128];
     std::snprintf(buf, sizeof buf, m_format.c_str(), value.GetDouble());
     return Nerova::ToWx(buf);
+}
+
+bool CQvUiNumberProperty::StringToValue(wxVariant& variant, const wxString& text,
+                                        int argFlags) const
+{
+    double value = 0;
+    if (!QvUiParseDouble(Nerova::FromWx(text), value))
+    {
+        // Only a user's text is refused aloud (an editor's value, not a program call).
+        if (argFlags & wxPG_EDITABLE_VALUE)
+        {
+            if (auto* grid = dynamic_cast<CQvUiPropertyGrid*>(GetGrid()))
+                grid->RefuseEdit(const_cast<CQvUiNumberProperty*>(this));
+        }
+        return false;
+    }
+    if (!variant.IsNull() && variant.GetType() == "double" && variant.GetDouble() == value)
+        return false; // unchanged
+    variant = value;
+    return true;
 }
 
 CQvUiPropertyGrid::CQvUiPropertyGrid() = default;
@@ -204,6 +228,28 @@ void CQvUiPropertyGrid::ApplyTheme(const CQVPropertyTheme& theme)
     SetCellTextColour(theme.cellText);
     SetSelectionBackgroundColour(theme.selectionBack);
     SetSelectionTextColour(theme.selectionText);
+}
+
+bool CQvUiPropertyGrid::CommitPendingEdit()
+{
+    m_bRefused = false;
+    const bool bTaken = CommitChangesFromEditor();
+    return bTaken && !m_bRefused;
+}
+
+bool CQvUiPropertyGrid::DoOnValidationFailure(wxPGProperty* property, wxVariant&)
+{
+    RefuseEdit(property);
+    return true;
+}
+
+void CQvUiPropertyGrid::RefuseEdit(wxPGProperty* item)
+{
+    m_bRefused = true;
+    EditorsValueWasNotModified();
+    if (item && item == GetSelection() && GetEditorControl())
+        item->GetEditorClass()->UpdateControl(item, GetEditorControl());
+    Nerova::ShowMessage("请输入一个数。", Nerova::MessageIcon::Plain);
 }
 
 void CQvUiPropertyGrid::OnChanged(wxPropertyGridEvent& event)

@@ -4,6 +4,12 @@
 // items, and number items shown with a printf format such as "%0.3f". The dialog
 // handles wx's own value-changed event, wxEVT_PG_CHANGED, which propagates to it.
 // Program changes (SetItemString, SetItemNumber, UpdateBoundItems) are quiet.
+//
+// A text typed into an item's in-place editor reaches the item (and its bound string)
+// only when it is committed: Enter, moving to another item, or CommitPendingEdit. Every
+// handler that reads items (OK, save, checks) calls CommitPendingEdit first, so the
+// value on screen is the value used. A number item refuses a text that is not a whole
+// number with the host message "请输入一个数。" and keeps its old value.
 
 #include "CString.h"
 
@@ -38,6 +44,9 @@ public:
     CQvUiNumberProperty(const wxString& label, const wxString& name, double value,
                         const CString& format);
     wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+    // A typed text must be a whole number (blanks at the ends allowed); anything else is
+    // refused aloud by the grid instead of being dropped without a word.
+    bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     const CString& GetFormat() const { return m_format; }
 
 private:
@@ -80,10 +89,24 @@ public:
 
     void ApplyTheme(const CQVPropertyTheme& theme);
 
+    // Commits the text of an open in-place editor to its item as Enter does (bound
+    // string written, wxEVT_PG_CHANGED sent). Returns false when the text was refused
+    // (the message was shown, the item keeps its old value); true when it was taken or
+    // no edit was pending.
+    bool CommitPendingEdit();
+
+protected:
+    // wx's own validation failures go through the host message service too.
+    bool DoOnValidationFailure(wxPGProperty* property, wxVariant& invalidValue) override;
+
 private:
+    friend class CQvUiNumberProperty;
     void OnChanged(wxPropertyGridEvent& event);
+    // Shows "请输入一个数。" and puts the item's value back into the open editor.
+    void RefuseEdit(wxPGProperty* item);
     wxPGProperty* Append(wxPGProperty* category, wxPGProperty* item);
 
     std::vector<std::pair<wxPGProperty*, CString*>> m_bindings;
     int m_nNextName = 0;
+    bool m_bRefused = false;
 };

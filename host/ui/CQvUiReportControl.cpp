@@ -22,6 +22,7 @@ public:
         CString caption;
         int width;
         bool editable;
+        wxString label; // the caption broken into lines that fit the width
     };
     struct Row
     {
@@ -42,7 +43,7 @@ public:
 
     wxString GetColLabelValue(int col) override
     {
-        return col >= 0 && col < GetNumberCols() ? Nerova::ToWx(m_cols[col].caption) : wxString();
+        return col >= 0 && col < GetNumberCols() ? m_cols[col].label : wxString();
     }
 
     bool CanHaveAttributes() override { return true; }
@@ -98,10 +99,11 @@ bool CQvUiReportControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& 
     m_table = new CQvUiReportTable;
     SetTable(m_table, true, wxGridSelectRows);
     SetRowLabelSize(0);
+    SetLabelFont(GetFont()); // captions in the normal weight, as the host draws them
     DisableDragRowSize();
     SetDefaultCellOverflow(false);
     EnableEditing(false);
-    SetCellHighlightPenWidth(0);
+    ShowCursorBox(false);
     BindHandlers();
     return true;
 }
@@ -130,14 +132,75 @@ void CQvUiReportControl::BindHandlers()
     GetGridWindow()->Bind(wxEVT_RIGHT_DOWN, &CQvUiReportControl::OnGridWindowMouse, this);
 }
 
+namespace
+{
+// Space the header leaves beside (2 px each side) and above and below a caption.
+constexpr int kHeaderMargin = 4;
+constexpr int kHeaderPadding = 6;
+
+// Breaks a caption into lines no wider than `width`: Chinese text may break between
+// any two characters, an opening bracket (a unit) preferably starts a line. A single
+// character wider than the column stays on its own line.
+wxString WrapCaption(const wxString& caption, int width, const wxWindow* measure,
+                     const wxFont& font, int* lineCount)
+{
+    std::vector<wxString> lines;
+    wxString rest = caption;
+    auto fits = [&](const wxString& text)
+    {
+        int w = 0, h = 0;
+        measure->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+        return w <= width;
+    };
+    while (!rest.empty() && !fits(rest))
+    {
+        size_t n = 1; // the longest head that fits
+        while (n < rest.length() && fits(rest.Left(n + 1)))
+            ++n;
+        // Prefer to break before a bracket, if that keeps at least half of the line.
+        for (size_t b = n; b > n / 2 && b > 0; --b)
+        {
+            if (rest[b] == '(' || rest[b] == wxUniChar(0xFF08))
+            {
+                n = b;
+                break;
+            }
+        }
+        lines.push_back(rest.Left(n));
+        rest = rest.Mid(n);
+    }
+    if (!rest.empty() || lines.empty())
+        lines.push_back(rest);
+    *lineCount = static_cast<int>(lines.size());
+    wxString label;
+    for (size_t i = 0; i < lines.size(); ++i)
+        label += (i ? "\n" : "") + lines[i];
+    return label;
+}
+} // namespace
+
 int CQvUiReportControl::AddColumn(const CString& caption, int widthPx, bool bEditable)
 {
-    m_table->m_cols.push_back({caption, widthPx, bEditable});
+    int lines = 1;
+    const wxFont font = GetLabelFont();
+    const wxString label =
+        WrapCaption(Nerova::ToWx(caption), widthPx - kHeaderMargin, this, font, &lines);
+    m_table->m_cols.push_back({caption, widthPx, bEditable, label});
     wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_COLS_APPENDED, 1);
     ProcessTableMessage(msg);
     const int col = GetColumnCount() - 1;
     SetColSize(col, widthPx);
+    // The header grows to the caption with the most lines; widths stay as given.
+    m_nHeaderLines = std::max(m_nHeaderLines, lines);
+    int w = 0, lineHeight = 0;
+    GetTextExtent("Ag", &w, &lineHeight, nullptr, nullptr, &font);
+    SetColLabelSize(std::max(GetColLabelSize(), m_nHeaderLines * lineHeight + kHeaderPadding));
     return col;
+}
+
+wxString CQvUiReportControl::GetColumnLabel(int col) const
+{
+    return col >= 0 && col < GetColumnCount() ? m_table->m_cols[col].label : wxString();
 }
 
 int CQvUiReportControl::GetColumnCount() const
@@ -208,6 +271,7 @@ void CQvUiReportControl::RemoveAllRows()
     ClearSelection();
     --m_nQuiet;
     m_nFocusedRow = -1;
+    ShowCursorBox(false);
 }
 
 int CQvUiReportControl::GetRowCount() const
@@ -267,11 +331,19 @@ wxColour CQvUiReportControl::GetItemTextColor(int row, int col) const
     return it == colours.end() ? wxNullColour : it->second;
 }
 
+void CQvUiReportControl::ShowCursorBox(bool bShow)
+{
+    // wx puts its cursor on row 0 of a new grid; without a focused row there is no box.
+    SetCellHighlightPenWidth(bShow ? 1 : 0);
+    SetCellHighlightROPenWidth(bShow ? 1 : 0);
+}
+
 void CQvUiReportControl::SetFocusedRow(int row)
 {
     if (row >= GetRowCount())
         row = -1;
     m_nFocusedRow = row;
+    ShowCursorBox(row >= 0);
     ++m_nQuiet;
     if (row < 0)
     {
@@ -285,6 +357,22 @@ void CQvUiReportControl::SetFocusedRow(int row)
         MakeCellVisible(row, 0);
     }
     --m_nQuiet;
+}
+
+bool CQvUiReportControl::CommitPendingEdit()
+{
+    if (!IsCellEditControlEnabled())
+        return true;
+    const int row = GetGridCursorRow();
+    const int col = GetGridCursorCol();
+    wxString typed;
+    if (wxGridCellEditor* editor = GetCellEditor(row, col))
+    {
+        typed = editor->GetValue();
+        editor->DecRef();
+    }
+    DisableCellEditControl(); // saves the editor's value, then hides it
+    return GetCellValue(row, col) == typed;
 }
 
 bool CQvUiReportControl::SortByColumn(int col, bool bAscending)
@@ -346,6 +434,7 @@ void CQvUiReportControl::OnSelectCell(wxGridEvent& event)
     if (m_nQuiet > 0 || event.GetRow() == m_nFocusedRow)
         return;
     m_nFocusedRow = event.GetRow();
+    ShowCursorBox(m_nFocusedRow >= 0);
     Notify(wxEVT_QVREPORT_SELCHANGED, m_nFocusedRow, event.GetCol());
 }
 

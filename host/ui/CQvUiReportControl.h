@@ -45,7 +45,11 @@ public:
     // name and place in a sizer; the placeholder is destroyed.
     bool CreateInPlaceOf(wxWindow* placeholder, bool bBorder = true);
 
+    // A caption wider than the column is shown on more lines (two for "传热系数(夏)
+    // (W/㎡·K)" at 80 px), the header as high as the caption with the most lines.
     int AddColumn(const CString& caption, int widthPx, bool bEditable = false);
+    // The header text of a column as drawn, lines separated by '\n'.
+    wxString GetColumnLabel(int col) const;
     int GetColumnCount() const;
     void SetColumnEditable(int col, bool bEditable);
     // Allows in-place editing at all (per column flags still apply). Off by default.
@@ -69,7 +73,8 @@ public:
     void SetItemTextColor(int row, int col, const wxColour& colour);
     wxColour GetItemTextColor(int row, int col) const;
 
-    // The focused row: -1 when none. SetFocusedRow(-1) leaves no row focused.
+    // The focused row: -1 when none. SetFocusedRow(-1) leaves no row focused. The
+    // cursor box is drawn only around a cell of the focused row.
     int GetFocusedRow() const { return m_nFocusedRow; }
     bool HasFocusedRow() const { return m_nFocusedRow >= 0; }
     void SetFocusedRow(int row);
@@ -84,12 +89,19 @@ public:
     // A header click: sorts by the column, reversing the order on a repeated click.
     bool ClickHeader(int col);
 
+    // Commits an open in-place editor to its cell as Enter does (wxEVT_QVREPORT_VALUECHANGED
+    // sent) and closes it. Returns false when the typed text was refused (a
+    // wxEVT_GRID_CELL_CHANGING handler vetoed it; the cell keeps its old text); true when
+    // it was taken or no editor was open. Handlers that read cells call it first.
+    bool CommitPendingEdit();
+
     // Host context menu on right click; commands reach the dialog as wxEVT_MENU.
     void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
     CQvUiContextMenu& GetContextMenu() { return m_menu; }
 
 private:
     void BindHandlers();
+    void ShowCursorBox(bool bShow);
     void Notify(const wxEventType& type, int row, int col);
     void OnCellClick(wxGridEvent& event);
     void OnCellDClick(wxGridEvent& event);
@@ -109,4 +121,5 @@ private:
     bool m_bFirColSortable = true;
     bool m_bAllowEdit = false;
     int m_nQuiet = 0;
+    int m_nHeaderLines = 1;
 };

@@ -26,7 +26,6 @@ bool CXTResizeDialog::OnInitDialog()
         ApplyResize();
         m_anchors.clear();
     }
-    SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
     m_initialClient = GetClientSize();
     SetMinSize(GetSize());
     if (!m_bBound)

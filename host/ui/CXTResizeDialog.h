@@ -31,7 +31,7 @@ class CXTResizeDialog : public CDialog
 public:
     explicit CXTResizeDialog(const char* templateName, wxWindow* parent = nullptr);
 
-    // Base initialisation; makes the window resizable and takes the current client size
+    // Base initialisation; takes the current client size
     // as the reference of the anchors. Anchors of an earlier opening are dropped.
     bool OnInitDialog() override;
     // Saves the placement when a name was given.
@@ -45,6 +45,10 @@ public:
     void SavePlacement();
     // Lays the anchored controls out for the current client size.
     void ApplyResize();
+
+protected:
+    // Created resizable, whatever the template's style says.
+    long GetCreationStyle() const override { return wxRESIZE_BORDER; }
 
 private:
     struct Anchor

@@ -16,3 +16,8 @@ void QvUiReplacePlaceholder(wxWindow* placeholder, wxWindow* created)
     }
     placeholder->Destroy();
 }
+
+wxWindow* QvUiFindPlaceholder(wxWindow* dialog, const char* name)
+{
+    return wxWindow::FindWindowByName(wxString::FromUTF8(name) + "_container", dialog);
+}

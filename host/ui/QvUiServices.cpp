@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/tooltip.h>
 #include <wx/window.h>
@@ -23,9 +24,35 @@ long IconStyle(Nerova::MessageIcon icon)
         return wxICON_INFORMATION;
     case Nerova::MessageIcon::Question:
         return wxICON_QUESTION;
+    case Nerova::MessageIcon::Plain:
+        return 0; // the generic box draws no icon without an icon flag
     }
-    return wxICON_NONE;
+    return 0;
 }
+
+// The generic message box, built when it is made rather than when it is shown, so
+// its controls (the icon among them) exist when the modal hooks see it.
+class HostMessageBox : public wxGenericMessageDialog
+{
+public:
+    HostMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style)
+        : wxGenericMessageDialog(parent, text, caption, style)
+    {
+    }
+
+    int ShowModal() override
+    {
+        if (!m_bBuilt)
+        {
+            m_bBuilt = true;
+            DoCreateMsgdialog();
+        }
+        return wxDialog::ShowModal();
+    }
+
+private:
+    bool m_bBuilt = false;
+};
 
 wxWindow* ActiveParent()
 {
@@ -44,7 +71,10 @@ int WxMessageHandler(const CString& text, const CString& caption, Nerova::Messag
         style |= wxOK | wxCANCEL | wxCANCEL_DEFAULT;
     else
         style |= wxOK;
-    wxMessageDialog dlg(ActiveParent(), Nerova::ToWx(text), Nerova::ToWx(caption), style);
+    // The generic box, not GTK's own: GTK 3 message dialogs draw no icon, so an error,
+    // a warning and a success would look the same. The generic box shows the icon
+    // theme's dialog-warning / dialog-error / dialog-information / dialog-question.
+    HostMessageBox dlg(ActiveParent(), Nerova::ToWx(text), Nerova::ToWx(caption), style);
     if (buttons == Nerova::MessageButtons::OkCancel)
         dlg.SetOKCancelLabels(Nerova::ToWx("确定"), Nerova::ToWx("取消"));
     else

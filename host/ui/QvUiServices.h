@@ -12,7 +12,8 @@ class wxWindow;
 namespace Nerova
 {
 // Points the host message service at wx message dialogs: the exact text, the icon of
-// its kind, OK ("确定") or OK/Cancel ("确定"/"取消") with Cancel as the default button.
+// its kind (none for MessageIcon::Plain), OK ("确定") or OK/Cancel ("确定"/"取消") with Cancel as
+// the default button.
 void InstallWxMessageHandler();
 
 // The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form; returns the chosen

@@ -2,6 +2,7 @@
 // m_bCatalogChanged reports after a save that stopped half-way.
 
 #include "CQvUiStuffInfoDlg.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "MaterialDlgTestUtil.h"
 #include "MaterialGridCaptions.h"
@@ -316,17 +317,72 @@ TEST_F(StuffInfoDlgTest, Screenshot)
     dlg.m_timb = ReadMaterial("钢筋混凝土");
     DialogScript script;
     std::string shot;
+    Run(dlg, script, [&] { shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiStuffInfoDlg"); });
+    EXPECT_FALSE(shot.empty());
+}
+
+// Typed as a user types: a click into the item, the text, then a click on the button,
+// with no Enter in between. The typed value must reach the database.
+TEST_F(StuffInfoDlgTest, TypedValuesReachTheDatabaseWithoutEnter)
+{
+    namespace gui = envcat::gui;
+    {
+        CQvUiStuffInfoDlg dlg;
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+        dlg.m_timbType = ReadType(m_concrete);
+        dlg.m_timb = ReadMaterial("钢筋混凝土");
+        DialogScript script;
+        EXPECT_EQ(Run(dlg, script,
+                      [&]
+                      {
+                          gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().gmd);
+                          gui::TypeText("25");
+                          gui::ClickButton(dlg.GetOKButton()); // "修改"
+                      }),
+                  1);
+        EXPECT_DOUBLE_EQ(ReadMaterial("钢筋混凝土").GetGMD(), 25);
+    }
+    {
+        CQvUiStuffInfoDlg dlg;
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeAdd;
+        dlg.m_timbType = ReadType(m_mortar);
+        DialogScript script;
+        EXPECT_EQ(Run(dlg, script,
+                      [&]
+                      {
+                          const auto& items = dlg.GetMaterialGrid();
+                          gui::ClickPropertyValue(dlg.GetGrid(), items.name);
+                          gui::TypeText("M7.5");
+                          gui::ClickPropertyValue(dlg.GetGrid(), items.drXs);
+                          gui::TypeText("0.81");
+                          gui::ClickButton(dlg.GetOKButton()); // "添加"
+                      }),
+                  1);
+        const CQVTimbering saved = ReadMaterial("M7.5");
+        ASSERT_GT(saved.ID, 0) << "the typed name was lost";
+        EXPECT_EQ(saved.TTId, m_mortar);
+        EXPECT_DOUBLE_EQ(saved.GetDrXs(), 0.81);
+    }
+}
+
+TEST_F(StuffInfoDlgTest, TypedTextThatIsNotANumberKeepsTheDialogOpen)
+{
+    CQvUiStuffInfoDlg dlg;
+    dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+    dlg.m_timbType = ReadType(m_concrete);
+    dlg.m_timb = ReadMaterial("钢筋混凝土");
+    DialogScript script;
+    bool stillOpen = false;
     Run(dlg, script,
         [&]
         {
-            // GTK draws a newly shown window over several rounds of its frame clock.
-            for (int i = 0; i < 10; ++i)
-            {
-                envcat::gui::PumpEvents();
-                wxMilliSleep(20);
-            }
-            shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiStuffInfoDlg");
+            script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
+            envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().bRr);
+            envcat::gui::TypeText("0.9-");
+            envcat::gui::ClickButton(dlg.GetOKButton());
+            stillOpen = dlg.IsModal();
         });
-    EXPECT_FALSE(shot.empty());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_DOUBLE_EQ(ReadMaterial("钢筋混凝土").GetBRr(), 0.92) << "nothing saved";
 }
 } // namespace

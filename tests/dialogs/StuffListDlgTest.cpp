@@ -4,6 +4,7 @@
 
 #include "CQvUiStuffInfoDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "MaterialDlgTestUtil.h"
 #include "MaterialGridCaptions.h"
@@ -414,17 +415,47 @@ TEST_F(StuffListDlgTest, Screenshot)
     Preset(dlg, "砂浆和砌体", "水泥砂浆");
     DialogScript script;
     std::string shot;
+    Run(dlg, script, [&] { shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiStuffListDlg"); });
+    EXPECT_FALSE(shot.empty());
+}
+
+// The browser as a user drives it: a click on a material in the tree, a click on
+// 修改, in the editor a click into 干密度, typing, a click on 修改 (no Enter).
+TEST_F(StuffListDlgTest, ClickTypeAndClickThroughTheEditorReachesTheDatabase)
+{
+    namespace gui = envcat::gui;
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "混凝土", "钢筋混凝土");
+    DialogScript script;
+    const int cement = CQVTimbering::HasTimbering("水泥砂浆");
+    ASSERT_GT(cement, 0);
     Run(dlg, script,
         [&]
         {
-            // GTK draws a newly shown window over several rounds of its frame clock.
-            for (int i = 0; i < 10; ++i)
-            {
-                envcat::gui::PumpEvents();
-                wxMilliSleep(20);
-            }
-            shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiStuffListDlg");
+            CMutiTreeCtrl* tree = dlg.GetTree();
+            const wxTreeItemId item = FindItem(dlg, "砂浆和砌体", "水泥砂浆");
+            tree->EnsureVisible(item);
+            gui::WaitForInput();
+            wxRect rect;
+            ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+            gui::ClickWindow(tree, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+            EXPECT_EQ(dlg.m_timb.ID, cement) << "the clicked material is current";
+            script.ExpectDialog("material editor",
+                                RunModal(
+                                    [&](wxDialog* d)
+                                    {
+                                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
+                                        ASSERT_NE(editor, nullptr);
+                                        gui::ClickPropertyValue(editor->GetGrid(),
+                                                                editor->GetMaterialGrid().gmd);
+                                        gui::TypeText("1750");
+                                        gui::ClickButton(editor->GetOKButton());
+                                    }));
+            gui::ClickButton(dlg.GetModifyButton());
+            EXPECT_EQ(Shown(dlg, kItemGMD), CString("1750")) << "the browser shows the save";
         });
-    EXPECT_FALSE(shot.empty());
+    CQVTimbering saved;
+    ASSERT_TRUE(saved.ReadData(cement, nullptr));
+    EXPECT_DOUBLE_EQ(saved.GetGMD(), 1750);
 }
 } // namespace

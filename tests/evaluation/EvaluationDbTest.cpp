@@ -84,8 +84,22 @@ TEST_F(EvaluationDbTest, CorrectedThicknessReachesTheTarget)
         // Whole millimetres of EPS move U by about 0.003 here.
         EXPECT_NEAR(season ? r.WinterU : r.SummerU, target, 0.005) << season;
     }
-    const envcat::ThicknessCorrection unreachable = envcat::CorrectThickness(rows, m_c, 0, 5.0);
-    EXPECT_EQ(unreachable.Position, 1);
-    EXPECT_EQ(unreachable.ThickText, "0") << "a negative answer becomes 0";
+}
+
+// With the EPS layer gone the wall still keeps U below 5: the target is out of reach,
+// no thickness is offered, and the best U is that of the wall without the EPS.
+TEST_F(EvaluationDbTest, AnUnreachableTargetOffersNoThickness)
+{
+    const std::vector<LayerRow> rows = {{m_mortar, 20, 1.0}, {m_eps, 50, 1.0}, {m_brick, 240, 1.0}};
+    for (int season : {0, 1})
+    {
+        const envcat::ThicknessCorrection c = envcat::CorrectThickness(rows, m_c, season, 5.0);
+        EXPECT_TRUE(c.Unreachable) << season;
+        EXPECT_EQ(c.Position, 1) << season;
+        EXPECT_TRUE(c.ThickText.IsEmpty()) << season;
+        const double sumR = 0.020 / 0.93 + 0.240 / 0.81;
+        const double outer = season ? 23.0 : 19.0;
+        EXPECT_NEAR(c.ReachableU, 1.0 / (1 / 8.7 + sumR + 1 / outer), 1e-9) << season;
+    }
 }
 } // namespace

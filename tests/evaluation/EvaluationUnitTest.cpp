@@ -172,17 +172,21 @@ TEST(CorrectThicknessOn, Decisions)
         bool insideDeadBand;
         int position;
         const char* text;
+        bool unreachable;
         const char* cal;
         const char* hostCall; // "" when the host is not asked
     } cases[] = {
-        {"summer equal", 0, 0.50, 0.50, 1, 0.1, true, -1, "", "Cal:0", ""},
-        {"summer within 0.01", 0, 0.50, 0.509, 1, 0.1, true, -1, "", "Cal:0", ""},
-        {"summer 0.01 away", 0, 0.50, 0.51, 1, 0.24, false, 1, "240", "Cal:0", "CurrectThick"},
-        {"winter answer", 1, 0.80, 0.40, 1, 0.24, false, 1, "240", "Cal:1", "CurrectDjThick"},
-        {"negative thickness", 0, 0.50, 0.20, 0, -0.05, false, 0, "0", "Cal:0", "CurrectThick"},
-        {"NaN thickness", 1, 0.50, 0.20, 2, std::nan(""), false, 2, "0", "Cal:1", "CurrectDjThick"},
-        {"no layer", 0, 0.50, 0.20, -1, 0.3, false, -1, "", "Cal:0", "CurrectThick"},
-        {"rounds to whole mm", 0, 0.50, 0.20, 0, 0.0456, false, 0, "46", "Cal:0", "CurrectThick"},
+        {"summer equal", 0, 0.50, 0.50, 1, 0.1, true, -1, "", false, "Cal:0", ""},
+        {"summer within 0.01", 0, 0.50, 0.509, 1, 0.1, true, -1, "", false, "Cal:0", ""},
+        {"summer 0.01 away", 0, 0.50, 0.51, 1, 0.24, false, 1, "240", false, "Cal:0",
+         "CurrectThick"},
+        {"winter answer", 1, 0.80, 0.40, 1, 0.24, false, 1, "240", false, "Cal:1",
+         "CurrectDjThick"},
+        {"exactly 0 m is reachable", 0, 0.50, 0.60, 2, 0.0, false, 2, "0", false, "Cal:0",
+         "CurrectThick"},
+        {"no layer", 0, 0.50, 0.20, -1, 0.3, false, -1, "", false, "Cal:0", "CurrectThick"},
+        {"rounds to whole mm", 0, 0.50, 0.20, 0, 0.0456, false, 0, "46", false, "Cal:0",
+         "CurrectThick"},
     };
     for (const Case& c : cases)
     {
@@ -197,11 +201,71 @@ TEST(CorrectThicknessOn, Decisions)
         EXPECT_EQ(r.InsideDeadBand, c.insideDeadBand) << c.what;
         EXPECT_EQ(r.Position, c.position) << c.what;
         EXPECT_EQ(r.ThickText, c.text) << c.what;
+        EXPECT_EQ(r.Unreachable, c.unreachable) << c.what;
         std::vector<std::string> expected = {"SetTimbering:0",           "SetDjWHrXsData:230",
                                              "SetWHrXsData:190",         "SetNHrXsData:87",
                                              "SetThermalMethod:GB50176", c.cal};
         if (*c.hostCall)
             expected.push_back(c.hostCall); // exactly one host call, never an iteration
+        EXPECT_EQ(wall.calls, expected) << c.what;
+    }
+}
+
+// A negative or undefined thickness from the host means the target cannot be reached:
+// no cell text (never "0"), and the coefficient of the wall with that layer at 0 mm,
+// calculated for the same season only.
+TEST(CorrectThicknessOn, UnreachableTargetGivesNoTextAndTheReachableCoefficient)
+{
+    struct Case
+    {
+        const char* what;
+        int season;
+        double answerThick;
+        const char* cal;
+        const char* hostCall;
+    } cases[] = {
+        {"summer negative", 0, -0.05, "Cal:0", "CurrectThick"},
+        {"winter NaN", 1, std::nan(""), "Cal:1", "CurrectDjThick"},
+    };
+    for (const Case& c : cases)
+    {
+        struct ThinWall : RecordingWall
+        {
+            double thickOfLayer1 = -1.0;
+            void SetTimbering(const CQVArray<CQVTimberingData>& l, bool b)
+            {
+                RecordingWall::SetTimbering(l, b);
+                thickOfLayer1 = l[1].GetThick();
+            }
+            Nerova::ErrorType Cal(int season)
+            {
+                const Nerova::ErrorType error = RecordingWall::Cal(season);
+                if (thickOfLayer1 == 0.0) // the second fill: the layer at 0 mm
+                    (season ? DjCrXs : WallCharacter.CrXs) = 0.75;
+                return error;
+            }
+        } wall;
+        wall.WallCharacter.CrXs = 0.5;
+        wall.DjCrXs = 0.5;
+        wall.answerPosition = 1;
+        wall.answerThick = c.answerThick;
+        CQVArray<CQVTimberingData> layers;
+        for (int i = 0; i < 3; ++i)
+        {
+            CQVTimberingData layer;
+            layer.SetThick(0.1);
+            layers.Add(layer);
+        }
+        const envcat::ThicknessCorrection r = envcat::CorrectThicknessOn(
+            wall, layers, kCoefficients, Nerova::ThermalMethodGB50176, c.season, 2.0);
+        EXPECT_TRUE(r.Unreachable) << c.what;
+        EXPECT_EQ(r.Position, 1) << c.what;
+        EXPECT_EQ(r.ThickText, "") << c.what;
+        EXPECT_DOUBLE_EQ(r.ReachableU, 0.75) << c.what;
+        const std::vector<std::string> expected = {
+            "SetTimbering:3",  "SetDjWHrXsData:230",       "SetWHrXsData:190",
+            "SetNHrXsData:87", "SetThermalMethod:GB50176", c.cal,
+            c.hostCall,        "SetTimbering:3",           c.cal};
         EXPECT_EQ(wall.calls, expected) << c.what;
     }
 }

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -90,7 +93,7 @@ TEST_F(DialogBaseTest, OkWithATextThatIsNotANumberShowsTheMessageAndStaysOpen)
                                                dlg.Edit("IDC_EDT_A")->ChangeValue("3");
                                                Click(&dlg, wxID_OK);
                                            }));
-    script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Exclamation);
+    script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Plain);
     EXPECT_EQ(dlg.DoModal(), 1);
     EXPECT_TRUE(openAfterFailedOk);
     EXPECT_DOUBLE_EQ(valueAfterFailedOk, 4);
@@ -206,5 +209,96 @@ TEST_F(DialogBaseTest, AnchorsMoveAndGrowControlsAndPlacementIsKept)
     again.m_strPlacement = "测试对话框位置";
     EXPECT_EQ(again.DoModal(), 2);
     EXPECT_EQ(restored, grown);
+}
+
+// GTK's own answer for a window: the frame a window manager draws gets a resize
+// border only when the GDK window asks for one (GDK_DECOR_ALL or GDK_DECOR_RESIZEH).
+bool GtkSaysResizable(wxWindow* window)
+{
+    using GetWindow = void* (*)(void*);
+    using GetDecorations = int (*)(void*, int*);
+    auto gdkWindowOf = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto decorations =
+        reinterpret_cast<GetDecorations>(dlsym(RTLD_DEFAULT, "gdk_window_get_decorations"));
+    EXPECT_TRUE(gdkWindowOf && decorations) << "GTK is not loaded";
+    if (!gdkWindowOf || !decorations)
+        return false;
+    void* gdkWindow = gdkWindowOf(window->GetHandle());
+    int decor = 0;
+    if (!gdkWindow || !decorations(gdkWindow, &decor))
+        return false;
+    const int kDecorAll = 1 << 0, kDecorResizeH = 1 << 2;
+    return (decor & (kDecorAll | kDecorResizeH)) != 0;
+}
+
+TEST_F(DialogBaseTest, ResizableDialogIsCreatedResizableEvenWhenItsTemplateIsNot)
+{
+    bool resizable = false, plainResizable = true;
+    {
+        CTestResizeDlg dlg; // the template has no wxRESIZE_BORDER
+        DialogScript script;
+        script.ExpectDialog("resizable dialog", RunModal(
+                                                    [&](wxDialog*)
+                                                    {
+                                                        resizable = GtkSaysResizable(&dlg);
+                                                        Click(&dlg, wxID_CANCEL);
+                                                    }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+    }
+    EXPECT_TRUE(resizable);
+    CTestEditsDlg plain;
+    DialogScript script;
+    script.ExpectDialog("plain dialog", RunModal(
+                                            [&](wxDialog*)
+                                            {
+                                                plainResizable = GtkSaysResizable(&plain);
+                                                Click(&plain, wxID_CANCEL);
+                                            }));
+    EXPECT_EQ(plain.DoModal(), 2);
+    EXPECT_FALSE(plainResizable) << "a plain dialog keeps its fixed frame";
+}
+
+// A dialog whose tree reports deleted items to a handler that reads a member: the tree
+// is destroyed with the dialog, after the derived part is gone.
+class CTreeOwnerDlg : public CDialog
+{
+public:
+    explicit CTreeOwnerDlg(bool* pDerivedGone, int* pLateCalls)
+        : CDialog("IDD_TEST_EDITS"), m_pDerivedGone(pDerivedGone), m_pLateCalls(pLateCalls)
+    {
+    }
+    ~CTreeOwnerDlg() override { *m_pDerivedGone = true; }
+
+    bool OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        auto* tree = new wxTreeCtrl(this, wxID_ANY);
+        const wxTreeItemId root = tree->AddRoot("root");
+        tree->AppendItem(root, "a");
+        tree->Bind(wxEVT_TREE_DELETE_ITEM,
+                   [gone = m_pDerivedGone, late = m_pLateCalls](wxTreeEvent&)
+                   {
+                       if (*gone)
+                           ++*late;
+                   });
+        return true;
+    }
+
+    bool* m_pDerivedGone;
+    int* m_pLateCalls;
+};
+
+TEST_F(DialogBaseTest, NoHandlerOfADerivedDialogRunsAfterItIsGone)
+{
+    bool derivedGone = false;
+    int lateCalls = 0;
+    {
+        CTreeOwnerDlg dlg(&derivedGone, &lateCalls);
+        DialogScript script;
+        script.ExpectDialog("tree owner", RunModal([&](wxDialog*) { Click(&dlg, wxID_CANCEL); }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+    }
+    EXPECT_TRUE(derivedGone);
+    EXPECT_EQ(lateCalls, 0);
 }
 } // namespace

@@ -26,6 +26,8 @@ TEST(MessageServiceTest, MessagesAreWxMessageBoxesWithTheirIconAndButtons)
         {"请选择某一具体的材质！", MessageIcon::Exclamation, MessageButtons::Ok, Nerova::IDOK},
         {"操作数据库时出错！", MessageIcon::Stop, MessageButtons::Ok, Nerova::IDOK},
         {"删除成功！", MessageIcon::Information, MessageButtons::Ok, Nerova::IDOK},
+        {"请输入一个数。", MessageIcon::Plain, MessageButtons::Ok, Nerova::IDOK},
+        {"要继续吗?", MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDOK},
         {"确定要删除该材质 \"砖\" 吗?", MessageIcon::Exclamation, MessageButtons::OkCancel,
          Nerova::IDCANCEL},
         {"确定要删除该围护结构 \"A\" 吗?", MessageIcon::Exclamation, MessageButtons::OkCancel,

@@ -2,6 +2,7 @@
 // dialog's change handler runs, choice lists.
 
 #include "CQvUiPropertyGrid.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
 
@@ -88,5 +89,54 @@ TEST_F(PropertyGridTest, ChoiceItemsOfferTheirListAndKeepTheirText)
     EXPECT_EQ(m_grid->GetItemString(item), CString("水泥砂浆"));
     m_grid->ChangePropertyValue(item, Nerova::ToWx("石灰砂浆"));
     EXPECT_EQ(name, CString("石灰砂浆"));
+}
+
+TEST_F(PropertyGridTest, TypedValuesAreTakenByCommitPendingEditWithoutEnter)
+{
+    CString name = "砖";
+    wxPGProperty* params = m_grid->AddCategory("参数");
+    wxPGProperty* nameItem = m_grid->AddTextItem(params, "材质名称", &name);
+    wxPGProperty* gmd = m_grid->AddNumberItem(params, "干密度(kg/m^3)", 1800);
+    int changes = 0;
+    m_frame->Bind(wxEVT_PG_CHANGED, [&](wxPropertyGridEvent&) { ++changes; });
+    envcat::gui::PumpEvents();
+
+    envcat::gui::ClickPropertyValue(m_grid, gmd);
+    envcat::gui::TypeText("25");
+    EXPECT_DOUBLE_EQ(m_grid->GetItemNumber(gmd), 1800) << "typed, not committed yet";
+    EXPECT_TRUE(m_grid->CommitPendingEdit());
+    EXPECT_DOUBLE_EQ(m_grid->GetItemNumber(gmd), 25);
+    EXPECT_EQ(changes, 1);
+
+    envcat::gui::ClickPropertyValue(m_grid, nameItem);
+    envcat::gui::TypeText("brick");
+    EXPECT_EQ(name, CString("砖"));
+    EXPECT_TRUE(m_grid->CommitPendingEdit());
+    EXPECT_EQ(name, CString("brick")) << "the bound string too";
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(m_grid->CommitPendingEdit()) << "nothing pending";
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(PropertyGridTest, TextThatIsNotANumberIsRefusedWithTheHostMessage)
+{
+    wxPGProperty* params = m_grid->AddCategory("参数");
+    wxPGProperty* gmd = m_grid->AddNumberItem(params, "干密度(kg/m^3)", 1800);
+    envcat::gui::PumpEvents();
+    for (bool bEnter : {false, true})
+    {
+        envcat::gui::ClickPropertyValue(m_grid, gmd);
+        envcat::gui::TypeText("1-2");
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Plain);
+        if (bEnter)
+            envcat::gui::PressEnter(); // the user's own commit: no English wx box either
+        else
+            EXPECT_FALSE(m_grid->CommitPendingEdit());
+        EXPECT_DOUBLE_EQ(m_grid->GetItemNumber(gmd), 1800) << "the old value stays";
+        auto* editor = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetValue(), "1800") << "and is shown again";
+    }
 }
 } // namespace

@@ -2,6 +2,7 @@
 // in-place edit notification, click and delete-key notifications, text colour.
 
 #include "CQvUiReportControl.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
 
@@ -198,5 +199,57 @@ TEST_F(ReportControlTest, CellTextColourIsPerCell)
     EXPECT_EQ(m_grid->GetCellTextColour(1, 2), *wxRED);
     EXPECT_NE(m_grid->GetCellTextColour(1, 1), *wxRED);
     EXPECT_NE(m_grid->GetCellTextColour(0, 2), *wxRED);
+}
+
+TEST_F(ReportControlTest, TypedCellTextIsTakenByCommitPendingEditWithoutEnter)
+{
+    Fill();
+    m_grid->AllowEdit(true);
+    envcat::gui::PumpEvents();
+    envcat::gui::TypeIntoGridCell(m_grid, 1, 1, "30");
+    ASSERT_TRUE(m_grid->IsCellEditControlShown());
+    EXPECT_EQ(m_grid->GetItemText(1, 1), CString("20.5")) << "typed, not committed yet";
+    m_seen.clear();
+    EXPECT_TRUE(m_grid->CommitPendingEdit());
+    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+    EXPECT_EQ(m_grid->GetItemText(1, 1), CString("30"));
+    ASSERT_FALSE(m_seen.empty());
+    EXPECT_EQ(m_seen.back().type, wxEVT_QVREPORT_VALUECHANGED);
+    EXPECT_TRUE(m_grid->CommitPendingEdit()) << "nothing pending";
+
+    // A refused text: the cell keeps its old text and the call says so.
+    m_frame->Bind(wxEVT_GRID_CELL_CHANGING, [](wxGridEvent& e) { e.Veto(); });
+    envcat::gui::TypeIntoGridCell(m_grid, 2, 2, "7");
+    EXPECT_FALSE(m_grid->CommitPendingEdit());
+    EXPECT_EQ(m_grid->GetItemText(2, 2), CString("1.20"));
+}
+
+TEST_F(ReportControlTest, CaptionsTooWideForTheirColumnGoOnMoreLines)
+{
+    const int col = m_grid->AddColumn("传热系数(夏)(W/㎡·K)", 80);
+    const wxString label = m_grid->GetColumnLabel(col);
+    EXPECT_EQ(label, Nerova::ToWx("传热系数(夏)\n(W/㎡·K)"));
+    EXPECT_EQ(m_grid->GetColSize(col), 80) << "the width stays as given";
+    int w = 0, lineHeight = 0;
+    const wxFont font = m_grid->GetLabelFont();
+    for (const wxString& line : wxSplit(label, '\n'))
+    {
+        m_grid->GetTextExtent(line, &w, &lineHeight, nullptr, nullptr, &font);
+        EXPECT_LE(w, 80) << line.utf8_str().data();
+    }
+    EXPECT_GE(m_grid->GetColLabelSize(), 2 * lineHeight) << "the header fits two lines";
+    EXPECT_EQ(m_grid->GetColumnLabel(0), Nerova::ToWx("名称")) << "a caption that fits";
+}
+
+TEST_F(ReportControlTest, CursorBoxOnlyAroundTheFocusedRow)
+{
+    Fill();
+    ASSERT_EQ(m_grid->GetFocusedRow(), -1);
+    EXPECT_EQ(m_grid->GetCellHighlightPenWidth(), 0);
+    EXPECT_EQ(m_grid->GetCellHighlightROPenWidth(), 0) << "read-only cells draw their own box";
+    m_grid->SetFocusedRow(1);
+    EXPECT_GT(m_grid->GetCellHighlightROPenWidth(), 0);
+    m_grid->SetFocusedRow(-1);
+    EXPECT_EQ(m_grid->GetCellHighlightROPenWidth(), 0);
 }
 } // namespace

@@ -21,7 +21,6 @@ template <class Base> class CTestEditsDlgT : public Base
 {
 public:
     explicit CTestEditsDlgT(wxWindow* parent = nullptr) : Base("IDD_TEST_EDITS", parent) {}
-    ~CTestEditsDlgT() override { this->DestroyChildren(); }
 
     void DoDataExchange(CDataExchange* pDX) override
     {

@@ -102,4 +102,22 @@ TEST_F(TreeMenuTest, ItemsCarryDataAndDepthAndSelectionIsReported)
     m_tree->SelectItem(type); // the program's selection is reported too, at once
     EXPECT_EQ(selected, std::vector<long>{11});
 }
+
+TEST_F(TreeMenuTest, EveryProgramSelectionIsReportedOnceRootIncluded)
+{
+    std::vector<long> selected;
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED,
+                 [&](wxTreeEvent& e) { selected.push_back(m_tree->GetItemLong(e.GetItem())); });
+    const wxTreeItemId root = m_tree->InsertItem("材质", 0, wxTreeItemId());
+    const wxTreeItemId type = m_tree->InsertItem("砖", 4, root);
+    EXPECT_FALSE(m_tree->GetSelection().IsOk()) << "a new root is not selected silently";
+    m_tree->SelectItem(root);
+    EXPECT_EQ(selected, std::vector<long>{0});
+    m_tree->SelectItem(root); // selected already: reported again, once
+    EXPECT_EQ(selected, (std::vector<long>{0, 0}));
+    m_tree->SelectItem(type);
+    m_tree->SelectItem(root);
+    EXPECT_EQ(selected, (std::vector<long>{0, 0, 4, 0}));
+    EXPECT_EQ(m_tree->GetSelection(), root);
+}
 } // namespace

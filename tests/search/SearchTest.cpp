@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -205,5 +206,27 @@ TEST_F(SearchTest, MoreThanAThousandHitsAreAllKept)
     ASSERT_EQ(m_rows.size(), 1007u);
     EXPECT_EQ(m_rows.back()[7], "1006");
     EXPECT_EQ(m_rows.back()[3], "W1004");
+}
+
+TEST_F(SearchTest, ProgressCountsTheTypesOfTheWholeSearchAfterEachTypesRows)
+{
+    // (types scanned, types of the search, rows listed when reported)
+    std::vector<std::array<size_t, 3>> reports;
+    m_search.m_progress = [&](int done, int total) {
+        reports.push_back({size_t(done), size_t(total), m_rows.size()});
+    };
+    using Reports = std::vector<std::array<size_t, 3>>;
+
+    SearchAll(0.35, 0.55); // B1 (1 hit), then A1 (2 hits) and A2 (1 hit)
+    EXPECT_EQ(reports, (Reports{{1, 3, 1}, {2, 3, 3}, {3, 3, 4}}));
+
+    reports.clear();
+    CQVBSDataAdmin::tagBSNode* root = m_search.m_bsDataAdmin.GetBSNodes(1);
+    m_search.Calculate(root, 1); // A alone: its two types
+    EXPECT_EQ(reports, (Reports{{1, 2, 2}, {2, 2, 3}}));
+
+    reports.clear();
+    m_search.NewCalulate(root->Children[0]); // B, outside a planned search
+    EXPECT_EQ(reports, (Reports{{1, 1, 4}}));
 }
 } // namespace

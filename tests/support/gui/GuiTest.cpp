@@ -10,7 +10,9 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #ifndef ENVCAT_SCREENSHOT_DIR
 #define ENVCAT_SCREENSHOT_DIR "screenshots"
@@ -38,6 +40,8 @@ const char* IconName(Nerova::MessageIcon icon)
         return "information";
     case Nerova::MessageIcon::Question:
         return "question";
+    case Nerova::MessageIcon::Plain:
+        return "none";
     }
     return "?";
 }
@@ -53,6 +57,23 @@ const char* IconNameOfStyle(long style)
     if (style & wxICON_QUESTION)
         return "question";
     return "none";
+}
+// The icon the box draws: a shown static bitmap of at least 32x32 pixels.
+bool DrawsIcon(wxWindow* root)
+{
+    for (wxWindow* child : root->GetChildren())
+    {
+        if (auto* picture = dynamic_cast<wxStaticBitmap*>(child))
+        {
+            const wxBitmap bitmap = picture->GetBitmap();
+            if (picture->IsShown() && bitmap.IsOk() && bitmap.GetWidth() >= 32 &&
+                bitmap.GetHeight() >= 32)
+                return true;
+        }
+        if (DrawsIcon(child))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -91,7 +112,7 @@ void DialogScript::ExpectDialog(const std::string& what, DialogHandler handler)
 
 int DialogScript::OnModal(wxDialog* dialog)
 {
-    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     const CString text = box ? Nerova::FromWx(box->GetMessage()) : CString();
     if (box)
         m_seen.push_back(text);
@@ -123,6 +144,9 @@ int DialogScript::OnModal(wxDialog* dialog)
     EXPECT_EQ(e.text, text) << "message box text";
     const long style = box->GetMessageDialogStyle();
     EXPECT_STREQ(IconName(e.icon), IconNameOfStyle(style)) << "icon of \"" << text << "\"";
+    // Every kind but the plain one must be seen, not only named in the style.
+    EXPECT_EQ(DrawsIcon(dialog), e.icon != Nerova::MessageIcon::Plain)
+        << "drawn icon of \"" << text << "\"";
     EXPECT_EQ(Nerova::FromWx(box->GetOKLabel()), CString("确定"))
         << "OK label of \"" << text << "\"";
     if (e.buttons == Nerova::MessageButtons::OkCancel)
@@ -206,7 +230,12 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     window->Raise();
     window->Refresh();
     window->Update();
-    PumpEvents();
+    // GTK draws a newly shown window over several rounds of its frame clock.
+    for (int i = 0; i < 10; ++i)
+    {
+        PumpEvents();
+        wxMilliSleep(20);
+    }
     const wxRect rect = window->GetScreenRect();
     wxBitmap shot(rect.width, rect.height, 24);
     {

@@ -74,7 +74,8 @@ void OnModalExit(wxDialog* dialog);
 void PumpEvents(int rounds = 20);
 
 // Writes a PNG of a shown window into the build tree's screenshot folder and returns
-// its path (empty on failure, with a test failure).
+// its path (empty on failure, with a test failure). Waits until GTK has drawn the
+// window first, so it can be called right after the window was shown.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 std::string ScreenshotDir();
 } // namespace envcat::gui

@@ -1,0 +1,687 @@
+#include "CQvUiBSInfoDlg.h"
+
+#include "ADODatabase.h"
+#include "CQVEnviroment.h"
+#include "CQvUiBSViewPicDlg.h"
+#include "DisplayText.h"
+#include "QVMessage.h"
+#include "QvUiPlaceholder.h"
+#include "QvUiResources.h"
+#include "QvUiServices.h"
+#include "QvUiText.h"
+#include "ThicknessCorrection.h"
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <strings.h>
+#include <system_error>
+
+using Nerova::MessageIcon;
+using TimbNode = CQVBSDataAdmin::tagTimbNode;
+
+namespace
+{
+const char* const kDbError = "操作数据库时出错！";
+const char* const kExists = "该名称的围护结构已经存在！\r\n[%s] - [%s]";
+const char* const kChooseMaterial = "请选择某一具体的材质！";
+const char* const kNotANumber = "请输入一个数。";
+const char* const kPictureCopyFailed = "演示图片复制失败！";
+// The picture types this platform's files come in, in any letter case (the file
+// chooser matches patterns case-sensitively).
+const char* const kPictureFilter =
+    "墙体形象图形文件(*.jpg;*.jpeg;*.png;*.bmp)|"
+    "*.[jJ][pP][gG];*.[jJ][pP][eE][gG];*.[pP][nN][gG];*.[bB][mM][pP]||";
+
+const wxColour kRed(255, 0, 0);
+const wxColour kGreen(0, 255, 0);
+const wxColour kBlue(0, 0, 255);
+
+CString TextOf(const wxTextCtrl* box)
+{
+    return box ? Nerova::FromWx(box->GetValue()) : CString();
+}
+
+double AtofOf(const wxTextCtrl* box)
+{
+    return std::atof(TextOf(box).c_str());
+}
+
+bool FileExists(const CString& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path.c_str(), ec);
+}
+
+// Paths compared without regard to letter case. Only ASCII letters fold, so the
+// bytes of a multi-byte UTF-8 character are compared as they are.
+bool SamePath(const CString& a, const CString& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// The name of the type that `code` belongs to, read from the database.
+CString TypeNameOf(const CQVBSCode& code)
+{
+    CQVBSType owner;
+    owner.ReadData(code.BSTId, nullptr);
+    return owner.Name;
+}
+
+// A thickness or correction text that may go into a composition list: a plain
+// number, not negative, finite. A list separator or letters would shift or break
+// the stored lists of every later layer.
+bool IsLayerNumber(const CString& text)
+{
+    if (!Tavrel::IsNumeric(text.c_str()))
+        return false;
+    const double value = std::atof(text.c_str());
+    return std::isfinite(value) && value >= 0.0;
+}
+} // namespace
+
+CQvUiBSInfoDlg::CQvUiBSInfoDlg(wxWindow* parent) : CDialog("IDD_BSINFO", parent) {}
+
+CQvUiBSInfoDlg::~CQvUiBSInfoDlg()
+{
+    CCtrlMenumGlobalSetting::ResumeDefult();
+}
+
+void CQvUiBSInfoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}
+
+bool CQvUiBSInfoDlg::PreTranslateMessage(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+    {
+        const wxWindow* focus = wxWindow::FindFocus();
+        if (focus && (focus == m_edtHrXsWbm || focus == m_edtHrXsNbm))
+        {
+            CalculateCRXS();
+            return true;
+        }
+    }
+    return CDialog::PreTranslateMessage(event);
+}
+
+bool CQvUiBSInfoDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    DrawUI();
+    ShowUIData();
+    m_edtNCrXs->SetEditable(false);
+    m_edtCrYc->SetEditable(false);
+    m_edtCrSj->SetEditable(false);
+    return true;
+}
+
+void CQvUiBSInfoDlg::DrawUI()
+{
+    if (!m_bUiDrawn)
+    {
+        m_bUiDrawn = true;
+        m_edtNCrXs = XRCCTRL(*this, "IDC_EDT_NCRXS", wxTextCtrl);
+        m_edtDjCrXs = XRCCTRL(*this, "IDC_EDT_DJCRXS", wxTextCtrl);
+        m_edtHrXsWbmDj = XRCCTRL(*this, "IDC_EDT_HRXS_WBM_DJ", wxTextCtrl);
+        m_edtHrXsWbm = XRCCTRL(*this, "IDC_EDT_HRXS_WBM", wxTextCtrl);
+        m_edtHrXsNbm = XRCCTRL(*this, "IDC_EDT_HRXS_NBM", wxTextCtrl);
+        m_edtCrYc = XRCCTRL(*this, "IDC_EDT_CRYC", wxTextCtrl);
+        m_edtCrXs = XRCCTRL(*this, "IDC_EDT_CRXS", wxTextCtrl);
+        m_edtCrSj = XRCCTRL(*this, "IDC_EDT_CRSJ", wxTextCtrl);
+        m_btnExecute = XRCCTRL(*this, "IDC_BTN_EXECUTE", wxButton);
+
+        m_grid = new CQvUiPropertyGrid;
+        m_grid->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_BS_GRID"));
+        m_grid->ApplyTheme(Nerova::GetPropertyTheme());
+        wxPGProperty* category = m_grid->AddCategory("围护结构", true);
+        m_itemCategory = m_grid->AddTextItem(category, "围护结构大类", nullptr);
+        m_grid->SetPropertyReadOnly(m_itemCategory, true);
+        m_itemType = m_grid->AddTextItem(category, "围护结构类型", &m_bsType.Name);
+        m_itemName = m_grid->AddTextItem(category, "围护结构名称", &m_bsCode.Name);
+        m_grid->SetSplitterLeft();
+
+        m_gridTimbOfBS = new CQvUiReportControl;
+        m_gridTimbOfBS->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_GRID_TIMBOFBS"), true);
+        m_gridTimbOfBS->AddColumn("材质名称(外-内)", 100, false);
+        m_gridTimbOfBS->AddColumn("厚度(mm)", 80, true);
+        m_gridTimbOfBS->AddColumn("导热修正系数", 80, true);
+        m_gridTimbOfBS->AllowEdit(true);
+        m_gridTimbOfBS->EnableSort(false);
+
+        m_treeTimb = new CMutiTreeCtrl;
+        m_treeTimb->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_TREE_TIMB"));
+
+        m_stcDemoBmp = new CPictureCtrl;
+        m_stcDemoBmp->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_STC_DEMOBMP"),
+                                      wxBORDER_SIMPLE);
+        m_stcDemoBmp->SetFit(true);
+
+        m_edtCrXs->SetForegroundColour(kRed);
+        m_edtCrSj->SetForegroundColour(kGreen);
+        m_edtCrYc->SetForegroundColour(kBlue);
+        m_edtDjCrXs->SetForegroundColour(kRed);
+        m_edtNCrXs->SetForegroundColour(kRed);
+
+        BindHandlers();
+        Layout();
+        GetSizer()->SetSizeHints(this);
+    }
+
+    m_edtNCrXs->ChangeValue(Nerova::ToWx(FormatString("%.3f", m_crXs.GetNHrXs())));
+    m_edtHrXsWbm->ChangeValue(Nerova::ToWx(FormatString("%.3f", m_crXs.GetWHrXs())));
+    m_edtHrXsWbmDj->ChangeValue(Nerova::ToWx(FormatString("%.3f", m_crXs.GetDjWHrXs())));
+    m_edtHrXsNbm->ChangeValue(Nerova::ToWx(FormatString("%.3f", m_crXs.GetNHrXs())));
+
+    m_gridTimbOfBS->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSInfoMenuAry());
+    CCtrlMenumGlobalSetting::Attach("材质");
+    m_treeTimb->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSInfoAddMenuAry());
+    m_treeTimb->RemoveCheckBoxes();
+}
+
+void CQvUiBSInfoDlg::BindHandlers()
+{
+    auto onButton = [this](const char* name, void (CQvUiBSInfoDlg::*handler)())
+    {
+        if (auto* button = XRCCTRL(*this, name, wxButton))
+            button->Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); });
+    };
+    onButton("IDC_BTN_ADDT", &CQvUiBSInfoDlg::OnBtnAddt);
+    onButton("IDC_BTN_DELT", &CQvUiBSInfoDlg::OnBtnDelt);
+    onButton("IDC_BUTTON_UPT", &CQvUiBSInfoDlg::OnButtonUpt);
+    onButton("IDC_BUTTON_DOWNT", &CQvUiBSInfoDlg::OnButtonDownt);
+    onButton("IDC_BTN_CAL_XJ", &CQvUiBSInfoDlg::OnBtnCalXj);
+    onButton("IDC_BTN_CAL_DJ", &CQvUiBSInfoDlg::OnBtnCalDj);
+    onButton("IDC_BTN_EXECUTE", &CQvUiBSInfoDlg::OnBtnExecute);
+    onButton("IDC_BTN_SELECTDEMOBMP", &CQvUiBSInfoDlg::OnBtnSelectdemobmp);
+
+    m_edtHrXsNbm->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeEdtHrxsNbm(); });
+    m_edtHrXsWbm->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeEdtHrxsWbm(); });
+    m_edtHrXsWbmDj->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeEdtHrxsWbmDj(); });
+
+    m_treeTimb->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CQvUiBSInfoDlg::OnDblclkTreeTimb, this);
+    m_stcDemoBmp->Bind(wxEVT_QVPICTURE_CLICKED,
+                       [this](wxCommandEvent&) { OnStnClickedStcdemobmp(); });
+
+    m_gridTimbOfBS->Bind(wxEVT_QVREPORT_SELCHANGED,
+                         [this](wxCommandEvent&) { OnTimbofbsSelChange(); });
+    m_gridTimbOfBS->Bind(wxEVT_QVREPORT_VALUECHANGED, &CQvUiBSInfoDlg::OnLayerValueChanged, this);
+    m_gridTimbOfBS->Bind(wxEVT_QVREPORT_DELETEKEY, [this](wxCommandEvent&) { OnDeleteKeyClick(); });
+    // A thickness or factor is checked before the grid takes it, so a refused text
+    // never replaces the cell's old one.
+    m_gridTimbOfBS->Bind(wxEVT_GRID_CELL_CHANGING,
+                         [this](wxGridEvent& event)
+                         {
+                             const int col = event.GetCol();
+                             if ((col == posThick || col == posXzXs) &&
+                                 !IsLayerNumber(Nerova::FromWx(event.GetString())))
+                             {
+                                 event.Veto();
+                                 Nerova::ShowMessage(kNotANumber, MessageIcon::Plain);
+                                 return;
+                             }
+                             event.Skip();
+                         });
+
+    // The context-menu commands of both menus; no others.
+    for (int id :
+         {int(ID_QVMENU_ADD), int(ID_QVMENU_DELETE), int(ID_QVMENU_UP), int(ID_QVMENU_DOWN)})
+        Bind(wxEVT_MENU, &CQvUiBSInfoDlg::OnMenuCommand, this, id);
+}
+
+void CQvUiBSInfoDlg::OnMenuCommand(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case ID_QVMENU_ADD:
+        OnBtnAddt();
+        break;
+    case ID_QVMENU_DELETE:
+        OnBtnDelt();
+        break;
+    case ID_QVMENU_UP:
+        OnButtonUpt();
+        break;
+    case ID_QVMENU_DOWN:
+        OnButtonDownt();
+        break;
+    default:
+        break;
+    }
+}
+
+void CQvUiBSInfoDlg::ShowUIData()
+{
+    if (m_nMode == modeAdd)
+    {
+        SetWindowText("添加围护结构信息");
+        m_btnExecute->SetLabel(Nerova::ToWx("添加"));
+    }
+    else if (m_nMode == modeModify)
+    {
+        SetWindowText(FormatString("修改围护结构信息  修改:[%s]/[%s]", m_bsType.Name.c_str(),
+                                   m_bsCode.Name.c_str()));
+        m_btnExecute->SetLabel(Nerova::ToWx("修改"));
+    }
+    m_grid->SetItemString(m_itemCategory, m_bsCategory.Name);
+    m_grid->UpdateBoundItems();
+
+    m_gridTimbOfBS->RemoveAllRows();
+    for (int i = 0; i < m_boundingStructure.GetLayerCount(); ++i)
+    {
+        const CQVMateralData& material = m_boundingStructure.TimberingAry[i];
+        m_gridTimbOfBS->AddRow({material.GetStuffName(),
+                                Nerova::DblToStr(m_boundingStructure.GetLayerThick(i), 2),
+                                Nerova::DblToStr(m_boundingStructure.GetLayerXzXs(i), 2),
+                                Nerova::IntToStr(material.GetStuffID())});
+    }
+    m_gridTimbOfBS->Populate();
+    CalculateCRXS();
+    ShowDemoBMP(m_bsType, m_bsCode);
+
+    m_treeTimb->DeleteAllItems();
+    _InitTimbTree(m_bsDataAdmin.GetTimbNodes(1), wxTreeItemId());
+}
+
+void CQvUiBSInfoDlg::_InitTimbTree(TimbNode* node, const wxTreeItemId& parent)
+{
+    if (!node)
+        return;
+    const wxTreeItemId item = m_treeTimb->InsertItem(node->Name, node->Id, parent);
+    for (TimbNode* child : node->Children)
+        _InitTimbTree(child, item);
+    if (node->Expand)
+        m_treeTimb->Expand(item);
+    else if (m_treeTimb->ItemHasChildren(item))
+        m_treeTimb->Collapse(item);
+}
+
+bool CQvUiBSInfoDlg::CommitPendingEdits()
+{
+    if (m_bCommitting)
+        return true;
+    m_bCommitting = true;
+    bool ok = true;
+    if (m_grid && !m_grid->CommitPendingEdit())
+        ok = false;
+    if (m_gridTimbOfBS && !m_gridTimbOfBS->CommitPendingEdit())
+        ok = false;
+    m_bCommitting = false;
+    return ok;
+}
+
+void CQvUiBSInfoDlg::OnLayerValueChanged(wxCommandEvent&)
+{
+    CalculateCRXS();
+}
+
+std::vector<envcat::LayerGridRow> CQvUiBSInfoDlg::GetGridLayers() const
+{
+    std::vector<envcat::LayerGridRow> rows;
+    for (int i = 0; i < m_gridTimbOfBS->GetRowCount(); ++i)
+        rows.push_back(
+            {m_gridTimbOfBS->GetItemText(i, posName), m_gridTimbOfBS->GetItemText(i, posThick),
+             m_gridTimbOfBS->GetItemText(i, posXzXs), m_gridTimbOfBS->GetItemText(i, posTimbId)});
+    return rows;
+}
+
+envcat::SurfaceCoefficients CQvUiBSInfoDlg::GetSurfaceCoefficients() const
+{
+    envcat::SurfaceCoefficients c;
+    c.OuterSummer = AtofOf(m_edtHrXsWbm);
+    c.OuterWinter = AtofOf(m_edtHrXsWbmDj);
+    c.Inner = AtofOf(m_edtHrXsNbm);
+    return c;
+}
+
+void CQvUiBSInfoDlg::CurrectHouDu()
+{
+    std::vector<envcat::LayerGridRow> rows = GetGridLayers();
+    if (!envcat::CurrectHouDu(rows))
+        return;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+    {
+        if (rows[i].ThickText != m_gridTimbOfBS->GetItemText(i, posThick))
+            m_gridTimbOfBS->SetItemText(i, posThick, rows[i].ThickText);
+    }
+    m_gridTimbOfBS->Populate();
+}
+
+void CQvUiBSInfoDlg::CalculateCRXS()
+{
+    if (!m_gridTimbOfBS)
+        return;
+    CommitPendingEdits();
+    CurrectHouDu();
+    CQVWallData wall;
+    const envcat::EvaluationResults r = envcat::EvaluateConstruction(
+        envcat::LayerRowsFromGrid(GetGridLayers()), GetSurfaceCoefficients(), wall);
+    m_edtCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.SummerU, 2)));
+    m_edtCrSj->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.Attenuation, 2)));
+    m_edtCrYc->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.DelayH, 1)));
+    m_edtDjCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.WinterU, 2)));
+    m_edtNCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.InnerU, 2)));
+}
+
+void CQvUiBSInfoDlg::CalculateHouDu(int nWinter)
+{
+    if (!CommitPendingEdits())
+        return;
+    const double target = AtofOf(nWinter ? m_edtDjCrXs : m_edtCrXs);
+    const envcat::ThicknessCorrection c = envcat::CorrectThickness(
+        envcat::LayerRowsFromGrid(GetGridLayers()), GetSurfaceCoefficients(), nWinter, target);
+    if (c.InsideDeadBand)
+        return;
+    if (c.Unreachable)
+    {
+        // No thickness of the chosen layer gives the target: say so and leave the cell.
+        Nerova::ShowMessage(FormatString("调整该层厚度无法达到目标传热系数 %s W/(㎡·K)！\r\n"
+                                         "[%s] 的厚度为 0 时，传热系数最大为 %s W/(㎡·K)。",
+                                         Nerova::DblToStr(target, 2).c_str(),
+                                         m_gridTimbOfBS->GetItemText(c.Position, posName).c_str(),
+                                         Nerova::DblToStr(c.ReachableU, 2).c_str()),
+                            MessageIcon::Exclamation);
+    }
+    else if (c.Position >= 0 && c.Position < m_gridTimbOfBS->GetRowCount())
+    {
+        m_gridTimbOfBS->SetItemText(c.Position, posThick, c.ThickText);
+        m_gridTimbOfBS->SetItemTextColor(c.Position, posThick, kRed);
+        m_gridTimbOfBS->Populate();
+    }
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnBtnAddt()
+{
+    CommitPendingEdits();
+    const wxTreeItemId selected = m_treeTimb->GetSelection();
+    if (!selected.IsOk() || m_treeTimb->GetItemDepth(selected) != levelTimb)
+    {
+        Nerova::ShowMessage(kChooseMaterial, MessageIcon::Exclamation);
+        return;
+    }
+    m_gridTimbOfBS->AddRow({m_treeTimb->GetItemString(selected), "1.00", "1.00",
+                            Nerova::IntToStr(static_cast<int>(m_treeTimb->GetItemLong(selected)))});
+    m_gridTimbOfBS->Populate();
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnDblclkTreeTimb(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    if (item.IsOk() && m_treeTimb->GetItemDepth(item) == levelTimb)
+    {
+        if (m_treeTimb->GetSelection() != item)
+            m_treeTimb->SelectItem(item);
+        OnBtnAddt();
+        return;
+    }
+    event.Skip(); // a type or the root opens or closes as usual
+}
+
+void CQvUiBSInfoDlg::OnBtnDelt()
+{
+    CommitPendingEdits();
+    if (!m_gridTimbOfBS->HasFocusedRow())
+        return;
+    m_gridTimbOfBS->RemoveRow(m_gridTimbOfBS->GetFocusedRow());
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnDeleteKeyClick()
+{
+    OnBtnDelt();
+}
+
+void CQvUiBSInfoDlg::MoveFocusedLayer(int delta)
+{
+    CommitPendingEdits();
+    const int from = m_gridTimbOfBS->GetFocusedRow();
+    const int to = from + delta;
+    if (from < 0 || to < 0 || to >= m_gridTimbOfBS->GetRowCount())
+        return;
+    const std::vector<CString> texts = m_gridTimbOfBS->GetRowTexts(from);
+    m_gridTimbOfBS->RemoveRow(from);
+    m_gridTimbOfBS->InsertRow(to, texts);
+    m_gridTimbOfBS->Populate();
+    m_gridTimbOfBS->SetFocusedRow(to);
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnButtonUpt()
+{
+    MoveFocusedLayer(-1);
+}
+
+void CQvUiBSInfoDlg::OnButtonDownt()
+{
+    MoveFocusedLayer(1);
+}
+
+void CQvUiBSInfoDlg::OnTimbofbsSelChange()
+{
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnChangeEdtHrxsNbm()
+{
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnChangeEdtHrxsWbm()
+{
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnChangeEdtHrxsWbmDj()
+{
+    CalculateCRXS();
+}
+
+void CQvUiBSInfoDlg::OnBtnCalXj()
+{
+    CalculateHouDu(0);
+}
+
+void CQvUiBSInfoDlg::OnBtnCalDj()
+{
+    CalculateHouDu(1);
+}
+
+bool CQvUiBSInfoDlg::CheckData(int bFlag)
+{
+    m_bsCode.Name.Trim();
+    m_grid->UpdateBoundItems();
+    if (m_bsCode.Name.empty() && bFlag == 0)
+    {
+        Nerova::ShowMessage("请输入围护结构的名称！", MessageIcon::Exclamation);
+        m_grid->FocusItem(m_itemName);
+        return false;
+    }
+    CString ids, thicks, factors;
+    for (int i = 0; i < m_gridTimbOfBS->GetRowCount(); ++i)
+    {
+        const CString thick = m_gridTimbOfBS->GetItemText(i, posThick);
+        const CString factor = m_gridTimbOfBS->GetItemText(i, posXzXs);
+        // Cell edits are checked when they are committed; a text that got in another
+        // way must not shift the stored lists either.
+        const bool thickOk = IsLayerNumber(thick);
+        if (!thickOk || !IsLayerNumber(factor))
+        {
+            Nerova::ShowMessage(kNotANumber, MessageIcon::Plain);
+            m_gridTimbOfBS->SetFocusedRow(i);
+            m_gridTimbOfBS->SetGridCursor(i, thickOk ? posXzXs : posThick);
+            m_gridTimbOfBS->SetFocus();
+            return false;
+        }
+        if (i > 0)
+        {
+            ids += ",";
+            thicks += ",";
+            factors += ",";
+        }
+        ids += m_gridTimbOfBS->GetItemText(i, posTimbId);
+        thicks += CString(thick).Trim();
+        factors += CString(factor).Trim();
+    }
+    m_boundingStructure.TIdS = ids;
+    m_boundingStructure.HouDuS = thicks;
+    m_boundingStructure.XzXsS = factors;
+    return true;
+}
+
+void CQvUiBSInfoDlg::OnBtnExecute()
+{
+    if (!CommitPendingEdits())
+        return;
+    if (!CheckData(0))
+        return;
+
+    if (m_nMode == modeAdd)
+    {
+        m_bsType.BSDLId = m_bsCategory.ID;
+        const Nerova::DBStatusCode typeStatus = m_bsType.AddIfNotExist(nullptr, 1);
+        if (typeStatus == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+        if (typeStatus == Nerova::DBStatusAdded)
+            m_bCatalogChanged = 1;
+        m_bsCode.BSTId = m_bsType.ID;
+        const Nerova::DBStatusCode status = m_bsCode.AddIfNotExist(nullptr, 1);
+        if (status == Nerova::DBStatusExist)
+        {
+            Nerova::ShowMessage(
+                FormatString(kExists, TypeNameOf(m_bsCode).c_str(), m_bsCode.Name.c_str()),
+                MessageIcon::Exclamation);
+            m_grid->FocusItem(m_itemName);
+            return;
+        }
+        if (status == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+    }
+    else if (m_nMode == modeModify)
+    {
+        const CQVBSType keptType = m_bsType;
+        const Nerova::DBStatusCode typeStatus = m_bsType.UpdateIfNoOther(nullptr, 1);
+        if (typeStatus == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+        if (typeStatus == Nerova::DBStatusUpdated)
+            m_bCatalogChanged = 1;
+        const CQVBSCode keptCode = m_bsCode;
+        m_bsCode.BSTId = m_bsType.ID;
+        const Nerova::DBStatusCode status = m_bsCode.UpdateIfNoOther(nullptr, 1);
+        if (status == Nerova::DBStatusFailed)
+        {
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            return;
+        }
+        if (status == Nerova::DBStatusExist)
+        {
+            Nerova::ShowMessage(
+                FormatString(kExists, TypeNameOf(m_bsCode).c_str(), m_bsCode.Name.c_str()),
+                MessageIcon::Exclamation);
+            m_grid->FocusItem(m_itemName);
+            m_bsCode = keptCode;
+            m_bsType = keptType;
+            return;
+        }
+    }
+
+    if (!m_strDemoBmpPath.empty())
+    {
+        m_boundingStructure.HaveDemoBMP = 1;
+        const CString target = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode);
+        const CString typePicture = m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType);
+        if (!SamePath(m_strDemoBmpPath, target) && !SamePath(m_strDemoBmpPath, typePicture))
+        {
+            const CString folder = target.substr(0, target.rfind('/') + 1);
+            std::error_code ec;
+            const bool copied =
+                Tavrel::EnsureDirectory(folder.c_str()) &&
+                std::filesystem::copy_file(m_strDemoBmpPath.c_str(), target.c_str(),
+                                           std::filesystem::copy_options::overwrite_existing, ec) &&
+                !ec;
+            if (!copied)
+            {
+                // The flag tells whether the construction has a picture of its own.
+                m_boundingStructure.HaveDemoBMP = FileExists(target) ? 1 : 0;
+                Nerova::ShowMessage(kPictureCopyFailed, MessageIcon::Exclamation);
+            }
+        }
+    }
+    else
+    {
+        m_boundingStructure.HaveDemoBMP = 0;
+    }
+
+    m_bCatalogChanged = 1;
+    m_boundingStructure.BSCId = m_bsCode.ID;
+    if (m_boundingStructure.AddOrUpdate(nullptr) == Nerova::DBStatusFailed)
+    {
+        // The layers were not stored: the dialog stays open so nothing typed is lost.
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        return;
+    }
+    EndDialog(Nerova::IDOK);
+}
+
+void CQvUiBSInfoDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
+{
+    m_strDemoBmpPath.clear();
+    const CString own = m_bsDataAdmin.GetBSDemoBMPPath(type, code);
+    if (FileExists(own))
+        ShowDemoBMP(own);
+    else
+        ShowDemoBMP(m_bsDataAdmin.GetBSTDemoBMPPath(type));
+}
+
+void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
+{
+    if (FileExists(path))
+        m_stcDemoBmp->Load(path);
+    else
+        m_stcDemoBmp->FreePicture();
+    m_stcDemoBmp->Refresh();
+}
+
+void CQvUiBSInfoDlg::OnBtnSelectdemobmp()
+{
+    Nerova::FileOpenRequest request;
+    request.filter = kPictureFilter;
+    request.defaultExt = "JPG";
+    request.parent = this;
+    const CString path = Nerova::ShowFileOpenDialog(request);
+    if (path.empty())
+        return;
+    ShowDemoBMP(path);
+    m_strDemoBmpPath = path;
+}
+
+void CQvUiBSInfoDlg::OnStnClickedStcdemobmp()
+{
+    if (m_bsCode.BSTId == 0)
+        return;
+    CString first = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode);
+    CString second = m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType);
+    if (!m_strDemoBmpPath.empty())
+        first = second = m_strDemoBmpPath;
+    const CString shown = FileExists(first) ? first : FileExists(second) ? second : CString();
+    if (shown.empty())
+        return;
+    CQvUiBSViewPicDlg viewer(shown, nullptr);
+    viewer.DoModal();
+}

@@ -1,0 +1,769 @@
+#include "CQvUiBSListDlg.h"
+
+#include "ADODatabase.h"
+#include "CQVDBGlobalSetting.h"
+#include "CQvUiBSInfoDlg.h"
+#include "CQvUiBSViewPicDlg.h"
+#include "CQvUiStuffListDlg.h"
+#include "DialogResources.h"
+#include "DisplayText.h"
+#include "QVMessage.h"
+#include "QvUiPlaceholder.h"
+#include "QvUiResources.h"
+#include "QvUiText.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+using Nerova::MessageIcon;
+using BSNode = CQVBSDataAdmin::tagBSNode;
+using namespace XTResize;
+
+namespace
+{
+// Client size of the template's absolute layout, in pixels.
+const wxSize kClientSize(930, 610);
+
+const char* const kPlacementName = "围护结构对话框位置";
+const char* const kCopyPrefix = "复件 ";
+
+bool FileExists(const CString& path)
+{
+    std::error_code ec;
+    return !path.empty() &&
+           std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), ec);
+}
+
+CString TrimmedText(const wxTextCtrl* edit)
+{
+    CString text = Nerova::FromWx(edit->GetValue());
+    text.Trim();
+    return text;
+}
+} // namespace
+
+CQvUiBSListDlg::CQvUiBSListDlg(wxWindow* parent)
+    : CXTResizeDialog("IDD_BSLIST", parent), m_hIcon(Nerova::LoadQVIcon(IDI_QV_BSDLG))
+{
+    m_crXs.Init();
+    m_bSelectMode = selectNone;
+}
+
+CQvUiBSListDlg::CQvUiBSListDlg(const CQVCrXs& crXs, wxWindow* parent)
+    : CXTResizeDialog("IDD_BSLIST", parent), m_hIcon(Nerova::LoadQVIcon(IDI_QV_BSDLG))
+{
+    for (int i = 0; i < CQVCrXs::kCount; ++i)
+        m_crXs[i] = crXs[i];
+    m_bSelectMode = selectWall;
+}
+
+CQvUiBSListDlg::~CQvUiBSListDlg()
+{
+    CCtrlMenumGlobalSetting::ResumeDefult();
+}
+
+void CQvUiBSListDlg::SetCrXs(const CQVWallData& wall)
+{
+    m_crXs.SetNHrXs(wall.GetNHrXsData());
+    m_crXs.SetWHrXs(wall.GetWHrXsData());
+    m_crXs.SetDjWHrXs(wall.GetDjWHrXsData());
+}
+
+void CQvUiBSListDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXTResizeDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, "IDC_EDT_HRXS_WBMDJ", m_dHrxsWbmDj);
+    DDX_Text(pDX, "IDC_EDT_HRXS_WBM", m_dHrxsWbm);
+    DDX_Text(pDX, "IDC_EDT_HRXS_NBM", m_dHrxsNbm);
+}
+
+bool CQvUiBSListDlg::PreTranslateMessage(wxKeyEvent& event)
+{
+    m_toolTip.RelayEvent();
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+    {
+        const wxWindow* focus = wxWindow::FindFocus();
+        if (focus && (focus == m_edtHrxsWbm || focus == m_edtHrxsNbm))
+        {
+            // Enter in these two edits only takes their values over; in the outer-winter
+            // edit it goes on to the default button.
+            UpdateData(true);
+            return true;
+        }
+        // Enter in another edit is the dialog's normal processing: the default button.
+        // GTK leaves a single-line edit's Enter unhandled here, so it is done here.
+        const auto* edit = dynamic_cast<const wxTextCtrl*>(focus);
+        auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+        if (edit && !edit->IsMultiLine() && button && button->IsEnabled())
+        {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+            return true;
+        }
+    }
+    return CXTResizeDialog::PreTranslateMessage(event);
+}
+
+int CQvUiBSListDlg::DoModal()
+{
+    CQVContextResourceOverride resources(Nerova::GetDialogsResourceModule());
+    if (!IsCreated())
+    {
+        if (!CreateFromTemplate())
+            return -1;
+        SetClientSize(kClientSize);
+    }
+    return CXTResizeDialog::DoModal();
+}
+
+void CQvUiBSListDlg::FindControls()
+{
+    m_edtHrxsWbm = XRCCTRL(*this, "IDC_EDT_HRXS_WBM", wxTextCtrl);
+    m_edtHrxsWbmDj = XRCCTRL(*this, "IDC_EDT_HRXS_WBMDJ", wxTextCtrl);
+    m_edtHrxsNbm = XRCCTRL(*this, "IDC_EDT_HRXS_NBM", wxTextCtrl);
+    m_chkAutoCal = XRCCTRL(*this, "IDC_CHK_AUTOCAL", wxCheckBox);
+    m_btnAdd = XRCCTRL(*this, "IDC_BTN_ADD", wxButton);
+    m_btnModify = XRCCTRL(*this, "IDC_BTN_MODIFY", wxButton);
+    m_btnDel = XRCCTRL(*this, "IDC_BTN_DEL", wxButton);
+    m_btnCopy = XRCCTRL(*this, "IDC_BTN_COPY", wxButton);
+    m_btnCal = XRCCTRL(*this, "IDC_BTN_CAL", wxButton);
+    m_btnTimb = XRCCTRL(*this, "IDC_BTN_TIMB", wxButton);
+    m_btnQuery = XRCCTRL(*this, "IDC_BUTTON_QUERY", wxButton);
+    m_treeBS = new CMutiTreeCtrl;
+    m_treeBS->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_TREE_BS"));
+    m_stcDemoBmp = new CPictureCtrl;
+    m_stcDemoBmp->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_STCDEMOBMP"), wxBORDER_SIMPLE);
+    m_stcDemoBmp->SetFit(true);
+}
+
+void CQvUiBSListDlg::BindHandlers()
+{
+    m_treeBS->Bind(wxEVT_TREE_SEL_CHANGED,
+                   [this](wxTreeEvent& e)
+                   {
+                       e.Skip();
+                       OnSelchangedTreeBs();
+                   });
+    m_btnAdd->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnAdd(); });
+    m_btnModify->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnModify(); });
+    m_btnDel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnDel(); });
+    m_btnCopy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnCopy(); });
+    m_btnCal->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnCal(); });
+    m_btnTimb->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnTimb(); });
+    m_btnQuery->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonQuery(); });
+    m_chkAutoCal->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBtnAutoCal(); });
+    m_edtHrxsNbm->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeEdtHrxsNbm(); });
+    m_edtHrxsWbm->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeEdtHrxsWbm(); });
+    m_edtHrxsWbmDj->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeEdtHrxsWbmDj(); });
+    m_stcDemoBmp->Bind(wxEVT_QVPICTURE_CLICKED,
+                       [this](wxCommandEvent&) { OnStnClickedStcdemobmp(); });
+    // The context-menu commands reach the handlers whether or not the buttons are on.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnBtnAdd(); }, ID_QVMENU_ADD);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnBtnModify(); }, ID_QVMENU_MODIFY);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnBtnDel(); }, ID_QVMENU_DELETE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnBtnCopy(); }, ID_QVMENU_COPY);
+}
+
+bool CQvUiBSListDlg::OnInitDialog()
+{
+    const bool bFirst = m_treeBS == nullptr;
+    if (bFirst)
+        FindControls();
+    CXTResizeDialog::OnInitDialog();
+
+    wxIconBundle icons;
+    icons.AddIcon(m_hIcon);
+    icons.AddIcon(Nerova::LoadQVIcon(IDI_QV_BSDLG, 16));
+    SetIcons(icons);
+
+    if (bFirst)
+        m_toolTip.Create(this, true);
+    m_toolTip.Activate(true);
+    m_toolTip.SetAutoPopDelay(10000);
+    m_toolTip.SetMaxTipWidth(150);
+    m_toolTip.AddTool(m_btnAdd, "添加");
+    m_toolTip.AddTool(m_btnModify, "修改");
+    m_toolTip.AddTool(m_btnDel, "删除");
+    m_toolTip.AddTool(m_btnCopy, "复制");
+    m_toolTip.AddTool(m_btnCal, "计算");
+    m_toolTip.AddTool(m_btnTimb, "材质管理");
+
+    m_btnAdd->SetBitmap(Nerova::LoadQVIcon(IDI_QV_ADD, 16));
+    m_btnModify->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MODIFY, 16));
+    m_btnDel->SetBitmap(Nerova::LoadQVIcon(IDI_QV_DELETE, 16));
+    m_btnCopy->SetBitmap(Nerova::LoadQVIcon(IDI_QV_COPY, 16));
+    m_btnCal->SetBitmap(Nerova::LoadQVIcon(IDI_QV_CALCULATE, 16));
+    m_btnTimb->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MATERIAL, 16));
+    m_chkAutoCal->SetValue(true);
+
+    DrawUI();
+    if (bFirst)
+        BindHandlers();
+    ShowUIData();
+
+    m_gridBSName->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSListMenuAry());
+    CCtrlMenumGlobalSetting::Attach("围护结构");
+
+    SetResize(m_treeBS, SZ_TOP_LEFT, SZ_BOTTOM_LEFT);
+    SetResize(m_gridBSName, SZ_TOP_LEFT, SZ_MIDDLE_RIGHT);
+    SetResize(m_gridBSTimb, SZ_MIDDLE_LEFT, SZ_BOTTOM_RIGHT);
+    SetResize(m_stcDemoBmp, SZ_MIDDLE_RIGHT, SZ_BOTTOM_RIGHT);
+    for (wxWindow* button : {static_cast<wxWindow*>(m_btnAdd), static_cast<wxWindow*>(m_btnModify),
+                             static_cast<wxWindow*>(m_btnDel), static_cast<wxWindow*>(m_btnCopy),
+                             static_cast<wxWindow*>(m_btnTimb)})
+        SetResize(button, SZ_TOP_RIGHT, SZ_TOP_RIGHT);
+    for (wxWindow* button :
+         {GetDlgItem("IDC_BUTTON_QUERY"), FindWindow(wxID_OK), FindWindow(wxID_CANCEL)})
+        SetResize(button, SZ_BOTTOM_RIGHT, SZ_BOTTOM_RIGHT);
+
+    const bool bReadOnly = m_bSelectMode == selectWall;
+    m_edtHrxsWbm->SetEditable(!bReadOnly);
+    m_edtHrxsWbmDj->SetEditable(!bReadOnly);
+    m_edtHrxsNbm->SetEditable(!bReadOnly);
+
+    AutoLoadPlacement(kPlacementName);
+    return true;
+}
+
+void CQvUiBSListDlg::DrawUI()
+{
+    if (!m_gridBSName)
+    {
+        m_gridBSName = new CQvUiReportControl;
+        m_gridBSName->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_LIST_BSNAME"));
+        m_gridBSName->AddColumn("名称", 100);
+        m_gridBSName->AddColumn("传热系数(夏)(W/㎡·K)", 80);
+        m_gridBSName->AddColumn("传热系数(冬)(W/㎡·K)", 80);
+        m_gridBSName->AddColumn("传热系数(内)(W/㎡·K)", 80);
+        m_gridBSName->AddColumn("传热衰减", 80);
+        m_gridBSName->AddColumn("传热延迟(h)", 80);
+        m_gridBSName->EnableSort(false);
+        m_gridBSName->Bind(wxEVT_QVREPORT_CLICK,
+                           [this](wxCommandEvent& e) { OnBSNameCLick(e.GetInt()); });
+        m_gridBSName->Bind(wxEVT_QVREPORT_DBLCLICK,
+                           [this](wxCommandEvent& e) { OnBSNameDbClk(e.GetInt()); });
+        m_gridBSName->Bind(wxEVT_QVREPORT_DELETEKEY,
+                           [this](wxCommandEvent&) { OnDeleteKeyClick(); });
+
+        m_gridBSTimb = new CQvUiReportControl;
+        m_gridBSTimb->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_LIST_BSTIMB"));
+        m_gridBSTimb->AddColumn("材质名称(外-内)", 100);
+        m_gridBSTimb->AddColumn("厚度(mm)", 80);
+        m_gridBSTimb->AddColumn("导热修正系数", 80);
+        m_gridBSTimb->EnableSort(false);
+        m_gridBSTimb->Bind(wxEVT_QVREPORT_DBLCLICK,
+                           [this](wxCommandEvent& e) { OnBSTimbDbClk(e.GetInt()); });
+    }
+    m_dHrxsWbm = m_crXs.GetWHrXs();
+    m_dHrxsWbmDj = m_crXs.GetDjWHrXs();
+    m_dHrxsNbm = m_crXs.GetNHrXs();
+    UpdateData(false);
+}
+
+void CQvUiBSListDlg::ShowUIData()
+{
+    for (;;)
+    {
+        m_bFillingTree = true;
+        m_treeBS->DeleteAllItems();
+        m_bFillingTree = false;
+
+        if (m_bsCode.ID > 0)
+        {
+            m_bsCode.ReadData(m_bsCode.ID, nullptr);
+            m_bsType.ReadData(m_bsCode.BSTId, nullptr);
+            m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
+            m_wallData.BSCId = m_bsCode.ID;
+        }
+        else if (m_wallData.BSCId > 0)
+        {
+            m_bsCode.ReadData(m_wallData.BSCId, nullptr);
+            m_bsType.ReadData(m_bsCode.BSTId, nullptr);
+            m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
+            m_bsCode.ID = m_wallData.BSCId;
+        }
+        else if (m_bsType.ID > 0)
+        {
+            m_bsType.ReadData(m_bsType.ID, nullptr);
+            m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
+            m_bsCode.Init();
+            m_wallData = CQVWallData();
+            m_boundingStructure.Init();
+        }
+        else if (m_bsCategory.ID > 0)
+        {
+            m_bsCategory.ReadData(m_bsCategory.ID, nullptr);
+            m_bsType.Init();
+            m_bsCode.Init();
+            m_wallData = CQVWallData();
+            m_boundingStructure.Init();
+        }
+
+        m_bFillingTree = true;
+        _InitLabelTree(m_bsDataAdmin.GetBSNodes(1), wxTreeItemId());
+        m_bFillingTree = false;
+        // The selection handler sets the records from the selected item; the grids are
+        // refreshed once, right after it, not also inside it.
+        m_bSelectingInRefresh = true;
+        TreeSelectItem(m_bsCategory, m_bsType);
+        m_bSelectingInRefresh = false;
+        ResetGridBSC(true);
+
+        // A type whose constructions were read and are none is removed; a failed read
+        // never removes anything.
+        if (m_bsType.ID == 0 || !m_bWallDataRead || m_wallDataAry.GetSize() > 0)
+            break;
+        m_bsDataAdmin.DeleteBSType(m_bsType);
+        m_bsType.Init();
+        m_bsCode.Init();
+        m_wallData = CQVWallData();
+        m_boundingStructure.Init();
+    }
+}
+
+void CQvUiBSListDlg::_InitLabelTree(BSNode* node, const wxTreeItemId& parent)
+{
+    if (!node)
+        return;
+    const wxTreeItemId item = m_treeBS->InsertItem(node->Name, node->Id, parent);
+    for (BSNode* child : node->Children)
+        _InitLabelTree(child, item);
+    if (node->Expand)
+        m_treeBS->Expand(item);
+    else if (m_treeBS->ItemHasChildren(item))
+        m_treeBS->Collapse(item);
+}
+
+void CQvUiBSListDlg::TreeSelectItem(CQVBSCategory& category, CQVBSType& type)
+{
+    const wxTreeItemId root = m_treeBS->GetRootItem();
+    if (!root.IsOk())
+        return;
+    wxTreeItemId candidate = root;
+    if (m_treeBS->ItemHasChildren(root) && !category.Name.empty())
+    {
+        for (const wxTreeItemId& categoryItem : m_treeBS->GetChildItems(root))
+        {
+            if (m_treeBS->GetItemString(categoryItem) != category.Name)
+                continue;
+            candidate = categoryItem;
+            if (m_treeBS->ItemHasChildren(categoryItem) && !type.Name.empty())
+            {
+                for (const wxTreeItemId& typeItem : m_treeBS->GetChildItems(categoryItem))
+                {
+                    if (m_treeBS->GetItemString(typeItem) == type.Name)
+                    {
+                        candidate = typeItem;
+                        break;
+                    }
+                }
+            }
+            break; // the first category of that name, whether a type matched or not
+        }
+    }
+    m_treeBS->EnsureVisible(candidate);
+    // Selecting runs the selection handler; an item the tree already holds selected
+    // (a new root is selected silently) gets the handler run here instead.
+    if (m_treeBS->GetSelection() == candidate)
+        OnSelchangedTreeBs();
+    else
+        m_treeBS->SelectItem(candidate);
+}
+
+void CQvUiBSListDlg::OnSelchangedTreeBs()
+{
+    if (m_bFillingTree)
+        return;
+    const wxTreeItemId selected = m_treeBS->GetSelection();
+    if (!selected.IsOk())
+        return;
+    const int depth = m_treeBS->GetItemDepth(selected);
+    const wxTreeItemId parent = m_treeBS->GetItemParent(selected);
+    const int itemData = static_cast<int>(m_treeBS->GetItemLong(selected));
+    const int parentData = parent.IsOk() ? static_cast<int>(m_treeBS->GetItemLong(parent)) : 0;
+    if (depth == depthType)
+    {
+        m_bsCategory.ReadData(parentData, nullptr);
+        m_bsType.ReadData(itemData, nullptr);
+        m_bsCode.Init();
+        m_boundingStructure.Init();
+    }
+    else if (depth == depthCategory)
+    {
+        m_bsCategory.ReadData(itemData, nullptr);
+        m_bsType.Init();
+        m_bsCode.Init();
+        m_wallData = CQVWallData();
+        m_boundingStructure.Init();
+    }
+    else if (depth == depthRoot)
+    {
+        m_bsCategory.Init();
+        m_bsType.Init();
+        m_bsCode.Init();
+        m_wallData = CQVWallData();
+        m_boundingStructure.Init();
+    }
+    if (depth >= depthRoot && depth <= depthType && !m_bSelectingInRefresh)
+    {
+        m_treeBS->SetFocus();
+        ResetGridBSC(IsAutoCal());
+    }
+    m_treeBS->SetFocus();
+}
+
+bool CQvUiBSListDlg::IsAutoCal() const
+{
+    return m_chkAutoCal && m_chkAutoCal->GetValue();
+}
+
+void CQvUiBSListDlg::CalculateCRXS(bool bCal)
+{
+    m_bWallDataRead =
+        m_bsDataAdmin.GetBSCodeCWallDataAryChecked(m_bsType, m_wallDataAry, bCal, m_crXs) != 0;
+}
+
+void CQvUiBSListDlg::FillLayerGrid(const CQVWallData& wall)
+{
+    wxGridUpdateLocker batch(m_gridBSTimb);
+    m_gridBSTimb->RemoveAllRows();
+    for (const CQVTimberingData& layer : wall.GetTimbering())
+    {
+        m_gridBSTimb->AddRow({layer.GetStuffName(), Nerova::DblToStr(layer.GetThick() * 1000, 2),
+                              Nerova::DblToStr(layer.GetDrXsXz(), 2)});
+    }
+    m_gridBSTimb->Populate();
+}
+
+void CQvUiBSListDlg::ResetGridBSC(bool bCal)
+{
+    // The rows refer to elements of m_wallDataAry: they go before the array is rebuilt.
+    // In a batch the grid lays itself out once, not once per added row.
+    wxGridUpdateLocker namesBatch(m_gridBSName);
+    wxGridUpdateLocker layersBatch(m_gridBSTimb);
+    m_gridBSName->RemoveAllRows();
+    m_gridBSTimb->RemoveAllRows();
+    CalculateCRXS(bCal);
+    for (CQVWallData& wall : m_wallDataAry)
+    {
+        m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
+                              Nerova::DblToStr(wall.DjCrXs, 2), Nerova::DblToStr(wall.NCrXs, 2),
+                              Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
+                              Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
+                             &wall);
+    }
+    m_gridBSName->Populate();
+    m_gridBSTimb->Populate();
+
+    for (int row = 0; row < m_gridBSName->GetRowCount(); ++row)
+    {
+        const auto* wall = static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row));
+        if (wall->BSCId != m_wallData.BSCId)
+            continue;
+        m_gridBSName->SetFocus();
+        m_gridBSName->SetFocusedRow(row);
+        m_wallData = *wall;
+        m_bsCode.ReadData(m_wallData.BSCId, nullptr);
+        long bscId = m_wallData.BSCId;
+        m_bsDataAdmin.GetBS(m_boundingStructure, bscId);
+        FillLayerGrid(m_wallData);
+        break;
+    }
+    UpdateActionUI();
+    ShowDemoBMP(m_bsType, m_bsCode);
+}
+
+void CQvUiBSListDlg::OnBSNameCLick(int row)
+{
+    if (row < 0 || row >= m_gridBSName->GetRowCount())
+        return;
+    if (m_gridBSName->GetFocusedRow() != row) // a click has focused it already
+        m_gridBSName->SetFocusedRow(row);
+    m_wallData = *static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row));
+    long bscId = m_wallData.BSCId;
+    m_bsDataAdmin.GetBS(m_boundingStructure, bscId);
+    FillLayerGrid(m_wallData);
+    m_bsCode.ReadData(m_wallData.BSCId, nullptr);
+    ShowDemoBMP(m_bsType, m_bsCode);
+    UpdateActionUI();
+}
+
+void CQvUiBSListDlg::OnBSNameDbClk(int row)
+{
+    OnBSNameCLick(row);
+    OnBtnModify();
+}
+
+void CQvUiBSListDlg::OnDeleteKeyClick()
+{
+    OnBtnDel();
+}
+
+void CQvUiBSListDlg::OnChangeCoefficient(wxTextCtrl* edit, int index)
+{
+    const CString text = TrimmedText(edit);
+    if (!Tavrel::IsNumeric(text.c_str()))
+    {
+        Nerova::ShowMessage("请输入一个数。", MessageIcon::Plain);
+        return;
+    }
+    m_crXs[index] = std::atof(text.c_str());
+    long from = 0, to = 0;
+    edit->GetSelection(&from, &to);
+    ResetGridBSC(IsAutoCal());
+    edit->SetFocus();
+    // GTK selects an edit's whole text when it gets the focus back: the next key would
+    // replace what was typed so far. The caret goes back where the user left it.
+    edit->SetSelection(from, to);
+}
+
+void CQvUiBSListDlg::OnChangeEdtHrxsNbm()
+{
+    OnChangeCoefficient(m_edtHrxsNbm, 2);
+}
+
+void CQvUiBSListDlg::OnChangeEdtHrxsWbm()
+{
+    OnChangeCoefficient(m_edtHrxsWbm, 0);
+}
+
+void CQvUiBSListDlg::OnChangeEdtHrxsWbmDj()
+{
+    OnChangeCoefficient(m_edtHrxsWbmDj, 1);
+}
+
+void CQvUiBSListDlg::UpdateActionUI()
+{
+    const bool bRow = m_gridBSName->HasFocusedRow();
+    m_btnModify->Enable(bRow);
+    m_btnDel->Enable(bRow);
+    m_btnCopy->Enable(bRow);
+    m_btnCal->Enable(bRow);
+    m_btnAdd->Enable(m_bsCategory.ID != 0);
+}
+
+void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
+{
+    m_stcDemoBmp->FreePicture();
+    m_stcDemoBmp->Refresh();
+    if (code.BSTId == 0)
+        return;
+    for (const CString& path :
+         {m_bsDataAdmin.GetBSDemoBMPPath(type, code), m_bsDataAdmin.GetBSTDemoBMPPath(type)})
+    {
+        if (FileExists(path))
+        {
+            m_stcDemoBmp->Load(path);
+            return;
+        }
+    }
+}
+
+void CQvUiBSListDlg::OnBtnCal()
+{
+    ResetGridBSC(true);
+}
+
+void CQvUiBSListDlg::OnBtnAutoCal()
+{
+    ResetGridBSC(IsAutoCal());
+}
+
+void CQvUiBSListDlg::OnOK()
+{
+    if (m_bSelectMode == selectWall && m_bsCode.Name.empty())
+    {
+        Nerova::ShowMessage("请选择一种围护结构！", MessageIcon::Plain);
+        return;
+    }
+    CXTResizeDialog::OnOK();
+}
+
+void CQvUiBSListDlg::OnDestroy()
+{
+    CXTResizeDialog::OnDestroy(); // saves the placement
+    m_bsDataAdmin.Release();
+}
+
+// ---- actions ---------------------------------------------------------------------
+
+void CQvUiBSListDlg::RunEditor(int mode)
+{
+    CQvUiBSInfoDlg editor(this);
+    editor.m_nMode = mode;
+    for (int i = 0; i < CQVCrXs::kCount; ++i)
+        editor.m_crXs[i] = m_crXs[i];
+    editor.m_bsType = m_bsType;
+    editor.m_bsCode = m_bsCode;
+    editor.m_bsCategory = m_bsCategory;
+    editor.m_boundingStructure = m_boundingStructure;
+    editor.DoModal();
+    if (editor.m_bCatalogChanged)
+    {
+        m_bsType = editor.m_bsType;
+        m_bsCode = editor.m_bsCode;
+        ShowUIData();
+    }
+}
+
+void CQvUiBSListDlg::OnBtnAdd()
+{
+    RunEditor(CQvUiBSInfoDlg::modeAdd);
+}
+
+void CQvUiBSListDlg::OnBtnModify()
+{
+    if (m_bsCode.ID == 0)
+    {
+        Nerova::ShowMessage("请选择要修改的围护结构！", MessageIcon::Exclamation);
+        return;
+    }
+    // As typed, without a check: a text that is not a number gives 0.
+    m_crXs.SetNHrXs(std::atof(Nerova::FromWx(m_edtHrxsNbm->GetValue()).c_str()));
+    m_crXs.SetWHrXs(std::atof(Nerova::FromWx(m_edtHrxsWbm->GetValue()).c_str()));
+    m_crXs.SetDjWHrXs(std::atof(Nerova::FromWx(m_edtHrxsWbmDj->GetValue()).c_str()));
+    RunEditor(CQvUiBSInfoDlg::modeModify);
+}
+
+void CQvUiBSListDlg::OnBtnDel()
+{
+    if (m_bsCode.ID != 0)
+    {
+        const CString question = "确定要删除该围护结构 \"" + m_bsCode.Name + "\" 吗?";
+        if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
+                                Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
+            return;
+        CString message;
+        // A failure has shown its message, and the delete left nothing half-done.
+        if (m_bsDataAdmin.DeleteBSCode(m_bsCode, message) != 0)
+            return;
+    }
+    else if (m_bsType.ID != 0)
+    {
+        const CString question =
+            "确定要删除该围护结构类型 \"" + m_bsType.Name + "\" 及其所属的所有围护结构吗?";
+        if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
+                                Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
+            return;
+        if (!m_bsDataAdmin.DeleteBSType(m_bsType))
+            return;
+    }
+    else
+    {
+        return;
+    }
+    Nerova::ShowMessage("删除成功！", MessageIcon::Information);
+    ShowUIData();
+}
+
+void CQvUiBSListDlg::OnBtnCopy()
+{
+    if (m_bsCode.ID == 0)
+        return;
+    const CQVBSCode source = m_bsCode;
+    const CString oldPath = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode);
+
+    // The copy's rows are one unit: a failure leaves neither a name row without a
+    // composition nor anything else behind.
+    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    bool bOk = unit.IsActive();
+    CQVBSCode copy = source;
+    CString tried = kCopyPrefix + source.Name;
+    while (bOk)
+    {
+        copy = source;
+        copy.Name = tried;
+        const Nerova::DBStatusCode status = copy.AddIfNotExist(nullptr, 1);
+        if (status == Nerova::DBStatusAdded)
+            break;
+        if (status != Nerova::DBStatusExist)
+            bOk = false;
+        // The name is taken (by a construction of this or of another type): a further
+        // prefix, so the copy stays in the current type.
+        tried = kCopyPrefix + tried;
+    }
+    if (bOk)
+    {
+        CQVBoundingStructure structure = m_boundingStructure;
+        structure.BSCId = copy.ID;
+        bOk = structure.AddOrUpdate(nullptr) == Nerova::DBStatusAdded && unit.Commit();
+    }
+    if (!bOk)
+    {
+        unit.Rollback();
+        Nerova::ShowMessage("操作数据库时出错！", MessageIcon::Stop);
+        return;
+    }
+
+    if (FileExists(oldPath))
+    {
+        const CString newPath = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, copy);
+        std::error_code ec;
+        std::filesystem::copy_file(std::filesystem::path(std::string(oldPath)),
+                                   std::filesystem::path(std::string(newPath)),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    m_bsCode = source;
+    ResetGridBSC(IsAutoCal());
+}
+
+void CQvUiBSListDlg::OnButtonQuery()
+{
+    CQVCrXs crXs;
+    crXs.Init();
+    crXs.SetWHrXs(std::atof(Nerova::FromWx(m_edtHrxsWbm->GetValue()).c_str()));
+    crXs.SetNHrXs(std::atof(Nerova::FromWx(m_edtHrxsNbm->GetValue()).c_str()));
+    m_queryDlg.m_queryCrXs = crXs;
+    m_queryDlg.DoModal();
+    if (!m_queryDlg.m_bChosen)
+        return;
+    m_bsType = m_queryDlg.m_bsType;
+    m_bsCode = m_queryDlg.m_bsCode;
+    m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
+    ShowUIData();
+}
+
+void CQvUiBSListDlg::OnBtnTimb()
+{
+    CQvUiStuffListDlg materials(this);
+    materials.DoModal();
+}
+
+void CQvUiBSListDlg::OnBSTimbDbClk(int row)
+{
+    const CQVArray<CQVTimberingData> layers = m_wallData.GetTimbering();
+    if (row < 0 || row >= layers.GetSize())
+        return;
+    CQvUiStuffListDlg materials(this);
+    materials.m_timb.ReadData(layers[row].GetStuffID(), nullptr);
+    materials.m_timbType.ReadData(materials.m_timb.TTId, nullptr);
+    materials.DoModal();
+}
+
+void CQvUiBSListDlg::OnStnClickedStcdemobmp()
+{
+    if (m_bsCode.BSTId == 0)
+        return;
+    for (const CString& path : {m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode),
+                                m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType)})
+    {
+        if (FileExists(path))
+        {
+            CQvUiBSViewPicDlg viewer(path, nullptr);
+            viewer.DoModal();
+            return;
+        }
+    }
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The construction browser: a tree of the bounding-structure catalog (root, categories,
+// types), the names grid with the evaluated coefficients of every construction of the
+// selected type, the layer grid and demo picture of the current construction, and the
+// three surface coefficients the type is evaluated with. Its actions add and modify
+// through the construction editor, copy and delete directly, and open the search dialog,
+// the material browser and the picture viewer.
+//
+// The caller may preset m_bsCode.ID (or the id in m_wallData), m_bsType.ID or
+// m_bsCategory.ID and the coefficients (SetCrXs) before DoModal; after OK (1) it takes
+// the evaluated wall of the current construction out of m_wallData.
+
+#include "CCtrlMenumGlobalSetting.h"
+#include "CMutiTreeCtrl.h"
+#include "CPictureCtrl.h"
+#include "CQVArray.h"
+#include "CQVBSCategory.h"
+#include "CQVBSCode.h"
+#include "CQVBSDataAdmin.h"
+#include "CQVBSType.h"
+#include "CQVBoundingStructure.h"
+#include "CQVCrXs.h"
+#include "CQVWallData.h"
+#include "CQvUiBSQueryDlg.h"
+#include "CQvUiReportControl.h"
+#include "CXTResizeDialog.h"
+#include "QvUiServices.h"
+
+#include <wx/icon.h>
+
+class wxButton;
+class wxCheckBox;
+class wxTextCtrl;
+class wxTreeEvent;
+
+class CQvUiBSListDlg : public CXTResizeDialog
+{
+public:
+    // Depth of a tree item (GetItemDepth).
+    enum BSTreeDepth
+    {
+        depthRoot = 1,
+        depthCategory = 2,
+        depthType = 3,
+    };
+
+    // Columns of the names grid.
+    enum NameColumn
+    {
+        colName = 0,
+        colCrXs,   // summer coefficient
+        colDjCrXs, // winter coefficient
+        colNCrXs,  // inner coefficient
+        colCrSj,   // attenuation
+        colCrYc,   // delay
+    };
+
+    // Columns of the layer grid.
+    enum LayerColumn
+    {
+        colStuffName = 0,
+        colThick,
+        colDrXsXz,
+    };
+
+    // Values of m_bSelectMode.
+    enum SelectMode
+    {
+        selectNone = 0,
+        selectWall = 1,
+    };
+
+    // The browser for maintenance: the host's default coefficients.
+    explicit CQvUiBSListDlg(wxWindow* parent = nullptr);
+    // The browser as a picker evaluating with `crXs`: the coefficients are read-only and
+    // OK needs a construction.
+    CQvUiBSListDlg(const CQVCrXs& crXs, wxWindow* parent = nullptr);
+    ~CQvUiBSListDlg() override;
+
+    // Inner, outer summer and outer winter coefficients from the wall's surface data.
+    void SetCrXs(const CQVWallData& wall);
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool PreTranslateMessage(wxKeyEvent& event) override;
+    // Runs with the dialogs' resources current.
+    int DoModal() override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnDestroy() override;
+
+    double m_dHrxsWbmDj = 0; // outer-winter edit, W/(m²·K)
+    double m_dHrxsWbm = 0;   // outer-summer edit
+    double m_dHrxsNbm = 0;   // inner edit
+    wxIcon m_hIcon;
+    CQvUiToolTip m_toolTip;
+    CQVBSDataAdmin m_bsDataAdmin;
+    CQVCrXs m_crXs;
+    int m_bSelectMode = selectNone;
+    CQVBSCategory m_bsCategory;
+    CQVBSType m_bsType;
+    CQVBSCode m_bsCode;
+    CQVBoundingStructure m_boundingStructure;
+    CQVWallData m_wallData; // the current construction (its BSCId) and its evaluation
+    CQvUiBSQueryDlg m_queryDlg;
+    CQVArray<CQVWallData> m_wallDataAry; // the names grid's rows refer to its elements
+
+    // Controls (null before the first opening).
+    CMutiTreeCtrl* GetTree() const { return m_treeBS; }
+    CQvUiReportControl* GetNameGrid() const { return m_gridBSName; }
+    CQvUiReportControl* GetLayerGrid() const { return m_gridBSTimb; }
+    CPictureCtrl* GetPictureCtrl() const { return m_stcDemoBmp; }
+    wxTextCtrl* GetEdtHrxsWbm() const { return m_edtHrxsWbm; }
+    wxTextCtrl* GetEdtHrxsWbmDj() const { return m_edtHrxsWbmDj; }
+    wxTextCtrl* GetEdtHrxsNbm() const { return m_edtHrxsNbm; }
+    wxCheckBox* GetAutoCalBox() const { return m_chkAutoCal; }
+    wxButton* GetAddButton() const { return m_btnAdd; }
+    wxButton* GetModifyButton() const { return m_btnModify; }
+    wxButton* GetDelButton() const { return m_btnDel; }
+    wxButton* GetCopyButton() const { return m_btnCopy; }
+    wxButton* GetCalButton() const { return m_btnCal; }
+    wxButton* GetTimbButton() const { return m_btnTimb; }
+    wxButton* GetQueryButton() const { return m_btnQuery; }
+    const CQvUiToolTip& GetToolTip() const { return m_toolTip; }
+    // Whether the last read of the current type's constructions succeeded.
+    bool IsWallDataRead() const { return m_bWallDataRead; }
+
+    // Handlers, as the controls and menu commands run them.
+    void OnSelchangedTreeBs();
+    void OnBSNameCLick(int row);
+    void OnBSNameDbClk(int row);
+    void OnDeleteKeyClick();
+    void OnBSTimbDbClk(int row);
+    void OnBtnAdd();
+    void OnBtnModify();
+    void OnBtnDel();
+    void OnBtnCopy();
+    void OnBtnCal();
+    void OnBtnAutoCal();
+    void OnBtnTimb();
+    void OnButtonQuery();
+    void OnChangeEdtHrxsNbm();
+    void OnChangeEdtHrxsWbm();
+    void OnChangeEdtHrxsWbmDj();
+    void OnStnClickedStcdemobmp();
+
+    // The full refresh with preselection and the grid refresh.
+    void ShowUIData();
+    void ResetGridBSC(bool bCal);
+
+protected:
+    void DrawUI();
+    void _InitLabelTree(CQVBSDataAdmin::tagBSNode* node, const wxTreeItemId& parent);
+    void TreeSelectItem(CQVBSCategory& category, CQVBSType& type);
+    void CalculateCRXS(bool bCal);
+    void ShowDemoBMP(CQVBSType& type, CQVBSCode& code);
+    void UpdateActionUI();
+
+private:
+    void FindControls();
+    void BindHandlers();
+    // Runs the construction editor in `mode` on copies of the current records.
+    void RunEditor(int mode);
+    void FillLayerGrid(const CQVWallData& wall);
+    // One coefficient edit changed: its text into m_crXs[index] and a grid refresh.
+    void OnChangeCoefficient(wxTextCtrl* edit, int index);
+    bool IsAutoCal() const;
+
+    CMutiTreeCtrl* m_treeBS = nullptr;
+    CQvUiReportControl* m_gridBSName = nullptr;
+    CQvUiReportControl* m_gridBSTimb = nullptr;
+    CPictureCtrl* m_stcDemoBmp = nullptr;
+    wxTextCtrl* m_edtHrxsWbm = nullptr;
+    wxTextCtrl* m_edtHrxsWbmDj = nullptr;
+    wxTextCtrl* m_edtHrxsNbm = nullptr;
+    wxCheckBox* m_chkAutoCal = nullptr;
+    wxButton* m_btnAdd = nullptr;
+    wxButton* m_btnModify = nullptr;
+    wxButton* m_btnDel = nullptr;
+    wxButton* m_btnCopy = nullptr;
+    wxButton* m_btnCal = nullptr;
+    wxButton* m_btnTimb = nullptr;
+    wxButton* m_btnQuery = nullptr;
+    // Set while the tree is emptied and filled: selection events then change nothing.
+    bool m_bFillingTree = false;
+    // Set while the full refresh selects its tree item: the refresh rebuilds the grids
+    // itself right afterwards, so the selection handler leaves them alone.
+    bool m_bSelectingInRefresh = false;
+    bool m_bWallDataRead = true;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The property grid of both material dialogs: "基本信息" (material type, material name)
+// and "参数" (dry density, conductivity, specific heat). One function builds it, one
+// shows a material in it and one reads it back, so the browser and the editor share
+// the grid ↔ record code and reach their items directly, not by caption.
+
+#include "CQVTimbering.h"
+#include "CQvUiPropertyGrid.h"
+
+class wxWindow;
+
+namespace envcat::material
+{
+// How the grid is used: the browser chooses type and name from lists and only shows the
+// numbers; the editor types every value.
+enum class MaterialGridUse
+{
+    Browse,
+    Edit,
+};
+
+struct MaterialGrid
+{
+    CQvUiPropertyGrid* grid = nullptr;
+    wxPGProperty* type = nullptr;
+    wxPGProperty* name = nullptr;
+    wxPGProperty* gmd = nullptr;  // dry density, kg/m³
+    wxPGProperty* drXs = nullptr; // conductivity, W/(m·K)
+    wxPGProperty* bRr = nullptr;  // specific heat, kJ/(kg·K)
+};
+
+// Builds the grid in the place of the dialog's placeholder `placeholderName`. The type
+// item is bound to `typeName` (it must outlive the grid).
+MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CString* typeName,
+                               MaterialGridUse use);
+// Shows a type name and a material in the grid (quietly).
+void ShowMaterial(const MaterialGrid& items, const CString& typeName, const CQVTimbering& timb);
+// Commits a pending edit, then reads name and numbers into `timb`. False when the
+// pending edit was refused (the message was shown; `timb` is left as it was).
+bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb);
+} // namespace envcat::material

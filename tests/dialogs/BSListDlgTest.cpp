@@ -1,0 +1,1028 @@
+// The construction browser on a small catalog: opening without ids, on a construction,
+// on an empty type and on a type whose read fails; the tree, the grids and their
+// references into the wall array; the coefficient edits (typed through the X server
+// too); add, modify, delete, copy, search, material browser and picture viewer; the
+// context menu with disabled buttons; the resize anchors; screenshots.
+
+#include "CQVBSDataAdmin.h"
+#include "CQVDBGlobalSetting.h"
+#include "CQVEnviroment.h"
+#include "CQvUiBSInfoDlg.h"
+#include "CQvUiBSListDlg.h"
+#include "CQvUiBSQueryDlg.h"
+#include "CQvUiBSViewPicDlg.h"
+#include "CQvUiStuffListDlg.h"
+#include "CatalogBuilder.h"
+#include "CatalogTestDb.h"
+#include "DialogResources.h"
+#include "DisplayText.h"
+#include "GuiInput.h"
+#include "GuiTest.h"
+#include "QvUiText.h"
+#include "StarterCatalog.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace
+{
+using envcat::gui::DialogScript;
+using envcat::gui::RunModal;
+using Nerova::MessageButtons;
+using Nerova::MessageIcon;
+using Dlg = CQvUiBSListDlg;
+
+void WriteJpeg(const CString& path, unsigned char red)
+{
+    std::filesystem::create_directories(std::filesystem::path(std::string(path)).parent_path());
+    wxImage image(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            image.SetRGB(x, y, red, (x / 10) % 2 ? 200 : 40, 90);
+    ASSERT_TRUE(image.SaveFile(Nerova::ToWx(path), wxBITMAP_TYPE_JPEG)) << path;
+}
+
+bool Exists(const CString& path)
+{
+    return std::filesystem::exists(std::filesystem::path(std::string(path)));
+}
+
+void Click(wxButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+// A catalog of two categories: 外墙 with the types 砖墙 (three constructions, the
+// first with three layers) and 空类型 (none), 屋面 with 平屋面 (one construction).
+class BSListDlgTest : public envcat_test::CatalogDbTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogDbTest::SetUp();
+        envcat_test::CatalogBuilder b(Db());
+        m_walls = b.Category("外墙", 1);
+        m_roofs = b.Category("屋面", 2);
+        m_brick = b.Type("砖墙", m_walls);
+        m_empty = b.Type("空类型", m_walls);
+        m_flat = b.Type("平屋面", m_roofs);
+        m_mortar = b.Material("水泥砂浆", 0.93, 1800, 1.05);
+        m_brickMat = b.Material("粘土砖", 0.81, 1800, 1.05);
+        m_lime = b.Material("石灰砂浆", 0.81, 1600, 1.05);
+        m_b240 = b.Code("砖墙240", m_brick, FormatString("%d,%d,%d", m_mortar, m_brickMat, m_lime),
+                        "20,240,20", "1.0,1.0,1.25");
+        m_b370 = b.Wall("砖墙370", m_brick, m_brickMat, 370);
+        m_b120 = b.Wall("砖墙120", m_brick, m_brickMat, 120);
+        m_roof = b.Wall("平屋面100", m_flat, m_brickMat, 100);
+    }
+
+    // Runs the browser; `act` runs inside its modal loop, and the dialog is cancelled
+    // afterwards if `act` left it open.
+    static int Run(Dlg& dlg, DialogScript& script, const std::function<void()>& act)
+    {
+        script.ExpectDialog("construction browser", RunModal(
+                                                        [&dlg, act](wxDialog*)
+                                                        {
+                                                            act();
+                                                            if (dlg.IsModal())
+                                                                dlg.EndDialog(Nerova::IDCANCEL);
+                                                        }));
+        return dlg.DoModal();
+    }
+
+    static void Draw()
+    {
+        // GTK draws a newly shown window over several rounds of its frame clock.
+        for (int i = 0; i < 10; ++i)
+        {
+            envcat::gui::PumpEvents();
+            wxMilliSleep(20);
+        }
+    }
+
+    static CString Selected(Dlg& dlg)
+    {
+        return dlg.GetTree()->GetItemString(dlg.GetTree()->GetSelection());
+    }
+
+    static wxTreeItemId Item(Dlg& dlg, const CString& category, const CString& type = CString())
+    {
+        CMutiTreeCtrl* tree = dlg.GetTree();
+        for (const wxTreeItemId& c : tree->GetChildItems(tree->GetRootItem()))
+        {
+            if (tree->GetItemString(c) != category)
+                continue;
+            if (type.empty())
+                return c;
+            for (const wxTreeItemId& t : tree->GetChildItems(c))
+                if (tree->GetItemString(t) == type)
+                    return t;
+        }
+        ADD_FAILURE() << "no tree item " << category << "/" << type;
+        return wxTreeItemId();
+    }
+
+    static std::vector<CString> Column(CQvUiReportControl* grid, int col)
+    {
+        std::vector<CString> texts;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            texts.push_back(grid->GetItemText(row, col));
+        return texts;
+    }
+
+    // The walls of a type as the administrator evaluates them with `crXs`.
+    static CQVArray<CQVWallData> Walls(int typeId, const CQVCrXs& crXs, bool bCal = true)
+    {
+        CQVBSDataAdmin admin;
+        CQVBSType type;
+        type.ID = typeId;
+        CQVArray<CQVWallData> walls;
+        admin.GetBSCodeCWallDataAry(type, walls, bCal, crXs);
+        return walls;
+    }
+
+    static std::vector<CString> SummerTexts(const CQVArray<CQVWallData>& walls)
+    {
+        std::vector<CString> texts;
+        for (const CQVWallData& w : walls)
+            texts.push_back(Nerova::DblToStr(w.WallCharacter.CrXs, 2));
+        return texts;
+    }
+
+    // Every names-grid row refers to its own element of the browser's wall array.
+    static void ExpectRowsReferToTheArray(Dlg& dlg)
+    {
+        CQvUiReportControl* grid = dlg.GetNameGrid();
+        ASSERT_EQ(grid->GetRowCount(), dlg.m_wallDataAry.GetSize());
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+        {
+            EXPECT_EQ(grid->GetRowRecord(row), &dlg.m_wallDataAry[row]) << row;
+            EXPECT_EQ(grid->GetItemText(row, Dlg::colName), dlg.m_wallDataAry[row].Name);
+        }
+    }
+
+    static CString TypePicture(const CString& type)
+    {
+        return CQVEnviroment::GetEnviroment()->GetWallBmpDir() + type + ".jpg";
+    }
+    static CString OwnPicture(const CString& type, const CString& name)
+    {
+        return CQVEnviroment::GetEnviroment()->GetWallBmpDir() + type + "/" + name + ".jpg";
+    }
+
+    static bool TypeExists(int id)
+    {
+        CQVBSType type;
+        return type.ReadData(id, nullptr) != 0;
+    }
+
+    static CQVBSCode ReadCode(const CString& name)
+    {
+        CQVBSCode code;
+        const int id = CQVBSCode::HasBSCode(name.c_str());
+        if (id > 0)
+            code.ReadData(id, nullptr);
+        return code;
+    }
+
+    void RenameTable(const CString& table, const CString& to)
+    {
+        ASSERT_TRUE(Db()->RunSql("alter table " + table + " rename to " + to, {}))
+            << Db()->GetLastError();
+    }
+
+    int m_walls = 0, m_roofs = 0, m_brick = 0, m_empty = 0, m_flat = 0;
+    int m_mortar = 0, m_brickMat = 0, m_lime = 0;
+    int m_b240 = 0, m_b370 = 0, m_b120 = 0, m_roof = 0;
+};
+
+TEST_F(BSListDlgTest, OpenedWithoutIdsShowsTheRootAndEmptyGrids)
+{
+    Dlg dlg;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            CMutiTreeCtrl* tree = dlg.GetTree();
+            EXPECT_EQ(dlg.GetWindowText(), CString("围护结构库"));
+            EXPECT_EQ(tree->GetSelection(), tree->GetRootItem());
+            EXPECT_EQ(Selected(dlg), CString("*全部围护结构类型*"));
+            // Categories in OrderId order, types under them, types collapsed.
+            std::vector<CString> categories;
+            for (const wxTreeItemId& c : tree->GetChildItems(tree->GetRootItem()))
+                categories.push_back(tree->GetItemString(c));
+            EXPECT_EQ(categories, (std::vector<CString>{"外墙", "屋面"}));
+            EXPECT_EQ(tree->GetItemLong(Item(dlg, "外墙", "砖墙")), m_brick);
+            EXPECT_TRUE(tree->IsExpanded(Item(dlg, "外墙")));
+            EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
+            EXPECT_EQ(dlg.GetLayerGrid()->GetRowCount(), 0);
+            EXPECT_FALSE(dlg.GetPictureCtrl()->HasPicture());
+            EXPECT_FALSE(dlg.GetAddButton()->IsEnabled());
+            for (wxButton* b : {dlg.GetModifyButton(), dlg.GetDelButton(), dlg.GetCopyButton(),
+                                dlg.GetCalButton()})
+                EXPECT_FALSE(b->IsEnabled());
+            EXPECT_TRUE(dlg.GetTimbButton()->IsEnabled());
+            EXPECT_TRUE(dlg.GetQueryButton()->IsEnabled());
+            EXPECT_TRUE(dlg.GetAutoCalBox()->GetValue());
+            // The coefficients of the host's defaults, in the shortest number form.
+            EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsWbm()->GetValue()), CString("19"));
+            EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsWbmDj()->GetValue()), CString("23"));
+            EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsNbm()->GetValue()), CString("8.7"));
+            EXPECT_TRUE(dlg.GetEdtHrxsWbm()->IsEditable());
+            const std::pair<wxButton*, const char*> tips[] = {
+                {dlg.GetAddButton(), "添加"}, {dlg.GetModifyButton(), "修改"},
+                {dlg.GetDelButton(), "删除"}, {dlg.GetCopyButton(), "复制"},
+                {dlg.GetCalButton(), "计算"}, {dlg.GetTimbButton(), "材质管理"},
+            };
+            for (const auto& [button, text] : tips)
+                EXPECT_EQ(dlg.GetToolTip().GetToolText(button), CString(text));
+            EXPECT_EQ(dlg.GetToolTip().GetMaxTipWidth(), 150);
+            EXPECT_EQ(dlg.GetNameGrid()->GetContextMenu().GetItems(),
+                      CCtrlMenumGlobalSetting::GetBSListMenuAry());
+            EXPECT_EQ(CCtrlMenumGlobalSetting::GetAttached(), CString("围护结构"));
+        });
+}
+
+TEST_F(BSListDlgTest, OpenedOnAConstructionSelectsItsTypeRowLayersAndPicture)
+{
+    WriteJpeg(TypePicture("砖墙"), 30);
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_EQ(dlg.GetTree()->GetSelection(), Item(dlg, "外墙", "砖墙"));
+            EXPECT_EQ(dlg.m_bsCategory.ID, m_walls);
+            EXPECT_EQ(dlg.m_bsType.ID, m_brick);
+            EXPECT_EQ(dlg.m_bsCode.Name, CString("砖墙370"));
+            CQvUiReportControl* names = dlg.GetNameGrid();
+            // Rows in ID order, sorting off, every row referring to its array element.
+            EXPECT_EQ(Column(names, Dlg::colName),
+                      (std::vector<CString>{"砖墙240", "砖墙370", "砖墙120"}));
+            EXPECT_FALSE(names->IsSortEnabled());
+            ExpectRowsReferToTheArray(dlg);
+            EXPECT_EQ(names->GetFocusedRow(), 1);
+            EXPECT_EQ(dlg.m_wallData.BSCId, m_b370);
+            EXPECT_EQ(dlg.m_boundingStructure.BSCId, m_b370);
+            const CQVArray<CQVWallData> expected = Walls(m_brick, CQVCrXs());
+            EXPECT_EQ(Column(names, Dlg::colCrXs), SummerTexts(expected));
+            EXPECT_EQ(names->GetItemText(1, Dlg::colDjCrXs),
+                      Nerova::DblToStr(expected[1].DjCrXs, 2));
+            EXPECT_EQ(names->GetItemText(1, Dlg::colNCrXs), Nerova::DblToStr(expected[1].NCrXs, 2));
+            EXPECT_EQ(names->GetItemText(1, Dlg::colCrSj),
+                      Nerova::DblToStr(expected[1].WallCharacter.CrSj, 2));
+            EXPECT_EQ(names->GetItemText(1, Dlg::colCrYc),
+                      Nerova::DblToStr(expected[1].WallCharacter.CrYc, 1));
+            EXPECT_NE(names->GetItemText(1, Dlg::colCrXs), CString("-"));
+            // One layer of 370 mm; the type's picture, as the construction has none.
+            EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
+                      (std::vector<CString>{"粘土砖"}));
+            EXPECT_EQ(dlg.GetLayerGrid()->GetItemText(0, Dlg::colThick), CString("370.00"));
+            EXPECT_EQ(dlg.GetLayerGrid()->GetItemText(0, Dlg::colDrXsXz), CString("1.00"));
+            EXPECT_EQ(dlg.GetPictureCtrl()->GetPicturePath(), TypePicture("砖墙"));
+            for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton(),
+                                dlg.GetCopyButton(), dlg.GetCalButton()})
+                EXPECT_TRUE(b->IsEnabled());
+
+            // A row click, by hand: three layers outside to inside, the own picture first.
+            WriteJpeg(OwnPicture("砖墙", "砖墙240"), 200);
+            Draw();
+            envcat::gui::ClickGridCell(names, 0, Dlg::colCrXs);
+            EXPECT_EQ(names->GetFocusedRow(), 0);
+            EXPECT_EQ(dlg.m_bsCode.ID, m_b240);
+            EXPECT_EQ(dlg.m_wallData.Name, CString("砖墙240"));
+            EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
+                      (std::vector<CString>{"水泥砂浆", "粘土砖", "石灰砂浆"}));
+            EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colThick),
+                      (std::vector<CString>{"20.00", "240.00", "20.00"}));
+            EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colDrXsXz),
+                      (std::vector<CString>{"1.00", "1.00", "1.25"}));
+            EXPECT_EQ(dlg.GetPictureCtrl()->GetPicturePath(), OwnPicture("砖墙", "砖墙240"));
+
+            // A refresh while that row is current: new array, rows refer to it, the row
+            // is current again.
+            dlg.ResetGridBSC(true);
+            ExpectRowsReferToTheArray(dlg);
+            EXPECT_EQ(names->GetFocusedRow(), 0);
+            EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
+        });
+}
+
+TEST_F(BSListDlgTest, OpenedOnAnEmptyTypeDeletesItAndShowsItsCategory)
+{
+    Dlg dlg;
+    dlg.m_bsType.ID = m_empty;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_EQ(Selected(dlg), CString("外墙"));
+            EXPECT_EQ(dlg.m_bsType.ID, 0);
+            EXPECT_EQ(dlg.m_bsCategory.ID, m_walls);
+            EXPECT_EQ(dlg.GetTree()->GetChildItems(Item(dlg, "外墙")).size(), 1u);
+            EXPECT_TRUE(dlg.GetAddButton()->IsEnabled());
+        });
+    EXPECT_FALSE(TypeExists(m_empty));
+    EXPECT_TRUE(TypeExists(m_brick));
+}
+
+TEST_F(BSListDlgTest, ATypeWhoseConstructionsCannotBeReadIsKept)
+{
+    RenameTable(CQVBSCode().GetTableName(), "BSCodeGone");
+    Dlg dlg;
+    dlg.m_bsType.ID = m_brick;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_FALSE(dlg.IsWallDataRead());
+            EXPECT_EQ(Selected(dlg), CString("砖墙"));
+            EXPECT_EQ(dlg.m_bsType.ID, m_brick);
+            EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
+        });
+    EXPECT_TRUE(TypeExists(m_brick));
+}
+
+TEST_F(BSListDlgTest, AutoCalculateOffListsWithoutEvaluatingUntilCalculate)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            dlg.GetAutoCalBox()->SetValue(false);
+            dlg.OnBtnAutoCal();
+            dlg.GetEdtHrxsWbm()->SetValue("12"); // a text event, as typing gives
+            EXPECT_DOUBLE_EQ(dlg.m_crXs.GetWHrXs(), 12.0);
+            EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs),
+                      (std::vector<CString>{"-", "-", "-"}));
+            EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 0); // still re-selected
+            CQVCrXs crXs;
+            crXs.SetWHrXs(12.0);
+            const std::vector<CString> evaluated = SummerTexts(Walls(m_brick, crXs));
+            EXPECT_NE(evaluated, SummerTexts(Walls(m_brick, CQVCrXs())));
+            Click(dlg.GetCalButton());
+            EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs), evaluated);
+
+            dlg.GetEdtHrxsNbm()->SetValue("9");
+            EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs),
+                      (std::vector<CString>{"-", "-", "-"}));
+            dlg.GetAutoCalBox()->SetValue(true);
+            dlg.OnBtnAutoCal();
+            crXs.SetNHrXs(9.0);
+            EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs), SummerTexts(Walls(m_brick, crXs)));
+        });
+}
+
+TEST_F(BSListDlgTest, TextThatIsNotANumberIsRefusedAndChangesNothing)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            const std::vector<CString> before = Column(dlg.GetNameGrid(), Dlg::colCrXs);
+            for (const char* text : {"abc", "", "1.2.3", "-"})
+            {
+                SCOPED_TRACE(text);
+                script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
+                dlg.GetEdtHrxsNbm()->SetValue(text);
+                EXPECT_DOUBLE_EQ(dlg.m_crXs.GetNHrXs(), 8.7);
+                EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs), before);
+            }
+            dlg.GetEdtHrxsWbmDj()->SetValue(" 20 "); // blanks around a number are fine
+            EXPECT_DOUBLE_EQ(dlg.m_crXs.GetDjWHrXs(), 20.0);
+        });
+}
+
+// Typed through the X server, then OK clicked: the value is in the members, in the
+// coefficients, and the wall handed back was evaluated with it.
+TEST_F(BSListDlgTest, TypedCoefficientThenOKHandsBackTheWallEvaluatedWithIt)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    const int result =
+        Run(dlg, script,
+            [&]
+            {
+                Draw();
+                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
+                envcat::gui::TypeText("25");
+                envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+            });
+    EXPECT_EQ(result, 1);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbm, 25.0);
+    EXPECT_DOUBLE_EQ(dlg.m_crXs.GetWHrXs(), 25.0);
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.GetWHrXsData(), 25.0);
+    CQVCrXs crXs;
+    crXs.SetWHrXs(25.0);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrXs, Walls(m_brick, crXs)[0].WallCharacter.CrXs);
+}
+
+// Enter in the outer-summer and inner edits only takes the values over; in the
+// outer-winter edit it presses the default button (OK).
+TEST_F(BSListDlgTest, EnterInTheCoefficientEdits)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool openAfterSummer = false, openAfterInner = false;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               Draw();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
+                               envcat::gui::TypeText("21");
+                               envcat::gui::PressEnter();
+                               openAfterSummer = dlg.IsModal();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsNbm());
+                               envcat::gui::TypeText("8");
+                               envcat::gui::PressEnter();
+                               openAfterInner = dlg.IsModal();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
+                               envcat::gui::TypeText("22");
+                               envcat::gui::PressEnter();
+                           });
+    EXPECT_TRUE(openAfterSummer);
+    EXPECT_TRUE(openAfterInner);
+    EXPECT_EQ(result, 1);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbm, 21.0);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsNbm, 8.0);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbmDj, 22.0);
+}
+
+TEST_F(BSListDlgTest, ATypeClickedAwayKeepsTheEarlierWallForOK)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               dlg.GetTree()->SelectItem(Item(dlg, "屋面", "平屋面"));
+                               EXPECT_EQ(dlg.m_bsType.ID, m_flat);
+                               EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
+                               EXPECT_EQ(dlg.m_bsCode.ID, 0);
+                               EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colName),
+                                         (std::vector<CString>{"平屋面100"}));
+                               EXPECT_FALSE(dlg.GetNameGrid()->HasFocusedRow());
+                               EXPECT_EQ(dlg.GetLayerGrid()->GetRowCount(), 0);
+                               EXPECT_FALSE(dlg.GetPictureCtrl()->HasPicture());
+                               EXPECT_FALSE(dlg.GetModifyButton()->IsEnabled());
+                               EXPECT_TRUE(dlg.GetAddButton()->IsEnabled());
+                               Click(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b370);
+    EXPECT_EQ(dlg.m_wallData.Name, CString("砖墙370"));
+}
+
+TEST_F(BSListDlgTest, SelectionModeNeedsAConstructionAndKeepsTheCoefficients)
+{
+    CQVCrXs crXs;
+    crXs.SetWHrXs(20.0);
+    crXs[5] = 3.5;
+    Dlg dlg(crXs);
+    EXPECT_EQ(dlg.m_bSelectMode, 1);
+    EXPECT_DOUBLE_EQ(dlg.m_crXs[5], 3.5);
+    dlg.m_bsCategory.ID = m_walls;
+    DialogScript script;
+    const int result =
+        Run(dlg, script,
+            [&]
+            {
+                EXPECT_EQ(Selected(dlg), CString("外墙"));
+                EXPECT_FALSE(dlg.GetEdtHrxsWbm()->IsEditable());
+                EXPECT_FALSE(dlg.GetEdtHrxsNbm()->IsEditable());
+                EXPECT_FALSE(dlg.GetEdtHrxsWbmDj()->IsEditable());
+                EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsWbm()->GetValue()), CString("20"));
+                script.ExpectMessage("请选择一种围护结构！", MessageIcon::Plain);
+                dlg.OnOK();
+                EXPECT_TRUE(dlg.IsModal());
+                dlg.GetTree()->SelectItem(Item(dlg, "外墙", "砖墙"));
+                dlg.OnBSNameCLick(2);
+                dlg.OnOK();
+            });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b120);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.GetWHrXsData(), 20.0);
+}
+
+TEST_F(BSListDlgTest, SetCrXsTakesTheWallsSurfaceCoefficients)
+{
+    CQVWallData wall;
+    wall.SetWHrXsData(17.0, false);
+    wall.SetDjWHrXsData(21.0, false);
+    wall.SetNHrXsData(8.0, false);
+    Dlg dlg;
+    dlg.m_crXs[6] = 1.5;
+    dlg.SetCrXs(wall);
+    EXPECT_DOUBLE_EQ(dlg.m_crXs.GetWHrXs(), 17.0);
+    EXPECT_DOUBLE_EQ(dlg.m_crXs.GetDjWHrXs(), 21.0);
+    EXPECT_DOUBLE_EQ(dlg.m_crXs.GetNHrXs(), 8.0);
+    EXPECT_DOUBLE_EQ(dlg.m_crXs[6], 1.5);
+}
+
+TEST_F(BSListDlgTest, DeletingTheLastConstructionOfATypeRemovesTheType)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_roof;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            // Cancel is the safe answer: nothing happens.
+            script.ExpectMessage("确定要删除该围护结构 \"平屋面100\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDCANCEL);
+            Click(dlg.GetDelButton());
+            EXPECT_GT(CQVBSCode::HasBSCode("平屋面100"), 0);
+            // The delete key in the names grid does what the button does.
+            script.ExpectMessage("确定要删除该围护结构 \"平屋面100\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("删除成功！", MessageIcon::Information);
+            wxCommandEvent key(wxEVT_QVREPORT_DELETEKEY, dlg.GetNameGrid()->GetId());
+            key.SetEventObject(dlg.GetNameGrid());
+            key.SetInt(0);
+            dlg.GetNameGrid()->GetEventHandler()->ProcessEvent(key);
+            EXPECT_EQ(Selected(dlg), CString("屋面"));
+            EXPECT_EQ(dlg.m_bsType.ID, 0);
+            EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
+        });
+    EXPECT_EQ(CQVBSCode::HasBSCode("平屋面100"), 0);
+    EXPECT_FALSE(TypeExists(m_flat));
+}
+
+TEST_F(BSListDlgTest, DeletingATypeAsksForItAndItsConstructions)
+{
+    Dlg dlg;
+    dlg.m_bsType.ID = m_brick;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_FALSE(dlg.GetDelButton()->IsEnabled()); // no construction current
+            // The menu command works with the button disabled.
+            script.ExpectMessage("确定要删除该围护结构类型 \"砖墙\" 及其所属的所有围护结构吗?",
+                                 MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("删除成功！", MessageIcon::Information);
+            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            EXPECT_EQ(Selected(dlg), CString("外墙"));
+        });
+    EXPECT_FALSE(TypeExists(m_brick));
+    EXPECT_EQ(CQVBSCode::HasBSCode("砖墙240"), 0);
+    EXPECT_EQ(CQVBSCode::HasBSCode("砖墙120"), 0);
+    EXPECT_TRUE(TypeExists(m_flat));
+}
+
+TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
+{
+    RenameTable(CQVBoundingStructure().GetTableName(), "BoundingStructureGone");
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b120;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("确定要删除该围护结构 \"砖墙120\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("删除表 \"" + CQVBoundingStructure().GetTableName() +
+                                     "\" 时出错！",
+                                 MessageIcon::Stop);
+            Click(dlg.GetDelButton());
+            EXPECT_EQ(dlg.m_bsCode.ID, m_b120); // no success message, no refresh
+        });
+    EXPECT_EQ(CQVBSCode::HasBSCode("砖墙120"), m_b120);
+}
+
+// The prefixed name belongs to a construction of another type: the copy takes a further
+// prefix and stays in the current type, with the same layers and the own picture.
+TEST_F(BSListDlgTest, CopyWithThePrefixTakenStaysInTheCurrentType)
+{
+    envcat_test::CatalogBuilder(Db()).Wall("复件 砖墙240", m_flat, m_lime, 50);
+    WriteJpeg(OwnPicture("砖墙", "砖墙240"), 120);
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            Click(dlg.GetCopyButton());
+            EXPECT_EQ(dlg.m_bsCode.ID, m_b240); // the source stays current
+            EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 0);
+            EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colName),
+                      (std::vector<CString>{"砖墙240", "砖墙370", "砖墙120", "复件 复件 砖墙240"}));
+            ExpectRowsReferToTheArray(dlg);
+        });
+    EXPECT_TRUE(script.Messages().empty());
+    const CQVBSCode copy = ReadCode("复件 复件 砖墙240");
+    EXPECT_EQ(copy.BSTId, m_brick);
+    EXPECT_EQ(ReadCode("复件 砖墙240").BSTId, m_flat); // the other one is untouched
+    CQVBoundingStructure source, copied;
+    CQVBSDataAdmin admin;
+    long sourceId = m_b240, copyId = copy.ID;
+    admin.GetBS(source, sourceId);
+    admin.GetBS(copied, copyId);
+    EXPECT_EQ(copied.BSCId, copy.ID);
+    EXPECT_EQ(copied.TIdS, source.TIdS);
+    EXPECT_EQ(copied.HouDuS, source.HouDuS);
+    EXPECT_EQ(copied.XzXsS, source.XzXsS);
+    EXPECT_TRUE(Exists(OwnPicture("砖墙", "复件 复件 砖墙240")));
+}
+
+TEST_F(BSListDlgTest, AFailedCopyIsReportedAndLeavesNoRow)
+{
+    RenameTable(CQVBoundingStructure().GetTableName(), "BoundingStructureGone");
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b120;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
+            Click(dlg.GetCopyButton());
+            EXPECT_EQ(dlg.m_bsCode.ID, m_b120);
+        });
+    EXPECT_EQ(CQVBSCode::HasBSCode("复件 砖墙120"), 0);
+}
+
+TEST_F(BSListDlgTest, ContextMenuReachesTheHandlersWithTheButtonsDisabled)
+{
+    Dlg dlg;
+    dlg.m_bsType.ID = m_brick;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            CQvUiContextMenu& menu = dlg.GetNameGrid()->GetContextMenu();
+            EXPECT_FALSE(dlg.GetModifyButton()->IsEnabled());
+            script.ExpectMessage("请选择要修改的围护结构！", MessageIcon::Exclamation);
+            EXPECT_TRUE(menu.SendCommand(ID_QVMENU_MODIFY));
+            // Copy without a current construction does nothing.
+            EXPECT_TRUE(menu.SendCommand(ID_QVMENU_COPY));
+            EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 3);
+            // Delete asks for the type; Cancel keeps it.
+            script.ExpectMessage("确定要删除该围护结构类型 \"砖墙\" 及其所属的所有围护结构吗?",
+                                 MessageIcon::Exclamation, MessageButtons::OkCancel,
+                                 Nerova::IDCANCEL);
+            EXPECT_TRUE(menu.SendCommand(ID_QVMENU_DELETE));
+            // Add opens the editor on the current type.
+            script.ExpectDialog("construction editor",
+                                [&](wxDialog* d)
+                                {
+                                    auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
+                                    EXPECT_NE(editor, nullptr);
+                                    if (editor)
+                                    {
+                                        EXPECT_EQ(editor->m_nMode, CQvUiBSInfoDlg::modeAdd);
+                                        EXPECT_EQ(editor->m_bsType.ID, m_brick);
+                                        EXPECT_EQ(editor->m_bsCategory.ID, m_walls);
+                                        EXPECT_EQ(editor->m_bsCode.ID, 0);
+                                    }
+                                    return wxID_CANCEL;
+                                });
+            EXPECT_TRUE(menu.SendCommand(ID_QVMENU_ADD));
+        });
+    EXPECT_TRUE(TypeExists(m_brick));
+}
+
+// The editor saved: the browser takes its type and code back and selects the saved one.
+TEST_F(BSListDlgTest, AddTakesTheSavedConstructionBack)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog("construction editor",
+                                [&](wxDialog* d)
+                                {
+                                    auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
+                                    EXPECT_NE(editor, nullptr);
+                                    if (!editor)
+                                        return wxID_CANCEL;
+                                    EXPECT_EQ(editor->m_nMode, CQvUiBSInfoDlg::modeAdd);
+                                    EXPECT_EQ(editor->m_bsCode.ID, m_b370);
+                                    EXPECT_EQ(editor->m_boundingStructure.BSCId, m_b370);
+                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetDjWHrXs(), 23.0);
+                                    // What a save of a new construction leaves behind.
+                                    const int id = envcat_test::CatalogBuilder(Db()).Wall(
+                                        "新屋面", m_flat, m_mortar, 30);
+                                    editor->m_bsCode.ReadData(id, nullptr);
+                                    editor->m_bsType.ReadData(m_flat, nullptr);
+                                    editor->m_bCatalogChanged = 1;
+                                    return wxID_OK;
+                                });
+            Click(dlg.GetAddButton());
+            EXPECT_EQ(Selected(dlg), CString("平屋面"));
+            EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
+            EXPECT_EQ(dlg.m_bsCode.Name, CString("新屋面"));
+            const int row = dlg.GetNameGrid()->GetFocusedRow();
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colName), CString("新屋面"));
+        });
+}
+
+// Double click: the row becomes current and the editor opens on it in modify mode with
+// the coefficients as typed (a text that is not a number gives 0); unsaved, nothing moves.
+TEST_F(BSListDlgTest, DoubleClickModifiesTheRowWithTheTypedCoefficients)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
+            dlg.GetEdtHrxsWbmDj()->SetValue("x");
+            dlg.GetEdtHrxsNbm()->SetValue("7.5");
+            script.ExpectDialog("construction editor",
+                                [&](wxDialog* d)
+                                {
+                                    auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
+                                    EXPECT_NE(editor, nullptr);
+                                    if (!editor)
+                                        return wxID_CANCEL;
+                                    EXPECT_EQ(editor->m_nMode, CQvUiBSInfoDlg::modeModify);
+                                    EXPECT_EQ(editor->m_bsCode.ID, m_b120);
+                                    EXPECT_EQ(editor->m_boundingStructure.BSCId, m_b120);
+                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetNHrXs(), 7.5);
+                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetDjWHrXs(), 0.0);
+                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetWHrXs(), 19.0);
+                                    return wxID_CANCEL;
+                                });
+            dlg.OnBSNameDbClk(2);
+            EXPECT_EQ(dlg.m_bsCode.ID, m_b120);
+            EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 2);
+        });
+}
+
+TEST_F(BSListDlgTest, SearchGetsTheEditCoefficientsAndItsPickIsSelected)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            dlg.GetEdtHrxsWbm()->SetValue("18");
+            dlg.GetEdtHrxsNbm()->SetValue("8.1");
+            dlg.GetEdtHrxsWbmDj()->SetValue("25");
+            script.ExpectDialog("search dialog",
+                                [&](wxDialog* d)
+                                {
+                                    auto* query = dynamic_cast<CQvUiBSQueryDlg*>(d);
+                                    EXPECT_EQ(query, &dlg.m_queryDlg);
+                                    EXPECT_DOUBLE_EQ(dlg.m_queryDlg.m_queryCrXs.GetWHrXs(), 18.0);
+                                    EXPECT_DOUBLE_EQ(dlg.m_queryDlg.m_queryCrXs.GetNHrXs(), 8.1);
+                                    EXPECT_DOUBLE_EQ(dlg.m_queryDlg.m_queryCrXs.GetDjWHrXs(),
+                                                     CQVCrXs::kDefaultOuterWinter);
+                                    // What a pick leaves behind.
+                                    dlg.m_queryDlg.m_bChosen = 1;
+                                    dlg.m_queryDlg.m_bsCode.ReadData(m_roof, nullptr);
+                                    dlg.m_queryDlg.m_bsType.ReadData(m_flat, nullptr);
+                                    return wxID_OK;
+                                });
+            Click(dlg.GetQueryButton());
+            EXPECT_EQ(Selected(dlg), CString("平屋面"));
+            EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
+            EXPECT_EQ(dlg.m_wallData.BSCId, m_roof);
+            EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 0);
+
+            // Cancelled: nothing changes.
+            script.ExpectDialog("search dialog",
+                                [&](wxDialog*)
+                                {
+                                    dlg.m_queryDlg.m_bChosen = 0;
+                                    return wxID_CANCEL;
+                                });
+            Click(dlg.GetQueryButton());
+            EXPECT_EQ(dlg.m_wallData.BSCId, m_roof);
+        });
+}
+
+TEST_F(BSListDlgTest, MaterialBrowserOpensPlainAndOnALayersMaterial)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog("material browser",
+                                [&](wxDialog* d)
+                                {
+                                    auto* materials = dynamic_cast<CQvUiStuffListDlg*>(d);
+                                    EXPECT_NE(materials, nullptr);
+                                    if (materials)
+                                    {
+                                        EXPECT_EQ(materials->m_timb.ID, 0);
+                                    }
+                                    return wxID_CANCEL;
+                                });
+            Click(dlg.GetTimbButton());
+            script.ExpectDialog("material browser",
+                                [&](wxDialog* d)
+                                {
+                                    auto* materials = dynamic_cast<CQvUiStuffListDlg*>(d);
+                                    EXPECT_NE(materials, nullptr);
+                                    if (materials)
+                                    {
+                                        EXPECT_EQ(materials->m_timb.ID, m_lime);
+                                        EXPECT_EQ(materials->m_timb.GetStuffName(),
+                                                  CString("石灰砂浆"));
+                                        EXPECT_EQ(materials->m_timbType.ID, materials->m_timb.TTId);
+                                        EXPECT_EQ(materials->m_timbType.Name, CString("测试"));
+                                    }
+                                    return wxID_CANCEL;
+                                });
+            dlg.OnBSTimbDbClk(2);
+            dlg.OnBSTimbDbClk(-1); // no row: nothing opens
+            dlg.OnBSTimbDbClk(3);
+            EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 0);
+        });
+}
+
+TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPicture)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            dlg.OnStnClickedStcdemobmp(); // no picture at all: nothing opens
+            WriteJpeg(TypePicture("砖墙"), 60);
+            CString shown;
+            script.ExpectDialog("picture viewer",
+                                [&](wxDialog* d)
+                                {
+                                    auto* viewer = dynamic_cast<CQvUiBSViewPicDlg*>(d);
+                                    EXPECT_NE(viewer, nullptr);
+                                    if (viewer)
+                                    {
+                                        shown = viewer->m_strPicPath;
+                                    }
+                                    return wxID_CANCEL;
+                                });
+            dlg.OnStnClickedStcdemobmp();
+            EXPECT_EQ(shown, TypePicture("砖墙"));
+            WriteJpeg(OwnPicture("砖墙", "砖墙370"), 60);
+            script.ExpectDialog("picture viewer",
+                                [&](wxDialog* d)
+                                {
+                                    if (auto* viewer = dynamic_cast<CQvUiBSViewPicDlg*>(d))
+                                        shown = viewer->m_strPicPath;
+                                    return wxID_CANCEL;
+                                });
+            dlg.OnStnClickedStcdemobmp();
+            EXPECT_EQ(shown, OwnPicture("砖墙", "砖墙370"));
+        });
+}
+
+// The window and its controls are kept between runs of the same dialog object: the
+// second run refreshes from the database and its handlers run once per event.
+TEST_F(BSListDlgTest, SecondRunOfTheSameBrowserRefreshesAndHandlesEachEventOnce)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        DialogScript script;
+        Run(dlg, script,
+            [&]
+            {
+                EXPECT_EQ(Selected(dlg), CString("砖墙"));
+                EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), run == 0 ? 3 : 4);
+                ExpectRowsReferToTheArray(dlg);
+                script.ExpectMessage("请输入一个数。", MessageIcon::Plain); // once, not twice
+                dlg.GetEdtHrxsNbm()->SetValue("?");
+                dlg.GetEdtHrxsNbm()->ChangeValue("8.7");
+            });
+        if (run == 0) // a construction added while the browser was closed
+            envcat_test::CatalogBuilder(Db()).Wall("砖墙180", m_brick, m_brickMat, 180);
+    }
+}
+
+TEST_F(BSListDlgTest, ResizeMovesTheControlsByTheirAnchorsAndThePlacementIsKept)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    wxRect names0, layers0, picture0, tree0, add0, ok0, edit0, names1, layers1, picture1, tree1,
+        add1, ok1, edit1;
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            auto rects = [&](wxRect& names, wxRect& layers, wxRect& picture, wxRect& tree,
+                             wxRect& add, wxRect& ok, wxRect& edit)
+            {
+                names = dlg.GetNameGrid()->GetRect();
+                layers = dlg.GetLayerGrid()->GetRect();
+                picture = dlg.GetPictureCtrl()->GetRect();
+                tree = dlg.GetTree()->GetRect();
+                add = dlg.GetAddButton()->GetRect();
+                ok = dlg.FindWindow(wxID_OK)->GetRect();
+                edit = dlg.GetEdtHrxsWbm()->GetRect();
+            };
+            rects(names0, layers0, picture0, tree0, add0, ok0, edit0);
+            dlg.SetClientSize(dlg.GetClientSize() + wxSize(200, 100));
+            dlg.ApplyResize();
+            Draw();
+            rects(names1, layers1, picture1, tree1, add1, ok1, edit1);
+            envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_resized");
+        });
+    EXPECT_EQ(tree1.height - tree0.height, 100);
+    EXPECT_EQ(tree1.width, tree0.width);
+    EXPECT_EQ(names1.width - names0.width, 200);
+    EXPECT_EQ(names1.height - names0.height, 50);
+    EXPECT_EQ(layers1.y - layers0.y, 50);
+    EXPECT_EQ(layers1.height - layers0.height, 50);
+    EXPECT_EQ(layers1.width - layers0.width, 200);
+    EXPECT_EQ(picture1.width, picture0.width);
+    EXPECT_EQ(picture1.x - picture0.x, 200);
+    EXPECT_EQ(picture1.y - picture0.y, 50);
+    EXPECT_EQ(picture1.height - picture0.height, 50);
+    EXPECT_EQ(add1.GetPosition() - add0.GetPosition(), wxPoint(200, 0));
+    EXPECT_EQ(ok1.GetPosition() - ok0.GetPosition(), wxPoint(200, 100));
+    EXPECT_EQ(edit1, edit0);
+    // Saved under the browser's name when the window went; the next opening takes it.
+    const CString saved = CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni(
+        "WindowPlacement", "围护结构对话框位置", "");
+    EXPECT_FALSE(saved.empty());
+    Dlg again;
+    wxSize reopened;
+    Run(again, script, [&] { reopened = again.GetSize(); });
+    EXPECT_EQ(reopened, dlg.GetSize());
+}
+
+// Screenshots of the browser opened on a construction and on a category, on the starter
+// catalog.
+class BSListDlgStarterTest : public BSListDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogDbTest::SetUp();
+        CString error;
+        ASSERT_EQ(envcat::InitCatalog(Db(), false, error), envcat::InitResult::Created) << error;
+    }
+};
+
+TEST_F(BSListDlgStarterTest, Screenshots)
+{
+    const int code = CQVBSCode::HasBSCode("240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)");
+    ASSERT_GT(code, 0);
+    {
+        Dlg dlg;
+        dlg.m_bsCode.ID = code;
+        CQVBSType type;
+        CQVBSCode bsCode = ReadCode("240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)");
+        type.ReadData(bsCode.BSTId, nullptr);
+        WriteJpeg(TypePicture(type.Name), 80);
+        DialogScript script;
+        std::string shot;
+        Run(dlg, script,
+            [&]
+            {
+                Draw();
+                EXPECT_GT(dlg.GetNameGrid()->GetRowCount(), 0);
+                EXPECT_EQ(dlg.GetLayerGrid()->GetRowCount(), 3);
+                shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_construction");
+            });
+        EXPECT_FALSE(shot.empty());
+    }
+    {
+        Dlg dlg;
+        dlg.m_bsCategory.ID = ReadCode("240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)").BSTId;
+        CQVBSType type;
+        type.ReadData(dlg.m_bsCategory.ID, nullptr);
+        dlg.m_bsCategory.ID = type.BSDLId;
+        DialogScript script;
+        std::string shot;
+        Run(dlg, script,
+            [&]
+            {
+                Draw();
+                EXPECT_EQ(dlg.GetTree()->GetItemDepth(dlg.GetTree()->GetSelection()), 2);
+                shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_category");
+            });
+        EXPECT_FALSE(shot.empty());
+    }
+}
+} // namespace
