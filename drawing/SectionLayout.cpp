@@ -161,7 +161,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     const double lineH = std::round(fs * 1.45);
     const double margin = std::round(fs * 0.8);
     const double gap = fs * 0.5;
-    const double airZone = std::max(fs * 4.5, widthPx * 0.09); // surface step in front of a face
+    const double airZone = std::max(fs * 3.0, widthPx * 0.09); // surface step in front of a face
     const std::size_t n = in.Layers.size();
     out.MinLayerWidth = std::max(6.0, std::round(fs * 0.7));
 
@@ -263,7 +263,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     const double wallTop = tempRowsTop + tempRows * lineH + fs * 0.5;
     const int leaderRows = static_cast<int>(std::count(inside.begin(), inside.end(), false));
     const double belowWall = fs * 0.8 + leaderRows * lineH + lineH * 2.8 + 2 * lineH + margin;
-    const double band = std::max(heightPx - wallTop - belowWall, std::max(fs * 8.0, 90.0));
+    const double band = std::max(heightPx - wallTop - belowWall, fs * 5.0);
     out.Wall = {wallX0, wallTop, n == 0 ? 0.0 : wallWidth, band};
     const double wallBottom = wallTop + band;
 
