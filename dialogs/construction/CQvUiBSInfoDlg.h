@@ -19,6 +19,7 @@
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
 #include "CQVCrXs.h"
+#include "CQVWallData.h"
 #include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
 #include "ConstructionEvaluation.h"
@@ -81,6 +82,9 @@ public:
 
     CQVBSDataAdmin m_bsDataAdmin;
     CString m_strDemoBmpPath;
+    // The last evaluated layers, drawn as a section when no picture is shown.
+    CQVWallData m_sectionWall;
+    std::vector<long> m_sectionMaterialIds;
     CQVBSCategory m_bsCategory;
     CQVBSType m_bsType;
     CQVBSCode m_bsCode;
