@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -69,7 +70,11 @@ void PaintSection(const SectionLayout& L, SectionPainter& p)
     for (std::size_t i = 0; i < L.Layers.size(); ++i)
     {
         const LayerBox& box = L.Layers[i];
-        p.BeginGroup("layer-" + std::to_string(i + 1));
+        // printf, not std::to_string: that one would give libenvcat a GNU-unique symbol
+        // of the standard library, and such a library can never be unloaded.
+        char id[24];
+        std::snprintf(id, sizeof id, "layer-%d", static_cast<int>(i + 1));
+        p.BeginGroup(id);
         p.FillHatch(box.X0, wall.Y, box.X1 - box.X0, wall.H, box.Pattern, std::max(5.0, fs * 0.55));
         p.StrokeRect(box.X0, wall.Y, box.X1 - box.X0, wall.H, kInk, 1.0);
         if (box.Broken)

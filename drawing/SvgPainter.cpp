@@ -19,6 +19,15 @@ std::string Colour(Rgb c)
     return text;
 }
 
+// Integers through printf: std::to_string would give the library a GNU-unique symbol
+// of the standard library, and such a library can never be unloaded again.
+std::string Int(int v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", v);
+    return text;
+}
+
 std::string Num(double v)
 {
     char text[32];
@@ -77,7 +86,7 @@ void SvgPainter::EndGroup()
 
 void SvgPainter::PushClip(double x, double y, double w, double h)
 {
-    const std::string id = "clip" + std::to_string(++m_clips);
+    const std::string id = "clip" + Int(++m_clips);
     m_out << "<clipPath id=\"" << id << "\"><rect x=\"" << Num(x) << "\" y=\"" << Num(y)
           << "\" width=\"" << Num(w) << "\" height=\"" << Num(h) << "\"/></clipPath>\n"
           << "<g clip-path=\"url(#" << id << ")\">\n";
@@ -103,7 +112,7 @@ void SvgPainter::FillHatch(double x, double y, double w, double h, Hatch hatch, 
     std::string& id = m_patterns[{hatch, step}];
     if (id.empty())
     {
-        id = "hatch" + std::to_string(m_patterns.size());
+        id = "hatch" + Int(static_cast<int>(m_patterns.size()));
         SvgPainter tile;
         PaintHatchTile(tile, hatch, step);
         m_out << "<defs><pattern id=\"" << id << "\" patternUnits=\"userSpaceOnUse\" width=\""
