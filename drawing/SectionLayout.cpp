@@ -175,32 +175,48 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     // Horizontal plan. A label that does not fit inside its layer hangs on a leader line
     // and ends just left of its layer's centre, in a row of its own below the wall; the
     // outer layers take the upper rows, so a label only ever meets leaders that end
-    // above it. The wall starts far enough right for every such label to fit.
+    // above it. The wall starts far enough right for every such label to fit. When the
+    // requested width has no room for the labels or for a wall of readable layers, the
+    // drawing gets wider (the text keeps its size; a picture control scales it down).
+    const double minWall = std::max(2.0 * out.MinLayerWidth * static_cast<double>(n), fs * 8.0);
+    double W = widthPx;
     double wallX0 = margin + airZone;
-    const double wallX1 = widthPx - margin - airZone;
+    double wallX1 = W - margin - airZone;
     std::vector<double> widths;
     std::vector<bool> inside(n, false);
-    for (int pass = 0; pass < 4; ++pass)
+    for (int grow = 0; grow < 8; ++grow)
     {
-        widths =
-            LayerWidths(in.Layers, std::max(wallX1 - wallX0, 1.0), out.MinLayerWidth, out.PxPerMm);
-        double need = margin + airZone;
-        double x = wallX0;
-        for (std::size_t i = 0; i < n; ++i)
+        wallX0 = margin + airZone;
+        wallX1 = W - margin - airZone;
+        bool labelsFit = true;
+        for (int pass = 0; pass < 4; ++pass)
         {
-            const double room = widths[i] - 6.0;
-            inside[i] = TextWidth(names[i], fs) <= room && TextWidth(thicks[i], fs) <= room;
-            const double centreOffset = x - wallX0 + widths[i] / 2.0;
-            if (!inside[i])
-                need = std::max(need, margin * 0.5 + TextWidth(names[i] + "  " + thicks[i], fs) +
-                                          gap + 3.0 - centreOffset);
-            x += widths[i];
+            widths = LayerWidths(in.Layers, std::max(wallX1 - wallX0, 1.0), out.MinLayerWidth,
+                                 out.PxPerMm);
+            double need = margin + airZone;
+            double x = wallX0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double room = widths[i] - 6.0;
+                inside[i] = TextWidth(names[i], fs) <= room && TextWidth(thicks[i], fs) <= room;
+                const double centreOffset = x - wallX0 + widths[i] / 2.0;
+                if (!inside[i])
+                    need =
+                        std::max(need, margin * 0.5 + TextWidth(names[i] + "  " + thicks[i], fs) +
+                                           gap + 3.0 - centreOffset);
+                x += widths[i];
+            }
+            labelsFit = need <= W * 0.6;
+            need = std::min(need, W * 0.6);
+            if (std::fabs(need - wallX0) < 0.5)
+                break;
+            wallX0 = need;
         }
-        need = std::min(need, widthPx * 0.6);
-        if (std::fabs(need - wallX0) < 0.5)
+        if (labelsFit && wallX1 - wallX0 >= minWall)
             break;
-        wallX0 = need;
+        W = std::ceil(W * 1.25);
     }
+    out.Width = W;
     const double wallWidth = std::max(wallX1 - wallX0, 1.0);
     std::vector<double> xs{wallX0}; // faces and interfaces, outer face first
     for (double w : widths)
@@ -243,8 +259,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         for (std::size_t i = 0; i <= n; ++i)
         {
             const double w = TextWidth(TemperatureText(out.InterfaceC[i]), tfs);
-            const double left =
-                std::clamp(xs[i] - w / 2.0, margin * 0.5, widthPx - margin * 0.5 - w);
+            const double left = std::clamp(xs[i] - w / 2.0, margin * 0.5, W - margin * 0.5 - w);
             std::size_t r = 0;
             while (r < rowRight.size() && left < rowRight[r] + fs * 0.4)
                 ++r;
@@ -258,8 +273,28 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     }
 
     // Vertical plan: faces row, temperature rows, wall band, leader rows, scale, caption.
+    // The faces with their air temperatures, above the air in front of each face; when
+    // the wall is too narrow for both on one line they go to the two sides, and when
+    // even that is too narrow the inside one takes a second line.
     const double facesBaseline = margin + fs;
-    const double tempRowsTop = facesBaseline + lineH * 0.6;
+    const std::string outerFace = "室外 " + TemperatureText(in.OutsideC);
+    const std::string innerFace = "室内 " + TemperatureText(in.InsideC);
+    const double outerW = TextWidth(outerFace, fs, true), innerW = TextWidth(innerFace, fs, true);
+    double outerX =
+        std::clamp(wallX0 - airZone / 2.0 - outerW / 2.0, margin * 0.5, W - margin * 0.5 - outerW);
+    double innerX = std::clamp(faceInner + airZone / 2.0 - innerW / 2.0, margin * 0.5,
+                               W - margin * 0.5 - innerW);
+    double innerBaseline = facesBaseline;
+    if (outerX + outerW + fs > innerX)
+    {
+        outerX = margin * 0.5;
+        innerX = W - margin * 0.5 - innerW;
+        if (outerX + outerW + fs > innerX)
+            innerBaseline += lineH;
+    }
+    out.Faces.push_back(MakeText(outerFace, outerX, facesBaseline, fs, true));
+    out.Faces.push_back(MakeText(innerFace, innerX, innerBaseline, fs, true));
+    const double tempRowsTop = innerBaseline + lineH * 0.6;
     const double wallTop = tempRowsTop + tempRows * lineH + fs * 0.5;
     const int leaderRows = static_cast<int>(std::count(inside.begin(), inside.end(), false));
     const double belowWall = fs * 0.8 + leaderRows * lineH + lineH * 2.8 + 2 * lineH + margin;
@@ -297,13 +332,6 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         }
         out.Layers.push_back(box);
     }
-
-    out.Faces.push_back(CenteredText("室外 " + TemperatureText(in.OutsideC),
-                                     std::max(wallX0 - airZone / 2.0, margin + fs * 3.0),
-                                     facesBaseline, fs, true));
-    out.Faces.push_back(CenteredText(
-        "室内 " + TemperatureText(in.InsideC),
-        std::min(faceInner + airZone / 2.0, widthPx - margin - fs * 3.0), facesBaseline, fs, true));
 
     if (valid)
     {
@@ -346,11 +374,11 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         {
             std::string note = "薄于 " + FormatNumber(out.MinLayerWidth / out.PxPerMm, 1) +
                                " mm 的层按最小宽度绘制（折断线），不按比例";
-            if (TextWidth(note, tfs) > widthPx - margin - wallX0)
+            if (TextWidth(note, tfs) > W - margin - wallX0)
                 note = "折断线：该层按最小宽度绘制";
-            out.ScaleTexts.push_back(
-                MakeText(note, std::min(wallX0, widthPx - margin - TextWidth(note, tfs)),
-                         y + lineH + tfs * 0.35, tfs));
+            out.ScaleTexts.push_back(MakeText(note,
+                                              std::min(wallX0, W - margin - TextWidth(note, tfs)),
+                                              y + lineH + tfs * 0.35, tfs));
         }
     }
     else
@@ -365,7 +393,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
                                  "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
                                  " h   D " + FormatNumber(in.D, 2);
     const std::string oneLine = kText + "   " + restText;
-    if (TextWidth(oneLine, fs, true) <= widthPx - 2 * margin)
+    if (TextWidth(oneLine, fs, true) <= W - 2 * margin)
     {
         out.Caption.push_back(MakeText(oneLine, margin, y + fs, fs, true));
     }

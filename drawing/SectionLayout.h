@@ -84,6 +84,7 @@ double TextWidth(const std::string& text, double sizePx, bool bold = false);
 // Fixed notation with the given decimals; "-" for a value that is not finite.
 std::string FormatNumber(double value, int decimals);
 // The layout of a section at the requested size. The height grows when the labels need
-// more room than requested (the width never changes).
+// more room than requested, and the width when the labels or a readable wall do not fit
+// into it (the text sizes follow the requested width).
 SectionLayout LayoutSection(const SectionInput& input, double widthPx, double heightPx);
 } // namespace envcat::drawing

@@ -768,10 +768,11 @@ TEST_F(BSInfoDlgTest, WithoutAPictureTheSectionFollowsTheLayers)
             envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 1, Dlg::posThick, "200");
             EXPECT_TRUE(dlg.GetLayerGrid()->CommitPendingEdit());
             const wxImage after = picture->GetPicture().GetImage();
-            changed = after.IsOk() && after.GetSize() == before.GetSize() &&
-                      std::memcmp(after.GetData(), before.GetData(),
-                                  static_cast<std::size_t>(after.GetWidth()) * after.GetHeight() *
-                                      3) != 0;
+            // A new drawing: another size, or the same size with other pixels.
+            changed = after.IsOk() && (after.GetSize() != before.GetSize() ||
+                                       std::memcmp(after.GetData(), before.GetData(),
+                                                   static_cast<std::size_t>(after.GetWidth()) *
+                                                       after.GetHeight() * 3) != 0);
             envcat::gui::SaveScreenshot(&dlg, "CQvUiBSInfoDlg-section");
             script.ExpectDialog("picture viewer",
                                 [&](wxDialog* d)

@@ -91,13 +91,22 @@ TEST_F(StarterDrawingTest, EveryStarterConstructionDrawsWithKnownHatchesAndNoOve
         EXPECT_DOUBLE_EQ(in.InsideC, 18.0);
         EXPECT_DOUBLE_EQ(in.OutsideC, -10.0);
 
-        const SectionLayout layout = LayoutSection(in, 800, 500);
-        EXPECT_TRUE(layout.ProfileValid);
-        const auto texts = layout.AllTexts();
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            for (std::size_t j = i + 1; j < texts.size(); ++j)
-                EXPECT_FALSE(texts[i]->Bounds.Overlaps(texts[j]->Bounds))
-                    << "'" << texts[i]->Text << "' and '" << texts[j]->Text << "'";
+        // Full size and the size of the browser's picture control.
+        for (const double width : {800.0, 190.0})
+        {
+            const SectionLayout layout = LayoutSection(in, width, width * 0.62);
+            EXPECT_TRUE(layout.ProfileValid);
+            const auto texts = layout.AllTexts();
+            for (std::size_t i = 0; i < texts.size(); ++i)
+            {
+                EXPECT_GE(texts[i]->Bounds.X, 0.0) << width << ": " << texts[i]->Text;
+                EXPECT_LE(texts[i]->Bounds.Right(), layout.Width + 0.5)
+                    << width << ": " << texts[i]->Text;
+                for (std::size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(texts[i]->Bounds.Overlaps(texts[j]->Bounds))
+                        << width << ": '" << texts[i]->Text << "' and '" << texts[j]->Text << "'";
+            }
+        }
 
         const SectionImage image = RenderImage(in, 800, 500);
         ASSERT_GT(image.Width, 0);
