@@ -88,23 +88,9 @@ CQvUiBSQueryDlg::~CQvUiBSQueryDlg()
 void CQvUiBSQueryDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    for (auto [name, value] : {std::pair<const char*, double*>{"IDC_EDIT_MIN", &m_dEditMin},
-                               std::pair<const char*, double*>{"IDC_EDIT_MAX", &m_dEditMax}})
-    {
-        DDX_Text(pDX, name, *value);
-        // "inf" and "nan" parse as numbers but bound nothing: refused like any other
-        // text that is not a number.
-        if (pDX->m_bSaveAndValidate && !pDX->m_bFailed && !std::isfinite(*value))
-        {
-            pDX->m_bFailed = true;
-            Nerova::ShowMessage("请输入一个数。", MessageIcon::Plain);
-            if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(name)))
-            {
-                edit->SetFocus();
-                edit->SelectAll();
-            }
-        }
-    }
+    // The exchange refuses a text that is not a finite number ("inf", "nan" included).
+    DDX_Text(pDX, "IDC_EDIT_MIN", m_dEditMin);
+    DDX_Text(pDX, "IDC_EDIT_MAX", m_dEditMax);
 }
 
 bool CQvUiBSQueryDlg::OnInitDialog()

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -55,7 +56,8 @@ bool QvUiParseDouble(const CString& text, double& value)
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || errno == ERANGE)
+    // strtod also takes "inf", "nan" and "infinity": no quantity of a dialog is one.
+    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v))
         return false;
     value = v;
     return true;

@@ -39,7 +39,8 @@ void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value);
 void DDX_Check(CDataExchange* pDX, const char* ctrlName, int& value);
 
 // The number parse of the data exchange: the whole text, blanks at both ends allowed,
-// must be a number. Exposed for dialogs that validate the same way.
+// must be a finite number ("inf" and "nan" are refused). Exposed for dialogs that validate the same
+// way.
 bool QvUiParseDouble(const CString& text, double& value);
 bool QvUiParseInt(const CString& text, int& value);
 
