@@ -97,17 +97,8 @@ bool CQvUiBSListDlg::PreTranslateMessage(wxKeyEvent& event)
             UpdateData(true);
             return true;
         }
-        // Enter in another edit is the dialog's normal processing: the default button.
-        // GTK leaves a single-line edit's Enter unhandled here, so it is done here.
-        const auto* edit = dynamic_cast<const wxTextCtrl*>(focus);
-        auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
-        if (edit && !edit->IsMultiLine() && button && button->IsEnabled())
-        {
-            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-            click.SetEventObject(button);
-            button->GetEventHandler()->ProcessEvent(click);
-            return true;
-        }
+        // Enter in another edit (the outer-winter one included) is the dialog's normal
+        // processing: the default button.
     }
     return CXTResizeDialog::PreTranslateMessage(event);
 }

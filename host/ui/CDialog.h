@@ -62,7 +62,8 @@ public:
     // false when a value could not be transferred (the message was shown).
     bool UpdateData(bool bSaveAndValidate = true);
     // Sees every key of the dialog before the focused control does. Return true to
-    // consume the key; false lets normal processing go on (Enter → default button).
+    // consume the key; false lets normal processing go on: Enter in a single-line edit
+    // presses the enabled default button (not in an edit of a grid or property grid).
     virtual bool PreTranslateMessage(wxKeyEvent& event);
     // OK: UpdateData(true), then EndDialog(1). Cancel (button, Escape, close box): EndDialog(2).
     virtual void OnOK();

@@ -2,6 +2,8 @@
 // toolkit's message, Enter handling, Chinese stock labels, anchors and placement.
 
 #include "CQVDBGlobalSetting.h"
+#include "CQvUiReportControl.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
 #include "TestDialogs.h"
@@ -152,6 +154,54 @@ TEST_F(DialogBaseTest, ConsumedEnterTransfersWithoutClosing)
     EXPECT_TRUE(openAfterEnter);
     EXPECT_EQ(dlg.m_nEnterConsumed, 1);
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 8.5);
+}
+
+// Typed and pressed through the X server: Enter in a single-line edit presses the
+// default button (OK) only while it is enabled; in a grid cell's editor it commits the
+// cell and leaves the dialog open.
+TEST_F(DialogBaseTest, EnterInASingleLineEditPressesTheEnabledDefaultButton)
+{
+    CTestEditsDlg dlg;
+    DialogScript script;
+    bool openWithOkDisabled = false, openAfterCellEnter = false;
+    CString cellAfterEnter;
+    script.ExpectDialog(
+        "test dialog", RunModal(
+                           [&](wxDialog*)
+                           {
+                               wxWindow* ok = dlg.FindWindow(wxID_OK);
+                               ASSERT_EQ(dlg.GetDefaultItem(), ok);
+                               ok->Disable();
+                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_NAME"));
+                               envcat::gui::TypeText("abc");
+                               envcat::gui::PressEnter();
+                               openWithOkDisabled = dlg.IsModal();
+                               ok->Enable();
+
+                               auto* grid = new CQvUiReportControl;
+                               ASSERT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
+                               grid->AddColumn("厚度(mm)", 80, true);
+                               grid->AddRow({"240"});
+                               grid->Populate();
+                               grid->AllowEdit(true);
+                               envcat::gui::PumpEvents();
+                               envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
+                               envcat::gui::PressEnter();
+                               openAfterCellEnter = dlg.IsModal();
+                               cellAfterEnter = grid->GetItemText(0, 0);
+
+                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
+                               envcat::gui::TypeText("6.5");
+                               envcat::gui::PressEnter();
+                               if (dlg.IsModal())
+                                   Click(&dlg, wxID_CANCEL);
+                           }));
+    EXPECT_EQ(dlg.DoModal(), 1) << "Enter in the value edit pressed OK";
+    EXPECT_TRUE(openWithOkDisabled);
+    EXPECT_TRUE(openAfterCellEnter);
+    EXPECT_EQ(cellAfterEnter, CString("370"));
+    EXPECT_DOUBLE_EQ(dlg.m_dValue, 6.5);
+    EXPECT_EQ(dlg.m_strName, CString("abc"));
 }
 
 TEST_F(DialogBaseTest, ResourceOverrideRestoresThePreviousSet)
