@@ -32,6 +32,7 @@ const wxSize kClientSize(930, 610);
 
 const char* const kPlacementName = "围护结构对话框位置";
 const char* const kCopyPrefix = "复件 ";
+const char* const kDbError = "操作数据库时出错！";
 
 bool FileExists(const CString& path)
 {
@@ -305,6 +306,9 @@ void CQvUiBSListDlg::ShowUIData()
         m_bFillingTree = true;
         _InitLabelTree(m_bsDataAdmin.GetBSNodes(1), wxTreeItemId());
         m_bFillingTree = false;
+        // A tree that could not be read completely is not shown as the catalog.
+        if (!m_bsDataAdmin.IsBSNodesRead())
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
         // The selection handler sets the records from the selected item; the grids are
         // refreshed once, right after it, not also inside it.
         m_bSelectingInRefresh = true;
@@ -474,6 +478,10 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
     }
     UpdateActionUI();
     ShowDemoBMP(m_bsType, m_bsCode);
+    // The grid then lists what could be read (none of the type, or walls without
+    // their layers): the user is told it is not the type's list.
+    if (!m_bWallDataRead)
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
 }
 
 void CQvUiBSListDlg::OnBSNameCLick(int row)
@@ -694,7 +702,7 @@ void CQvUiBSListDlg::OnBtnCopy()
     if (!bOk)
     {
         unit.Rollback();
-        Nerova::ShowMessage("操作数据库时出错！", MessageIcon::Stop);
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
         return;
     }
 

@@ -341,6 +341,7 @@ TEST_F(BSListDlgTest, ATypeWhoseConstructionsCannotBeReadIsKept)
     Dlg dlg;
     dlg.m_bsType.ID = m_brick;
     DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
     Run(dlg, script,
         [&]
         {
@@ -350,6 +351,39 @@ TEST_F(BSListDlgTest, ATypeWhoseConstructionsCannotBeReadIsKept)
             EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
         });
     EXPECT_TRUE(TypeExists(m_brick));
+}
+
+// A catalog tree that cannot be read completely, and a type's walls whose layers cannot
+// be read, are reported, not shown as the catalog and the type.
+TEST_F(BSListDlgTest, FailedReadsOfTheTreeAndOfTheWallsAreReported)
+{
+    {
+        RenameTable(CQVBSCategory().GetTableName(), "BSDaLeiGone");
+        Dlg dlg;
+        dlg.m_bsCode.ID = m_b240;
+        DialogScript script;
+        script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop); // the tree, at opening
+        Run(dlg, script, [] {});
+        RenameTable("BSDaLeiGone", CQVBSCategory().GetTableName());
+    }
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool readAtOpening = false, readAfterCalculate = true;
+    size_t rowsAfterCalculate = 0;
+    Run(dlg, script,
+        [&]
+        {
+            readAtOpening = dlg.IsWallDataRead();
+            RenameTable(CQVBoundingStructure().GetTableName(), "BoundingStructureGone");
+            script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
+            Click(dlg.GetCalButton());
+            readAfterCalculate = dlg.IsWallDataRead();
+            rowsAfterCalculate = static_cast<size_t>(dlg.GetLayerGrid()->GetRowCount());
+        });
+    EXPECT_TRUE(readAtOpening);
+    EXPECT_FALSE(readAfterCalculate);
+    EXPECT_EQ(rowsAfterCalculate, 0u) << "no layers shown for walls whose layers were not read";
 }
 
 TEST_F(BSListDlgTest, AutoCalculateOffListsWithoutEvaluatingUntilCalculate)
@@ -593,6 +627,7 @@ TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
     Dlg dlg;
     dlg.m_bsCode.ID = m_b120;
     DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop); // the type's layers
     Run(dlg, script,
         [&]
         {
@@ -648,6 +683,7 @@ TEST_F(BSListDlgTest, AFailedCopyIsReportedAndLeavesNoRow)
     Dlg dlg;
     dlg.m_bsCode.ID = m_b120;
     DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop); // the type's layers
     Run(dlg, script,
         [&]
         {
