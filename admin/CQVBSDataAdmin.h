@@ -13,11 +13,12 @@
 #include "CQVTimberingType.h"
 #include "CQVWallData.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 
 #include <map>
 #include <vector>
 
-class CQVBSDataAdmin
+class ENVCAT_API CQVBSDataAdmin
 {
 public:
     // A node of the bounding-structure tree: root, category or type.

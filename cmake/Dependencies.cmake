@@ -19,6 +19,9 @@ target_link_libraries(envcat_soci INTERFACE
 # header only): a parser made for the job instead of a hand-written one.
 find_package(nlohmann_json 3 REQUIRED)
 
+# Section drawings: one routine for PNG (image surface) and PDF (libcairo2-dev).
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-png cairo-pdf)
+
 if(ENVCAT_BUILD_GUI)
     find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base xrc propgrid html adv xml)
     include(${wxWidgets_USE_FILE})

@@ -5,9 +5,10 @@
 
 #include "ADORecordset.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 #include "tagDBSTRUCT.h"
 
-class CQVBSCategory : public tagDBSTRUCT
+class ENVCAT_API CQVBSCategory : public tagDBSTRUCT
 {
 public:
     CQVBSCategory() = default;

@@ -5,10 +5,11 @@
 #include "ADORecordset.h"
 #include "CString.h"
 #include "DBStatusCode.h"
+#include "EnvcatApi.h"
 #include "NamedRecord.h"
 #include "tagDBSTRUCT.h"
 
-class CQVBSCode : public tagDBSTRUCT
+class ENVCAT_API CQVBSCode : public tagDBSTRUCT
 {
 public:
     CQVBSCode() = default;

@@ -5,10 +5,11 @@
 #include "ADORecordset.h"
 #include "CString.h"
 #include "DBStatusCode.h"
+#include "EnvcatApi.h"
 #include "NamedRecord.h"
 #include "tagDBSTRUCT.h"
 
-class CQVBSType : public tagDBSTRUCT
+class ENVCAT_API CQVBSType : public tagDBSTRUCT
 {
 public:
     CQVBSType() = default;

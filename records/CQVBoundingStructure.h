@@ -7,9 +7,10 @@
 #include "CQVBoundingStructureData.h"
 #include "CString.h"
 #include "DBStatusCode.h"
+#include "EnvcatApi.h"
 #include "tagDBSTRUCT.h"
 
-class CQVBoundingStructure : public CQVBoundingStructureData, public tagDBSTRUCT
+class ENVCAT_API CQVBoundingStructure : public CQVBoundingStructureData, public tagDBSTRUCT
 {
 public:
     CQVBoundingStructure();

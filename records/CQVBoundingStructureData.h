@@ -8,11 +8,12 @@
 #include "CQVMateralData.h"
 #include "CQVObject.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 
 #include <map>
 #include <vector>
 
-class CQVBoundingStructureData : public CQVObject
+class ENVCAT_API CQVBoundingStructureData : public CQVObject
 {
 public:
     CQVBoundingStructureData();

@@ -8,13 +8,14 @@
 #include "CQVMateralData.h"
 #include "CString.h"
 #include "DBStatusCode.h"
+#include "EnvcatApi.h"
 #include "NamedRecord.h"
 #include "tagDBSTRUCT.h"
 
 #include <map>
 #include <vector>
 
-class CQVTimbering : public CQVMateralData, public tagDBSTRUCT
+class ENVCAT_API CQVTimbering : public CQVMateralData, public tagDBSTRUCT
 {
 public:
     CQVTimbering() = default;

@@ -4,10 +4,11 @@
 #include "ADORecordset.h"
 #include "CString.h"
 #include "DBStatusCode.h"
+#include "EnvcatApi.h"
 #include "NamedRecord.h"
 #include "tagDBSTRUCT.h"
 
-class CQVTimberingType : public tagDBSTRUCT
+class ENVCAT_API CQVTimberingType : public tagDBSTRUCT
 {
 public:
     CQVTimberingType() = default;

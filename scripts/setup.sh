@@ -9,7 +9,7 @@ build="${1:-$root/build}"
 packages=(
     cmake ninja-build g++ pkg-config ccache
     libsqlite3-dev libsoci-dev libboost-dev libpq-dev postgresql
-    libwxgtk3.2-dev nlohmann-json3-dev
+    libwxgtk3.2-dev nlohmann-json3-dev libcairo2-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
 )

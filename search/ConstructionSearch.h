@@ -16,6 +16,7 @@
 #include "CQVCrXs.h"
 #include "CQVWallData.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 
 #include <functional>
 #include <vector>
@@ -34,7 +35,7 @@ struct SearchHit
     double DelayH = 0.0;      // h
 };
 
-class ConstructionSearch
+class ENVCAT_API ConstructionSearch
 {
 public:
     using tagBSNode = CQVBSDataAdmin::tagBSNode;

@@ -92,3 +92,4 @@ int RunInfo(const std::vector<std::string>& args);
 int RunEvaluate(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
+int RunDraw(const std::vector<std::string>& args);

@@ -42,6 +42,17 @@ const cli::Command kCommands[] = {
      "  NAME is one of 外墙 内墙 屋面 楼板 门 窗 (the category at that position);\n"
      "  both bounds are inclusive; equal bounds match within 0.001.\n",
      RunSearch},
+    {"draw", "draw a construction's section with its winter temperature profile",
+     "usage: envcat draw --id N | --name NAME | [FILE|-] [-o OUT.svg|OUT.png|OUT.pdf]\n"
+     "                   [--width PX] [--outer-summer X] [--outer-winter X] [--inner X]\n"
+     "                   [--method GB50176|ISO13786] [--db URI]\n"
+     "  Draws the layers to scale (outer face left), each with its material's hatch, name\n"
+     "  and thickness, the steady temperature profile at the winter design temperatures\n"
+     "  (settings [Drawing] InsideTemperature, default 18, OutsideTemperature, default\n"
+     "  -10) and the results. FILE is as for evaluate; a layer may add \"material\" and\n"
+     "  \"type\" (material type) texts. Without -o the SVG goes to stdout. --width is in\n"
+     "  pixels (PDF: points), default 800.\n",
+     RunDraw},
 };
 
 void PrintUsage(FILE* out)

@@ -15,12 +15,13 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options
         std::string* target = arg == "--db"           ? &options.dbUri
                               : arg == "--config"     ? &options.configFile
                               : arg == "--screenshot" ? &options.screenshot
+                              : arg == "--open"       ? &options.open
                                                       : nullptr;
         if (!target)
         {
             error = "unknown option " + arg +
-                    " (expected --db URI, --config FILE, "
-                    "--screenshot FILE)";
+                    " (expected --db URI, --config FILE, --screenshot FILE, "
+                    "--open constructions|materials)";
             return false;
         }
         if (i + 1 >= args.size() || args[i + 1].empty())
@@ -30,10 +31,15 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options
         }
         *target = args[++i];
     }
+    if (!options.open.empty() && options.open != "constructions" && options.open != "materials")
+    {
+        error = "--open takes constructions or materials, not " + options.open;
+        return false;
+    }
     return true;
 }
 
-bool OpenHostCatalog(const HostOptions& options, std::string& error, CString* openedUri)
+bool OpenHostCatalog(const HostOptions& options, std::string& openedUri, std::string& error)
 {
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
     if (!options.configFile.empty())
@@ -54,8 +60,6 @@ bool OpenHostCatalog(const HostOptions& options, std::string& error, CString* op
                 settings->GetLastError();
         return false;
     }
-    if (openedUri)
-        *openedUri = uri;
     Tavrel::CADODatabase* db = settings->GetLoadParamDatabase();
     if (!envcat::CatalogHasRows(db))
     {
@@ -66,6 +70,7 @@ bool OpenHostCatalog(const HostOptions& options, std::string& error, CString* op
             return false;
         }
     }
+    openedUri = uri;
     return true;
 }
 } // namespace envcat::host

@@ -1,12 +1,18 @@
-// envcat-host: opens the catalog database of the settings (or --db URI, settings from
-// --config FILE) and shows the main window. --screenshot FILE writes a PNG of the
-// main window once it is shown, and exits.
+// envcat-host: loads libenvcat.so (from its own folder, or the lib folder of the
+// install), opens the catalog database of the settings (or --db URI, settings from
+// --config FILE) and shows the main window, whose menu calls the library's entry
+// functions. --open constructions|materials opens that browser at start (the
+// construction picker on the first construction of the catalog). --screenshot FILE
+// writes a PNG — of the browser when one is opened at start, else of the main window —
+// and exits.
 
+#include "EnvcatLibrary.h"
 #include "HostFrame.h"
 #include "HostOptions.h"
 #include "QvUiServices.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/timer.h>
 
@@ -14,53 +20,50 @@
 
 namespace
 {
+envcat::host::HostOptions g_options;
+
+// The modal dialog on top, or null.
+wxDialog* TopModalDialog()
+{
+    wxDialog* top = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+    {
+        if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsModal())
+            top = dlg;
+    }
+    return top;
+}
+
 class HostApp : public wxApp
 {
 public:
     bool OnInit() override
     {
-        std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i)
-            args.emplace_back(argv[i].utf8_str().data());
-        envcat::host::HostOptions options;
-        std::string error;
-        CString openedUri;
-        const bool bArgsOk = envcat::host::ParseHostOptions(args, options, error);
-        if (!bArgsOk || !envcat::host::OpenHostCatalog(options, error, &openedUri))
+        std::string error, uri;
+        if (!m_library.LoadFromProgramDir(error) ||
+            !envcat::host::OpenHostCatalog(g_options, uri, error))
         {
             std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
-            // 2 for bad arguments, 1 for a catalog that cannot be opened. A false OnInit
-            // would make wx exit with 255, so the main loop starts and ends at once.
-            m_exitCode = bArgsOk ? 1 : 2;
-            CallAfter([this] { ExitMainLoop(); });
-            return true;
+            m_exitCode = 1;
+            return false;
         }
         wxInitAllImageHandlers();
         Nerova::InstallWxMessageHandler();
-        auto* frame = new envcat::host::HostFrame(openedUri);
-        frame->Show();
-        if (!options.screenshot.empty())
-        {
-            // Give GTK a few frames to draw the window before it is captured.
-            auto* timer = new wxTimer;
-            timer->Bind(wxEVT_TIMER,
-                        [this, frame, timer, path = options.screenshot](wxTimerEvent&)
-                        {
-                            if (!frame->SaveScreenshot(path))
-                            {
-                                std::fprintf(stderr, "envcat-host: cannot write %s\n",
-                                             path.c_str());
-                                m_exitCode = 1;
-                            }
-                            delete timer;
-                            frame->Close();
-                        });
-            timer->StartOnce(500);
-        }
+        m_frame = new envcat::host::HostFrame(m_library, uri);
+        m_frame->Show();
+        if (!g_options.open.empty())
+            CallAfter([this] { OpenAtStart(); });
+        else if (!g_options.screenshot.empty())
+            AfterFrames([this] { Shoot(m_frame, true); });
         return true;
     }
 
-    int OnExit() override { return m_exitCode; }
+    int OnExit() override
+    {
+        // The library's windows are gone; unload it while wx still runs.
+        m_library.Unload();
+        return wxApp::OnExit();
+    }
     int OnRun() override
     {
         const int code = wxApp::OnRun();
@@ -68,7 +71,73 @@ public:
     }
 
     int m_exitCode = 0;
+
+private:
+    // Gives GTK a few frames to draw before `act` runs.
+    void AfterFrames(std::function<void()> act)
+    {
+        auto* timer = new wxTimer;
+        timer->Bind(wxEVT_TIMER,
+                    [timer, act](wxTimerEvent&)
+                    {
+                        act();
+                        delete timer;
+                    });
+        timer->StartOnce(700);
+    }
+
+    void Shoot(wxWindow* window, bool closeFrame)
+    {
+        if (!window || !envcat::host::HostFrame::SaveScreenshot(window, g_options.screenshot))
+        {
+            std::fprintf(stderr, "envcat-host: cannot write %s\n", g_options.screenshot.c_str());
+            m_exitCode = 1;
+        }
+        if (closeFrame)
+            m_frame->Close();
+    }
+
+    void OpenAtStart()
+    {
+        if (!g_options.screenshot.empty())
+        {
+            // Photograph the browser once it is drawn, then cancel it.
+            AfterFrames(
+                [this]
+                {
+                    wxDialog* dlg = TopModalDialog();
+                    Shoot(dlg, false);
+                    if (dlg)
+                        dlg->Close();
+                });
+        }
+        if (g_options.open == "constructions")
+            m_frame->OnPickConstruction(envcat::host::FirstConstructionId());
+        else
+            m_frame->OnPickMaterial();
+        if (!g_options.screenshot.empty())
+            m_frame->Close();
+    }
+
+    envcat::host::EnvcatLibrary m_library;
+    envcat::host::HostFrame* m_frame = nullptr;
 };
 } // namespace
 
-wxIMPLEMENT_APP(HostApp);
+wxIMPLEMENT_APP_NO_MAIN(HostApp);
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    if (!envcat::host::ParseHostOptions(args, g_options, error))
+    {
+        std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
+        return 2;
+    }
+    // wx sees only the program name: the options are ours.
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    const int code = wxEntry(wxArgc, wxArgv);
+    return code;
+}

@@ -9,6 +9,7 @@
 #include "QvUiResources.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "SectionPicture.h"
 #include "ThicknessCorrection.h"
 
 #include <wx/button.h>
@@ -359,14 +360,22 @@ void CQvUiBSInfoDlg::CalculateCRXS()
         return;
     CommitPendingEdits();
     CurrectHouDu();
-    CQVWallData wall;
-    const envcat::EvaluationResults r = envcat::EvaluateConstruction(
-        envcat::LayerRowsFromGrid(GetGridLayers()), GetSurfaceCoefficients(), wall);
+    const std::vector<envcat::LayerRow> rows = envcat::LayerRowsFromGrid(GetGridLayers());
+    CQVWallData& wall = m_sectionWall;
+    wall = CQVWallData();
+    const envcat::EvaluationResults r =
+        envcat::EvaluateConstruction(rows, GetSurfaceCoefficients(), wall);
+    m_sectionMaterialIds.clear();
+    for (const envcat::LayerRow& row : rows)
+        m_sectionMaterialIds.push_back(row.MaterialId);
     m_edtCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.SummerU, 2)));
     m_edtCrSj->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.Attenuation, 2)));
     m_edtCrYc->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.DelayH, 1)));
     m_edtDjCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.WinterU, 2)));
     m_edtNCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.InnerU, 2)));
+    // Without a chosen or stored picture the control follows the layers as a drawing.
+    if (m_stcDemoBmp && m_stcDemoBmp->GetPicturePath().empty())
+        envcat::ShowSectionPicture(m_stcDemoBmp, m_sectionWall, &m_sectionMaterialIds);
 }
 
 void CQvUiBSInfoDlg::CalculateHouDu(int nWinter)
@@ -654,7 +663,7 @@ void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
     if (FileExists(path))
         m_stcDemoBmp->Load(path);
     else
-        m_stcDemoBmp->FreePicture();
+        envcat::ShowSectionPicture(m_stcDemoBmp, m_sectionWall, &m_sectionMaterialIds);
     m_stcDemoBmp->Refresh();
 }
 
@@ -681,7 +690,10 @@ void CQvUiBSInfoDlg::OnStnClickedStcdemobmp()
         first = second = m_strDemoBmpPath;
     const CString shown = FileExists(first) ? first : FileExists(second) ? second : CString();
     if (shown.empty())
+    {
+        envcat::ViewSectionPicture(m_sectionWall, &m_sectionMaterialIds);
         return;
+    }
     CQvUiBSViewPicDlg viewer(shown, nullptr);
     viewer.DoModal();
 }

@@ -19,9 +19,11 @@
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
 #include "CQVCrXs.h"
+#include "CQVWallData.h"
 #include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
 #include "ConstructionEvaluation.h"
+#include "EnvcatApi.h"
 
 #include <vector>
 
@@ -29,7 +31,7 @@ class wxButton;
 class wxTextCtrl;
 class wxTreeEvent;
 
-class CQvUiBSInfoDlg : public CDialog
+class ENVCAT_API CQvUiBSInfoDlg : public CDialog
 {
 public:
     // Values of m_nMode.
@@ -80,6 +82,9 @@ public:
 
     CQVBSDataAdmin m_bsDataAdmin;
     CString m_strDemoBmpPath;
+    // The last evaluated layers, drawn as a section when no picture is shown.
+    CQVWallData m_sectionWall;
+    std::vector<long> m_sectionMaterialIds;
     CQVBSCategory m_bsCategory;
     CQVBSType m_bsType;
     CQVBSCode m_bsCode;

@@ -11,6 +11,7 @@
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
 #include "QvUiText.h"
+#include "SectionPicture.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -568,6 +569,9 @@ void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
             return;
         }
     }
+    // Neither picture exists: the construction's section, drawn from its layers.
+    if (m_wallData.BSCId == code.ID && code.ID != 0)
+        envcat::ShowSectionPicture(m_stcDemoBmp, m_wallData, nullptr);
 }
 
 void CQvUiBSListDlg::OnBtnCal()
@@ -765,4 +769,6 @@ void CQvUiBSListDlg::OnStnClickedStcdemobmp()
             return;
         }
     }
+    if (m_wallData.BSCId == m_bsCode.ID && m_bsCode.ID != 0)
+        envcat::ViewSectionPicture(m_wallData, nullptr);
 }

@@ -24,6 +24,7 @@
 #include "CQvUiBSQueryDlg.h"
 #include "CQvUiReportControl.h"
 #include "CXTResizeDialog.h"
+#include "EnvcatApi.h"
 #include "QvUiServices.h"
 
 #include <wx/icon.h>
@@ -33,7 +34,7 @@ class wxCheckBox;
 class wxTextCtrl;
 class wxTreeEvent;
 
-class CQvUiBSListDlg : public CXTResizeDialog
+class ENVCAT_API CQvUiBSListDlg : public CXTResizeDialog
 {
 public:
     // Depth of a tree item (GetItemDepth).

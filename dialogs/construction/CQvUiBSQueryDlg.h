@@ -18,6 +18,7 @@
 #include "CDialog.h"
 #include "CString.h"
 #include "ConstructionSearch.h"
+#include "EnvcatApi.h"
 
 #include <wx/icon.h>
 
@@ -27,7 +28,7 @@ class wxChoice;
 class wxStaticText;
 class CQvUiReportControl;
 
-class CQvUiBSQueryDlg : public CDialog, public envcat::ConstructionSearch
+class ENVCAT_API CQvUiBSQueryDlg : public CDialog, public envcat::ConstructionSearch
 {
 public:
     explicit CQvUiBSQueryDlg(wxWindow* parent = nullptr);

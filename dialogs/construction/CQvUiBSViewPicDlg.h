@@ -6,11 +6,12 @@
 #include "CDialog.h"
 #include "CPictureCtrl.h"
 #include "CString.h"
+#include "EnvcatApi.h"
 
 class wxScrollBar;
 class wxScrollEvent;
 
-class CQvUiBSViewPicDlg : public CDialog
+class ENVCAT_API CQvUiBSViewPicDlg : public CDialog
 {
 public:
     // Sizes of this platform's windows used by the sizing: thin border b, caption c,

@@ -7,11 +7,12 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
+#include "EnvcatApi.h"
 #include "MaterialGrid.h"
 
 class wxButton;
 
-class CQvUiStuffInfoDlg : public CDialog
+class ENVCAT_API CQvUiStuffInfoDlg : public CDialog
 {
 public:
     // Values of m_nMode.

@@ -12,6 +12,7 @@
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
+#include "EnvcatApi.h"
 #include "MaterialGrid.h"
 #include "QvUiServices.h"
 
@@ -21,7 +22,7 @@ class wxButton;
 class wxTreeEvent;
 class wxPropertyGridEvent;
 
-class CQvUiStuffListDlg : public CDialog
+class ENVCAT_API CQvUiStuffListDlg : public CDialog
 {
 public:
     // Depths of the material tree's items (CMutiTreeCtrl::GetItemDepth).

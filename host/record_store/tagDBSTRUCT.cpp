@@ -2,6 +2,8 @@
 
 #include "CQVDBGlobalSetting.h"
 
+#include <climits>
+
 Tavrel::CADODatabase* tagDBSTRUCT::GetUserDatabase()
 {
     return CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
@@ -62,6 +64,9 @@ int tagDBSTRUCT::ReadData(long id, Tavrel::CADODatabase* db)
 {
     const CString table = GetTableName();
     if (!Tavrel::IsIdentifier(table))
+        return 0;
+    // Ids are 32-bit: a wider one names no row (cut down, it could name another).
+    if (id < INT_MIN || id > INT_MAX)
         return 0;
     Tavrel::CADORecordset rs;
     if (!ReadRecords("select * from " + table + " where ID=?", &rs, db, {static_cast<int>(id)}))

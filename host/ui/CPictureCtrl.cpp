@@ -38,6 +38,13 @@ bool CPictureCtrl::Load(const CString& path)
     return ok;
 }
 
+void CPictureCtrl::SetImage(const wxImage& image)
+{
+    m_strPath.clear();
+    m_picture.SetImage(image);
+    Refresh();
+}
+
 void CPictureCtrl::FreePicture()
 {
     m_picture.Release();

@@ -21,6 +21,8 @@ public:
     // be loaded (the control then shows nothing).
     bool Load(const CString& path);
     void FreePicture();
+    // Shows a picture made in memory (no file; the path is empty) and repaints.
+    void SetImage(const wxImage& image);
     const CString& GetPicturePath() const { return m_strPath; }
     const CPictureEx& GetPicture() const { return m_picture; }
     bool HasPicture() const { return m_picture.IsLoaded(); }

@@ -11,6 +11,8 @@ class CPictureEx
 {
 public:
     bool Load(const CString& path);
+    // Holds a picture made in memory (a drawing).
+    void SetImage(const wxImage& image) { m_image = image; }
     void Release();
     bool IsLoaded() const { return m_image.IsOk(); }
     // Natural size in pixels; 0 × 0 when nothing is loaded.

@@ -1,9 +1,11 @@
 #pragma once
 // Resource modules and the resource-context guard. A module is a set of XRC dialog
 // templates (embedded with wxrc -c) that a library brings; its handle is what the
-// library records when it is loaded. While a CQVContextResourceOverride lives, the
-// module's set is wx's current resource set, so CDialog::DoModal finds its templates;
-// the guard's destruction makes the previous set current again.
+// library records when it is loaded. A library registers its module with the host's
+// wx application when it is loaded (the module joins the host's chain of resource
+// modules) and unregisters it when it is unloaded. While a CQVContextResourceOverride
+// lives, the module's set is wx's current resource set, so CDialog::DoModal finds its
+// templates; the guard's destruction makes the previous set current again.
 
 #include <wx/xrc/xmlres.h>
 
@@ -16,16 +18,40 @@ public:
     using Loader = void (*)();
 
     explicit CQVResourceModule(std::vector<Loader> loaders);
-    // The module's resource set, built on first use (wx must be initialised). The set
-    // lives until the process ends.
+    // Unregisters the module and frees its set.
+    ~CQVResourceModule();
+    CQVResourceModule(const CQVResourceModule&) = delete;
+    CQVResourceModule& operator=(const CQVResourceModule&) = delete;
+
+    // The module's resource set, built on first use (wx must be initialised).
     wxXmlResource* GetResource();
 
+    // Registration with the host application: builds the set and joins the chain, once.
+    // Needs a wx application (wxTheApp); without one nothing changes and the result is
+    // false, so the caller can register later.
+    bool Register();
+    // Leaves the chain and frees the set; the set must not be current.
+    void Unregister();
+    bool IsRegistered() const { return m_bRegistered; }
+    // True while the set exists (after wx has shut down it is kept to the end).
+    bool HasResource() const { return m_resource != nullptr; }
+
 private:
+    void FreeResource();
+
     std::vector<Loader> m_loaders;
     wxXmlResource* m_resource = nullptr;
+    std::vector<wxString> m_memoryFiles; // the memory files its loaders added
+    bool m_bRegistered = false;
 };
 
 using HINSTANCE = CQVResourceModule*;
+
+namespace Nerova
+{
+// The registered resource modules of the process, in the order they registered.
+std::vector<HINSTANCE> GetResourceModuleChain();
+} // namespace Nerova
 
 class CQVContextResourceOverride
 {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -197,6 +198,13 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"evaluate --id 0x1 $DB", "", 2, "option --id needs an integer, got '0x1'", ""},
         {"evaluate --id 99999999999 $DB", "", 2, "option --id needs an integer", ""},
         {"evaluate --id 999999 $DB", "", 1, "no construction has id 999999", ""},
+        // Drawings.
+        {"draw $T/wall.json", "", 0, "", "<g id=\"layer-1\">"},
+        {"draw --id 3 $DB -o $T/a.jpg", "", 2, "cannot tell the format of", ""},
+        {"draw --id 3 $DB --width 50", "", 2, "--width must be between 100 and 10000", ""},
+        {"draw --id 999999 $DB -o $T/a.png", "", 1, "no construction has id 999999", ""},
+        {"draw --id 3 $DB -o $T/no/such/a.png", "", 1, "cannot write", ""},
+        {"draw -o $T/undefined.svg", kNoConductivity, 1, "results undefined", ""},
         // Evaluate's input.
         {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": is a directory", ""},
         {"evaluate $T/none.json", "", 2, "cannot read " + m_tmp.Path() + "/none.json", ""},
@@ -394,5 +402,36 @@ TEST_F(CliTest, CatalogConstructionsByIdNameListAndSearchAgree)
     }
     EXPECT_TRUE(found) << r.out;
     EXPECT_NE(std::round(u * 100) / 100, u) << "the fixture must have more than two decimals";
+}
+// A catalog construction drawn in each format: the files begin as their format does,
+// and the SVG carries one group per layer with the construction's material names.
+TEST_F(CliTest, DrawWritesEachFormat)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto evaluated = nlohmann::json::parse(Envcat("evaluate --json --id 3 $DB").out);
+    ASSERT_TRUE(evaluated["winter_u"].is_number());
+    const struct
+    {
+        const char* file;
+        const char* magic;
+    } formats[] = {{"s.png", "\x89PNG"}, {"s.pdf", "%PDF"}, {"s.svg", "<?xml"}};
+    for (const auto& f : formats)
+    {
+        const CliRun r = Envcat(std::string("draw --id 3 $DB --width 600 -o $T/") + f.file);
+        ASSERT_EQ(r.code, 0) << f.file << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        std::ifstream in(m_tmp.Path() + "/" + f.file, std::ios::binary);
+        std::string head(std::strlen(f.magic), '\0');
+        in.read(&head[0], static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, f.magic) << f.file;
+    }
+    std::ifstream svg(m_tmp.Path() + "/s.svg");
+    const std::string text((std::istreambuf_iterator<char>(svg)), {});
+    EXPECT_NE(text.find("<g id=\"layer-1\">"), std::string::npos);
+    EXPECT_NE(text.find(" mm</text>"), std::string::npos);
+    // The caption gives the same winter coefficient as evaluate (two decimals).
+    char k[32];
+    std::snprintf(k, sizeof k, "冬季 K %.2f", evaluated["winter_u"].get<double>());
+    EXPECT_NE(text.find(k), std::string::npos) << k;
 }
 } // namespace

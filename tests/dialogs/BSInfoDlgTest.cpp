@@ -22,6 +22,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -711,7 +712,7 @@ TEST_F(BSInfoDlgTest, AChosenPictureIsCopiedOnlyOnSave)
             [&]
             {
                 Press(dlg, "IDC_BTN_SELECTDEMOBMP");
-                shown = dlg.GetPictureCtrl()->HasPicture();
+                shown = dlg.GetPictureCtrl()->GetPicturePath() == picture;
                 // A click on the picture shows the chosen file in the viewer.
                 script.ExpectDialog("picture viewer",
                                     [&](wxDialog* d)
@@ -746,6 +747,45 @@ TEST_F(BSInfoDlgTest, AChosenPictureIsCopiedOnlyOnSave)
         EXPECT_EQ(Composition(m_brickWall).HaveDemoBMP, 1);
     }
     Nerova::SetFileOpenHandler(previous);
+}
+
+// Without a chosen or stored picture the editor shows the section drawn from its layers
+// and redraws it when a layer changes; a click opens the drawing in the viewer.
+TEST_F(BSInfoDlgTest, WithoutAPictureTheSectionFollowsTheLayers)
+{
+    Dlg dlg;
+    Load(dlg, Dlg::modeModify, m_insulated);
+    DialogScript script;
+    bool drawn = false;
+    bool changed = false;
+    CString viewed;
+    Run(dlg, script,
+        [&]
+        {
+            CPictureCtrl* picture = dlg.GetPictureCtrl();
+            drawn = picture->HasPicture() && picture->GetPicturePath().empty();
+            const wxImage before = picture->GetPicture().GetImage();
+            envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 1, Dlg::posThick, "200");
+            EXPECT_TRUE(dlg.GetLayerGrid()->CommitPendingEdit());
+            const wxImage after = picture->GetPicture().GetImage();
+            changed = after.IsOk() && after.GetSize() == before.GetSize() &&
+                      std::memcmp(after.GetData(), before.GetData(),
+                                  static_cast<std::size_t>(after.GetWidth()) * after.GetHeight() *
+                                      3) != 0;
+            envcat::gui::SaveScreenshot(&dlg, "CQvUiBSInfoDlg-section");
+            script.ExpectDialog("picture viewer",
+                                [&](wxDialog* d)
+                                {
+                                    if (auto* viewer = dynamic_cast<CQvUiBSViewPicDlg*>(d))
+                                        viewed = viewer->m_strPicPath;
+                                    return wxID_CANCEL;
+                                });
+            envcat::gui::ClickWindow(picture);
+        });
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(viewed.find(".png"), CString::npos) << viewed;
+    EXPECT_FALSE(std::filesystem::exists(viewed.c_str())) << "the drawing's file is removed";
 }
 
 // A picture that cannot be copied is reported, and the flag says there is none.

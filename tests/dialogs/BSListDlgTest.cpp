@@ -29,6 +29,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -969,7 +970,7 @@ TEST_F(BSListDlgTest, MaterialBrowserOpensPlainAndOnALayersMaterial)
         });
 }
 
-TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPicture)
+TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPictureOrTheDrawing)
 {
     Dlg dlg;
     dlg.m_bsCode.ID = m_b370;
@@ -977,9 +978,27 @@ TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPicture)
     Run(dlg, script,
         [&]
         {
-            dlg.OnStnClickedStcdemobmp(); // no picture at all: nothing opens
-            WriteJpeg(TypePicture("砖墙"), 60);
+            // No picture at all: the section drawing, through a temporary PNG that is
+            // gone again when the viewer closes.
             CString shown;
+            wxSize drawnSize;
+            script.ExpectDialog("picture viewer",
+                                [&](wxDialog* d)
+                                {
+                                    if (auto* viewer = dynamic_cast<CQvUiBSViewPicDlg*>(d))
+                                    {
+                                        shown = viewer->m_strPicPath;
+                                        wxImage drawn;
+                                        EXPECT_TRUE(drawn.LoadFile(Nerova::ToWx(shown)));
+                                        drawnSize = drawn.GetSize();
+                                    }
+                                    return wxID_CANCEL;
+                                });
+            dlg.OnStnClickedStcdemobmp();
+            EXPECT_NE(shown.find(".png"), std::string::npos) << shown;
+            EXPECT_EQ(drawnSize.x, 1000);
+            EXPECT_FALSE(Exists(shown)) << shown;
+            WriteJpeg(TypePicture("砖墙"), 60);
             script.ExpectDialog("picture viewer",
                                 [&](wxDialog* d)
                                 {
@@ -1003,6 +1022,41 @@ TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPicture)
                                 });
             dlg.OnStnClickedStcdemobmp();
             EXPECT_EQ(shown, OwnPicture("砖墙", "砖墙370"));
+        });
+}
+
+// A construction without pictures shows its section drawn from its layers; the drawing
+// follows the coefficients; a picture file, once there, wins.
+TEST_F(BSListDlgTest, WithoutPicturesTheSectionDrawingIsShown)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            CPictureCtrl* picture = dlg.GetPictureCtrl();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_TRUE(picture->HasPicture());
+            EXPECT_TRUE(picture->GetPicturePath().empty());
+            const wxImage before = picture->GetPicture().GetImage();
+            EXPECT_GE(before.GetWidth(), picture->GetClientSize().x);
+            Draw();
+            envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_section");
+
+            // Another outer winter coefficient changes the winter profile drawn.
+            dlg.GetEdtHrxsWbmDj()->SetValue("10");
+            const wxImage after = picture->GetPicture().GetImage();
+            ASSERT_TRUE(after.IsOk());
+            EXPECT_EQ(after.GetSize(), before.GetSize());
+            EXPECT_NE(
+                std::memcmp(after.GetData(), before.GetData(),
+                            static_cast<std::size_t>(after.GetWidth()) * after.GetHeight() * 3),
+                0);
+
+            WriteJpeg(OwnPicture("砖墙", "砖墙240"), 60);
+            dlg.OnBSNameCLick(dlg.GetNameGrid()->GetFocusedRow());
+            EXPECT_EQ(picture->GetPicturePath(), OwnPicture("砖墙", "砖墙240"));
         });
 }
 

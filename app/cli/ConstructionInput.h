@@ -1,0 +1,40 @@
+#pragma once
+// The construction a command works on: the layers of a catalog construction (--id or
+// --name) or of a JSON document (FILE or stdin), the surface coefficients of the
+// options, and the one evaluation every command runs.
+
+#include "CQVArray.h"
+#include "CQVTimberingData.h"
+#include "CQVWallData.h"
+#include "CliCommon.h"
+#include "ConstructionEvaluation.h"
+#include "ErrorType.h"
+
+#include <string>
+#include <vector>
+
+namespace cli
+{
+// The whole text of FILE, or of stdin for none or "-".
+std::string ReadDocument(const std::vector<std::string>& positional);
+
+// {"layers":[{"thickness":mm,"factor":a,"density":kg/m³,"conductivity":W/(m·K),
+// "specific_heat":kJ/(kg·K)[,"material":name][,"type":material type]}, …]} → host
+// layers, outer face first. The optional texts name the layer's material (kept on the
+// layer) and its type (given back in types, one entry per layer, "" when absent).
+CQVArray<CQVTimberingData> LayersFromJson(const std::string& text,
+                                          std::vector<std::string>* types = nullptr);
+
+// The stored layers of the catalog construction --id or --name names, each carrying its
+// material's id and name; wall gets the construction's id and name. Opens --db.
+CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall);
+
+// --outer-summer, --outer-winter and --inner (positive numbers), defaults otherwise.
+envcat::SurfaceCoefficients SurfacesFromArgs(const Args& args);
+
+// The thermal method of --method, else the settings'.
+Nerova::ThermalMethod MethodFromArgs(const Args& args);
+
+// Why the results of an evaluation are undefined, in one line.
+const char* ErrorText(Nerova::ErrorType error);
+} // namespace cli

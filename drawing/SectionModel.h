@@ -1,0 +1,59 @@
+#pragma once
+// What a section drawing shows: the layers of one evaluated construction (outer face
+// first), its results and the design temperatures of the temperature profile.
+
+#include <string>
+#include <vector>
+
+namespace envcat::drawing
+{
+// Fill patterns after the usual architectural material legend.
+enum class Hatch
+{
+    Plain,      // unknown material type: a flat fill
+    Concrete,   // aggregate dots and triangles
+    Masonry,    // 45° single hatch on brick colour
+    Mortar,     // fine stipple (mortar, plaster)
+    Insulation, // zigzag batt symbol
+    Wood,       // grain lines (wood and boards)
+    LooseFill,  // small circles (slag, perlite, ...)
+    AirGlass,   // air layers and glazing: pale blue with glass strokes
+    Other,      // earth, stone, metal, asphalt: cross hatch
+};
+
+// The hatch of a material, by its material type and, inside the type that holds both
+// mortars and masonry, by its name.
+Hatch HatchForMaterial(const std::string& materialType, const std::string& materialName);
+// The legend name of a hatch (Chinese).
+const char* HatchName(Hatch hatch);
+
+struct SectionLayer
+{
+    std::string Material;      // material name
+    std::string MaterialType;  // material type name ("" when unknown)
+    double ThickMm = 0.0;      // mm
+    double XzXs = 1.0;         // conductivity correction factor a, -
+    double Conductivity = 0.0; // λ, W/(m·K)
+};
+
+struct SectionInput
+{
+    std::vector<SectionLayer> Layers; // outer face first
+    // Surface heat-transfer coefficients of the winter profile, W/(m²·K).
+    double AlphaInner = 8.7;
+    double AlphaOuterWinter = 23.0;
+    // Results of the evaluation (NaN when undefined).
+    double SummerU = 0.0;     // W/(m²·K)
+    double WinterU = 0.0;     // W/(m²·K)
+    double Attenuation = 0.0; // -
+    double DelayH = 0.0;      // h
+    double D = 0.0;           // thermal inertia index, -
+    // Winter design temperatures, °C.
+    double InsideC = 18.0;
+    double OutsideC = -10.0;
+    // Decimals of the caption: coefficients, attenuation, delay.
+    int UDecimals = 2;
+    int AttenuationDecimals = 2;
+    int DelayDecimals = 1;
+};
+} // namespace envcat::drawing

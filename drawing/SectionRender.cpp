@@ -1,0 +1,252 @@
+#include "SectionRender.h"
+
+#include "CairoPainter.h"
+#include "SvgPainter.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace envcat::drawing
+{
+namespace
+{
+constexpr Rgb kInk{0.15, 0.15, 0.15};
+constexpr Rgb kGrey{0.55, 0.55, 0.55};
+constexpr Rgb kWhite{1.0, 1.0, 1.0};
+constexpr Rgb kProfile{0.80, 0.10, 0.10};
+constexpr Rgb kAirInside{1.0, 0.96, 0.92};
+constexpr Rgb kAirOutside{0.92, 0.95, 1.0};
+
+// The break mark of a layer drawn wider than its scale: a zigzag across the layer's
+// top edge, reaching a little past both faces.
+void PaintBreakMark(SectionPainter& p, const LayerBox& box, double top, double fs)
+{
+    const double over = fs * 0.5;
+    const double y = top + fs * 0.9;
+    const double x0 = box.X0 - over, x1 = box.X1 + over, mid = (box.X0 + box.X1) / 2.0;
+    p.FillRect(x0, y - fs * 0.35, x1 - x0, fs * 0.7, kWhite);
+    p.Polyline({x0, y, mid - fs * 0.2, y, mid - fs * 0.05, y - fs * 0.3, mid + fs * 0.05,
+                y + fs * 0.3, mid + fs * 0.2, y, x1, y},
+               kInk, 0.9);
+}
+
+void PaintText(SectionPainter& p, const TextItem& t, Rgb colour = kInk)
+{
+    p.Text(t.Text, t.X, t.Baseline, t.Size, t.Bold, colour);
+}
+
+std::vector<double> Flatten(const std::vector<Point>& points)
+{
+    std::vector<double> xy;
+    for (const auto& pt : points)
+    {
+        xy.push_back(pt.X);
+        xy.push_back(pt.Y);
+    }
+    return xy;
+}
+} // namespace
+
+void PaintSection(const SectionLayout& L, SectionPainter& p)
+{
+    const double fs = L.FontSize;
+    p.FillRect(0, 0, L.Width, L.Height, kWhite);
+    const Box& wall = L.Wall;
+    const double faceOuter = wall.X;
+    const double faceInner = L.Layers.empty() ? wall.X : L.Layers.back().X1;
+
+    // Air in front of both faces.
+    p.FillRect(0, wall.Y, faceOuter, wall.H, kAirOutside);
+    p.FillRect(faceInner, wall.Y, L.Width - faceInner, wall.H, kAirInside);
+
+    for (std::size_t i = 0; i < L.Layers.size(); ++i)
+    {
+        const LayerBox& box = L.Layers[i];
+        // printf, not std::to_string: that one would give libenvcat a GNU-unique symbol
+        // of the standard library, and such a library can never be unloaded.
+        char id[24];
+        std::snprintf(id, sizeof id, "layer-%d", static_cast<int>(i + 1));
+        p.BeginGroup(id);
+        p.FillHatch(box.X0, wall.Y, box.X1 - box.X0, wall.H, box.Pattern, std::max(5.0, fs * 0.55));
+        p.StrokeRect(box.X0, wall.Y, box.X1 - box.X0, wall.H, kInk, 1.0);
+        if (box.Broken)
+            PaintBreakMark(p, box, wall.Y, fs);
+        if (box.LabelInside)
+        {
+            const Box& a = box.Label.front().Bounds;
+            const Box& b = box.Label.back().Bounds;
+            const double x0 = std::min(a.X, b.X) - 2, x1 = std::max(a.Right(), b.Right()) + 2;
+            p.FillRect(x0, a.Y - 1, x1 - x0, b.Bottom() - a.Y + 2, kWhite);
+        }
+        else
+        {
+            p.Polyline(Flatten(box.Leader), kInk, 0.7);
+        }
+        for (const auto& t : box.Label)
+            PaintText(p, t);
+        p.EndGroup();
+    }
+
+    p.BeginGroup("faces");
+    for (const auto& t : L.Faces)
+        PaintText(p, t);
+    p.EndGroup();
+
+    if (L.ProfileValid)
+    {
+        p.BeginGroup("temperature-profile");
+        for (std::size_t i = 0; i + 1 < L.TemperatureLabelLinks.size(); i += 2)
+            p.Polyline({L.TemperatureLabelLinks[i].X, L.TemperatureLabelLinks[i].Y,
+                        L.TemperatureLabelLinks[i + 1].X, L.TemperatureLabelLinks[i + 1].Y},
+                       {0.85, 0.45, 0.45}, 0.8, true);
+        p.Polyline(Flatten(L.Profile), kProfile, 2.0);
+        for (std::size_t i = 2; i + 2 < L.Profile.size(); ++i)
+            p.Circle(L.Profile[i].X, L.Profile[i].Y, 2.0, kProfile, 1.5);
+        for (const auto& t : L.TemperatureLabels)
+            PaintText(p, t, kProfile);
+        p.EndGroup();
+    }
+
+    p.BeginGroup("scale");
+    if (L.ScaleBar.W > 0.0)
+    {
+        p.FillRect(L.ScaleBar.X, L.ScaleBar.Y, L.ScaleBar.W, L.ScaleBar.H, kInk);
+    }
+    for (const auto& t : L.ScaleTexts)
+        PaintText(p, t);
+    p.EndGroup();
+
+    p.BeginGroup("caption");
+    for (const auto& t : L.Caption)
+        PaintText(p, t);
+    p.EndGroup();
+}
+
+bool FormatOfPath(const std::string& path, SectionFormat& format)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == "png")
+        format = SectionFormat::Png;
+    else if (ext == "svg")
+        format = SectionFormat::Svg;
+    else if (ext == "pdf")
+        format = SectionFormat::Pdf;
+    else
+        return false;
+    return true;
+}
+
+std::string RenderSvg(const SectionInput& input, double widthPx, double heightPx)
+{
+    const SectionLayout layout = LayoutSection(input, widthPx, heightPx);
+    SvgPainter painter(layout.Width, layout.Height);
+    PaintSection(layout, painter);
+    return painter.Finish();
+}
+
+namespace
+{
+// An opaque image surface with the drawing; null on failure.
+cairo_surface_t* PaintImage(const SectionLayout& layout)
+{
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(layout.Width)),
+                                   static_cast<int>(std::ceil(layout.Height)));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    CairoPainter painter(cr);
+    PaintSection(layout, painter);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+} // namespace
+
+SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
+{
+    SectionImage image;
+    const SectionLayout layout = LayoutSection(input, widthPx, heightPx);
+    cairo_surface_t* surface = PaintImage(layout);
+    if (!surface)
+        return image;
+    image.Width = cairo_image_surface_get_width(surface);
+    image.Height = cairo_image_surface_get_height(surface);
+    image.Stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    image.Pixels.assign(data, data + static_cast<std::size_t>(image.Stride) * image.Height);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+bool WriteSection(const SectionInput& input, const std::string& path, SectionFormat format,
+                  double widthPx, std::string& error)
+{
+    if (!(widthPx >= 100.0 && widthPx <= 10000.0))
+    {
+        error = "width must be between 100 and 10000";
+        return false;
+    }
+    const SectionLayout layout = LayoutSection(input, widthPx, widthPx * 0.62);
+    if (format == SectionFormat::Svg)
+    {
+        SvgPainter painter(layout.Width, layout.Height);
+        PaintSection(layout, painter);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << painter.Finish();
+        out.close();
+        if (!out)
+        {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    if (format == SectionFormat::Png)
+    {
+        cairo_surface_t* surface = PaintImage(layout);
+        if (!surface)
+        {
+            error = "cannot make an image of that size";
+            return false;
+        }
+        status = cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+    }
+    else
+    {
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create(path.c_str(), layout.Width, layout.Height);
+        cairo_t* cr = cairo_create(surface);
+        CairoPainter painter(cr);
+        PaintSection(layout, painter);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+    }
+    if (status != CAIRO_STATUS_SUCCESS)
+    {
+        error = "cannot write " + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+} // namespace envcat::drawing

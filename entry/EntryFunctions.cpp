@@ -1,0 +1,116 @@
+#include "EntryFunctions.h"
+
+#include "CQVBSCategory.h"
+#include "CQVBSCode.h"
+#include "CQVBSType.h"
+#include "CQVTimbering.h"
+#include "CQVTimberingType.h"
+#include "CQvUiBSListDlg.h"
+#include "CQvUiStuffListDlg.h"
+#include "ModuleSetup.h"
+
+#include <climits>
+
+namespace
+{
+// Ids are 32-bit; a wider one names no row (cut down, it could name another).
+int RowId(long id)
+{
+    return id < INT_MIN || id > INT_MAX ? 0 : static_cast<int>(id);
+}
+
+// Runs a construction browser as a picker on `wall`: 1 and the choice handed back on
+// OK, 0 and `wall` untouched otherwise.
+int RunPicker(CQvUiBSListDlg& dlg, CQVWallData& wall)
+{
+    dlg.SetCrXs(wall);
+    if (dlg.DoModal() != 1)
+        return 0;
+    envcat::HandBackWall(dlg.m_wallData, wall);
+    return 1;
+}
+} // namespace
+
+void envcat::HandBackWall(const CQVWallData& chosen, CQVWallData& wall)
+{
+    wall = chosen;
+    if (!wall.Name.empty())
+    {
+        wall.WallCharacter.SetTimberingData(chosen.WallCharacter.GetTimberingData(), true);
+    }
+    else
+    {
+        // No construction was current: the host learns it from the empty name and -1.
+        wall.BSCId = -1;
+        wall.SetTimbering(CQVArray<CQVTimberingData>(), true);
+    }
+}
+
+int Nerova::ShowBSDlgByBSCId(long bscId, CQVWallData& wall)
+{
+    CQVContextResourceOverride resources(GetEnvcatModule());
+    CQvUiBSListDlg dlg(nullptr);
+    // Both presets: the browser opens on this construction.
+    dlg.m_bsCode.ID = RowId(bscId);
+    dlg.m_wallData.BSCId = RowId(bscId);
+    return RunPicker(dlg, wall);
+}
+
+int Nerova::ShowBSDlgByBSCIdEx(long bscId, CQVWallData& wall, int categoryId)
+{
+    CQVContextResourceOverride resources(GetEnvcatModule());
+    CQvUiBSListDlg dlg(nullptr);
+    // A category that is not read leaves the record empty: the browser opens on the root.
+    dlg.m_bsCategory.ReadData(categoryId, nullptr);
+    dlg.m_bsCode.ID = RowId(bscId);
+    return RunPicker(dlg, wall);
+}
+
+void Nerova::ShowBSDlg(CString typeName, CString codeName)
+{
+    CQVContextResourceOverride resources(GetEnvcatModule());
+    CQVBSType type;
+    type.Name = typeName;
+    CQVBSCode code;
+    code.Name = codeName;
+    CQvUiBSListDlg dlg(nullptr);
+    // The browser preselects by ids only: names with ID 0 select nothing.
+    dlg.m_bsType = type;
+    dlg.m_bsCode = code;
+    dlg.DoModal();
+}
+
+int Nerova::ShowBSDlg()
+{
+    ShowBSDlg(CString(), CString());
+    return 1;
+}
+
+void Nerova::ShowTimberingDlg(CString typeName, CString materialName)
+{
+    CQVContextResourceOverride resources(GetEnvcatModule());
+    CQVTimberingType type;
+    type.Name = typeName;
+    CQVTimbering timb;
+    timb.SetStuffName(materialName);
+    CQvUiStuffListDlg dlg(nullptr);
+    dlg.m_timbType = type;
+    dlg.m_timb = timb;
+    dlg.DoModal();
+}
+
+int Nerova::ShowTimberingDlg()
+{
+    ShowTimberingDlg(CString(), CString());
+    return 1;
+}
+
+int Nerova::ShowTimberingDlgById(long materialId, CQVMateralData& material)
+{
+    CQVContextResourceOverride resources(GetEnvcatModule());
+    CQvUiStuffListDlg dlg(nullptr);
+    dlg.m_timb.ReadData(RowId(materialId), nullptr);
+    dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
+    dlg.AttachData(&material);
+    return dlg.DoModal() == 1 ? 1 : 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The exported entry functions of libenvcat. A host calls them on its UI thread; each
+// runs its browser modally with the library's resources current and returns when the
+// user closes it.
+//
+// The construction pickers take the surface coefficients of `wall` and, on OK, write
+// the chosen construction's evaluated wall data back into it (an empty Name and BSCId
+// -1 when no construction was current); on cancel `wall` is left as it was. The
+// material picker writes the chosen material into `material` on OK only.
+
+#include "CQVMateralData.h"
+#include "CQVWallData.h"
+#include "CString.h"
+#include "EnvcatApi.h"
+
+namespace Nerova
+{
+// The construction browser opened on the construction bscId. 1 = OK, 0 = cancelled.
+ENVCAT_API int ShowBSDlgByBSCId(long bscId, CQVWallData& wall);
+// The same, opened on the category categoryId when bscId names no construction.
+ENVCAT_API int ShowBSDlgByBSCIdEx(long bscId, CQVWallData& wall, int categoryId);
+// The construction browser for browsing and maintenance. The names preselect nothing.
+ENVCAT_API void ShowBSDlg(CString typeName, CString codeName);
+// ShowBSDlg with empty names; always 1.
+ENVCAT_API int ShowBSDlg();
+// The material browser opened on a material type and material given by names.
+ENVCAT_API void ShowTimberingDlg(CString typeName, CString materialName);
+// ShowTimberingDlg with empty names; always 1.
+ENVCAT_API int ShowTimberingDlg();
+// The material picker opened on the material materialId. 1 = OK, 0 = otherwise.
+ENVCAT_API int ShowTimberingDlgById(long materialId, CQVMateralData& material);
+} // namespace Nerova
+
+namespace envcat
+{
+// Hands a chosen wall back into the host's object: a member-by-member copy of chosen,
+// then the per-layer data set again when it has a name, or BSCId -1 and no layers when
+// it has none.
+void HandBackWall(const CQVWallData& chosen, CQVWallData& wall);
+} // namespace envcat
