@@ -85,7 +85,10 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
             m_bReadFailed = true;
         NewCalulate(category);
         if (m_bReadFailed)
-            return; // a failed read ends the scan: it is never reported as complete
+        {
+            ClearHits(); // a failed read ends the scan: it is never reported as complete
+            return;
+        }
     }
 }
 
@@ -109,6 +112,8 @@ void ConstructionSearch::Calculate(tagBSNode* root, int index)
     if (!m_bsCategory.ReadData(category->Id, nullptr))
         m_bReadFailed = true;
     NewCalulate(category);
+    if (m_bReadFailed)
+        ClearHits();
 }
 
 void ConstructionSearch::NewCalulate(tagBSNode* category)

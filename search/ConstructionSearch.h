@@ -70,9 +70,12 @@ public:
     // Shows the stored hits again, each re-evaluated (nothing is filtered).
     void RedisplayHits();
 
+    // Empties the hit list and the result grid.
+    void ClearHits();
+
     int GetHitCount() const { return static_cast<int>(m_hits.size()); }
-    // False when a read of the last search failed: its hits are then incomplete (the
-    // scan stops at the failure) and must not be shown as the search's result.
+    // False when a read of the last search failed: the scan stopped there and the hits
+    // found before the failure are dropped, as they are no result.
     bool IsComplete() const { return !m_bReadFailed; }
     const std::vector<SearchHit>& GetHits() const { return m_hits; }
 
@@ -90,7 +93,6 @@ public:
     double m_dHitDelay = 0.0;
 
 private:
-    void ClearHits();
     void AddRow(int position, const CString& category, const CString& type, const CString& name,
                 double u, double attenuation, double delay);
     void ShowRows();

@@ -288,6 +288,9 @@ void CQvUiBSInfoDlg::ShowUIData()
 
     m_treeTimb->DeleteAllItems();
     _InitTimbTree(m_bsDataAdmin.GetTimbNodes(1), wxTreeItemId());
+    // A material tree that could not be read completely is not shown as the catalog.
+    if (!m_bsDataAdmin.IsTimbNodesRead())
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
 }
 
 void CQvUiBSInfoDlg::_InitTimbTree(TimbNode* node, const wxTreeItemId& parent)

@@ -33,6 +33,7 @@ const wxSize kClientSize(930, 610);
 
 const char* const kPlacementName = "围护结构对话框位置";
 const char* const kCopyPrefix = "复件 ";
+const char* const kDbError = "操作数据库时出错！";
 
 bool FileExists(const CString& path)
 {
@@ -98,17 +99,8 @@ bool CQvUiBSListDlg::PreTranslateMessage(wxKeyEvent& event)
             UpdateData(true);
             return true;
         }
-        // Enter in another edit is the dialog's normal processing: the default button.
-        // GTK leaves a single-line edit's Enter unhandled here, so it is done here.
-        const auto* edit = dynamic_cast<const wxTextCtrl*>(focus);
-        auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
-        if (edit && !edit->IsMultiLine() && button && button->IsEnabled())
-        {
-            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-            click.SetEventObject(button);
-            button->GetEventHandler()->ProcessEvent(click);
-            return true;
-        }
+        // Enter in another edit (the outer-winter one included) is the dialog's normal
+        // processing: the default button.
     }
     return CXTResizeDialog::PreTranslateMessage(event);
 }
@@ -315,6 +307,9 @@ void CQvUiBSListDlg::ShowUIData()
         m_bFillingTree = true;
         _InitLabelTree(m_bsDataAdmin.GetBSNodes(1), wxTreeItemId());
         m_bFillingTree = false;
+        // A tree that could not be read completely is not shown as the catalog.
+        if (!m_bsDataAdmin.IsBSNodesRead())
+            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
         // The selection handler sets the records from the selected item; the grids are
         // refreshed once, right after it, not also inside it.
         m_bSelectingInRefresh = true;
@@ -484,6 +479,10 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
     }
     UpdateActionUI();
     ShowDemoBMP(m_bsType, m_bsCode);
+    // The grid then lists what could be read (none of the type, or walls without
+    // their layers): the user is told it is not the type's list.
+    if (!m_bWallDataRead)
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
 }
 
 void CQvUiBSListDlg::OnBSNameCLick(int row)
@@ -707,7 +706,7 @@ void CQvUiBSListDlg::OnBtnCopy()
     if (!bOk)
     {
         unit.Rollback();
-        Nerova::ShowMessage("操作数据库时出错！", MessageIcon::Stop);
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
         return;
     }
 

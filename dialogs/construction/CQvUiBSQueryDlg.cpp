@@ -28,6 +28,9 @@ namespace
 const char* const kSection = "BSStruct";
 const char* const kDefaultMin = "1";
 const char* const kDefaultMax = "1.8";
+const char* const kDbError = "操作数据库时出错！";
+// The status text of a search that could not read the whole catalog.
+const char* const kIncomplete = "查询未完成。";
 
 // The settings hold plain numbers: a bound that is not finite (only possible from a
 // hand-edited settings file) is written as its default.
@@ -88,23 +91,9 @@ CQvUiBSQueryDlg::~CQvUiBSQueryDlg()
 void CQvUiBSQueryDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    for (auto [name, value] : {std::pair<const char*, double*>{"IDC_EDIT_MIN", &m_dEditMin},
-                               std::pair<const char*, double*>{"IDC_EDIT_MAX", &m_dEditMax}})
-    {
-        DDX_Text(pDX, name, *value);
-        // "inf" and "nan" parse as numbers but bound nothing: refused like any other
-        // text that is not a number.
-        if (pDX->m_bSaveAndValidate && !pDX->m_bFailed && !std::isfinite(*value))
-        {
-            pDX->m_bFailed = true;
-            Nerova::ShowMessage("请输入一个数。", MessageIcon::Plain);
-            if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(name)))
-            {
-                edit->SetFocus();
-                edit->SelectAll();
-            }
-        }
-    }
+    // The exchange refuses a text that is not a finite number ("inf", "nan" included).
+    DDX_Text(pDX, "IDC_EDIT_MIN", m_dEditMin);
+    DDX_Text(pDX, "IDC_EDIT_MAX", m_dEditMax);
 }
 
 bool CQvUiBSQueryDlg::OnInitDialog()
@@ -155,6 +144,8 @@ void CQvUiBSQueryDlg::DrawUI()
 void CQvUiBSQueryDlg::ShowUIData()
 {
     tagBSNode* root = m_bsDataAdmin.GetBSNodes(1);
+    if (!m_bsDataAdmin.IsBSNodesRead())
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop); // the kinds listed may be too few
     m_comboStyle->Clear();
     if (root)
     {
@@ -240,18 +231,32 @@ void CQvUiBSQueryDlg::OnButQuery()
     }
 
     SetStatus("正在查询…");
+    bool complete = false;
     {
         wxBusyCursor busy;
         tagBSNode* root = m_bsDataAdmin.GetBSNodes(1);
-        if (oneKind)
+        if (m_bsDataAdmin.IsBSNodesRead())
         {
-            Calculate(root, position);
-            m_nBSType = position;
+            if (oneKind)
+            {
+                Calculate(root, position);
+                m_nBSType = position;
+            }
+            else
+            {
+                InitCalculate(root);
+            }
+            complete = IsComplete();
         }
-        else
-        {
-            InitCalculate(root);
-        }
+    }
+    if (!complete)
+    {
+        // Hits of a scan that stopped at a failed read (or of the search before) are
+        // no result of this search.
+        ClearHits();
+        SetStatus(kIncomplete);
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        return;
     }
     SetStatus("查询结束。");
     if (GetHitCount() == 0)

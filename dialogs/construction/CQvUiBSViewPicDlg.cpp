@@ -61,6 +61,11 @@ bool CQvUiBSViewPicDlg::OnInitDialog()
         m_pHBar =
             new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
         m_pVBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+        // The square between the ends of the two bars, painted in the face colour; the
+        // picture would otherwise show through it.
+        m_pCorner = new wxWindow(this, wxID_ANY);
+        m_pCorner->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+        m_pCorner->Bind(wxEVT_LEFT_DOWN, &CQvUiBSViewPicDlg::OnLButtonDown, this);
         for (const auto* type : kScrollTypes)
         {
             m_pHBar->Bind(*type, &CQvUiBSViewPicDlg::OnHScroll, this);
@@ -171,6 +176,13 @@ void CQvUiBSViewPicDlg::PlaceScrollBars()
     }
     m_pHBar->Show(m_layout.bHScroll);
     m_pVBar->Show(m_layout.bVScroll);
+    const bool corner = m_layout.bHScroll && m_layout.bVScroll;
+    if (corner)
+    {
+        m_pCorner->SetSize(client.x - v, client.y - s, v, s);
+        m_pCorner->Raise();
+    }
+    m_pCorner->Show(corner);
 }
 
 int CQvUiBSViewPicDlg::NextScrollPos(ScrollCode code, int pos, int limit, int thumbPos)

@@ -64,6 +64,8 @@ public:
 
     CPictureCtrl* GetPictureCtrl() const { return m_pPicture; }
     wxScrollBar* GetScrollBarCtrl(int orient) const;
+    // The square between the two bars; shown only while both are.
+    wxWindow* GetCornerCtrl() const { return m_pCorner; }
     // Limit and position of a bar; 0 when the bar is not shown.
     int GetScrollLimitOf(int orient) const;
     int GetScrollPosOf(int orient) const;
@@ -86,6 +88,7 @@ private:
     CPictureCtrl* m_pPicture = nullptr;
     wxScrollBar* m_pHBar = nullptr;
     wxScrollBar* m_pVBar = nullptr;
+    wxWindow* m_pCorner = nullptr;
     tagViewLayout m_layout{};
     tagViewMetrics m_metrics{};
     int m_nHPos = 0;

@@ -100,6 +100,9 @@ void CQvUiStuffListDlg::ShowUIData()
     m_treeTimb->DeleteAllItems();
     _InitLabelTree(m_bsDataAdmin.GetTimbNodes(1), wxTreeItemId());
     m_bFillingTree = false;
+    // A tree that could not be read completely is not shown as the catalog.
+    if (!m_bsDataAdmin.IsTimbNodesRead())
+        Nerova::ShowMessage("操作数据库时出错！", MessageIcon::Stop);
     ResetGridTimbType(m_timbType);
     ResetGridTimb(m_timbType, m_timb);
     TreeSelectItem(m_timbType, m_timb);

@@ -5,6 +5,9 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/grid.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 #include <wx/textentry.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -55,7 +59,8 @@ bool QvUiParseDouble(const CString& text, double& value)
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || errno == ERANGE)
+    // strtod also takes "inf", "nan" and "infinity": no quantity of a dialog is one.
+    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v))
         return false;
     value = v;
     return true;
@@ -351,10 +356,48 @@ void CDialog::SetChineseStockLabels(wxWindow* root)
     }
 }
 
+namespace
+{
+// A single-line edit of the dialog's own layout that leaves Enter to the dialog: not an
+// edit that asks for Enter itself, nor the in-place editor of a grid or property grid
+// (there Enter commits the cell or item).
+bool IsPlainSingleLineEdit(const wxWindow* focus, const wxWindow* dialog)
+{
+    const auto* edit = dynamic_cast<const wxTextCtrl*>(focus);
+    if (!edit || edit->IsMultiLine() || edit->HasFlag(wxTE_PROCESS_ENTER))
+        return false;
+    for (const wxWindow* w = edit->GetParent(); w && w != dialog; w = w->GetParent())
+    {
+        if (dynamic_cast<const wxGrid*>(w) || dynamic_cast<const wxPropertyGrid*>(w))
+            return false;
+        if (w->IsTopLevel())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void CDialog::OnCharHook(wxKeyEvent& event)
 {
-    if (!PreTranslateMessage(event))
-        event.Skip();
+    if (PreTranslateMessage(event))
+        return;
+    // The dialog's normal processing of Enter in a single-line edit: the enabled
+    // default button is pressed. GTK's own activation of the default button does not
+    // reach a wx dialog's default item, so it is done here.
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE &&
+        IsPlainSingleLineEdit(wxWindow::FindFocus(), this))
+    {
+        auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+        if (button && button->IsEnabled() && button->IsShown())
+        {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void CDialog::OnButtonOK(wxCommandEvent&)

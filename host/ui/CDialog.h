@@ -39,7 +39,8 @@ void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value);
 void DDX_Check(CDataExchange* pDX, const char* ctrlName, int& value);
 
 // The number parse of the data exchange: the whole text, blanks at both ends allowed,
-// must be a number. Exposed for dialogs that validate the same way.
+// must be a finite number ("inf" and "nan" are refused). Exposed for dialogs that validate the same
+// way.
 bool QvUiParseDouble(const CString& text, double& value);
 bool QvUiParseInt(const CString& text, int& value);
 
@@ -61,7 +62,8 @@ public:
     // false when a value could not be transferred (the message was shown).
     bool UpdateData(bool bSaveAndValidate = true);
     // Sees every key of the dialog before the focused control does. Return true to
-    // consume the key; false lets normal processing go on (Enter → default button).
+    // consume the key; false lets normal processing go on: Enter in a single-line edit
+    // presses the enabled default button (not in an edit of a grid or property grid).
     virtual bool PreTranslateMessage(wxKeyEvent& event);
     // OK: UpdateData(true), then EndDialog(1). Cancel (button, Escape, close box): EndDialog(2).
     virtual void OnOK();

@@ -833,6 +833,18 @@ TEST_F(BSInfoDlgTest, AFailedCompositionWriteKeepsTheDialogOpen)
     EXPECT_EQ(dlg.m_bCatalogChanged, 1) << "the name row was written";
 }
 
+TEST_F(BSInfoDlgTest, AFailedMaterialTreeReadIsReported)
+{
+    ASSERT_TRUE(Db()->RunSql("drop table TimberingType"));
+    Dlg dlg;
+    Load(dlg, Dlg::modeModify, m_brickWall);
+    DialogScript script;
+    script.ExpectMessage(kDbError, MessageIcon::Stop);
+    bool read = true;
+    Run(dlg, script, [&] { read = dlg.m_bsDataAdmin.IsTimbNodesRead(); });
+    EXPECT_FALSE(read);
+}
+
 TEST_F(BSInfoDlgTest, Screenshots)
 {
     const CString picture = WriteJpeg("demo.jpg");

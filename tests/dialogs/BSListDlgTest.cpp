@@ -26,6 +26,8 @@
 #include <wx/checkbox.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstring>
 #include <filesystem>
@@ -342,6 +344,7 @@ TEST_F(BSListDlgTest, ATypeWhoseConstructionsCannotBeReadIsKept)
     Dlg dlg;
     dlg.m_bsType.ID = m_brick;
     DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
     Run(dlg, script,
         [&]
         {
@@ -351,6 +354,39 @@ TEST_F(BSListDlgTest, ATypeWhoseConstructionsCannotBeReadIsKept)
             EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
         });
     EXPECT_TRUE(TypeExists(m_brick));
+}
+
+// A catalog tree that cannot be read completely, and a type's walls whose layers cannot
+// be read, are reported, not shown as the catalog and the type.
+TEST_F(BSListDlgTest, FailedReadsOfTheTreeAndOfTheWallsAreReported)
+{
+    {
+        RenameTable(CQVBSCategory().GetTableName(), "BSDaLeiGone");
+        Dlg dlg;
+        dlg.m_bsCode.ID = m_b240;
+        DialogScript script;
+        script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop); // the tree, at opening
+        Run(dlg, script, [] {});
+        RenameTable("BSDaLeiGone", CQVBSCategory().GetTableName());
+    }
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool readAtOpening = false, readAfterCalculate = true;
+    size_t rowsAfterCalculate = 0;
+    Run(dlg, script,
+        [&]
+        {
+            readAtOpening = dlg.IsWallDataRead();
+            RenameTable(CQVBoundingStructure().GetTableName(), "BoundingStructureGone");
+            script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
+            Click(dlg.GetCalButton());
+            readAfterCalculate = dlg.IsWallDataRead();
+            rowsAfterCalculate = static_cast<size_t>(dlg.GetLayerGrid()->GetRowCount());
+        });
+    EXPECT_TRUE(readAtOpening);
+    EXPECT_FALSE(readAfterCalculate);
+    EXPECT_EQ(rowsAfterCalculate, 0u) << "no layers shown for walls whose layers were not read";
 }
 
 TEST_F(BSListDlgTest, AutoCalculateOffListsWithoutEvaluatingUntilCalculate)
@@ -588,12 +624,88 @@ TEST_F(BSListDlgTest, DeletingATypeAsksForItAndItsConstructions)
     EXPECT_TRUE(TypeExists(m_flat));
 }
 
+// The names grid's context menu as a user drives it: a right click on a row through the
+// X server opens the host menu, the arrow keys walk to "删除围护结构" and Enter chooses it;
+// the command reaches the delete handler, whose question is answered with Cancel.
+TEST_F(BSListDlgTest, RightClickPopupMenuCommandReachesTheHandler)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool opened = false, chosen = false;
+    std::vector<int> highlighted;
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            CQvUiReportControl* grid = dlg.GetNameGrid();
+            int row = -1;
+            for (int r = 0; r < grid->GetRowCount(); ++r)
+                if (grid->GetItemText(r, Dlg::colName) == CString("砖墙240"))
+                    row = r;
+            ASSERT_GE(row, 0);
+            // The menu runs its own loop inside the right click: it is driven from its
+            // events. Every highlighted item that is not the wanted one gets one Down.
+            auto step = [&](int id)
+            {
+                if (chosen)
+                    return;
+                wxUIActionSimulator sim;
+                if (id == ID_QVMENU_DELETE)
+                {
+                    chosen = true;
+                    sim.Char(WXK_RETURN);
+                }
+                else if (highlighted.size() < 8)
+                {
+                    sim.Char(WXK_DOWN);
+                }
+            };
+            wxTimer firstStep;
+            firstStep.Bind(wxEVT_TIMER,
+                           [&](wxTimerEvent&)
+                           {
+                               if (highlighted.empty())
+                                   step(0);
+                           });
+            const auto onOpen = [&](wxMenuEvent& e)
+            {
+                opened = true;
+                // Give GTK time to map the menu and to highlight an item under the pointer.
+                firstStep.StartOnce(150);
+                e.Skip();
+            };
+            const auto onHighlight = [&](wxMenuEvent& e)
+            {
+                if (e.GetMenuId() > 0)
+                {
+                    highlighted.push_back(e.GetMenuId());
+                    const int id = e.GetMenuId();
+                    dlg.CallAfter([&step, id] { step(id); });
+                }
+                e.Skip();
+            };
+            dlg.Bind(wxEVT_MENU_OPEN, onOpen);
+            dlg.Bind(wxEVT_MENU_HIGHLIGHT, onHighlight);
+            script.ExpectMessage("确定要删除该围护结构 \"砖墙240\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDCANCEL);
+            envcat::gui::RightClickGridCell(grid, row, Dlg::colName);
+            envcat::gui::WaitForInput(300);
+            dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
+            dlg.Unbind(wxEVT_MENU_HIGHLIGHT, onHighlight);
+        });
+    EXPECT_TRUE(opened) << "the right click opened the menu";
+    EXPECT_TRUE(chosen) << "items highlighted: " << testing::PrintToString(highlighted);
+    EXPECT_EQ(CQVBSCode::HasBSCode("砖墙240"), m_b240) << "Cancel deleted nothing";
+}
+
 TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
 {
     RenameTable(CQVBoundingStructure().GetTableName(), "BoundingStructureGone");
     Dlg dlg;
     dlg.m_bsCode.ID = m_b120;
     DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop); // the type's layers
     Run(dlg, script,
         [&]
         {
@@ -649,6 +761,7 @@ TEST_F(BSListDlgTest, AFailedCopyIsReportedAndLeavesNoRow)
     Dlg dlg;
     dlg.m_bsCode.ID = m_b120;
     DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop); // the type's layers
     Run(dlg, script,
         [&]
         {

@@ -424,6 +424,48 @@ TEST_F(BSQueryDlgTest, APickOfAConstructionDeletedSinceTheSearchIsNoPick)
     EXPECT_EQ(dlg.m_bsCode.ID, 0) << "not another construction's record";
 }
 
+// A search whose reads fail is reported, its status is not the finished one and no
+// hits stay listed, neither its own nor the earlier search's; a second opening shows
+// none either. A catalog tree that cannot be read runs no search.
+TEST_F(BSQueryDlgTest, AFailedReadIsReportedAndLeavesNoHits)
+{
+    BuildSmallCatalog();
+    CQvUiBSQueryDlg dlg;
+    DialogScript script;
+    size_t rowsBefore = 0;
+    CString statusAfterWalls, statusAfterTree;
+    size_t rowsAfterWalls = 1, rowsAfterTree = 1;
+    int hitsAfterWalls = 1;
+    Run(dlg, script,
+        [&]
+        {
+            SetKindCheck(dlg, false);
+            Query(dlg, "0", "1");
+            rowsBefore = Rows(dlg).size();
+            ASSERT_TRUE(Db()->RunSql("drop table BoundingStructure"));
+            script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
+            Query(dlg, "0", "1");
+            statusAfterWalls = Status(dlg);
+            rowsAfterWalls = Rows(dlg).size();
+            hitsAfterWalls = dlg.GetHitCount();
+
+            ASSERT_TRUE(Db()->RunSql("drop table BSType"));
+            script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
+            SetKindCheck(dlg, true);
+            Query(dlg, "0", "1");
+            statusAfterTree = Status(dlg);
+            rowsAfterTree = Rows(dlg).size();
+        });
+    EXPECT_EQ(rowsBefore, 6u) << "every wall of the catalog before the failure";
+    EXPECT_NE(statusAfterWalls, CString("查询结束。"));
+    EXPECT_EQ(statusAfterWalls, CString("查询未完成。"));
+    EXPECT_EQ(rowsAfterWalls, 0u);
+    EXPECT_EQ(hitsAfterWalls, 0);
+    EXPECT_EQ(statusAfterTree, CString("查询未完成。"));
+    EXPECT_EQ(rowsAfterTree, 0u);
+    EXPECT_EQ(dlg.GetHitCount(), 0);
+}
+
 TEST_F(BSQueryDlgTest, ReopeningShowsTheOldHitsReEvaluated)
 {
     BuildSmallCatalog();

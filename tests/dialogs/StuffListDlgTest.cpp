@@ -162,6 +162,18 @@ TEST_F(StuffListDlgTest, TreeGridAndButtonsFollowTheSelection)
     EXPECT_EQ(CCtrlMenumGlobalSetting::GetAttached(), CString("材质信息"));
 }
 
+// A material tree that cannot be read completely is reported, not shown as the catalog.
+TEST_F(StuffListDlgTest, AFailedTreeReadIsReported)
+{
+    ASSERT_TRUE(Db()->RunSql("drop table Timbering"));
+    CQvUiStuffListDlg dlg;
+    DialogScript script;
+    script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
+    bool readAtOpening = true;
+    Run(dlg, script, [&] { readAtOpening = dlg.m_bsDataAdmin.IsTimbNodesRead(); });
+    EXPECT_FALSE(readAtOpening);
+}
+
 TEST_F(StuffListDlgTest, DestructionRestoresTheMenuDefaults)
 {
     {

@@ -3,6 +3,7 @@
 
 #include "CQvUiBSViewPicDlg.h"
 #include "DialogResources.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
 
@@ -59,7 +60,7 @@ TEST_F(ViewPicDlgTest, SmallPictureGetsItsSizePlusFrameAndNoScrollBars)
     DialogScript script;
     View::tagViewMetrics m{};
     wxSize window, picture, natural;
-    bool hShown = true, vShown = true;
+    bool hShown = true, vShown = true, cornerShown = true;
     CString title;
     std::string shot;
     script.ExpectDialog(
@@ -73,6 +74,7 @@ TEST_F(ViewPicDlgTest, SmallPictureGetsItsSizePlusFrameAndNoScrollBars)
                 natural = dlg.GetPictureCtrl()->GetPicture().GetImageSize();
                 hShown = dlg.GetScrollBarCtrl(wxHORIZONTAL)->IsShown();
                 vShown = dlg.GetScrollBarCtrl(wxVERTICAL)->IsShown();
+                cornerShown = dlg.GetCornerCtrl()->IsShown();
                 title = dlg.GetWindowText();
                 shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiBSViewPicDlg");
                 ClickOn(dlg.GetPictureCtrl()); // a click on the picture closes the viewer
@@ -85,6 +87,7 @@ TEST_F(ViewPicDlgTest, SmallPictureGetsItsSizePlusFrameAndNoScrollBars)
     EXPECT_EQ(picture, wxSize(240 + 5 * b, 160 + 5 * b));
     EXPECT_FALSE(hShown);
     EXPECT_FALSE(vShown);
+    EXPECT_FALSE(cornerShown);
     EXPECT_EQ(title, CString("围护结构示例图片"));
     EXPECT_FALSE(shot.empty());
 }
@@ -177,6 +180,62 @@ TEST_F(ViewPicDlgTest, LargerThanScreenPictureFillsTheScreenAndScrolls)
     EXPECT_EQ(vSteps, (std::vector<int>{vl / 3, 2 * (vl / 3), vl - 1, 7}));
     EXPECT_EQ(picAfterScroll, wxPoint(-(hl / 6), -7));
     EXPECT_TRUE(openAfterF1);
+}
+
+// With both bars shown, the square between their ends is painted in the face colour
+// of the window, not left to show the picture scrolling under it; a click there
+// closes the viewer like any other click.
+TEST_F(ViewPicDlgTest, CornerBetweenTheScrollBarsIsPainted)
+{
+    const int sx = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    const int sy = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    const CString path = WriteJpeg("corner", sx + 200, sy + 200);
+    View dlg(path);
+    DialogScript script;
+    wxRect corner;
+    wxImage shot;
+    int result = 0;
+    script.ExpectDialog("picture viewer",
+                        RunModal(
+                            [&](wxDialog*)
+                            {
+                                const wxRect h = dlg.GetScrollBarCtrl(wxHORIZONTAL)->GetRect();
+                                const wxRect v = dlg.GetScrollBarCtrl(wxVERTICAL)->GetRect();
+                                corner = wxRect(wxPoint(v.x, h.y), wxSize(v.width, h.height));
+                                // Scrolled, so the picture under the corner is not at its origin
+                                // either.
+                                SendScroll(dlg.GetScrollBarCtrl(wxHORIZONTAL),
+                                           wxEVT_SCROLL_PAGEDOWN);
+                                SendScroll(dlg.GetScrollBarCtrl(wxVERTICAL), wxEVT_SCROLL_PAGEDOWN);
+                                const std::string file =
+                                    envcat::gui::SaveScreenshot(&dlg, "CQvUiBSViewPicDlg-scrolled");
+                                shot.LoadFile(Nerova::ToWx(file), wxBITMAP_TYPE_PNG);
+                                // Through the X server, as a user clicks.
+                                envcat::gui::ClickWindow(&dlg, corner.GetTopLeft() + wxPoint(2, 2));
+                                envcat::gui::WaitForInput(200);
+                                if (dlg.IsModal())
+                                    dlg.Close();
+                            }));
+    result = dlg.DoModal();
+    ASSERT_TRUE(shot.IsOk());
+    ASSERT_GT(corner.width, 0);
+    ASSERT_GT(corner.height, 0);
+    // The client area starts at the window's origin here (no frame without a window
+    // manager); the screenshot is of the whole window.
+    const wxPoint origin = dlg.GetClientAreaOrigin();
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    int wrong = 0;
+    for (int y = corner.y; y < corner.GetBottom() + 1; ++y)
+        for (int x = corner.x; x < corner.GetRight() + 1; ++x)
+        {
+            const int px = x + origin.x, py = y + origin.y;
+            if (shot.GetRed(px, py) != face.Red() || shot.GetGreen(px, py) != face.Green() ||
+                shot.GetBlue(px, py) != face.Blue())
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "of " << corner.width * corner.height << " corner pixels at " << corner.x
+                        << "," << corner.y;
+    EXPECT_EQ(result, 2) << "the click on the corner closed the viewer";
 }
 
 TEST(ViewPicScrollRule, StepsStopAtOneBelowTheLimit)

@@ -2,6 +2,8 @@
 // toolkit's message, Enter handling, Chinese stock labels, anchors and placement.
 
 #include "CQVDBGlobalSetting.h"
+#include "CQvUiReportControl.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
 #include "TestDialogs.h"
@@ -81,22 +83,29 @@ TEST_F(DialogBaseTest, OkWithATextThatIsNotANumberShowsTheMessageAndStaysOpen)
     CTestEditsDlg dlg;
     dlg.m_dValue = 4;
     DialogScript script;
-    bool openAfterFailedOk = false;
-    double valueAfterFailedOk = 0;
+    // Not a number, and the non-finite texts the C library would parse as one.
+    const char* const refused[] = {"1.5x", "inf", "nan", "-infinity"};
+    std::vector<CString> stillOpenWith;
+    std::vector<double> valuesAfterFailedOk;
     script.ExpectDialog("test dialog", RunModal(
                                            [&](wxDialog*)
                                            {
-                                               dlg.Edit("IDC_EDT_A")->ChangeValue("1.5x");
-                                               Click(&dlg, wxID_OK);
-                                               openAfterFailedOk = dlg.IsModal();
-                                               valueAfterFailedOk = dlg.m_dValue;
+                                               for (const char* text : refused)
+                                               {
+                                                   dlg.Edit("IDC_EDT_A")->ChangeValue(text);
+                                                   Click(&dlg, wxID_OK);
+                                                   if (dlg.IsModal())
+                                                       stillOpenWith.push_back(text);
+                                                   valuesAfterFailedOk.push_back(dlg.m_dValue);
+                                               }
                                                dlg.Edit("IDC_EDT_A")->ChangeValue("3");
                                                Click(&dlg, wxID_OK);
                                            }));
-    script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Plain);
+    for (size_t i = 0; i < std::size(refused); ++i)
+        script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Plain);
     EXPECT_EQ(dlg.DoModal(), 1);
-    EXPECT_TRUE(openAfterFailedOk);
-    EXPECT_DOUBLE_EQ(valueAfterFailedOk, 4);
+    EXPECT_EQ(stillOpenWith, std::vector<CString>(std::begin(refused), std::end(refused)));
+    EXPECT_EQ(valuesAfterFailedOk, std::vector<double>(std::size(refused), 4.0));
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 3);
 }
 
@@ -108,9 +117,11 @@ TEST(DialogNumberParse, WholeTextMustBeANumber)
         bool ok;
         double value;
     };
-    const Case cases[] = {{"1.5", true, 1.5}, {" 1.5\t", true, 1.5}, {"-2e3", true, -2000},
-                          {"", false, 0},     {"  ", false, 0},      {"1.5x", false, 0},
-                          {"abc", false, 0},  {"1,5", false, 0}};
+    const Case cases[] = {
+        {"1.5", true, 1.5}, {" 1.5\t", true, 1.5},     {"-2e3", true, -2000}, {"", false, 0},
+        {"  ", false, 0},   {"1.5x", false, 0},        {"abc", false, 0},     {"1,5", false, 0},
+        {"inf", false, 0},  {" -Infinity ", false, 0}, {"nan", false, 0},     {"NAN(1)", false, 0},
+        {"1e999", false, 0}};
     for (const Case& c : cases)
     {
         double v = 0;
@@ -143,6 +154,54 @@ TEST_F(DialogBaseTest, ConsumedEnterTransfersWithoutClosing)
     EXPECT_TRUE(openAfterEnter);
     EXPECT_EQ(dlg.m_nEnterConsumed, 1);
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 8.5);
+}
+
+// Typed and pressed through the X server: Enter in a single-line edit presses the
+// default button (OK) only while it is enabled; in a grid cell's editor it commits the
+// cell and leaves the dialog open.
+TEST_F(DialogBaseTest, EnterInASingleLineEditPressesTheEnabledDefaultButton)
+{
+    CTestEditsDlg dlg;
+    DialogScript script;
+    bool openWithOkDisabled = false, openAfterCellEnter = false;
+    CString cellAfterEnter;
+    script.ExpectDialog(
+        "test dialog", RunModal(
+                           [&](wxDialog*)
+                           {
+                               wxWindow* ok = dlg.FindWindow(wxID_OK);
+                               ASSERT_EQ(dlg.GetDefaultItem(), ok);
+                               ok->Disable();
+                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_NAME"));
+                               envcat::gui::TypeText("abc");
+                               envcat::gui::PressEnter();
+                               openWithOkDisabled = dlg.IsModal();
+                               ok->Enable();
+
+                               auto* grid = new CQvUiReportControl;
+                               ASSERT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
+                               grid->AddColumn("厚度(mm)", 80, true);
+                               grid->AddRow({"240"});
+                               grid->Populate();
+                               grid->AllowEdit(true);
+                               envcat::gui::PumpEvents();
+                               envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
+                               envcat::gui::PressEnter();
+                               openAfterCellEnter = dlg.IsModal();
+                               cellAfterEnter = grid->GetItemText(0, 0);
+
+                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
+                               envcat::gui::TypeText("6.5");
+                               envcat::gui::PressEnter();
+                               if (dlg.IsModal())
+                                   Click(&dlg, wxID_CANCEL);
+                           }));
+    EXPECT_EQ(dlg.DoModal(), 1) << "Enter in the value edit pressed OK";
+    EXPECT_TRUE(openWithOkDisabled);
+    EXPECT_TRUE(openAfterCellEnter);
+    EXPECT_EQ(cellAfterEnter, CString("370"));
+    EXPECT_DOUBLE_EQ(dlg.m_dValue, 6.5);
+    EXPECT_EQ(dlg.m_strName, CString("abc"));
 }
 
 TEST_F(DialogBaseTest, ResourceOverrideRestoresThePreviousSet)
