@@ -188,8 +188,8 @@ bool FillCatalog(Tavrel::CADODatabase* db, const CatalogShape& shape)
             for (int k = 0; k < count; ++k, ++made)
             {
                 const CatalogPlace place{c, t, k, made};
-                if (!writer.Construction(shape.codeName(place), type, ids,
-                                         shape.thicknesses(place), shape.coefficients))
+                if (!writer.Construction(shape.codeName(place), type, ids, shape.thicknesses(place),
+                                         shape.coefficients))
                     return false;
             }
         }
@@ -286,8 +286,7 @@ int FloorWalls(Tavrel::CADODatabase* db, const CString& joinAndWhere, const CStr
         Tavrel::ToText(row[4], t);
         structure.XzXsS = t;
         structure.MakeArray(materials);
-        FillAndCalculate(wall,
-                         BuildTimberingArray(structure, LayerIdentity::IdAndNameFirst),
+        FillAndCalculate(wall, BuildTimberingArray(structure, LayerIdentity::IdAndNameFirst),
                          coefficients, method);
         take(wall);
     }
