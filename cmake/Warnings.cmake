@@ -38,8 +38,10 @@ endfunction()
 # One GoogleTest binary per module. With ENGINES the binary runs once per engine
 # (ENVCAT_TEST_ENGINE set), labelled "db" for SQLite and "pg" for PostgreSQL.
 # Suites without a window may still draw sections (cairo, fontconfig), in process or in
-# the envcat they run.
-set(ENVCAT_TEST_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/cairo-lsan.supp")
+# the envcat they run; print_suppressions=0 because the CLI suite compares the
+# programs' stderr line by line.
+set(ENVCAT_TEST_LSAN
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/cairo-lsan.supp:print_suppressions=0")
 
 function(envcat_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})
