@@ -37,6 +37,10 @@ endfunction()
 # envcat_add_test(name SOURCES ... DEPS ... LABELS ... [ENGINES sqlite postgresql] [GUI])
 # One GoogleTest binary per module. With ENGINES the binary runs once per engine
 # (ENVCAT_TEST_ENGINE set), labelled "db" for SQLite and "pg" for PostgreSQL.
+# Suites without a window may still draw sections (cairo, fontconfig), in process or in
+# the envcat they run.
+set(ENVCAT_TEST_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/cairo-lsan.supp")
+
 function(envcat_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -54,7 +58,8 @@ function(envcat_add_test name)
             endif()
             add_test(NAME ${name}_${engine} COMMAND ${name})
             set_tests_properties(${name}_${engine} PROPERTIES
-                LABELS "${label};${ARG_LABELS}" ENVIRONMENT "ENVCAT_TEST_ENGINE=${engine}")
+                LABELS "${label};${ARG_LABELS}"
+                ENVIRONMENT "ENVCAT_TEST_ENGINE=${engine};${ENVCAT_TEST_LSAN}")
         endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name})
@@ -62,6 +67,8 @@ function(envcat_add_test name)
         if(ARG_GUI)
             set_tests_properties(${name} PROPERTIES ENVIRONMENT
                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp")
+        else()
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ENVCAT_TEST_LSAN}")
         endif()
     endif()
 endfunction()

@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -295,6 +296,9 @@ bool HostFrame::SaveScreenshot(wxWindow* window, const std::string& path)
         wxClientDC source(window);
         mem.Blit(0, 0, size.x, size.y, &source, 0, 0);
     }
+    // A failed save is reported by the false result; wx's own log box would wait for a
+    // hand that a headless run never gives.
+    wxLogNull quiet;
     return shot.ConvertToImage().SaveFile(Nerova::ToWx(path), wxBITMAP_TYPE_PNG);
 }
 } // namespace envcat::host

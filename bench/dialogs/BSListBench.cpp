@@ -8,11 +8,9 @@
 // in a schema of its own that it drops at exit). The browser window is created from its
 // template and initialised, not shown. Needs a display: run under xvfb-run -a.
 
-#include "ADODatabase.h"
+#include "BenchCatalog.h"
 #include "CQVBSDataAdmin.h"
-#include "CQVDBGlobalSetting.h"
 #include "CQvUiBSListDlg.h"
-#include "CatalogSchema.h"
 #include "DialogResources.h"
 #include "QVMessage.h"
 
@@ -22,12 +20,8 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -43,200 +37,71 @@ enum class Shape
     Catalog, // kCatalogCodes constructions in kCategories × kTypesPerCategory types
 };
 
-std::string TempDir()
-{
-    static const std::string dir = []
-    {
-        const std::string d = std::filesystem::temp_directory_path().string() +
-                              "/envcat-bench-dialogs-" + std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(d + "/envcat.ini");
-        std::atexit(
-            []
-            {
-                std::error_code ec;
-                std::filesystem::remove_all(TempDir(), ec);
-            });
-        return d;
-    }();
-    return dir;
-}
-
-const char* PgServer()
-{
-    const char* uri = std::getenv("ENVCAT_TEST_PG");
-    return (uri && *uri) ? uri : nullptr;
-}
-
-std::string PgSchema()
-{
-    return "bench_dialogs_" + std::to_string(getpid());
-}
-
-std::string PgUri(const std::string& suffix)
-{
-    const std::string server = PgServer();
-    const std::string schema = PgSchema() + suffix;
-    Tavrel::CADODatabase admin;
-    if (!admin.Open(server) || !admin.RunSql("drop schema if exists " + schema + " cascade") ||
-        !admin.RunSql("create schema " + schema))
-        return "";
-    static bool registered = false;
-    if (!registered)
-    {
-        registered = true;
-        std::atexit(
-            []
-            {
-                Tavrel::CADODatabase a;
-                if (PgServer() && a.Open(PgServer()))
-                {
-                    a.RunSql("drop schema if exists " + PgSchema() + "_type cascade");
-                    a.RunSql("drop schema if exists " + PgSchema() + "_catalog cascade");
-                }
-            });
-    }
-    const char sep = server.find('?') == std::string::npos ? '?' : '&';
-    return server + sep + "options=-csearch_path%3D" + schema;
-}
-
-int InsertId(Tavrel::CADODatabase* db, const CString& sql, const Tavrel::SqlParams& params)
-{
-    Tavrel::ResultSet rs;
-    int id = 0;
-    if (!db->Query(sql + " returning ID", params, rs) || rs.Rows() != 1 ||
-        !Tavrel::ToInt(rs.cells[0], id))
-        return 0;
-    return id;
-}
-
-bool Fill(Tavrel::CADODatabase* db, Shape shape)
-{
-    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-    const CString insCategory =
-        "insert into " + s->GetBSDaLeiTableName() + " (Name,OrderId) values (?,?)";
-    const CString insType =
-        "insert into " + s->GetBSTypeTableName() + " (Name,BSDLId) values (?,?)";
-    const CString insCode = "insert into " + s->GetBSCodeTableName() + " (Name,BSTId) values (?,?)";
-    const CString insComposition = "insert into " + s->GetBoundingStructureTableName() +
-                                   " (BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP) values (?,?,?,?,0)";
-    const CString insMaterialType =
-        "insert into " + s->GetTimberingTypeTableName() + " (Name) values (?)";
-    const CString insMaterial = "insert into " + s->GetTimberingTableName() +
-                                " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)";
-
-    Tavrel::CADOTransaction tx(db);
-    if (!tx.IsActive())
-        return false;
-    const int mt = InsertId(db, insMaterialType, {std::string("砌体")});
-    CString ids;
-    const double props[kLayers][3] = {{1700.0, 0.87, 1.05},
-                                      {1800.0, 0.81, 1.05},
-                                      {30.0, 0.042, 1.38},
-                                      {2500.0, 1.74, 0.92},
-                                      {1600.0, 0.76, 1.05}};
-    for (int l = 0; l < kLayers; ++l)
-    {
-        const int id =
-            InsertId(db, insMaterial,
-                     {FormatString("材料%d", l), mt, props[l][0], props[l][1], props[l][2]});
-        ids += (l ? "," : "") + std::to_string(id);
-    }
-    const int categories = shape == Shape::Type ? 1 : kCategories;
-    const int types = shape == Shape::Type ? 1 : kTypesPerCategory;
-    const int total = shape == Shape::Type ? kWallCount : kCatalogCodes;
-    int made = 0;
-    for (int c = 0; c < categories; ++c)
-    {
-        const int category = InsertId(db, insCategory, {FormatString("大类%d", c), c + 1});
-        for (int t = 0; t < types; ++t)
-        {
-            const int type = InsertId(db, insType, {FormatString("类型%d-%d", c, t), category});
-            // Spread the constructions evenly over the types.
-            const int index = c * types + t;
-            const int count = (total * (index + 1)) / (categories * types) - made;
-            for (int k = 0; k < count; ++k, ++made)
-            {
-                const int code = InsertId(db, insCode, {FormatString("构造%05d", made), type});
-                const CString thick = FormatString("20.00,%d.00,%d.00,200.00,20.00",
-                                                   120 + made % 5 * 60, 30 + made % 7 * 10);
-                if (!code ||
-                    !db->RunSql(insComposition, {code, std::string(ids), std::string(thick),
-                                                 std::string("1.00,1.00,1.20,1.00,1.00")}))
-                    return false;
-            }
-        }
-    }
-    return made == total && tx.Commit() != 0;
-}
-
+// The catalog of that shape (masonry walls), made once per process and opened as the
+// settings' catalog database. Empty on success, else why not.
 std::string OpenCatalog(Tavrel::Engine engine, Shape shape)
 {
-    static std::map<std::pair<int, int>, std::string> made;
-    const auto key = std::make_pair(static_cast<int>(engine), static_cast<int>(shape));
-    CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-    TempDir();
-    auto it = made.find(key);
-    if (it != made.end())
-        return s->OpenDatabase(it->second) ? "" : std::string(s->GetLastError());
-    const char* suffix = shape == Shape::Type ? "_type" : "_catalog";
-    std::string uri;
-    if (engine == Tavrel::Engine::PostgreSQL)
-    {
-        if (!PgServer())
-            return "ENVCAT_TEST_PG is not set";
-        uri = PgUri(suffix);
-        if (uri.empty())
-            return "cannot create a schema on the ENVCAT_TEST_PG server";
-    }
-    else
-    {
-        uri = "sqlite:" + TempDir() + "/catalog" + suffix + ".db";
-    }
-    if (!s->OpenDatabase(uri))
-        return std::string(s->GetLastError());
-    CString error;
-    if (!envcat::CreateSchema(s->GetLoadParamDatabase(), error))
-        return std::string(error);
-    if (!Fill(s->GetLoadParamDatabase(), shape))
-        return "filling the catalog failed: " +
-               std::string(s->GetLoadParamDatabase()->GetLastError());
-    made[key] = uri;
-    return "";
+    using namespace envcat::bench;
+    const bool one = shape == Shape::Type;
+    return envcat::bench::OpenCatalog(
+        engine, one ? "dialogs_type" : "dialogs_catalog",
+        [one](Tavrel::CADODatabase* db)
+        {
+            return FillCatalog(db,
+                               one ? MasonryWalls(1, 1, kWallCount)
+                                   : MasonryWalls(kCategories, kTypesPerCategory, kCatalogCodes));
+        });
 }
 
-// A construction of the first type that has one (the first type of the first category).
-int FirstCodeOf(CQVBSDataAdmin& admin, CQVBSType& type)
+// Opens the catalog of that shape and gives the first construction of its first type,
+// `type` naming that type; 0, with the state skipped, when there is none.
+int OpenAnchor(benchmark::State& state, Tavrel::Engine engine, Shape shape, CQVBSDataAdmin& admin,
+               CQVBSType& type)
 {
+    const std::string error = OpenCatalog(engine, shape);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return 0;
+    }
     type.ID = admin.GetBSNodes(1)->Children.at(0)->Children.at(0)->Id;
     CQVArray<CQVWallData> walls;
     admin.GetBSCodeCWallDataAry(type, walls, false, CQVCrXs());
+    if (walls.IsEmpty())
+        state.SkipWithError("the first type has no construction");
     return walls.IsEmpty() ? 0 : walls[0].BSCId;
 }
 
-// The browser, created from its template and initialised (as DoModal does before the
-// modal loop), opened on `code`.
-std::unique_ptr<CQvUiBSListDlg> OpenBrowser(int code)
+// The browser on the catalog of that shape, created from its template and initialised
+// (as DoModal does before the modal loop), opened on the first construction of the
+// first type (`code`); null, with the state skipped, when it cannot be.
+std::unique_ptr<CQvUiBSListDlg> OpenBrowser(benchmark::State& state, Tavrel::Engine engine,
+                                            Shape shape, int* code = nullptr)
 {
+    CQVBSDataAdmin admin;
+    CQVBSType type;
+    const int anchor = OpenAnchor(state, engine, shape, admin, type);
+    if (!anchor)
+        return nullptr;
     auto dlg = std::make_unique<CQvUiBSListDlg>();
     CQVContextResourceOverride resources(Nerova::GetDialogsResourceModule());
     if (!dlg->CreateFromTemplate())
+    {
+        state.SkipWithError("the browser's template did not load");
         return nullptr;
-    dlg->m_bsCode.ID = code;
+    }
+    dlg->m_bsCode.ID = anchor;
     dlg->OnInitDialog();
+    if (code)
+        *code = anchor;
     return dlg;
 }
 
 void Keystroke(benchmark::State& state, Tavrel::Engine engine)
 {
-    const std::string error = OpenCatalog(engine, Shape::Type);
-    if (!error.empty())
-        return state.SkipWithError(error.c_str());
-    CQVBSDataAdmin admin;
-    CQVBSType type;
-    const std::unique_ptr<CQvUiBSListDlg> dlg = OpenBrowser(FirstCodeOf(admin, type));
+    const std::unique_ptr<CQvUiBSListDlg> dlg = OpenBrowser(state, engine, Shape::Type);
     if (!dlg)
-        return state.SkipWithError("the browser's template did not load");
+        return;
     // Two texts in turn, as typing changes the text; each is one text event.
     const wxString texts[] = {"19.5", "19"};
     int i = 0;
@@ -249,12 +114,10 @@ void Keystroke(benchmark::State& state, Tavrel::Engine engine)
 
 void KeystrokeFloor(benchmark::State& state, Tavrel::Engine engine)
 {
-    const std::string error = OpenCatalog(engine, Shape::Type);
-    if (!error.empty())
-        return state.SkipWithError(error.c_str());
     CQVBSDataAdmin admin;
     CQVBSType type;
-    FirstCodeOf(admin, type);
+    if (!OpenAnchor(state, engine, Shape::Type, admin, type))
+        return;
     CQVCrXs crXs;
     CQVArray<CQVWallData> walls;
     int i = 0;
@@ -270,15 +133,10 @@ void KeystrokeFloor(benchmark::State& state, Tavrel::Engine engine)
 
 void Opening(benchmark::State& state, Tavrel::Engine engine)
 {
-    const std::string error = OpenCatalog(engine, Shape::Catalog);
-    if (!error.empty())
-        return state.SkipWithError(error.c_str());
-    CQVBSDataAdmin admin;
-    CQVBSType type;
-    const int code = FirstCodeOf(admin, type);
-    const std::unique_ptr<CQvUiBSListDlg> dlg = OpenBrowser(code);
+    int code = 0;
+    const std::unique_ptr<CQvUiBSListDlg> dlg = OpenBrowser(state, engine, Shape::Catalog, &code);
     if (!dlg)
-        return state.SkipWithError("the browser's template did not load");
+        return;
     for (auto _ : state)
     {
         dlg->m_bsCode.ID = code;
@@ -293,12 +151,11 @@ void Opening(benchmark::State& state, Tavrel::Engine engine)
 // anchored type's walls.
 void OpeningFloor(benchmark::State& state, Tavrel::Engine engine)
 {
-    const std::string error = OpenCatalog(engine, Shape::Catalog);
-    if (!error.empty())
-        return state.SkipWithError(error.c_str());
     CQVBSDataAdmin admin;
     CQVBSType type;
-    const int code = FirstCodeOf(admin, type);
+    const int code = OpenAnchor(state, engine, Shape::Catalog, admin, type);
+    if (!code)
+        return;
     CQVArray<CQVWallData> walls;
     const CQVCrXs crXs;
     size_t types = 0;

@@ -10,26 +10,15 @@ using namespace envcat::drawing;
 
 namespace
 {
-SectionLayer Layer(const char* name, const char* type, double mm, double lambda, double a = 1.0)
-{
-    SectionLayer l;
-    l.Material = name;
-    l.MaterialType = type;
-    l.ThickMm = mm;
-    l.Conductivity = lambda;
-    l.XzXs = a;
-    return l;
-}
-
 // A five-layer insulated wall with one thin layer (break mark) and long names.
 SectionInput Wall()
 {
     SectionInput in;
-    in.Layers = {Layer("水泥砂浆", "砂浆和砌体", 20, 0.93),
-                 Layer("挤塑聚苯板(XPS)", "热绝缘材料", 50, 0.030, 1.1),
-                 Layer("沥青油毡、油毡纸", "其他材料", 4, 0.17),
-                 Layer("重砂浆砌筑粘土砖砌体", "砂浆和砌体", 240, 0.81),
-                 Layer("石灰水泥砂浆(混合砂浆)", "砂浆和砌体", 20, 0.87)};
+    in.Layers = {SectionLayer{"水泥砂浆", "砂浆和砌体", 20, 1.0, 0.93},
+                 SectionLayer{"挤塑聚苯板(XPS)", "热绝缘材料", 50, 1.1, 0.030},
+                 SectionLayer{"沥青油毡、油毡纸", "其他材料", 4, 1.0, 0.17},
+                 SectionLayer{"重砂浆砌筑粘土砖砌体", "砂浆和砌体", 240, 1.0, 0.81},
+                 SectionLayer{"石灰水泥砂浆(混合砂浆)", "砂浆和砌体", 20, 1.0, 0.87}};
     in.WinterU = 0.52;
     in.SummerU = 0.51;
     in.Attenuation = 25.3;
@@ -72,7 +61,7 @@ void BM_Hatch(benchmark::State& state)
     const char* types[] = {"混凝土",   "砂浆和砌体",           "热绝缘材料", "木材、建筑板材",
                            "松散材料", "空气间层与玻璃(当量)", "其他材料",   ""};
     SectionInput in = Wall();
-    in.Layers = {Layer("x", types[state.range(0)], 300, 1.0)};
+    in.Layers = {SectionLayer{"x", types[state.range(0)], 300, 1.0, 1.0}};
     for (auto _ : state)
         benchmark::DoNotOptimize(RenderImage(in, 800, 496));
 }

@@ -18,26 +18,15 @@ using namespace envcat::drawing;
 
 namespace
 {
-SectionLayer Layer(const char* name, const char* type, double mm, double lambda, double a = 1.0)
-{
-    SectionLayer l;
-    l.Material = name;
-    l.MaterialType = type;
-    l.ThickMm = mm;
-    l.Conductivity = lambda;
-    l.XzXs = a;
-    return l;
-}
-
 // The insulated 370 brick wall of the thermal notes, outer face first, with the
 // printed surface resistances Ri 0.11 and Re 0.04 m²·K/W.
 SectionInput BrickWall()
 {
     SectionInput in;
-    in.Layers = {Layer("水泥砂浆", "砂浆和砌体", 20, 0.93),
-                 Layer("聚苯乙烯泡沫塑料", "热绝缘材料", 80, 0.039, 1.2),
-                 Layer("重砂浆砌筑粘土砖砌体", "砂浆和砌体", 370, 0.57),
-                 Layer("水泥砂浆", "砂浆和砌体", 20, 0.93)};
+    in.Layers = {SectionLayer{"水泥砂浆", "砂浆和砌体", 20, 1.0, 0.93},
+                 SectionLayer{"聚苯乙烯泡沫塑料", "热绝缘材料", 80, 1.2, 0.039},
+                 SectionLayer{"重砂浆砌筑粘土砖砌体", "砂浆和砌体", 370, 1.0, 0.57},
+                 SectionLayer{"水泥砂浆", "砂浆和砌体", 20, 1.0, 0.93}};
     in.AlphaInner = 1.0 / 0.11;
     in.AlphaOuterWinter = 1.0 / 0.04;
     // R0 = 0.11 + 0.02/0.93 + 0.08/(0.039·1.2) + 0.37/0.57 + 0.02/0.93 + 0.04
@@ -107,7 +96,7 @@ TEST(SectionLayoutTest, InterfaceTemperaturesMatchTheHandCalculation)
 TEST(SectionLayoutTest, ThinLayerIsDrawnAtTheMinimumWidthWithABreakMark)
 {
     SectionInput in = BrickWall();
-    in.Layers.insert(in.Layers.begin() + 1, Layer("聚乙烯薄膜", "其他材料", 0.1, 0.4));
+    in.Layers.insert(in.Layers.begin() + 1, SectionLayer{"聚乙烯薄膜", "其他材料", 0.1, 1.0, 0.4});
     const SectionLayout L = LayoutSection(in, 800, 500);
     ASSERT_EQ(L.Layers.size(), 5u);
     EXPECT_TRUE(L.Layers[1].Broken);
@@ -156,7 +145,8 @@ TEST(SectionLayoutTest, TextsDoNotOverlapAtLargeAndSmallSizes)
     for (double width : {1000.0, 800.0, 400.0, 300.0})
     {
         SectionInput in = BrickWall();
-        in.Layers.insert(in.Layers.begin() + 1, Layer("聚乙烯薄膜", "其他材料", 0.1, 0.4));
+        in.Layers.insert(in.Layers.begin() + 1,
+                         SectionLayer{"聚乙烯薄膜", "其他材料", 0.1, 1.0, 0.4});
         const SectionLayout L = LayoutSection(in, width, width * 0.62);
         const auto texts = L.AllTexts();
         for (std::size_t i = 0; i < texts.size(); ++i)
