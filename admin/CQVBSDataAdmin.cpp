@@ -10,6 +10,8 @@
 
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -537,26 +539,41 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
             entry.second.MakeArray(materials);
     }
 
-    const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
+    // The constructions first, then each type's walls made in place in an array of
+    // their number: a wall carries its layers and their materials, and copying 200 of
+    // them (and again on every growth of the array) cost as much as evaluating them.
+    std::vector<CQVBSCode> codes;
+    codes.reserve(static_cast<size_t>(rs.RowCount()));
+    std::map<int, int> perType; // BSTId → number of walls
     do
     {
-        CQVWallData wall;
         code.Init();
         if (!code.MakeObjectFromRS(rs))
         {
             result = 0;
             continue;
         }
-        wall.Name = code.Name;
-        wall.BSCId = code.ID;
-        const auto found = structures.find(code.ID);
-        const CQVBoundingStructure structure =
-            found != structures.end() ? found->second : CQVBoundingStructure();
+        codes.push_back(code);
+        ++perType[code.BSTId];
+    } while (rs.NextRow());
+    for (const auto& entry : perType)
+        walls[entry.first].SetSize(entry.second);
+
+    const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
+    const envcat::SurfaceCoefficients coefficients = envcat::SurfaceCoefficients::FromCrXs(crXs);
+    const CQVBoundingStructure none;
+    std::map<int, int> filled; // BSTId → walls made so far
+    for (const CQVBSCode& c : codes)
+    {
+        CQVWallData& wall = walls[c.BSTId][filled[c.BSTId]++];
+        wall.Name = c.Name;
+        wall.BSCId = c.ID;
+        const auto found = structures.find(c.ID);
+        const CQVBoundingStructure& structure = found != structures.end() ? found->second : none;
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
         if (bCal) // the same filling and Cal order as every evaluation
-            envcat::FillAndCalculate(wall, layers, envcat::SurfaceCoefficients::FromCrXs(crXs),
-                                     method);
+            envcat::FillAndCalculate(wall, layers, coefficients, method);
         else
         {
             wall.SetTimbering(layers, false);
@@ -565,8 +582,7 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
         // No composition row (or none could be read): damaged data, not a wall.
         if (found == structures.end())
             MarkUndefined(wall);
-        walls[code.BSTId].Add(wall);
-    } while (rs.NextRow());
+    }
     return result;
 }
 
@@ -579,7 +595,7 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
     const int result = ReadWalls(false, type.ID, byType, bCal, crXs);
     const auto found = byType.find(type.ID);
     if (found != byType.end())
-        walls = found->second;
+        walls = std::move(found->second);
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "CQVBoundingStructureData.h"
 
 #include "CQVTimbering.h"
-#include "DisplayText.h"
 
 #include <climits>
 #include <cstdlib>
@@ -25,12 +24,31 @@ double ListDouble(const CString& piece)
     return std::strtod(piece.c_str(), nullptr);
 }
 
+// Calls take with each comma-separated piece of text, as Nerova::SplitString cuts it
+// (nothing for an empty text, every piece kept, empty ones too). One buffer serves
+// every piece: the lists are read for every wall of a refresh, and a list of strings
+// per text cost more than the numbers themselves. Each piece is parsed on its own, so
+// a number never runs on past its comma.
+template <class Take> void ForEachPiece(const CString& text, Take take)
+{
+    if (text.empty())
+        return;
+    CString piece;
+    std::string::size_type start = 0;
+    for (;;)
+    {
+        const std::string::size_type at = text.find(',', start);
+        piece.assign(text, start, at == std::string::npos ? std::string::npos : at - start);
+        take(piece);
+        if (at == std::string::npos)
+            break;
+        start = at + 1;
+    }
+}
+
 void SplitNumbers(const CString& text, CQVArray<double>& out)
 {
-    CQVArray<CString> pieces;
-    Nerova::SplitString(text, pieces, ',');
-    for (const CString& piece : pieces)
-        out.Add(ListDouble(piece));
+    ForEachPiece(text, [&](const CString& piece) { out.Add(ListDouble(piece)); });
 }
 } // namespace
 
@@ -55,10 +73,7 @@ void CQVBoundingStructureData::Init()
 std::vector<int> CQVBoundingStructureData::ListIds(const CString& tIdS)
 {
     std::vector<int> ids;
-    CQVArray<CString> pieces;
-    Nerova::SplitString(tIdS, pieces, ',');
-    for (const CString& piece : pieces)
-        ids.push_back(ListInt(piece));
+    ForEachPiece(tIdS, [&](const CString& piece) { ids.push_back(ListInt(piece)); });
     return ids;
 }
 
