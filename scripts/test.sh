@@ -16,4 +16,6 @@ export ENVCAT_TEST_PG
 export ENVCAT_REQUIRE_DISPLAY=1
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# No suite takes minutes; one that hangs (a window waiting for a hand) fails after ten
+# instead of holding the run.
+ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
