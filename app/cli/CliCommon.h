@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,12 @@ void OpenCatalog(const std::string& uri, OpenMode mode = OpenMode::Existing);
 // page that are not UTF-8: those are replaced by U+FFFD and stderr says so once.
 std::string DumpJson(const nlohmann::json& j, int indent);
 std::string DumpJson(const nlohmann::ordered_json& j, int indent);
+
+// A result for JSON output: the number, or null when it is undefined (NaN or infinite).
+template <class Json = nlohmann::ordered_json> Json NumberOrNull(double v)
+{
+    return std::isfinite(v) ? Json(v) : Json(nullptr);
+}
 
 // Joins a multi-line message (libpq's, say) into one line.
 std::string OneLine(const std::string& text);

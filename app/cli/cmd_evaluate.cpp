@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,11 +16,6 @@
 
 namespace
 {
-nlohmann::ordered_json NumberOrNull(double v)
-{
-    return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-}
-
 void PrintJson(const CQVWallData& wall)
 {
     const QVTheory::tagQVWALLCHARACTER& w = wall.WallCharacter;
@@ -31,12 +25,12 @@ void PrintJson(const CQVWallData& wall)
         out["id"] = wall.BSCId;
         out["name"] = std::string(wall.Name);
     }
-    out["summer_u"] = NumberOrNull(w.CrXs);
-    out["winter_u"] = NumberOrNull(wall.DjCrXs);
-    out["inner_u"] = NumberOrNull(wall.NCrXs);
-    out["attenuation"] = NumberOrNull(w.CrSj);
-    out["delay_h"] = NumberOrNull(w.CrYc);
-    out["thermal_inertia"] = NumberOrNull(w.D);
+    out["summer_u"] = cli::NumberOrNull(w.CrXs);
+    out["winter_u"] = cli::NumberOrNull(wall.DjCrXs);
+    out["inner_u"] = cli::NumberOrNull(wall.NCrXs);
+    out["attenuation"] = cli::NumberOrNull(w.CrSj);
+    out["delay_h"] = cli::NumberOrNull(w.CrYc);
+    out["thermal_inertia"] = cli::NumberOrNull(w.D);
     std::cout << cli::DumpJson(out, -1) << "\n";
 }
 

@@ -11,16 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 
 namespace
 {
-nlohmann::json Number(double v)
-{
-    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json();
-}
+// The list is built as plain JSON objects.
+constexpr auto Number = &cli::NumberOrNull<nlohmann::json>;
 } // namespace
 
 int RunList(const std::vector<std::string>& argv)

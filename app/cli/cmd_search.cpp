@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,11 +15,6 @@ namespace
 {
 // The six kinds the search dialog offers, at their category positions.
 const char* const kKinds[] = {"外墙", "内墙", "屋面", "楼板", "门", "窗"};
-
-nlohmann::ordered_json NumberOrNull(double v)
-{
-    return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-}
 } // namespace
 
 int RunSearch(const std::vector<std::string>& argv)
@@ -86,9 +80,9 @@ int RunSearch(const std::vector<std::string>& argv)
             o["category"] = std::string(r[1]);
             o["type"] = std::string(r[2]);
             o["name"] = std::string(r[3]);
-            o["summer_u"] = NumberOrNull(hit.SummerU);
-            o["attenuation"] = NumberOrNull(hit.Attenuation);
-            o["delay_h"] = NumberOrNull(hit.DelayH);
+            o["summer_u"] = cli::NumberOrNull(hit.SummerU);
+            o["attenuation"] = cli::NumberOrNull(hit.Attenuation);
+            o["delay_h"] = cli::NumberOrNull(hit.DelayH);
             o["id"] = hit.CodeId;
             out.push_back(o);
         }
