@@ -42,6 +42,8 @@ endfunction()
 # programs' stderr line by line.
 set(ENVCAT_TEST_LSAN
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/cairo-lsan.supp:print_suppressions=0")
+# Programs that load wx and GTK: their process-lifetime allocations.
+set(ENVCAT_GUI_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp")
 
 function(envcat_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})
@@ -67,8 +69,7 @@ function(envcat_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
         if(ARG_GUI)
-            set_tests_properties(${name} PROPERTIES ENVIRONMENT
-                "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp")
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ENVCAT_GUI_LSAN}")
         else()
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ENVCAT_TEST_LSAN}")
         endif()

@@ -17,5 +17,5 @@ foreach(mode find_package pkg-config)
             -DMODE=${mode} -DGENERATOR=${CMAKE_GENERATOR} "-DCXX_FLAGS=${consumer_flags}"
             -P ${CMAKE_CURRENT_LIST_DIR}/run_consumer.cmake)
     set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install
-        LABELS unit ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp")
+        LABELS unit ENVIRONMENT "${ENVCAT_GUI_LSAN}")
 endforeach()
