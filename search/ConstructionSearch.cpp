@@ -62,13 +62,9 @@ void ConstructionSearch::PlanScan(const std::vector<tagBSNode*>& categories)
     m_bScanPlanned = true;
 }
 
-void ConstructionSearch::InitCalculate(tagBSNode* root)
+void ConstructionSearch::Scan(const std::vector<tagBSNode*>& categories)
 {
-    ClearHits();
-    m_bReadFailed = false;
-    if (!root)
-        return;
-    PlanScan(root->Children);
+    PlanScan(categories);
     const ScanEnd scanEnd(m_bScanPlanned);
     // One snapshot for the whole scan: every query sees the same catalog.
     Tavrel::CADOReadSnapshot snapshot(
@@ -78,7 +74,7 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
         m_bReadFailed = true;
         return;
     }
-    for (tagBSNode* category : root->Children)
+    for (tagBSNode* category : categories)
     {
         m_bsCategory.Init();
         if (!m_bsCategory.ReadData(category->Id, nullptr))
@@ -92,28 +88,21 @@ void ConstructionSearch::InitCalculate(tagBSNode* root)
     }
 }
 
+void ConstructionSearch::InitCalculate(tagBSNode* root)
+{
+    ClearHits();
+    m_bReadFailed = false;
+    if (root)
+        Scan(root->Children);
+}
+
 void ConstructionSearch::Calculate(tagBSNode* root, int index)
 {
     ClearHits();
     m_bReadFailed = false;
     if (!root || index < 0 || index >= static_cast<int>(root->Children.size()))
         return;
-    tagBSNode* category = root->Children[static_cast<size_t>(index)];
-    PlanScan({category});
-    const ScanEnd scanEnd(m_bScanPlanned);
-    Tavrel::CADOReadSnapshot snapshot(
-        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
-    if (!snapshot.IsActive())
-    {
-        m_bReadFailed = true;
-        return;
-    }
-    m_bsCategory.Init();
-    if (!m_bsCategory.ReadData(category->Id, nullptr))
-        m_bReadFailed = true;
-    NewCalulate(category);
-    if (m_bReadFailed)
-        ClearHits();
+    Scan({root->Children[static_cast<size_t>(index)]});
 }
 
 void ConstructionSearch::NewCalulate(tagBSNode* category)

@@ -98,6 +98,8 @@ private:
     void ShowRows();
     // Starts the progress count of a search over these categories.
     void PlanScan(const std::vector<tagBSNode*>& categories);
+    // Searches these categories in one snapshot; a failed read clears the hits.
+    void Scan(const std::vector<tagBSNode*>& categories);
 
     // Grows past any count: positions stay consecutive.
     std::vector<SearchHit> m_hits;

@@ -231,6 +231,56 @@ struct CADODatabase::Impl
         lastError = what;
         return 0;
     }
+
+    // Runs f; an exception becomes a failure whose reason is kept.
+    template <class F> int Guard(F&& f)
+    {
+        try
+        {
+            return f();
+        }
+        catch (const std::exception& e)
+        {
+            return Fail(e.what());
+        }
+    }
+
+    // Opens a transaction; a read-only one sees one snapshot of the catalog.
+    int Begin(bool readOnly)
+    {
+        if (!session)
+            return Fail("no database is open");
+        if (inTransaction)
+            return Fail("a transaction is already open");
+        return Guard(
+            [&]
+            {
+                if (readOnly && engine == Engine::PostgreSQL)
+                    *session << "begin transaction isolation level repeatable read, read only";
+                else
+                    session->begin();
+                inTransaction = true;
+                savepoints = 0;
+                return 1;
+            });
+    }
+
+    // Ends savepoint level and every deeper one, undoing their work first when asked.
+    int EndSavepoint(int level, bool undo)
+    {
+        if (!session || !inTransaction || level < 1 || level > savepoints)
+            return Fail("no such savepoint");
+        return Guard(
+            [&]
+            {
+                const std::string name = "envcat_sp" + std::to_string(level);
+                if (undo)
+                    *session << "rollback to savepoint " + name;
+                *session << "release savepoint " + name;
+                savepoints = level - 1;
+                return 1;
+            });
+    }
 };
 
 CADODatabase::CADODatabase() : m_impl(std::make_unique<Impl>()) {}
@@ -364,19 +414,16 @@ int CADODatabase::RunSql(const CString& sql)
     Impl& d = *m_impl;
     if (!d.session)
         return d.Fail("no database is open");
-    try
-    {
-        // Schema changes make prepared statements stale.
-        d.cache.clear();
-        if (d.native)
-            d.native->Clear();
-        *d.session << sql;
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return d.Guard(
+        [&]
+        {
+            // Schema changes make prepared statements stale.
+            d.cache.clear();
+            if (d.native)
+                d.native->Clear();
+            *d.session << sql;
+            return 1;
+        });
 }
 
 int CADODatabase::RunSql(const CString& sql, const SqlParams& params)
@@ -445,45 +492,12 @@ int CADODatabase::Query(const CString& sql, const SqlParams& params, ResultSet& 
 
 int CADODatabase::BeginTrans()
 {
-    Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
-    if (d.inTransaction)
-        return d.Fail("a transaction is already open");
-    try
-    {
-        d.session->begin();
-        d.inTransaction = true;
-        d.savepoints = 0;
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return m_impl->Begin(false);
 }
 
 int CADODatabase::BeginReadTrans()
 {
-    Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
-    if (d.inTransaction)
-        return d.Fail("a transaction is already open");
-    try
-    {
-        if (d.engine == Engine::PostgreSQL)
-            *d.session << "begin transaction isolation level repeatable read, read only";
-        else
-            d.session->begin();
-        d.inTransaction = true;
-        d.savepoints = 0;
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return m_impl->Begin(true);
 }
 
 int CADODatabase::BeginSavepoint()
@@ -491,51 +505,22 @@ int CADODatabase::BeginSavepoint()
     Impl& d = *m_impl;
     if (!d.session || !d.inTransaction)
         return d.Fail("no transaction is open");
-    try
-    {
-        *d.session << "savepoint envcat_sp" + std::to_string(d.savepoints + 1);
-        return ++d.savepoints;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return d.Guard(
+        [&]
+        {
+            *d.session << "savepoint envcat_sp" + std::to_string(d.savepoints + 1);
+            return ++d.savepoints;
+        });
 }
 
 int CADODatabase::ReleaseSavepoint(int level)
 {
-    Impl& d = *m_impl;
-    if (!d.session || !d.inTransaction || level < 1 || level > d.savepoints)
-        return d.Fail("no such savepoint");
-    try
-    {
-        *d.session << "release savepoint envcat_sp" + std::to_string(level);
-        d.savepoints = level - 1;
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return m_impl->EndSavepoint(level, false);
 }
 
 int CADODatabase::RollbackToSavepoint(int level)
 {
-    Impl& d = *m_impl;
-    if (!d.session || !d.inTransaction || level < 1 || level > d.savepoints)
-        return d.Fail("no such savepoint");
-    try
-    {
-        const std::string name = "envcat_sp" + std::to_string(level);
-        *d.session << "rollback to savepoint " + name;
-        *d.session << "release savepoint " + name;
-        d.savepoints = level - 1;
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return m_impl->EndSavepoint(level, true);
 }
 
 int CADODatabase::CommitTrans()
@@ -570,15 +555,12 @@ int CADODatabase::RollbackTrans()
         return d.Fail("no transaction is open");
     d.inTransaction = false;
     d.savepoints = 0;
-    try
-    {
-        d.session->rollback();
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        return d.Fail(e.what());
-    }
+    return d.Guard(
+        [&]
+        {
+            d.session->rollback();
+            return 1;
+        });
 }
 
 bool CADODatabase::InTransaction() const
