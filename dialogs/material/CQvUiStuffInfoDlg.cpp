@@ -96,65 +96,49 @@ void CQvUiStuffInfoDlg::OnOK()
         return;
     if (!CheckData())
         return;
-
-    if (m_nMode == ModeAdd)
-    {
-        const Nerova::DBStatusCode typeStatus = m_timbType.AddIfNotExist(nullptr, 1);
-        if (typeStatus == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-        if (typeStatus == Nerova::DBStatusAdded)
-            m_bCatalogChanged = 1;
-        m_timb.TTId = m_timbType.ID;
-        const Nerova::DBStatusCode status = m_timb.AddIfNotExist(nullptr, 1);
-        if (status == Nerova::DBStatusExist)
-        {
-            Nerova::ShowMessage(
-                FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
-                MessageIcon::Exclamation);
-            m_grid->FocusItem(m_items.name);
-            return;
-        }
-        if (status == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-    }
-    else if (m_nMode == ModeModify)
-    {
-        const CQVTimberingType keptType = m_timbType;
-        const CQVTimbering keptTimb = m_timb;
-        const Nerova::DBStatusCode typeStatus = m_timbType.UpdateIfNoOther(nullptr, 1);
-        if (typeStatus == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-        if (typeStatus == Nerova::DBStatusUpdated)
-            m_bCatalogChanged = 1;
-        m_timb.TTId = m_timbType.ID;
-        const Nerova::DBStatusCode status = m_timb.UpdateIfNoOther(nullptr, 1);
-        if (status == Nerova::DBStatusExist)
-        {
-            Nerova::ShowMessage(
-                FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
-                MessageIcon::Exclamation);
-            m_grid->FocusItem(m_items.name);
-            m_timbType = keptType;
-            m_timb = keptTimb;
-            return;
-        }
-        if (status == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-    }
+    if ((m_nMode == ModeAdd || m_nMode == ModeModify) && !SaveRecords())
+        return;
     m_bCatalogChanged = 1;
     EndDialog(Nerova::IDOK);
+}
+
+bool CQvUiStuffInfoDlg::SaveRecords()
+{
+    const bool add = m_nMode == ModeAdd;
+    // A change whose material name is taken goes back to these entries.
+    const CQVTimberingType keptType = m_timbType;
+    const CQVTimbering keptTimb = m_timb;
+    const Nerova::DBStatusCode typeStatus =
+        add ? m_timbType.AddIfNotExist(nullptr, 1) : m_timbType.UpdateIfNoOther(nullptr, 1);
+    if (typeStatus == Nerova::DBStatusFailed)
+    {
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        return false;
+    }
+    if (typeStatus == (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
+        m_bCatalogChanged = 1;
+    m_timb.TTId = m_timbType.ID;
+    const Nerova::DBStatusCode status =
+        add ? m_timb.AddIfNotExist(nullptr, 1) : m_timb.UpdateIfNoOther(nullptr, 1);
+    if (status == Nerova::DBStatusExist)
+    {
+        Nerova::ShowMessage(
+            FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
+            MessageIcon::Exclamation);
+        m_grid->FocusItem(m_items.name);
+        if (!add)
+        {
+            m_timbType = keptType;
+            m_timb = keptTimb;
+        }
+        return false;
+    }
+    if (status == Nerova::DBStatusFailed)
+    {
+        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        return false;
+    }
+    return true;
 }
 
 void CQvUiStuffInfoDlg::OnCancel()

@@ -44,6 +44,9 @@ private:
     void DrawUI();
     void ShowUIData();
     bool CheckData();
+    // Writes the type, then the material in it (added or changed by m_nMode). False
+    // when the save stopped; the message was shown.
+    bool SaveRecords();
 
     envcat::material::MaterialGrid m_items;
 };

@@ -165,10 +165,7 @@ void SwitchOffHandlers(wxWindow* window)
     for (wxWindow* child : window->GetChildren())
         SwitchOffHandlers(child);
 }
-} // namespace
 
-namespace
-{
 // A resource set holding one template with style flags added: the dialog is created
 // with them, and the shared template stays as it is for other dialogs made from it.
 // One set per (resource set, template, flags), kept for the process.

@@ -8,8 +8,8 @@
 // A text typed into an item's in-place editor reaches the item (and its bound string)
 // only when it is committed: Enter, moving to another item, or CommitPendingEdit. Every
 // handler that reads items (OK, save, checks) calls CommitPendingEdit first, so the
-// value on screen is the value used. A number item refuses a text that is not a whole
-// number with the host message "请输入一个数。" and keeps its old value.
+// value on screen is the value used. A number item refuses a text that is not a number
+// as a whole with the host message "请输入一个数。" and keeps its old value.
 
 #include "CString.h"
 
@@ -44,8 +44,9 @@ public:
     CQvUiNumberProperty(const wxString& label, const wxString& name, double value,
                         const CString& format);
     wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-    // A typed text must be a whole number (blanks at the ends allowed); anything else is
-    // refused aloud by the grid instead of being dropped without a word.
+    // A typed text must be a number as a whole, decimals allowed (blanks at the ends
+    // too); anything else is refused aloud by the grid instead of being dropped without
+    // a word.
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     const CString& GetFormat() const { return m_format; }
 

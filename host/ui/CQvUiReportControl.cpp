@@ -19,7 +19,6 @@ class CQvUiReportTable : public wxGridTableBase
 public:
     struct Column
     {
-        CString caption;
         int width;
         bool editable;
         wxString label; // the caption broken into lines that fit the width
@@ -185,7 +184,7 @@ int CQvUiReportControl::AddColumn(const CString& caption, int widthPx, bool bEdi
     const wxFont font = GetLabelFont();
     const wxString label =
         WrapCaption(Nerova::ToWx(caption), widthPx - kHeaderMargin, this, font, &lines);
-    m_table->m_cols.push_back({caption, widthPx, bEditable, label});
+    m_table->m_cols.push_back({widthPx, bEditable, label});
     wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_COLS_APPENDED, 1);
     ProcessTableMessage(msg);
     const int col = GetColumnCount() - 1;

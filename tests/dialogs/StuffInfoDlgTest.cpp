@@ -50,6 +50,14 @@ protected:
         envcat_test::Click(dlg.GetOKButton());
     }
 
+    // Sets the editor up to change the reinforced concrete of the concrete type.
+    void EditReinforcedConcrete(CQvUiStuffInfoDlg& dlg) const
+    {
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+        dlg.m_timbType = ReadType(m_concrete);
+        dlg.m_timb = ReadMaterial("钢筋混凝土");
+    }
+
     // Runs the editor; `act` runs inside its modal loop and the dialog is cancelled
     // afterwards if `act` left it open.
     static int Run(CQvUiStuffInfoDlg& dlg, DialogScript& script, const std::function<void()>& act)
@@ -70,7 +78,7 @@ protected:
 TEST_F(StuffInfoDlgTest, AddWithNewTypeInsertsTypeThenTrimmedMaterial)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = 1;
+    dlg.m_nMode = CQvUiStuffInfoDlg::ModeAdd;
     DialogScript script;
     CString title, okLabel;
     const int result =
@@ -102,7 +110,7 @@ TEST_F(StuffInfoDlgTest, AddWithNewTypeInsertsTypeThenTrimmedMaterial)
 TEST_F(StuffInfoDlgTest, AddToExistingTypeTakesItsId)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = 1;
+    dlg.m_nMode = CQvUiStuffInfoDlg::ModeAdd;
     DialogScript script;
     EXPECT_EQ(Run(dlg, script,
                   [&] {
@@ -126,7 +134,7 @@ TEST_F(StuffInfoDlgTest, AddOfTakenNameNamesTheOtherTypeAndKeepsANewType)
     {
         SCOPED_TRACE(c.type);
         CQvUiStuffInfoDlg dlg;
-        dlg.m_nMode = 1;
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeAdd;
         DialogScript script;
         wxPGProperty* selected = nullptr;
         const int result =
@@ -164,15 +172,12 @@ TEST_F(StuffInfoDlgTest, BlankNamesAreRefusedAndTheItemSelected)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
-        for (int mode : {1, 2})
+        for (int mode : {CQvUiStuffInfoDlg::ModeAdd, CQvUiStuffInfoDlg::ModeModify})
         {
             CQvUiStuffInfoDlg dlg;
             dlg.m_nMode = mode;
-            if (mode == 2)
-            {
-                dlg.m_timbType = ReadType(m_concrete);
-                dlg.m_timb = ReadMaterial("钢筋混凝土");
-            }
+            if (mode == CQvUiStuffInfoDlg::ModeModify)
+                EditReinforcedConcrete(dlg);
             DialogScript script;
             wxPGProperty* selected = nullptr;
             const int result = Run(dlg, script,
@@ -195,9 +200,7 @@ TEST_F(StuffInfoDlgTest, BlankNamesAreRefusedAndTheItemSelected)
 TEST_F(StuffInfoDlgTest, ModifyToAnExistingTypeMovesTheMaterial)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = 2;
-    dlg.m_timbType = ReadType(m_concrete);
-    dlg.m_timb = ReadMaterial("钢筋混凝土");
+    EditReinforcedConcrete(dlg);
     DialogScript script;
     CString title, okLabel, shownDrXs;
     const int result =
@@ -226,9 +229,7 @@ TEST_F(StuffInfoDlgTest, ModifyToAnExistingTypeMovesTheMaterial)
 TEST_F(StuffInfoDlgTest, ModifyWithAFreeTypeNameRenamesTheType)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = 2;
-    dlg.m_timbType = ReadType(m_concrete);
-    dlg.m_timb = ReadMaterial("钢筋混凝土");
+    EditReinforcedConcrete(dlg);
     DialogScript script;
     EXPECT_EQ(Run(dlg, script,
                   [&] {
@@ -254,9 +255,7 @@ TEST_F(StuffInfoDlgTest, ModifyToATakenNameRestoresBothRecords)
     {
         SCOPED_TRACE(c.type);
         CQvUiStuffInfoDlg dlg;
-        dlg.m_nMode = 2;
-        dlg.m_timbType = ReadType(m_concrete);
-        dlg.m_timb = ReadMaterial("钢筋混凝土");
+        EditReinforcedConcrete(dlg);
         DialogScript script;
         CQVTimberingType typeAfterOK;
         CQVTimbering timbAfterOK;
@@ -296,9 +295,7 @@ TEST_F(StuffInfoDlgTest, ModifyToATakenNameRestoresBothRecords)
 TEST_F(StuffInfoDlgTest, ModifyWithoutChangeClosesAsChanged)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = 2;
-    dlg.m_timbType = ReadType(m_concrete);
-    dlg.m_timb = ReadMaterial("钢筋混凝土");
+    EditReinforcedConcrete(dlg);
     DialogScript script;
     EXPECT_EQ(Run(dlg, script,
                   [&] {
@@ -312,9 +309,7 @@ TEST_F(StuffInfoDlgTest, ModifyWithoutChangeClosesAsChanged)
 TEST_F(StuffInfoDlgTest, Screenshot)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = 2;
-    dlg.m_timbType = ReadType(m_concrete);
-    dlg.m_timb = ReadMaterial("钢筋混凝土");
+    EditReinforcedConcrete(dlg);
     DialogScript script;
     std::string shot;
     Run(dlg, script, [&] { shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiStuffInfoDlg"); });
@@ -328,9 +323,7 @@ TEST_F(StuffInfoDlgTest, TypedValuesReachTheDatabaseWithoutEnter)
     namespace gui = envcat::gui;
     {
         CQvUiStuffInfoDlg dlg;
-        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
-        dlg.m_timbType = ReadType(m_concrete);
-        dlg.m_timb = ReadMaterial("钢筋混凝土");
+        EditReinforcedConcrete(dlg);
         DialogScript script;
         EXPECT_EQ(Run(dlg, script,
                       [&]
@@ -368,9 +361,7 @@ TEST_F(StuffInfoDlgTest, TypedValuesReachTheDatabaseWithoutEnter)
 TEST_F(StuffInfoDlgTest, TypedTextThatIsNotANumberKeepsTheDialogOpen)
 {
     CQvUiStuffInfoDlg dlg;
-    dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
-    dlg.m_timbType = ReadType(m_concrete);
-    dlg.m_timb = ReadMaterial("钢筋混凝土");
+    EditReinforcedConcrete(dlg);
     DialogScript script;
     bool stillOpen = false;
     Run(dlg, script,

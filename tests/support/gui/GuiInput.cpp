@@ -51,6 +51,24 @@ void MoveTo(const wxPoint& screen)
     WaitForInput(50);
 }
 
+enum class Press
+{
+    Left,
+    Right,
+    Double
+};
+
+// Moves the pointer to a screen point, presses there and waits for the events.
+void PressAt(const wxPoint& screen, Press press)
+{
+    MoveTo(screen);
+    if (press == Press::Double)
+        Sim()->MouseDblClick(wxMOUSE_BTN_LEFT);
+    else
+        Sim()->MouseClick(press == Press::Right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
+    WaitForInput();
+}
+
 // The centre of a grid cell in screen coordinates (the cell is scrolled into view).
 wxPoint GridCellPoint(wxGrid* grid, int row, int col)
 {
@@ -78,29 +96,20 @@ void WaitForInput(int ms)
 
 void ClickWindow(wxWindow* window, const wxPoint& client)
 {
-    if (!Ready(window))
-        return;
-    MoveTo(ScreenPoint(window, client));
-    Sim()->MouseClick(wxMOUSE_BTN_LEFT);
-    WaitForInput();
+    if (Ready(window))
+        PressAt(ScreenPoint(window, client), Press::Left);
 }
 
 void RightClickWindow(wxWindow* window, const wxPoint& client)
 {
-    if (!Ready(window))
-        return;
-    MoveTo(ScreenPoint(window, client));
-    Sim()->MouseClick(wxMOUSE_BTN_RIGHT);
-    WaitForInput();
+    if (Ready(window))
+        PressAt(ScreenPoint(window, client), Press::Right);
 }
 
 void DoubleClickWindow(wxWindow* window, const wxPoint& client)
 {
-    if (!Ready(window))
-        return;
-    MoveTo(ScreenPoint(window, client));
-    Sim()->MouseDblClick(wxMOUSE_BTN_LEFT);
-    WaitForInput();
+    if (Ready(window))
+        PressAt(ScreenPoint(window, client), Press::Double);
 }
 
 void ClickButton(wxButton* button)
@@ -113,20 +122,14 @@ void ClickButton(wxButton* button)
 
 void ClickGridCell(wxGrid* grid, int row, int col)
 {
-    if (!Ready(grid))
-        return;
-    MoveTo(GridCellPoint(grid, row, col));
-    Sim()->MouseClick(wxMOUSE_BTN_LEFT);
-    WaitForInput();
+    if (Ready(grid))
+        PressAt(GridCellPoint(grid, row, col), Press::Left);
 }
 
 void RightClickGridCell(wxGrid* grid, int row, int col)
 {
-    if (!Ready(grid))
-        return;
-    MoveTo(GridCellPoint(grid, row, col));
-    Sim()->MouseClick(wxMOUSE_BTN_RIGHT);
-    WaitForInput();
+    if (Ready(grid))
+        PressAt(GridCellPoint(grid, row, col), Press::Right);
 }
 
 void TypeIntoGridCell(wxGrid* grid, int row, int col, const char* text)
@@ -153,9 +156,7 @@ void ClickPropertyValue(wxPropertyGrid* grid, wxPGProperty* item)
         return;
     ASSERT_NE(item, nullptr);
     const wxRect value = PropertyValueRect(grid, item);
-    MoveTo(wxPoint(value.x + 20, value.y + value.height / 2));
-    Sim()->MouseClick(wxMOUSE_BTN_LEFT);
-    WaitForInput();
+    PressAt(wxPoint(value.x + 20, value.y + value.height / 2), Press::Left);
 }
 
 void TypeText(const char* text, bool bReplace)
