@@ -344,17 +344,18 @@ envcat::SurfaceCoefficients CQvUiBSInfoDlg::GetSurfaceCoefficients() const
     return c;
 }
 
-void CQvUiBSInfoDlg::CurrectHouDu()
+std::vector<envcat::LayerGridRow> CQvUiBSInfoDlg::CurrectHouDu()
 {
     std::vector<envcat::LayerGridRow> rows = GetGridLayers();
     if (!envcat::CurrectHouDu(rows))
-        return;
+        return rows;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i)
     {
         if (rows[i].ThickText != m_gridTimbOfBS->GetItemText(i, posThick))
             m_gridTimbOfBS->SetItemText(i, posThick, rows[i].ThickText);
     }
     m_gridTimbOfBS->Populate();
+    return rows;
 }
 
 void CQvUiBSInfoDlg::CalculateCRXS()
@@ -362,8 +363,7 @@ void CQvUiBSInfoDlg::CalculateCRXS()
     if (!m_gridTimbOfBS)
         return;
     CommitPendingEdits();
-    CurrectHouDu();
-    const std::vector<envcat::LayerRow> rows = envcat::LayerRowsFromGrid(GetGridLayers());
+    const std::vector<envcat::LayerRow> rows = envcat::LayerRowsFromGrid(CurrectHouDu());
     CQVWallData& wall = m_sectionWall;
     wall = CQVWallData();
     const envcat::EvaluationResults r =
@@ -665,9 +665,10 @@ void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
 {
     if (FileExists(path))
         m_stcDemoBmp->Load(path);
-    else
+    else if (!m_stcDemoBmp->GetPicturePath().empty())
+        // A file was shown: the drawing of the current layers replaces it. Without a
+        // file the control already holds that drawing from the last evaluation.
         envcat::ShowSectionPicture(m_stcDemoBmp, m_sectionWall, &m_sectionMaterialIds);
-    m_stcDemoBmp->Refresh();
 }
 
 void CQvUiBSInfoDlg::OnBtnSelectdemobmp()

@@ -135,7 +135,9 @@ protected:
     void _InitTimbTree(CQVBSDataAdmin::tagTimbNode* node, const wxTreeItemId& parent);
     void ShowDemoBMP(CQVBSType& type, CQVBSCode& code);
     void ShowDemoBMP(const CString& path);
-    void CurrectHouDu();
+    // Sets every negative thickness of the grid to "0" and hands back the layers as the
+    // grid then holds them.
+    std::vector<envcat::LayerGridRow> CurrectHouDu();
 
 private:
     void BindHandlers();

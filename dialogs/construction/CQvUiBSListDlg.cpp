@@ -557,7 +557,6 @@ void CQvUiBSListDlg::UpdateActionUI()
 void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
 {
     m_stcDemoBmp->FreePicture();
-    m_stcDemoBmp->Refresh();
     if (code.BSTId == 0)
         return;
     for (const CString& path :

@@ -185,16 +185,9 @@ void CQvUiBSQueryDlg::Init()
 
 void CQvUiBSQueryDlg::OnCheckStyle()
 {
-    if (m_checkStyle->IsChecked())
-    {
-        m_comboStyle->Enable(true);
-        m_nTypeCheck = 1;
-    }
-    else
-    {
-        m_comboStyle->Enable(false);
-        m_nTypeCheck = 0;
-    }
+    const bool oneKind = m_checkStyle->IsChecked();
+    m_comboStyle->Enable(oneKind);
+    m_nTypeCheck = oneKind ? 1 : 0;
     m_btnQuery->Enable(true);
 }
 

@@ -55,6 +55,18 @@ bool Exists(const CString& path)
     return std::filesystem::exists(std::filesystem::path(std::string(path)));
 }
 
+// A handler for a dialog that must be of type D: any other is a failure and is
+// cancelled; D is answered with what `body` gives for it.
+template <class D, class Body> envcat::gui::DialogScript::DialogHandler As(Body body)
+{
+    return [body](wxDialog* d) -> int
+    {
+        auto* typed = dynamic_cast<D*>(d);
+        EXPECT_NE(typed, nullptr);
+        return typed ? body(*typed) : wxID_CANCEL;
+    };
+}
+
 void Click(wxButton* button)
 {
     ASSERT_NE(button, nullptr);
@@ -794,19 +806,15 @@ TEST_F(BSListDlgTest, ContextMenuReachesTheHandlersWithTheButtonsDisabled)
             EXPECT_TRUE(menu.SendCommand(ID_QVMENU_DELETE));
             // Add opens the editor on the current type.
             script.ExpectDialog("construction editor",
-                                [&](wxDialog* d)
-                                {
-                                    auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
-                                    EXPECT_NE(editor, nullptr);
-                                    if (editor)
+                                As<CQvUiBSInfoDlg>(
+                                    [&](CQvUiBSInfoDlg& editor)
                                     {
-                                        EXPECT_EQ(editor->m_nMode, CQvUiBSInfoDlg::modeAdd);
-                                        EXPECT_EQ(editor->m_bsType.ID, m_brick);
-                                        EXPECT_EQ(editor->m_bsCategory.ID, m_walls);
-                                        EXPECT_EQ(editor->m_bsCode.ID, 0);
-                                    }
-                                    return wxID_CANCEL;
-                                });
+                                        EXPECT_EQ(editor.m_nMode, CQvUiBSInfoDlg::modeAdd);
+                                        EXPECT_EQ(editor.m_bsType.ID, m_brick);
+                                        EXPECT_EQ(editor.m_bsCategory.ID, m_walls);
+                                        EXPECT_EQ(editor.m_bsCode.ID, 0);
+                                        return wxID_CANCEL;
+                                    }));
             EXPECT_TRUE(menu.SendCommand(ID_QVMENU_ADD));
         });
     EXPECT_TRUE(TypeExists(m_brick));
@@ -822,24 +830,21 @@ TEST_F(BSListDlgTest, AddTakesTheSavedConstructionBack)
         [&]
         {
             script.ExpectDialog("construction editor",
-                                [&](wxDialog* d)
-                                {
-                                    auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
-                                    EXPECT_NE(editor, nullptr);
-                                    if (!editor)
-                                        return wxID_CANCEL;
-                                    EXPECT_EQ(editor->m_nMode, CQvUiBSInfoDlg::modeAdd);
-                                    EXPECT_EQ(editor->m_bsCode.ID, m_b370);
-                                    EXPECT_EQ(editor->m_boundingStructure.BSCId, m_b370);
-                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetDjWHrXs(), 23.0);
-                                    // What a save of a new construction leaves behind.
-                                    const int id = envcat_test::CatalogBuilder(Db()).Wall(
-                                        "新屋面", m_flat, m_mortar, 30);
-                                    editor->m_bsCode.ReadData(id, nullptr);
-                                    editor->m_bsType.ReadData(m_flat, nullptr);
-                                    editor->m_bCatalogChanged = 1;
-                                    return wxID_OK;
-                                });
+                                As<CQvUiBSInfoDlg>(
+                                    [&](CQvUiBSInfoDlg& editor)
+                                    {
+                                        EXPECT_EQ(editor.m_nMode, CQvUiBSInfoDlg::modeAdd);
+                                        EXPECT_EQ(editor.m_bsCode.ID, m_b370);
+                                        EXPECT_EQ(editor.m_boundingStructure.BSCId, m_b370);
+                                        EXPECT_DOUBLE_EQ(editor.m_crXs.GetDjWHrXs(), 23.0);
+                                        // What a save of a new construction leaves behind.
+                                        const int id = envcat_test::CatalogBuilder(Db()).Wall(
+                                            "新屋面", m_flat, m_mortar, 30);
+                                        editor.m_bsCode.ReadData(id, nullptr);
+                                        editor.m_bsType.ReadData(m_flat, nullptr);
+                                        editor.m_bCatalogChanged = 1;
+                                        return wxID_OK;
+                                    }));
             Click(dlg.GetAddButton());
             EXPECT_EQ(Selected(dlg), CString("平屋面"));
             EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
@@ -864,20 +869,17 @@ TEST_F(BSListDlgTest, DoubleClickModifiesTheRowWithTheTypedCoefficients)
             dlg.GetEdtHrxsWbmDj()->SetValue("x");
             dlg.GetEdtHrxsNbm()->SetValue("7.5");
             script.ExpectDialog("construction editor",
-                                [&](wxDialog* d)
-                                {
-                                    auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
-                                    EXPECT_NE(editor, nullptr);
-                                    if (!editor)
+                                As<CQvUiBSInfoDlg>(
+                                    [&](CQvUiBSInfoDlg& editor)
+                                    {
+                                        EXPECT_EQ(editor.m_nMode, CQvUiBSInfoDlg::modeModify);
+                                        EXPECT_EQ(editor.m_bsCode.ID, m_b120);
+                                        EXPECT_EQ(editor.m_boundingStructure.BSCId, m_b120);
+                                        EXPECT_DOUBLE_EQ(editor.m_crXs.GetNHrXs(), 7.5);
+                                        EXPECT_DOUBLE_EQ(editor.m_crXs.GetDjWHrXs(), 0.0);
+                                        EXPECT_DOUBLE_EQ(editor.m_crXs.GetWHrXs(), 19.0);
                                         return wxID_CANCEL;
-                                    EXPECT_EQ(editor->m_nMode, CQvUiBSInfoDlg::modeModify);
-                                    EXPECT_EQ(editor->m_bsCode.ID, m_b120);
-                                    EXPECT_EQ(editor->m_boundingStructure.BSCId, m_b120);
-                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetNHrXs(), 7.5);
-                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetDjWHrXs(), 0.0);
-                                    EXPECT_DOUBLE_EQ(editor->m_crXs.GetWHrXs(), 19.0);
-                                    return wxID_CANCEL;
-                                });
+                                    }));
             dlg.OnBSNameDbClk(2);
             EXPECT_EQ(dlg.m_bsCode.ID, m_b120);
             EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 2);
@@ -936,33 +938,24 @@ TEST_F(BSListDlgTest, MaterialBrowserOpensPlainAndOnALayersMaterial)
     Run(dlg, script,
         [&]
         {
-            script.ExpectDialog("material browser",
-                                [&](wxDialog* d)
-                                {
-                                    auto* materials = dynamic_cast<CQvUiStuffListDlg*>(d);
-                                    EXPECT_NE(materials, nullptr);
-                                    if (materials)
-                                    {
-                                        EXPECT_EQ(materials->m_timb.ID, 0);
-                                    }
-                                    return wxID_CANCEL;
-                                });
+            script.ExpectDialog("material browser", As<CQvUiStuffListDlg>(
+                                                        [&](CQvUiStuffListDlg& materials)
+                                                        {
+                                                            EXPECT_EQ(materials.m_timb.ID, 0);
+                                                            return wxID_CANCEL;
+                                                        }));
             Click(dlg.GetTimbButton());
             script.ExpectDialog("material browser",
-                                [&](wxDialog* d)
-                                {
-                                    auto* materials = dynamic_cast<CQvUiStuffListDlg*>(d);
-                                    EXPECT_NE(materials, nullptr);
-                                    if (materials)
+                                As<CQvUiStuffListDlg>(
+                                    [&](CQvUiStuffListDlg& materials)
                                     {
-                                        EXPECT_EQ(materials->m_timb.ID, m_lime);
-                                        EXPECT_EQ(materials->m_timb.GetStuffName(),
+                                        EXPECT_EQ(materials.m_timb.ID, m_lime);
+                                        EXPECT_EQ(materials.m_timb.GetStuffName(),
                                                   CString("石灰砂浆"));
-                                        EXPECT_EQ(materials->m_timbType.ID, materials->m_timb.TTId);
-                                        EXPECT_EQ(materials->m_timbType.Name, CString("测试"));
-                                    }
-                                    return wxID_CANCEL;
-                                });
+                                        EXPECT_EQ(materials.m_timbType.ID, materials.m_timb.TTId);
+                                        EXPECT_EQ(materials.m_timbType.Name, CString("测试"));
+                                        return wxID_CANCEL;
+                                    }));
             dlg.OnBSTimbDbClk(2);
             dlg.OnBSTimbDbClk(-1); // no row: nothing opens
             dlg.OnBSTimbDbClk(3);
@@ -999,17 +992,12 @@ TEST_F(BSListDlgTest, PictureClickOpensTheViewerOnTheFirstExistingPictureOrTheDr
             EXPECT_EQ(drawnSize.x, 1000);
             EXPECT_FALSE(Exists(shown)) << shown;
             WriteJpeg(TypePicture("砖墙"), 60);
-            script.ExpectDialog("picture viewer",
-                                [&](wxDialog* d)
-                                {
-                                    auto* viewer = dynamic_cast<CQvUiBSViewPicDlg*>(d);
-                                    EXPECT_NE(viewer, nullptr);
-                                    if (viewer)
-                                    {
-                                        shown = viewer->m_strPicPath;
-                                    }
-                                    return wxID_CANCEL;
-                                });
+            script.ExpectDialog("picture viewer", As<CQvUiBSViewPicDlg>(
+                                                      [&](CQvUiBSViewPicDlg& viewer)
+                                                      {
+                                                          shown = viewer.m_strPicPath;
+                                                          return wxID_CANCEL;
+                                                      }));
             dlg.OnStnClickedStcdemobmp();
             EXPECT_EQ(shown, TypePicture("砖墙"));
             WriteJpeg(OwnPicture("砖墙", "砖墙370"), 60);
