@@ -29,8 +29,9 @@ cairo_t* MeasureContext()
     return context.get();
 }
 
-TextItem MakeText(const std::string& text, double x, double baseline, double size,
-                  bool bold = false)
+// A text whose width is already measured.
+TextItem PlacedText(const std::string& text, double x, double baseline, double size, bool bold,
+                    double width)
 {
     TextItem item;
     item.Text = text;
@@ -39,14 +40,20 @@ TextItem MakeText(const std::string& text, double x, double baseline, double siz
     item.Size = size;
     item.Bold = bold;
     // Ascent and descent of the CJK face are about 0.88 and 0.12 of the size.
-    item.Bounds = {x, baseline - 0.88 * size, TextWidth(text, size, bold), size};
+    item.Bounds = {x, baseline - 0.88 * size, width, size};
     return item;
 }
 
-TextItem CenteredText(const std::string& text, double cx, double baseline, double size,
-                      bool bold = false)
+TextItem MakeText(const std::string& text, double x, double baseline, double size,
+                  bool bold = false)
 {
-    return MakeText(text, cx - TextWidth(text, size, bold) / 2.0, baseline, size, bold);
+    return PlacedText(text, x, baseline, size, bold, TextWidth(text, size, bold));
+}
+
+TextItem CenteredText(const std::string& text, double width, double cx, double baseline,
+                      double size)
+{
+    return PlacedText(text, cx - width / 2.0, baseline, size, false, width);
 }
 
 std::string ThicknessText(double mm)
@@ -154,7 +161,6 @@ std::string FormatNumber(double value, int decimals)
 SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heightPx)
 {
     SectionLayout out;
-    out.Width = widthPx;
     const double fs = std::clamp(widthPx / 60.0, 10.0, 14.0);
     const double tfs = fs * 0.9; // temperatures, scale
     out.FontSize = fs;
@@ -165,11 +171,18 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     const std::size_t n = in.Layers.size();
     out.MinLayerWidth = std::max(6.0, std::round(fs * 0.7));
 
-    std::vector<std::string> names, thicks;
+    // Each layer's texts and their widths, measured once: the plan below tries several
+    // wall positions with the same texts.
+    std::vector<std::string> names, thicks, leaderTexts;
+    std::vector<double> nameW, thickW, leaderW;
     for (const auto& layer : in.Layers)
     {
         names.push_back(layer.Material.empty() ? std::string("(未命名材料)") : layer.Material);
         thicks.push_back(ThicknessText(layer.ThickMm));
+        leaderTexts.push_back(names.back() + "  " + thicks.back());
+        nameW.push_back(TextWidth(names.back(), fs));
+        thickW.push_back(TextWidth(thicks.back(), fs));
+        leaderW.push_back(TextWidth(leaderTexts.back(), fs));
     }
 
     // Horizontal plan. A label that does not fit inside its layer hangs on a leader line
@@ -198,12 +211,10 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
             for (std::size_t i = 0; i < n; ++i)
             {
                 const double room = widths[i] - 6.0;
-                inside[i] = TextWidth(names[i], fs) <= room && TextWidth(thicks[i], fs) <= room;
+                inside[i] = nameW[i] <= room && thickW[i] <= room;
                 const double centreOffset = x - wallX0 + widths[i] / 2.0;
                 if (!inside[i])
-                    need =
-                        std::max(need, margin * 0.5 + TextWidth(names[i] + "  " + thicks[i], fs) +
-                                           gap + 3.0 - centreOffset);
+                    need = std::max(need, margin * 0.5 + leaderW[i] + gap + 3.0 - centreOffset);
                 x += widths[i];
             }
             labelsFit = need <= W * 0.6;
@@ -245,7 +256,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     // Interface temperature labels, each in the first row where it keeps clear of the
     // label before it.
     std::vector<int> tempRow;
-    std::vector<double> tempLeft;
+    std::vector<double> tempLeft, tempW;
+    std::vector<std::string> tempTexts;
     int tempRows = 1;
     if (valid)
     {
@@ -258,7 +270,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         std::vector<double> rowRight;
         for (std::size_t i = 0; i <= n; ++i)
         {
-            const double w = TextWidth(TemperatureText(out.InterfaceC[i]), tfs);
+            tempTexts.push_back(TemperatureText(out.InterfaceC[i]));
+            const double w = TextWidth(tempTexts.back(), tfs);
             const double left = std::clamp(xs[i] - w / 2.0, margin * 0.5, W - margin * 0.5 - w);
             std::size_t r = 0;
             while (r < rowRight.size() && left < rowRight[r] + fs * 0.4)
@@ -268,6 +281,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
             rowRight[r] = left + w;
             tempRow.push_back(static_cast<int>(r));
             tempLeft.push_back(left);
+            tempW.push_back(w);
         }
         tempRows = static_cast<int>(rowRight.size());
     }
@@ -292,8 +306,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         if (outerX + outerW + fs > innerX)
             innerBaseline += lineH;
     }
-    out.Faces.push_back(MakeText(outerFace, outerX, facesBaseline, fs, true));
-    out.Faces.push_back(MakeText(innerFace, innerX, innerBaseline, fs, true));
+    out.Faces.push_back(PlacedText(outerFace, outerX, facesBaseline, fs, true, outerW));
+    out.Faces.push_back(PlacedText(innerFace, innerX, innerBaseline, fs, true, innerW));
     const double tempRowsTop = innerBaseline + lineH * 0.6;
     const double wallTop = tempRowsTop + tempRows * lineH + fs * 0.5;
     const int leaderRows = static_cast<int>(std::count(inside.begin(), inside.end(), false));
@@ -316,18 +330,17 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         if (inside[i])
         {
             const double base = wallBottom - fs * 0.6;
-            box.Label.push_back(CenteredText(names[i], cx, base - lineH, fs));
-            box.Label.push_back(CenteredText(thicks[i], cx, base, fs));
+            box.Label.push_back(CenteredText(names[i], nameW[i], cx, base - lineH, fs));
+            box.Label.push_back(CenteredText(thicks[i], thickW[i], cx, base, fs));
         }
         else
         {
             const double y = wallBottom + fs * 0.8 + row * lineH + lineH * 0.5;
             const double end = cx - gap;
-            const std::string text = names[i] + "  " + thicks[i];
-            const double w = TextWidth(text, fs);
             box.Leader = {{cx, wallBottom}, {cx, y}, {end, y}};
-            box.Label.push_back(
-                MakeText(text, std::max(end - 3.0 - w, margin * 0.5), y + fs * 0.35, fs));
+            box.Label.push_back(PlacedText(leaderTexts[i],
+                                           std::max(end - 3.0 - leaderW[i], margin * 0.5),
+                                           y + fs * 0.35, fs, false, leaderW[i]));
             ++row;
         }
         out.Layers.push_back(box);
@@ -355,7 +368,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
             // Row 0 sits just above the wall, later rows further up.
             const double baseline = tempRowsTop + (tempRows - 1 - tempRow[i]) * lineH + tfs;
             out.TemperatureLabels.push_back(
-                MakeText(TemperatureText(out.InterfaceC[i]), tempLeft[i], baseline, tfs));
+                PlacedText(tempTexts[i], tempLeft[i], baseline, tfs, false, tempW[i]));
             out.TemperatureLabelLinks.push_back({xs[i], baseline + fs * 0.25});
             out.TemperatureLabelLinks.push_back({xs[i], yOf(out.InterfaceC[i])});
         }
@@ -374,11 +387,14 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
         {
             std::string note = "薄于 " + FormatNumber(out.MinLayerWidth / out.PxPerMm, 1) +
                                " mm 的层按最小宽度绘制（折断线），不按比例";
-            if (TextWidth(note, tfs) > W - margin - wallX0)
+            double noteW = TextWidth(note, tfs);
+            if (noteW > W - margin - wallX0)
+            {
                 note = "折断线：该层按最小宽度绘制";
-            out.ScaleTexts.push_back(MakeText(note,
-                                              std::min(wallX0, W - margin - TextWidth(note, tfs)),
-                                              y + lineH + tfs * 0.35, tfs));
+                noteW = TextWidth(note, tfs);
+            }
+            out.ScaleTexts.push_back(PlacedText(note, std::min(wallX0, W - margin - noteW),
+                                                y + lineH + tfs * 0.35, tfs, false, noteW));
         }
     }
     else
@@ -393,9 +409,10 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
                                  "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
                                  " h   D " + FormatNumber(in.D, 2);
     const std::string oneLine = kText + "   " + restText;
-    if (TextWidth(oneLine, fs, true) <= W - 2 * margin)
+    const double oneLineW = TextWidth(oneLine, fs, true);
+    if (oneLineW <= W - 2 * margin)
     {
-        out.Caption.push_back(MakeText(oneLine, margin, y + fs, fs, true));
+        out.Caption.push_back(PlacedText(oneLine, margin, y + fs, fs, true, oneLineW));
     }
     else
     {

@@ -19,7 +19,6 @@ namespace envcat::drawing
 namespace
 {
 constexpr Rgb kInk{0.15, 0.15, 0.15};
-constexpr Rgb kGrey{0.55, 0.55, 0.55};
 constexpr Rgb kWhite{1.0, 1.0, 1.0};
 constexpr Rgb kProfile{0.80, 0.10, 0.10};
 constexpr Rgb kAirInside{1.0, 0.96, 0.92};
@@ -149,16 +148,15 @@ bool FormatOfPath(const std::string& path, SectionFormat& format)
     return true;
 }
 
-std::string RenderSvg(const SectionInput& input, double widthPx, double heightPx)
+namespace
 {
-    const SectionLayout layout = LayoutSection(input, widthPx, heightPx);
+std::string SvgOf(const SectionLayout& layout)
+{
     SvgPainter painter(layout.Width, layout.Height);
     PaintSection(layout, painter);
     return painter.Finish();
 }
 
-namespace
-{
 // An opaque image surface with the drawing; null on failure.
 cairo_surface_t* PaintImage(const SectionLayout& layout)
 {
@@ -178,6 +176,11 @@ cairo_surface_t* PaintImage(const SectionLayout& layout)
     return surface;
 }
 } // namespace
+
+std::string RenderSvg(const SectionInput& input, double widthPx, double heightPx)
+{
+    return SvgOf(LayoutSection(input, widthPx, heightPx));
+}
 
 SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
 {
@@ -206,10 +209,8 @@ bool WriteSection(const SectionInput& input, const std::string& path, SectionFor
     const SectionLayout layout = LayoutSection(input, widthPx, widthPx * 0.62);
     if (format == SectionFormat::Svg)
     {
-        SvgPainter painter(layout.Width, layout.Height);
-        PaintSection(layout, painter);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << painter.Finish();
+        out << SvgOf(layout);
         out.close();
         if (!out)
         {

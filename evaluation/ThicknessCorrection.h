@@ -44,27 +44,19 @@ ThicknessCorrection CorrectThicknessOn(Wall& wall, const CQVArray<CQVTimberingDa
 {
     FillAndCalculate(wall, layers, coefficients, method,
                      season ? Seasons::WinterOnly : Seasons::SummerOnly);
+    const auto reached = [&] { return season ? wall.DjCrXs : wall.WallCharacter.CrXs; };
+    ThicknessCorrection result;
+    if (std::fabs(target - reached()) < 0.01)
+    {
+        result.InsideDeadBand = true;
+        return result;
+    }
     int position = -1;
     double thick = 0.0;
-    ThicknessCorrection result;
     if (season)
-    {
-        if (std::fabs(target - wall.DjCrXs) < 0.01)
-        {
-            result.InsideDeadBand = true;
-            return result;
-        }
         wall.CurrectDjThick(target, position, thick);
-    }
     else
-    {
-        if (std::fabs(target - wall.WallCharacter.CrXs) < 0.01)
-        {
-            result.InsideDeadBand = true;
-            return result;
-        }
         wall.CurrectThick(target, position, thick);
-    }
     result.Position = position;
     if (position == -1)
         return result;
@@ -76,11 +68,12 @@ ThicknessCorrection CorrectThicknessOn(Wall& wall, const CQVArray<CQVTimberingDa
         result.Unreachable = true;
         if (position >= 0 && position < layers.GetSize())
         {
+            // The wall keeps its coefficients and method: only the layers change.
             CQVArray<CQVTimberingData> thinnest = layers;
             thinnest[position].SetThick(0.0);
             wall.SetTimbering(thinnest, false);
             wall.Cal(season ? 1 : 0);
-            result.ReachableU = season ? wall.DjCrXs : wall.WallCharacter.CrXs;
+            result.ReachableU = reached();
         }
         return result;
     }
