@@ -9,6 +9,10 @@
 
 namespace Nerova
 {
+// The one text every dialog and the administrator show when a database operation
+// failed (stop icon).
+inline constexpr const char* kDatabaseErrorText = "操作数据库时出错！";
+
 enum class MessageIcon
 {
     Exclamation, // a missing or invalid choice
