@@ -482,6 +482,22 @@ void CQvUiReportControl::OnKeyDown(wxKeyEvent& event)
         Notify(wxEVT_QVREPORT_DELETEKEY, m_nFocusedRow, -1);
         return;
     }
+    // The context-menu key and Shift+F10 open the menu at the focused row, for the
+    // row the keyboard made current.
+    const bool menuKey = event.GetKeyCode() == WXK_MENU ||
+                         (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+    if (menuKey && !IsCellEditControlShown())
+    {
+        wxPoint pos = wxDefaultPosition;
+        if (m_nFocusedRow >= 0)
+        {
+            const wxRect cell = CellToRect(m_nFocusedRow, 0);
+            pos = GetGridWindow()->GetPosition() +
+                  CalcScrolledPosition(cell.GetBottomLeft() + wxPoint(cell.width / 2, 0));
+        }
+        m_menu.Popup(pos);
+        return;
+    }
     event.Skip();
 }
 
