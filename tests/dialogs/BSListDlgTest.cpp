@@ -1194,7 +1194,7 @@ TEST_F(BSListDlgTest, ADeletedConstructionIsNotHandedBack)
             // The browser anchors on what is left: the type, no row current.
             EXPECT_EQ(Selected(dlg), CString("砖墙"));
             EXPECT_FALSE(dlg.GetNameGrid()->HasFocusedRow());
-            EXPECT_FALSE(dlg.IsConstructionCurrent());
+            EXPECT_EQ(dlg.m_wallData.Name, CString()); // no construction current
             EXPECT_FALSE(dlg.GetDelButton()->IsEnabled());
             envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
         });
@@ -1222,7 +1222,7 @@ TEST_F(BSListDlgTest, DeletingATypeShowsItsCategory)
             EXPECT_EQ(Selected(dlg), CString("屋面"));
             EXPECT_EQ(dlg.m_bsType.ID, 0);
             EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
-            EXPECT_FALSE(dlg.IsConstructionCurrent());
+            EXPECT_EQ(dlg.m_wallData.Name, CString()); // no construction current
             EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
         });
     EXPECT_FALSE(TypeExists(m_flat));
