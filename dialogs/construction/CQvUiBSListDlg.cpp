@@ -349,15 +349,7 @@ void CQvUiBSListDlg::ShowUIData()
 
 void CQvUiBSListDlg::_InitLabelTree(BSNode* node, const wxTreeItemId& parent)
 {
-    if (!node)
-        return;
-    const wxTreeItemId item = m_treeBS->InsertItem(node->Name, node->Id, parent);
-    for (BSNode* child : node->Children)
-        _InitLabelTree(child, item);
-    if (node->Expand)
-        m_treeBS->Expand(item);
-    else if (m_treeBS->ItemHasChildren(item))
-        m_treeBS->Collapse(item);
+    m_treeBS->InsertNodes(node, parent);
 }
 
 void CQvUiBSListDlg::TreeSelectItem(CQVBSCategory& category, CQVBSType& type)
