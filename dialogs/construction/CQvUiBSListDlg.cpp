@@ -537,6 +537,8 @@ void CQvUiBSListDlg::OnBSNameCLick(int row)
         return;
     if (m_gridBSName->GetFocusedRow() != row) // a click has focused it already
         m_gridBSName->SetFocusedRow(row);
+    else if (!m_gridBSName->IsInSelection(row, 0)) // the arrow keys move only the cursor
+        m_gridBSName->SelectRow(row);
     TakeRow(*static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row)), m_bsDataAdmin);
     FillLayerGrid(m_wallData);
     ShowDemoBMP(m_bsType, m_bsCode);
