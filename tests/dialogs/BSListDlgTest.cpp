@@ -551,6 +551,43 @@ TEST_F(BSListDlgTest, EnterInTheCoefficientEdits)
     EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbmDj, 22.0);
 }
 
+// Enter uses the typed values: a refused text is reported then (in the outer-summer
+// edit before the values are taken over, in the outer-winter edit by OK) and the
+// browser stays open.
+TEST_F(BSListDlgTest, EnterOnARefusedCoefficientReportsIt)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool openAfterSummer = false, openAfterWinter = false;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               Draw();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
+                               envcat::gui::TypeText("0");
+                               script.ExpectMessage("请输入一个大于0的数。");
+                               envcat::gui::PressEnter();
+                               openAfterSummer = dlg.IsModal();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
+                               envcat::gui::TypeText("20");
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
+                               envcat::gui::TypeText("-");
+                               script.ExpectMessage("请输入一个大于0的数。");
+                               envcat::gui::PressEnter();
+                               openAfterWinter = dlg.IsModal();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
+                               envcat::gui::TypeText("22");
+                               envcat::gui::PressEnter();
+                           });
+    EXPECT_TRUE(openAfterSummer);
+    EXPECT_TRUE(openAfterWinter);
+    EXPECT_EQ(result, 1);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbm, 20.0);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbmDj, 22.0);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.GetDjWHrXsData(), 22.0);
+}
+
 TEST_F(BSListDlgTest, ATypeClickedAwayKeepsTheEarlierWallForOK)
 {
     Dlg dlg;
@@ -936,6 +973,9 @@ TEST_F(BSListDlgTest, SearchGetsTheEditCoefficientsAndItsPickIsSelected)
             dlg.GetEdtHrxsWbm()->SetValue("18");
             dlg.GetEdtHrxsNbm()->SetValue("8.1");
             dlg.GetEdtHrxsWbmDj()->SetValue("25");
+            // A refused text is reported; the search gets the last accepted value.
+            dlg.GetEdtHrxsWbm()->SetValue("-18");
+            script.ExpectMessage("请输入一个大于0的数。");
             script.ExpectDialog("search dialog",
                                 [&](wxDialog* d)
                                 {
@@ -956,6 +996,7 @@ TEST_F(BSListDlgTest, SearchGetsTheEditCoefficientsAndItsPickIsSelected)
             EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
             EXPECT_EQ(dlg.m_wallData.BSCId, m_roof);
             EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 0);
+            dlg.GetEdtHrxsWbm()->SetValue("18");
 
             // Cancelled: nothing changes.
             script.ExpectDialog("search dialog",
