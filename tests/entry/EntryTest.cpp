@@ -147,14 +147,15 @@ protected:
         return nlohmann::json::parse(out, nullptr, false);
     }
 
-    // The host's wall before a pick: default surface coefficients.
-    static CQVWallData HostWall()
+    // The host's wall before a pick: default surface coefficients, or the given ones.
+    static CQVWallData HostWall(double outerSummer = CQVCrXs::kDefaultOuterSummer,
+                                double outerWinter = CQVCrXs::kDefaultOuterWinter,
+                                double inner = CQVCrXs::kDefaultInner)
     {
         CQVWallData wall;
-        const CQVCrXs crXs;
-        wall.SetWHrXsData(crXs.GetWHrXs(), false);
-        wall.SetDjWHrXsData(crXs.GetDjWHrXs(), false);
-        wall.SetNHrXsData(crXs.GetNHrXs(), false);
+        wall.SetWHrXsData(outerSummer, false);
+        wall.SetDjWHrXsData(outerWinter, false);
+        wall.SetNHrXsData(inner, false);
         return wall;
     }
 
@@ -308,10 +309,7 @@ TEST_F(EntryTest, OkWithAutoCalculateOffHandsBackTheWholeEvaluatedWall)
     const int id = CodeId(kBrick);
     const nlohmann::json want = Evaluate(id, "--outer-summer 25 --outer-winter 30 --inner 9");
     ASSERT_TRUE(want.is_object());
-    CQVWallData wall;
-    wall.SetWHrXsData(25.0, false);
-    wall.SetDjWHrXsData(30.0, false);
-    wall.SetNHrXsData(9.0, false);
+    CQVWallData wall = HostWall(25.0, 30.0, 9.0);
     DialogScript script;
     const int result = Run(
         script, [&] { return m_lib.ShowBSDlgByBSCId(id, wall); },
@@ -337,10 +335,7 @@ TEST_F(EntryTest, OkWithAutoCalculateOffHandsBackTheWholeEvaluatedWall)
 // passed in.
 TEST_F(EntryTest, NothingChosenKeepsTheHostsSurfaceCoefficients)
 {
-    CQVWallData wall;
-    wall.SetWHrXsData(25.0, false);
-    wall.SetDjWHrXsData(30.0, false);
-    wall.SetNHrXsData(9.0, false);
+    CQVWallData wall = HostWall(25.0, 30.0, 9.0);
     DialogScript script;
     const int result = Run(
         script, [&] { return m_lib.ShowBSDlgByBSCId(0, wall); },
