@@ -21,12 +21,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 using Nerova::MessageIcon;
 using BSNode = CQVBSDataAdmin::tagBSNode;
-using Selection = envcat::ConstructionSelection;
 using namespace XTResize;
 
 namespace

@@ -27,7 +27,6 @@
 #include "CQVBSCategory.h"
 #include "CQVBSCode.h"
 #include "CQVBSDataAdmin.h"
-#include "ConstructionSelection.h"
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
 #include "CQVCrXs.h"
@@ -35,6 +34,7 @@
 #include "CQvUiBSQueryDlg.h"
 #include "CQvUiReportControl.h"
 #include "CXTResizeDialog.h"
+#include "ConstructionSelection.h"
 #include "EnvcatApi.h"
 #include "QvUiServices.h"
 

@@ -1,10 +1,10 @@
 // The browser's copy of a construction without a window: the name it gets, the type it
 // lands in, its layers, its picture, and what a failure leaves behind.
 
+#include "ConstructionCopy.h"
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
 #include "CQVEnviroment.h"
-#include "ConstructionCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ protected:
         m_brick = Type("砖墙", category);
         m_roof = Type("平屋面", category);
         const int mt = MaterialType("测试");
-        m_ids = std::to_string(Material("水泥砂浆", mt)) + "," + std::to_string(Material("粘土砖", mt));
+        m_ids =
+            std::to_string(Material("水泥砂浆", mt)) + "," + std::to_string(Material("粘土砖", mt));
         m_source = Code("砖墙240", m_brick);
         Composition(m_source, m_ids, "20,240", "1.0,1.25");
     }
@@ -81,9 +82,9 @@ TEST_F(ConstructionCopyTest, CopyCases)
     {
         const char* name;
         std::function<void()> before; // catalog and files before the copy
-        int sourceId;                  // 0: no construction current
+        int sourceId;                 // 0: no construction current
         CopyStatus want;
-        const char* copyName;          // the row that must exist afterwards ("" none)
+        const char* copyName; // the row that must exist afterwards ("" none)
         bool pictureCopied;
     };
     const Case cases[] = {
@@ -91,8 +92,8 @@ TEST_F(ConstructionCopyTest, CopyCases)
         {"the prefixed name is taken in another type: a further prefix, same type",
          [&] { Code("复件 砖墙240", m_roof); }, -1, CopyStatus::Copied, "复件 复件 砖墙240", false},
         {"the own picture follows the copy",
-         [&] { WritePicture(Picture("砖墙", "砖墙240"), "picture bytes"); }, -1,
-         CopyStatus::Copied, "复件 砖墙240", true},
+         [&] { WritePicture(Picture("砖墙", "砖墙240"), "picture bytes"); }, -1, CopyStatus::Copied,
+         "复件 砖墙240", true},
         {"no construction current", [] {}, 0, CopyStatus::NothingToCopy, "", false},
         {"the composition cannot be written: nothing is left",
          [&]

@@ -2,9 +2,9 @@
 // state, the anchor a full refresh reads, the evaluation a hand-back takes, and the
 // rule for a typed surface coefficient.
 
+#include "ConstructionSelection.h"
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
-#include "ConstructionSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,9 @@ TEST_F(ConstructionSelectionTest, Transitions)
         {"a category clears type and construction",
          {takeK1, [&](ConstructionSelection& s) { s.SelectCategory(c2); }},
          {c2, 0, 0, kNoWall, false}},
-        {"a type clicked away keeps the construction's wall", {takeK1, typeT3}, {c2, t3, 0, k1, true}},
+        {"a type clicked away keeps the construction's wall",
+         {takeK1, typeT3},
+         {c2, t3, 0, k1, true}},
         {"after a construction delete the type is left",
          {[&](ConstructionSelection& s) { s.SelectType(c1, t1); }, takeK1,
           [](ConstructionSelection& s) { s.AnchorAfterDelete(Deleted::Construction); }},
@@ -134,7 +136,8 @@ TEST_F(ConstructionSelectionTest, Transitions)
           },
           anchor},
          {c2, t3, k4, k4, false}},
-        {"a preset category is read", {[&](ConstructionSelection& s) { s.PresetCategory(c2); }},
+        {"a preset category is read",
+         {[&](ConstructionSelection& s) { s.PresetCategory(c2); }},
          {c2, 0, 0, kNoWall, false}},
         {"a preset category that names no row leaves none",
          {[](ConstructionSelection& s) { s.PresetCategory(99999); }},
@@ -179,8 +182,8 @@ TEST_F(ConstructionSelectionTest, EvaluateCurrentGivesTheGridsWallOrSaysWhyNot)
         {"a construction deleted meanwhile", t1, k2,
          [&] { ASSERT_TRUE(Db()->RunSql("delete from BSCode where ID=?", {k2})); },
          Evaluation::Gone},
-        {"the compositions cannot be read", t2, k3,
-         [&] { Drop(envcat_test::CompositionTable()); }, Evaluation::ReadFailed},
+        {"the compositions cannot be read", t2, k3, [&] { Drop(envcat_test::CompositionTable()); },
+         Evaluation::ReadFailed},
     };
     for (const Case& c : cases)
     {
@@ -200,7 +203,8 @@ TEST_F(ConstructionSelectionTest, EvaluateCurrentGivesTheGridsWallOrSaysWhyNot)
             ASSERT_EQ(taken.BSCId, c.code);
             s.TakeRow(taken, m_admin);
         }
-        const CQVWallData want = c.want == Evaluation::Evaluated ? Row(c.type, c.code, crXs) : taken;
+        const CQVWallData want =
+            c.want == Evaluation::Evaluated ? Row(c.type, c.code, crXs) : taken;
         c.meanwhile();
         EXPECT_EQ(s.EvaluateCurrent(m_admin, crXs), c.want);
         // Only a defined evaluation replaces the wall.
@@ -231,9 +235,8 @@ TEST(SurfaceCoefficientTest, AFiniteNumberGreaterThanZeroIsAccepted)
         EXPECT_TRUE(envcat::ParseSurfaceCoefficient(text, v));
         EXPECT_DOUBLE_EQ(v, want);
     }
-    for (const char* text :
-         {"", " ", "-", "1e", "1e+", "0", "-0", "-3", "1e400", "1e-400", "inf", "nan", "abc",
-          "1.2.3", "12x", "1,5"})
+    for (const char* text : {"", " ", "-", "1e", "1e+", "0", "-0", "-3", "1e400", "1e-400", "inf",
+                             "nan", "abc", "1.2.3", "12x", "1,5"})
     {
         SCOPED_TRACE(text);
         double v = 7.0;

@@ -1255,9 +1255,8 @@ TEST_F(BSListDlgTest, DeletingATypeShowsItsCategory)
         [&]
         {
             dlg.GetTree()->SelectItem(Item(dlg, "屋面", "平屋面"));
-            script.ExpectMessage(
-                "确定要删除该围护结构类型 \"平屋面\" 及其所属的所有围护结构吗?",
-                MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("确定要删除该围护结构类型 \"平屋面\" 及其所属的所有围护结构吗?",
+                                 MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
             script.ExpectMessage("删除成功！", MessageIcon::Information);
             EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
             EXPECT_EQ(Selected(dlg), CString("屋面"));
@@ -1300,8 +1299,8 @@ TEST_F(BSListDlgTest, OkWithAutoCalculateOffHandsBackTheEvaluatedWall)
 // the browser open; another row can then be chosen.
 TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
 {
-    const int bare = envcat_test::CatalogBuilder(Db()).Insert(
-        "BSCode", "Name,BSTId", {std::string("无构造层"), m_brick});
+    const int bare = envcat_test::CatalogBuilder(Db()).Insert("BSCode", "Name,BSTId",
+                                                              {std::string("无构造层"), m_brick});
     Dlg dlg;
     dlg.m_bsCode.ID = bare;
     DialogScript script;
@@ -1337,28 +1336,28 @@ TEST_F(BSListDlgTest, AMaterialChangedInTheMaterialBrowserIsReadAgain)
         DialogScript script;
         const double conductivity = fromLayer ? 1.2 : 0.5;
         CString shown, before;
-        const int result = Run(
-            dlg, script,
-            [&]
-            {
-                before = dlg.GetNameGrid()->GetItemText(1, Dlg::colCrXs);
-                script.ExpectDialog(
-                    "material browser", As<CQvUiStuffListDlg>(
-                                            [&](CQvUiStuffListDlg&)
-                                            {
-                                                // What a save in the material editor leaves.
-                                                EXPECT_TRUE(Db()->RunSql(
-                                                    "update Timbering set DrXs=? where ID=?",
-                                                    {conductivity, m_brickMat}));
-                                                return wxID_CANCEL;
-                                            }));
-                if (fromLayer)
-                    dlg.OnBSTimbDbClk(0);
-                else
-                    Click(dlg.GetTimbButton());
-                shown = dlg.GetNameGrid()->GetItemText(1, Dlg::colCrXs);
-                Click(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
-            });
+        const int result =
+            Run(dlg, script,
+                [&]
+                {
+                    before = dlg.GetNameGrid()->GetItemText(1, Dlg::colCrXs);
+                    script.ExpectDialog(
+                        "material browser",
+                        As<CQvUiStuffListDlg>(
+                            [&](CQvUiStuffListDlg&)
+                            {
+                                // What a save in the material editor leaves.
+                                EXPECT_TRUE(Db()->RunSql("update Timbering set DrXs=? where ID=?",
+                                                         {conductivity, m_brickMat}));
+                                return wxID_CANCEL;
+                            }));
+                    if (fromLayer)
+                        dlg.OnBSTimbDbClk(0);
+                    else
+                        Click(dlg.GetTimbButton());
+                    shown = dlg.GetNameGrid()->GetItemText(1, Dlg::colCrXs);
+                    Click(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+                });
         ASSERT_EQ(result, 1);
         const CQVWallData want = Walls(m_brick, CQVCrXs())[1];
         EXPECT_NE(shown, before);
@@ -1374,26 +1373,25 @@ TEST_F(BSListDlgTest, TheCursorRowIsCurrentForArrowsDeleteAndEnter)
     Dlg dlg;
     dlg.m_bsCode.ID = m_b240;
     DialogScript script;
-    const int result =
-        Run(dlg, script,
-            [&]
-            {
-                Draw();
-                envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
-                envcat::gui::PressKey(WXK_DOWN);
-                EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 1);
-                EXPECT_EQ(dlg.m_bsCode.ID, m_b370);
-                EXPECT_EQ(dlg.m_wallData.BSCId, m_b370);
-                EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
-                          (std::vector<CString>{"粘土砖"}));
-                EXPECT_TRUE(dlg.GetModifyButton()->IsEnabled());
-                script.ExpectMessage("确定要删除该围护结构 \"砖墙370\" 吗?",
-                                     MessageIcon::Exclamation, MessageButtons::OkCancel,
-                                     Nerova::IDCANCEL);
-                envcat::gui::PressKey(WXK_DELETE);
-                envcat::gui::PressKey(WXK_DOWN);
-                envcat::gui::PressEnter();
-            });
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               Draw();
+                               envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
+                               envcat::gui::PressKey(WXK_DOWN);
+                               EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 1);
+                               EXPECT_EQ(dlg.m_bsCode.ID, m_b370);
+                               EXPECT_EQ(dlg.m_wallData.BSCId, m_b370);
+                               EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
+                                         (std::vector<CString>{"粘土砖"}));
+                               EXPECT_TRUE(dlg.GetModifyButton()->IsEnabled());
+                               script.ExpectMessage("确定要删除该围护结构 \"砖墙370\" 吗?",
+                                                    MessageIcon::Exclamation,
+                                                    MessageButtons::OkCancel, Nerova::IDCANCEL);
+                               envcat::gui::PressKey(WXK_DELETE);
+                               envcat::gui::PressKey(WXK_DOWN);
+                               envcat::gui::PressEnter();
+                           });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dlg.m_wallData.BSCId, m_b120);
     EXPECT_EQ(CQVBSCode::HasBSCode("砖墙370"), m_b370);
