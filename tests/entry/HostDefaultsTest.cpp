@@ -8,6 +8,7 @@
 #include "EnvcatLibrary.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
+#include "HostFrame.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
@@ -17,6 +18,7 @@
 #include <wx/button.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
@@ -188,5 +190,26 @@ TEST_F(HostDefaultsTest, NoEntryFunctionCreatesACatalogFile)
                             }));
     EXPECT_EQ(m_lib.ShowTimberingDlg(), 1);
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/never.db"));
+}
+TEST(HostTranslationsTest, TheToolkitSpeaksChineseAndTheChooserWhateverIsLoaded)
+{
+    // The demo host's set-up: wx's own texts from its zh_CN catalog.
+    ASSERT_TRUE(envcat::host::LoadToolkitTranslations()) << "wx3.2-i18n is not installed";
+    EXPECT_EQ(Nerova::FromWx(wxGetTranslation("Cancel")), CString("取消"));
+    // Under another language's catalog the chooser's buttons stay Chinese.
+    auto* german = new wxTranslations;
+    german->SetLanguage("de");
+    german->AddStdCatalog();
+    wxTranslations::Set(german);
+    ASSERT_NE(wxGetTranslation("Cancel"), wxString("Cancel")) << "no German catalog to try";
+    wxArrayString names;
+    names.Add(Nerova::ToWx("外墙"));
+    {
+        envcat::host::CategoryChooser chooser(nullptr, names);
+        EXPECT_EQ(Nerova::FromWx(chooser.GetTitle()), CString("按大类选择"));
+        EXPECT_EQ(Nerova::FromWx(chooser.FindWindow(wxID_OK)->GetLabel()), CString("确定"));
+        EXPECT_EQ(Nerova::FromWx(chooser.FindWindow(wxID_CANCEL)->GetLabel()), CString("取消"));
+    }
+    wxTranslations::Set(nullptr);
 }
 } // namespace
