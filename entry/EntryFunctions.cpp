@@ -7,6 +7,7 @@
 #include "CQVTimberingType.h"
 #include "CQvUiBSListDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "EntryHandBack.h"
 #include "ModuleSetup.h"
 
 #include <climits>

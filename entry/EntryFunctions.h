@@ -34,11 +34,3 @@ ENVCAT_API int ShowTimberingDlg();
 // The material picker opened on the material materialId. 1 = OK, 0 = otherwise.
 ENVCAT_API int ShowTimberingDlgById(long materialId, CQVMateralData& material);
 } // namespace Nerova
-
-namespace envcat
-{
-// Hands a chosen wall back into the host's object: a member-by-member copy of chosen,
-// then the per-layer data set again when it has a name, or BSCId -1 and no layers when
-// it has none.
-void HandBackWall(const CQVWallData& chosen, CQVWallData& wall);
-} // namespace envcat
