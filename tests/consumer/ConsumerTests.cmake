@@ -34,3 +34,11 @@ add_test(NAME consumer_exported_symbols
         -P ${CMAKE_CURRENT_LIST_DIR}/check_symbols.cmake)
 set_tests_properties(consumer_exported_symbols PROPERTIES FIXTURES_REQUIRED envcat_install
     LABELS unit)
+
+# The Debian packages: built with cpack, checked with lintian, unpacked with dpkg -x
+# and built against (debian_packages.sh).
+add_test(NAME consumer_debian_packages
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/debian_packages.sh ${CMAKE_BINARY_DIR}
+        ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/consumer/debian "${consumer_flags}")
+set_tests_properties(consumer_debian_packages PROPERTIES LABELS unit TIMEOUT 300
+    ENVIRONMENT "${ENVCAT_GUI_LSAN}")
