@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -191,6 +192,18 @@ TEST_F(HostDefaultsTest, NoEntryFunctionCreatesACatalogFile)
     EXPECT_EQ(m_lib.ShowTimberingDlg(), 1);
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/never.db"));
 }
+TEST_F(HostDefaultsTest, ACallFromAnotherThreadShowsNothing)
+{
+    // GTK may be used from the application's main thread only.
+    int result = -1;
+    testing::internal::CaptureStderr();
+    std::thread other([&] { result = m_lib.ShowTimberingDlg(); });
+    other.join();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(err.find("libenvcat: ShowTimberingDlg: "), std::string::npos) << err;
+}
+
 TEST(HostTranslationsTest, TheToolkitSpeaksChineseAndTheChooserWhateverIsLoaded)
 {
     // The demo host's set-up: wx's own texts from its zh_CN catalog.
