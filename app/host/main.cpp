@@ -125,45 +125,38 @@ private:
     // modal window that follows with its default button until none is left.
     void AnswerWindows()
     {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER,
-                    [this, timer](wxTimerEvent&)
-                    {
-                        wxDialog* dlg = TopModalDialog();
-                        if (m_bStartDone)
-                        {
-                            delete timer;
-                            return;
-                        }
-                        if (!dlg)
-                            return;
-                        if (!m_bShot)
-                        {
-                            // The same window on top for a few ticks: GTK has drawn it.
-                            if (dlg != m_onTop)
-                            {
-                                m_onTop = dlg;
-                                m_ticksOnTop = 0;
-                                return;
-                            }
-                            if (++m_ticksOnTop < kTicksBeforeShot)
-                                return;
-                            m_bShot = true;
-                            Shoot(dlg, false);
-                        }
-                        dlg->EndModal(DefaultAnswer(dlg));
-                    });
-        timer->Start(kScreenshotPollMs);
+        m_answerTimer.Bind(wxEVT_TIMER,
+                           [this](wxTimerEvent&)
+                           {
+                               wxDialog* dlg = TopModalDialog();
+                               if (!dlg || m_bStartDone)
+                                   return;
+                               if (!m_bShot)
+                               {
+                                   // The same window on top for a few ticks: GTK has drawn it.
+                                   if (dlg != m_onTop)
+                                   {
+                                       m_onTop = dlg;
+                                       m_ticksOnTop = 0;
+                                       return;
+                                   }
+                                   if (++m_ticksOnTop < kTicksBeforeShot)
+                                       return;
+                                   m_bShot = true;
+                                   Shoot(dlg, false);
+                               }
+                               dlg->EndModal(DefaultAnswer(dlg));
+                           });
+        m_answerTimer.Start(kScreenshotPollMs);
         // Unanswerable windows: give up, leaving no process behind.
-        auto* deadline = new wxTimer;
-        deadline->Bind(wxEVT_TIMER,
-                       [](wxTimerEvent&)
-                       {
-                           std::fprintf(stderr, "envcat-host: a window is still open after %d s\n",
-                                        kScreenshotDeadlineMs / 1000);
-                           _exit(1);
-                       });
-        deadline->StartOnce(kScreenshotDeadlineMs);
+        m_deadline.Bind(wxEVT_TIMER,
+                        [](wxTimerEvent&)
+                        {
+                            std::fprintf(stderr, "envcat-host: a window is still open after %d s\n",
+                                         kScreenshotDeadlineMs / 1000);
+                            _exit(1);
+                        });
+        m_deadline.StartOnce(kScreenshotDeadlineMs);
     }
 
     void OpenAtStart()
@@ -175,6 +168,8 @@ private:
         else
             m_frame->OnPickMaterial();
         m_bStartDone = true;
+        m_answerTimer.Stop();
+        m_deadline.Stop();
         if (!g_options.screenshot.empty())
         {
             if (!m_bShot)
@@ -186,6 +181,8 @@ private:
         }
     }
 
+    wxTimer m_answerTimer;
+    wxTimer m_deadline;
     bool m_bShot = false;
     bool m_bStartDone = false;
     wxDialog* m_onTop = nullptr;
