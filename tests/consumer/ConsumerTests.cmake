@@ -28,12 +28,15 @@ foreach(mode find_package pkg-config dlopen headers abi)
     set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install)
 endforeach()
 
-add_test(NAME consumer_exported_symbols
-    COMMAND ${CMAKE_COMMAND} -DLIBRARY=${consumer_prefix}/${CMAKE_INSTALL_LIBDIR}/libenvcat.so
-        -DLIST=${PROJECT_SOURCE_DIR}/entry/libenvcat.symbols
-        -P ${CMAKE_CURRENT_LIST_DIR}/check_symbols.cmake)
-set_tests_properties(consumer_exported_symbols PROPERTIES FIXTURES_REQUIRED envcat_install
-    LABELS unit)
+# (A build with ENVCAT_HIDE_SYMBOLS=OFF exports everything, to compare.)
+if(ENVCAT_HIDE_SYMBOLS)
+    add_test(NAME consumer_exported_symbols
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=${consumer_prefix}/${CMAKE_INSTALL_LIBDIR}/libenvcat.so
+            -DLIST=${PROJECT_SOURCE_DIR}/entry/libenvcat.symbols
+            -P ${CMAKE_CURRENT_LIST_DIR}/check_symbols.cmake)
+    set_tests_properties(consumer_exported_symbols PROPERTIES FIXTURES_REQUIRED envcat_install
+        LABELS unit)
+endif()
 
 # The Debian packages: built with cpack, checked with lintian, unpacked with dpkg -x
 # and built against (debian_packages.sh).
