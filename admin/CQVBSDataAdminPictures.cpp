@@ -5,6 +5,12 @@
 
 #include "CQVEnviroment.h"
 
+namespace envcat
+{
+// A user-given name as one safe path component (see GetBSDemoBMPPath).
+CString SafePathComponent(const CString& name);
+} // namespace envcat
+
 CString envcat::SafePathComponent(const CString& name)
 {
     // One-to-one: "%" escapes itself and the path separators, and a name that is "."

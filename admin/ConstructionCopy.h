@@ -8,7 +8,6 @@
 #include "CQVBSCode.h"
 #include "CQVBSDataAdmin.h"
 #include "CQVBSType.h"
-#include "EnvcatApi.h"
 
 namespace envcat
 {
@@ -22,6 +21,6 @@ enum class CopyStatus
 
 // `type` is the source's type (its name gives the picture folder). On Copied and
 // PictureNotCopied, `copy` is the new row.
-ENVCAT_API CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type,
-                                       const CQVBSCode& source, CQVBSCode& copy);
+CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type, const CQVBSCode& source,
+                            CQVBSCode& copy);
 } // namespace envcat
