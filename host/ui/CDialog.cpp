@@ -374,10 +374,56 @@ bool IsPlainSingleLineEdit(const wxWindow* focus, const wxWindow* dialog)
 }
 } // namespace
 
+namespace
+{
+// Ends the edit of an open grid-cell or property-item editor that has the focus, as
+// Esc in such an editor does: the typed text is dropped, the cell or item keeps its
+// value and the focus goes back to the grid. False when no such edit is open.
+bool CancelInPlaceEdit(wxWindow* focus)
+{
+    for (wxWindow* w = focus; w && !w->IsTopLevel(); w = w->GetParent())
+    {
+        if (auto* grid = dynamic_cast<wxGrid*>(w))
+        {
+            if (!grid->IsCellEditControlShown())
+                return false;
+            if (wxGridCellEditor* editor =
+                    grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))
+            {
+                editor->Reset(); // the cell's text back into the editor: nothing to save
+                editor->DecRef();
+            }
+            grid->DisableCellEditControl();
+            grid->SetFocus();
+            return true;
+        }
+        if (auto* props = dynamic_cast<wxPropertyGrid*>(w))
+        {
+            if (!props->IsEditorFocused())
+                return false;
+            props->EditorsValueWasNotModified();
+            props->RefreshEditor(); // the item's value back into the editor
+            props->UnfocusEditor();
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 void CDialog::OnCharHook(wxKeyEvent& event)
 {
     if (PreTranslateMessage(event))
         return;
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+    {
+        // Esc belongs to an open cell or item editor first: it ends that edit and the
+        // dialog stays. Without one, Esc cancels the dialog, also one without a
+        // Cancel button (the toolkit would press OK there, or do nothing).
+        if (!CancelInPlaceEdit(wxWindow::FindFocus()))
+            OnCancel();
+        return;
+    }
     // The dialog's normal processing of Enter in a single-line edit: the enabled
     // default button is pressed. GTK's own activation of the default button does not
     // reach a wx dialog's default item, so it is done here.

@@ -63,7 +63,9 @@ public:
     bool UpdateData(bool bSaveAndValidate = true);
     // Sees every key of the dialog before the focused control does. Return true to
     // consume the key; false lets normal processing go on: Enter in a single-line edit
-    // presses the enabled default button (not in an edit of a grid or property grid).
+    // presses the enabled default button (not in an edit of a grid or property grid);
+    // Esc in an open grid-cell or property-item editor ends that edit (its typed text
+    // dropped) and the dialog stays; Esc anywhere else runs OnCancel.
     virtual bool PreTranslateMessage(wxKeyEvent& event);
     // OK: UpdateData(true), then EndDialog(1). Cancel (button, Escape, close box): EndDialog(2).
     virtual void OnOK();

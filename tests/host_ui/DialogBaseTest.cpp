@@ -2,6 +2,7 @@
 // toolkit's message, Enter handling, Chinese stock labels, anchors and placement.
 
 #include "CQVDBGlobalSetting.h"
+#include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
@@ -14,6 +15,7 @@
 #include <wx/treectrl.h>
 
 #include <dlfcn.h>
+#include <functional>
 
 namespace
 {
@@ -202,6 +204,77 @@ TEST_F(DialogBaseTest, EnterInASingleLineEditPressesTheEnabledDefaultButton)
     EXPECT_EQ(cellAfterEnter, CString("370"));
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 6.5);
     EXPECT_EQ(dlg.m_strName, CString("abc"));
+}
+
+// Pressed through the X server: Esc inside an open cell or item editor ends that edit
+// (the typed text is dropped, the old value stays) and leaves the dialog open; the
+// next Esc, with no editor open, cancels the dialog.
+TEST_F(DialogBaseTest, EscEndsTheOpenEditorFirstAndCancelsOnlyOnTheSecondPress)
+{
+    struct Editor
+    {
+        const char* what;
+        // Puts the control into the dialog, opens its editor and types into it.
+        std::function<void(CTestEditsDlg&)> openAndType;
+        std::function<bool()> isEditing;
+        std::function<CString()> value;
+    };
+    CQvUiReportControl* grid = nullptr;
+    CQvUiPropertyGrid* props = nullptr;
+    wxPGProperty* item = nullptr;
+    const Editor editors[] = {
+        {"grid cell",
+         [&](CTestEditsDlg& dlg)
+         {
+             grid = new CQvUiReportControl;
+             ASSERT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
+             grid->AddColumn("厚度(mm)", 80, true);
+             grid->AddRow({"240"});
+             grid->Populate();
+             grid->AllowEdit(true);
+             envcat::gui::PumpEvents();
+             envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
+         },
+         [&] { return grid->IsCellEditControlShown(); }, [&] { return grid->GetItemText(0, 0); }},
+        {"property item",
+         [&](CTestEditsDlg& dlg)
+         {
+             props = new CQvUiPropertyGrid;
+             ASSERT_TRUE(props->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
+             item = props->AddTextItem(props->AddCategory("参数"), "厚度", nullptr, "240");
+             envcat::gui::PumpEvents();
+             envcat::gui::ClickPropertyValue(props, item);
+             envcat::gui::TypeText("370");
+         },
+         [&] { return props->IsEditorFocused(); }, [&] { return props->GetItemString(item); }},
+    };
+    for (const Editor& editor : editors)
+    {
+        SCOPED_TRACE(editor.what);
+        CTestEditsDlg dlg;
+        DialogScript script;
+        bool editingBeforeEsc = false, editingAfterEsc = true, openAfterFirstEsc = false;
+        CString valueAfterEsc;
+        script.ExpectDialog("test dialog", RunModal(
+                                               [&](wxDialog*)
+                                               {
+                                                   editor.openAndType(dlg);
+                                                   editingBeforeEsc = editor.isEditing();
+                                                   envcat::gui::PressKey(WXK_ESCAPE);
+                                                   openAfterFirstEsc = dlg.IsModal();
+                                                   editingAfterEsc = editor.isEditing();
+                                                   valueAfterEsc = editor.value();
+                                                   if (dlg.IsModal())
+                                                       envcat::gui::PressKey(WXK_ESCAPE);
+                                                   if (dlg.IsModal())
+                                                       Click(&dlg, wxID_OK);
+                                               }));
+        EXPECT_EQ(dlg.DoModal(), 2) << "the second Esc cancels the dialog";
+        EXPECT_TRUE(editingBeforeEsc);
+        EXPECT_TRUE(openAfterFirstEsc) << "the first Esc closed the dialog";
+        EXPECT_FALSE(editingAfterEsc);
+        EXPECT_EQ(valueAfterEsc, CString("240"));
+    }
 }
 
 TEST_F(DialogBaseTest, ResourceOverrideRestoresThePreviousSet)
