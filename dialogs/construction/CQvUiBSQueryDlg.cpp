@@ -283,6 +283,26 @@ void CQvUiBSQueryDlg::OnOK()
     CDialog::OnOK();
 }
 
+bool CQvUiBSQueryDlg::PreTranslateMessage(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.GetModifiers() != wxMOD_NONE)
+        return CDialog::PreTranslateMessage(event);
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && (focus == GetDlgItem("IDC_EDIT_MIN") || focus == GetDlgItem("IDC_EDIT_MAX")))
+    {
+        OnButQuery();
+        return true;
+    }
+    if (m_gridResult && focus && (focus == m_gridResult || m_gridResult->IsDescendant(focus)) &&
+        !m_gridResult->IsCellEditControlShown())
+    {
+        OnOK();
+        return true;
+    }
+    return CDialog::PreTranslateMessage(event);
+}
+
 void CQvUiBSQueryDlg::OnCancel()
 {
     m_bChosen = 0;
