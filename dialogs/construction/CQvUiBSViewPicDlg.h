@@ -1,7 +1,8 @@
 #pragma once
 // The picture viewer: one demo picture at its natural size in a window that takes the
 // picture's size, limited to the screen, with scroll bars when the picture is larger.
-// Any click closes it; F1 opens no help.
+// Any click or Esc closes it (Esc through the dialog base, which cancels a dialog
+// without a Cancel button too); F1 opens no help.
 
 #include "CDialog.h"
 #include "CPictureCtrl.h"

@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -236,6 +237,31 @@ TEST_F(ViewPicDlgTest, CornerBetweenTheScrollBarsIsPainted)
     EXPECT_EQ(wrong, 0) << "of " << corner.width * corner.height << " corner pixels at " << corner.x
                         << "," << corner.y;
     EXPECT_EQ(result, 2) << "the click on the corner closed the viewer";
+}
+
+// Pressed through the X server: Esc closes the viewer as a click does.
+TEST_F(ViewPicDlgTest, EscClosesTheViewer)
+{
+    const CString path = WriteJpeg("esc", 200, 120);
+    View dlg(path);
+    DialogScript script;
+    bool openBeforeEsc = false, closedByEsc = false;
+    script.ExpectDialog("picture viewer", RunModal(
+                                              [&](wxDialog*)
+                                              {
+                                                  // The keyboard focus follows the pointer.
+                                                  wxUIActionSimulator().MouseMove(
+                                                      dlg.ClientToScreen(wxPoint(20, 20)));
+                                                  envcat::gui::WaitForInput();
+                                                  openBeforeEsc = dlg.IsModal();
+                                                  envcat::gui::PressKey(WXK_ESCAPE);
+                                                  closedByEsc = !dlg.IsModal();
+                                                  if (dlg.IsModal())
+                                                      dlg.Close();
+                                              }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_TRUE(openBeforeEsc);
+    EXPECT_TRUE(closedByEsc);
 }
 
 TEST(ViewPicScrollRule, StepsStopAtOneBelowTheLimit)
