@@ -84,6 +84,10 @@ protected:
 
 private:
     void OnScroll(wxScrollEvent& event, int orient);
+    // Once shown: grows the client area to what the picture and its border need, as
+    // far as the screen less the window manager's frame allows, and lets the bars
+    // reach the far edges of what still does not fit.
+    void FitToFrame();
     void PlaceScrollBars();
 
     CPictureCtrl* m_pPicture = nullptr;
@@ -94,4 +98,5 @@ private:
     tagViewMetrics m_metrics{};
     int m_nHPos = 0;
     int m_nVPos = 0;
+    bool m_bFitting = false;
 };
