@@ -84,6 +84,9 @@ public:
         return dynamic_cast<T*>(GetDlgItem(name));
     }
 
+    // The XRC name of the dialog's template.
+    const CString& GetTemplateName() const { return m_strTemplate; }
+
     // Window title in UTF-8.
     void SetWindowText(const CString& text);
     CString GetWindowText() const;
