@@ -450,6 +450,9 @@ void CQvUiReportControl::OnSelectCell(wxGridEvent& event)
         return;
     m_nFocusedRow = event.GetRow();
     ShowCursorBox(m_nFocusedRow >= 0);
+    // The row the cursor moved to is the highlighted row, by keyboard as by mouse.
+    if (m_nFocusedRow >= 0 && !(IsInSelection(m_nFocusedRow, 0) && GetSelectedRows().size() == 1))
+        SelectRow(m_nFocusedRow);
     Notify(wxEVT_QVREPORT_SELCHANGED, m_nFocusedRow, event.GetCol());
 }
 
@@ -493,9 +496,20 @@ void CQvUiReportControl::OnCellRightClick(wxGridEvent& event)
 
 void CQvUiReportControl::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_DELETE && !IsCellEditControlShown())
+    const int key = event.GetKeyCode();
+    if (key == WXK_DELETE && !IsCellEditControlShown())
     {
         Notify(wxEVT_QVREPORT_DELETEKEY, m_nFocusedRow, -1);
+        return;
+    }
+    // With no row focused, the toolkit's cursor still sits invisibly on the first row
+    // and Down would skip it: the first Down, Up or Home lands on the first row.
+    if (m_nFocusedRow < 0 && GetRowCount() > 0 && event.GetModifiers() == wxMOD_NONE &&
+        (key == WXK_DOWN || key == WXK_UP || key == WXK_HOME) && !IsCellEditControlShown())
+    {
+        const int col = std::max(0, GetGridCursorCol());
+        SetFocusedRow(0);
+        Notify(wxEVT_QVREPORT_SELCHANGED, 0, col < GetColumnCount() ? col : 0);
         return;
     }
     event.Skip();

@@ -260,6 +260,33 @@ TEST_F(ReportControlTest, CursorBoxOnlyAroundTheFocusedRow)
     m_grid->SetFocusedRow(-1);
     EXPECT_EQ(m_grid->GetCellHighlightROPenWidth(), 0);
 }
+// Pressed through the X server into a grid with no focused row: the first Down lands
+// on the first row (not the second), each move highlights the cursor row and reports it.
+TEST_F(ReportControlTest, ArrowKeysFromNoFocusedRowStartAtTheFirstRowAndHighlightIt)
+{
+    Fill();
+    envcat::gui::PumpEvents();
+    wxUIActionSimulator().MouseMove(m_grid->GetGridWindow()->GetScreenRect().GetBottomRight() -
+                                    wxPoint(5, 5));
+    m_grid->SetFocus();
+    envcat::gui::WaitForInput();
+    ASSERT_FALSE(m_grid->HasFocusedRow());
+    std::vector<int> focused, highlighted;
+    for (int i = 0; i < 2; ++i)
+    {
+        envcat::gui::PressKey(WXK_DOWN);
+        focused.push_back(m_grid->GetFocusedRow());
+        const wxArrayInt rows = m_grid->GetSelectedRows();
+        highlighted.push_back(rows.size() == 1 ? rows[0] : -1);
+    }
+    EXPECT_EQ(focused, (std::vector<int>{0, 1}));
+    EXPECT_EQ(highlighted, (std::vector<int>{0, 1}));
+    ASSERT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(m_seen[0].type, wxEVT_QVREPORT_SELCHANGED);
+    EXPECT_EQ(m_seen[0].row, 0);
+    EXPECT_EQ(m_seen[1].row, 1);
+}
+
 // In a dialog, with the pointer and the mouse button through the X server: a clipped
 // cell shows its whole text as a tooltip; a column border dragged in the header widens
 // the column (its text is then whole, no tooltip); the width is kept in the settings
