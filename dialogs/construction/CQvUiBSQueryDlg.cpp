@@ -28,7 +28,6 @@ namespace
 const char* const kSection = "BSStruct";
 const char* const kDefaultMin = "1";
 const char* const kDefaultMax = "1.8";
-const char* const kDbError = "操作数据库时出错！";
 // The status text of a search that could not read the whole catalog.
 const char* const kIncomplete = "查询未完成。";
 
@@ -145,7 +144,8 @@ void CQvUiBSQueryDlg::ShowUIData()
 {
     tagBSNode* root = m_bsDataAdmin.GetBSNodes(1);
     if (!m_bsDataAdmin.IsBSNodesRead())
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop); // the kinds listed may be too few
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText,
+                            MessageIcon::Stop); // the kinds listed may be too few
     m_comboStyle->Clear();
     if (root)
     {
@@ -248,7 +248,7 @@ void CQvUiBSQueryDlg::OnButQuery()
         // no result of this search.
         ClearHits();
         SetStatus(kIncomplete);
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
     }
     SetStatus("查询结束。");

@@ -589,8 +589,8 @@ void CQvUiReportControl::SetWidthKey(const CString& key)
     {
         char* end = nullptr;
         const long w = std::strtol(item.c_str(), &end, 10);
-        const bool usable = end && *end == '\0' && !item.empty() && w >= kMinStoredWidth &&
-                            w <= kMaxStoredWidth;
+        const bool usable =
+            end && *end == '\0' && !item.empty() && w >= kMinStoredWidth && w <= kMaxStoredWidth;
         m_storedWidths.push_back(usable ? static_cast<int>(w) : 0); // 0: the given width
     }
 }

@@ -686,8 +686,8 @@ TEST_F(BSQueryDlgTest, EnterInABoundQueriesAndEnterInTheGridPicksTheCursorRow)
                                PressEnter();
                            });
     EXPECT_TRUE(openAfterEditEnter) << "Enter in a bound pressed OK";
-    EXPECT_EQ(namesAfterFirstEnter, (std::vector<CString>{"墙0.30", "墙0.40", "墙0.50",
-                                                          "屋0.45", "屋0.60", "地0.42"}));
+    EXPECT_EQ(namesAfterFirstEnter,
+              (std::vector<CString>{"墙0.30", "墙0.40", "墙0.50", "屋0.45", "屋0.60", "地0.42"}));
     EXPECT_EQ(namesAfterSecondEnter,
               (std::vector<CString>{"墙0.50", "屋0.45", "屋0.60", "地0.42"}));
     EXPECT_EQ(cursorName, CString("屋0.45"));

@@ -325,35 +325,34 @@ TEST(ReportControlInDialog, ClippedCellsShowATooltipAndDraggedWidthsComeBack)
     {
         CTestEditsDlg dlg;
         DialogScript script;
-        script.ExpectDialog(
-            "test dialog",
-            RunModal(
-                [&](wxDialog*)
-                {
-                    CQvUiReportControl* grid = makeGrid(dlg);
-                    key = grid->GetWidthKey();
-                    tipLong = tipOver(grid, 0, 0);
-                    tipShort = tipOver(grid, 1, 0);
-                    // Drag the right border of the first column 150 px to the right.
-                    wxWindow* header = grid->GetGridColLabelWindow();
-                    const wxPoint border =
-                        header->ClientToScreen(wxPoint(grid->GetColSize(0) - 1, 8));
-                    wxUIActionSimulator sim;
-                    sim.MouseMove(border);
-                    envcat::gui::WaitForInput(100);
-                    sim.MouseDown();
-                    envcat::gui::WaitForInput(50);
-                    for (int dx = 30; dx <= 150; dx += 30)
-                    {
-                        sim.MouseMove(border + wxPoint(dx, 0));
-                        envcat::gui::WaitForInput(30);
-                    }
-                    sim.MouseUp();
-                    envcat::gui::WaitForInput();
-                    widthAfterDrag = grid->GetColSize(0);
-                    tipAfterDrag = tipOver(grid, 0, 0);
-                    dlg.EndDialog(Nerova::IDCANCEL);
-                }));
+        script.ExpectDialog("test dialog", RunModal(
+                                               [&](wxDialog*)
+                                               {
+                                                   CQvUiReportControl* grid = makeGrid(dlg);
+                                                   key = grid->GetWidthKey();
+                                                   tipLong = tipOver(grid, 0, 0);
+                                                   tipShort = tipOver(grid, 1, 0);
+                                                   // Drag the right border of the first column 150
+                                                   // px to the right.
+                                                   wxWindow* header = grid->GetGridColLabelWindow();
+                                                   const wxPoint border = header->ClientToScreen(
+                                                       wxPoint(grid->GetColSize(0) - 1, 8));
+                                                   wxUIActionSimulator sim;
+                                                   sim.MouseMove(border);
+                                                   envcat::gui::WaitForInput(100);
+                                                   sim.MouseDown();
+                                                   envcat::gui::WaitForInput(50);
+                                                   for (int dx = 30; dx <= 150; dx += 30)
+                                                   {
+                                                       sim.MouseMove(border + wxPoint(dx, 0));
+                                                       envcat::gui::WaitForInput(30);
+                                                   }
+                                                   sim.MouseUp();
+                                                   envcat::gui::WaitForInput();
+                                                   widthAfterDrag = grid->GetColSize(0);
+                                                   tipAfterDrag = tipOver(grid, 0, 0);
+                                                   dlg.EndDialog(Nerova::IDCANCEL);
+                                               }));
         EXPECT_EQ(dlg.DoModal(), 2);
     }
     EXPECT_EQ(key, CString("IDD_TEST_EDITS.IDC_PLACE_GRID"));
