@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 #include <wx/treectrl.h>
 
 #include <dlfcn.h>
@@ -63,6 +64,67 @@ TEST_F(DialogBaseTest, OkTransfersTheEditsAndReturnsOne)
     EXPECT_EQ(cancelLabel, CString("取消"));
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 2.75);
     EXPECT_EQ(dlg.m_strName, CString("内墙"));
+}
+
+// What GTK really draws on a button: its label, and whether it shows a GTK stock item
+// instead (whose text GTK translates for the process locale on its own).
+struct GtkButtonText
+{
+    CString label;
+    bool stock = true;
+};
+
+GtkButtonText GtkLabelOf(wxWindow* button)
+{
+    using GetLabel = const char* (*)(void*);
+    using GetBool = int (*)(void*);
+    auto label = reinterpret_cast<GetLabel>(dlsym(RTLD_DEFAULT, "gtk_button_get_label"));
+    auto stock = reinterpret_cast<GetBool>(dlsym(RTLD_DEFAULT, "gtk_button_get_use_stock"));
+    EXPECT_TRUE(label && stock) << "GTK is not loaded";
+    if (!label || !stock || !button)
+        return {};
+    const char* text = label(button->GetHandle());
+    return {text ? CString(text) : CString(), stock(button->GetHandle()) != 0};
+}
+
+// The template's OK and Cancel carry no label (the toolkit's stock labels); under the
+// toolkit's translations of other languages the buttons still read 确定 and 取消, in
+// GTK's own label and not as a stock item.
+TEST_F(DialogBaseTest, StockButtonsReadChineseWhateverTheToolkitsLanguage)
+{
+    for (const char* language : {"", "de", "fr", "ja", "zh_CN"})
+    {
+        SCOPED_TRACE(language);
+        if (*language)
+        {
+            auto* translations = new wxTranslations;
+            wxTranslations::Set(translations); // owned by wx from here on
+            translations->SetLanguage(language);
+            translations->AddStdCatalog();
+            if (wxGetTranslation("Cancel") == "Cancel")
+            {
+                ADD_FAILURE() << "no toolkit translations for " << language << " (wx3.2-i18n)";
+                wxTranslations::Set(nullptr);
+                continue;
+            }
+        }
+        CTestEditsDlg dlg;
+        DialogScript script;
+        GtkButtonText ok, cancel;
+        script.ExpectDialog("test dialog", RunModal(
+                                               [&](wxDialog*)
+                                               {
+                                                   ok = GtkLabelOf(dlg.FindWindow(wxID_OK));
+                                                   cancel = GtkLabelOf(dlg.FindWindow(wxID_CANCEL));
+                                                   Click(&dlg, wxID_CANCEL);
+                                               }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+        wxTranslations::Set(nullptr);
+        EXPECT_EQ(ok.label, CString("确定"));
+        EXPECT_FALSE(ok.stock);
+        EXPECT_EQ(cancel.label, CString("取消"));
+        EXPECT_FALSE(cancel.stock);
+    }
 }
 
 TEST_F(DialogBaseTest, CancelReturnsTwoAndTransfersNothing)
