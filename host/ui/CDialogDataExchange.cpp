@@ -72,7 +72,13 @@ bool QvUiParseInt(const CString& text, int& value)
     return true;
 }
 
-void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value)
+namespace
+{
+// One number edit's transfer: on save the whole text must parse, else the message is
+// shown and the exchange fails; on load the value is shown in `shown`'s form.
+template <class T, class Parse, class Show>
+void ExchangeNumber(CDataExchange* pDX, const char* ctrlName, T& value, Parse parse,
+                    const char* message, Show shown)
 {
     if (pDX->m_bFailed)
         return;
@@ -82,38 +88,33 @@ void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value)
         return;
     if (pDX->m_bSaveAndValidate)
     {
-        double v = 0;
-        if (!QvUiParseDouble(Nerova::FromWx(entry->GetValue()), v))
-            return FailExchange(pDX, window, "请输入一个数。");
+        T v = 0;
+        if (!parse(Nerova::FromWx(entry->GetValue()), v))
+            return FailExchange(pDX, window, message);
         value = v;
     }
     else
     {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*g", DBL_DIG, value);
-        entry->ChangeValue(buf);
+        entry->ChangeValue(shown(value));
     }
+}
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value)
+{
+    ExchangeNumber(pDX, ctrlName, value, QvUiParseDouble, "请输入一个数。",
+                   [](double v)
+                   {
+                       char buf[64];
+                       std::snprintf(buf, sizeof buf, "%.*g", DBL_DIG, v);
+                       return wxString(buf);
+                   });
 }
 
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    wxWindow* window = nullptr;
-    wxTextEntry* entry = TextEntryOf(pDX, ctrlName, &window);
-    if (!entry)
-        return;
-    if (pDX->m_bSaveAndValidate)
-    {
-        int v = 0;
-        if (!QvUiParseInt(Nerova::FromWx(entry->GetValue()), v))
-            return FailExchange(pDX, window, "请输入一个整数。");
-        value = v;
-    }
-    else
-    {
-        entry->ChangeValue(wxString::Format("%d", value));
-    }
+    ExchangeNumber(pDX, ctrlName, value, QvUiParseInt, "请输入一个整数。",
+                   [](int v) { return wxString::Format("%d", v); });
 }
 
 void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value)

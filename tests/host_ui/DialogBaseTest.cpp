@@ -30,6 +30,23 @@ void Click(wxDialog* dlg, int id)
     dlg->GetEventHandler()->ProcessEvent(event);
 }
 
+// An editable one-column grid with the thickness 240, in the test dialog's placeholder.
+CQvUiReportControl* AddThicknessGrid(CTestEditsDlg& dlg)
+{
+    auto* grid = new CQvUiReportControl;
+    if (!grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")))
+    {
+        delete grid;
+        return nullptr;
+    }
+    grid->AddColumn("厚度(mm)", 80, true);
+    grid->AddRow({"240"});
+    grid->Populate();
+    grid->AllowEdit(true);
+    envcat::gui::PumpEvents();
+    return grid;
+}
+
 class DialogBaseTest : public testing::Test
 {
 protected:
@@ -229,37 +246,31 @@ TEST_F(DialogBaseTest, EnterInASingleLineEditPressesTheEnabledDefaultButton)
     DialogScript script;
     bool openWithOkDisabled = false, openAfterCellEnter = false;
     CString cellAfterEnter;
-    script.ExpectDialog(
-        "test dialog", RunModal(
-                           [&](wxDialog*)
-                           {
-                               wxWindow* ok = dlg.FindWindow(wxID_OK);
-                               ASSERT_EQ(dlg.GetDefaultItem(), ok);
-                               ok->Disable();
-                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_NAME"));
-                               envcat::gui::TypeText("abc");
-                               envcat::gui::PressEnter();
-                               openWithOkDisabled = dlg.IsModal();
-                               ok->Enable();
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               wxWindow* ok = dlg.FindWindow(wxID_OK);
+                                               ASSERT_EQ(dlg.GetDefaultItem(), ok);
+                                               ok->Disable();
+                                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_NAME"));
+                                               envcat::gui::TypeText("abc");
+                                               envcat::gui::PressEnter();
+                                               openWithOkDisabled = dlg.IsModal();
+                                               ok->Enable();
 
-                               auto* grid = new CQvUiReportControl;
-                               ASSERT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
-                               grid->AddColumn("厚度(mm)", 80, true);
-                               grid->AddRow({"240"});
-                               grid->Populate();
-                               grid->AllowEdit(true);
-                               envcat::gui::PumpEvents();
-                               envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
-                               envcat::gui::PressEnter();
-                               openAfterCellEnter = dlg.IsModal();
-                               cellAfterEnter = grid->GetItemText(0, 0);
+                                               CQvUiReportControl* grid = AddThicknessGrid(dlg);
+                                               ASSERT_NE(grid, nullptr);
+                                               envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
+                                               envcat::gui::PressEnter();
+                                               openAfterCellEnter = dlg.IsModal();
+                                               cellAfterEnter = grid->GetItemText(0, 0);
 
-                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
-                               envcat::gui::TypeText("6.5");
-                               envcat::gui::PressEnter();
-                               if (dlg.IsModal())
-                                   Click(&dlg, wxID_CANCEL);
-                           }));
+                                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
+                                               envcat::gui::TypeText("6.5");
+                                               envcat::gui::PressEnter();
+                                               if (dlg.IsModal())
+                                                   Click(&dlg, wxID_CANCEL);
+                                           }));
     EXPECT_EQ(dlg.DoModal(), 1) << "Enter in the value edit pressed OK";
     EXPECT_TRUE(openWithOkDisabled);
     EXPECT_TRUE(openAfterCellEnter);
@@ -288,13 +299,8 @@ TEST_F(DialogBaseTest, EscEndsTheOpenEditorFirstAndCancelsOnlyOnTheSecondPress)
         {"grid cell",
          [&](CTestEditsDlg& dlg)
          {
-             grid = new CQvUiReportControl;
-             ASSERT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
-             grid->AddColumn("厚度(mm)", 80, true);
-             grid->AddRow({"240"});
-             grid->Populate();
-             grid->AllowEdit(true);
-             envcat::gui::PumpEvents();
+             grid = AddThicknessGrid(dlg);
+             ASSERT_NE(grid, nullptr);
              envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
          },
          [&] { return grid->IsCellEditControlShown(); }, [&] { return grid->GetItemText(0, 0); }},
