@@ -143,9 +143,9 @@ void CQvUiBSQueryDlg::DrawUI()
 void CQvUiBSQueryDlg::ShowUIData()
 {
     tagBSNode* root = m_bsDataAdmin.GetBSNodes(1);
+    // A tree read only in part lists too few kinds: say so.
     if (!m_bsDataAdmin.IsBSNodesRead())
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText,
-                            MessageIcon::Stop); // the kinds listed may be too few
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
     m_comboStyle->Clear();
     if (root)
     {

@@ -234,10 +234,7 @@ bool IsPlainSingleLineEdit(const wxWindow* focus, const wxWindow* dialog)
     }
     return true;
 }
-} // namespace
 
-namespace
-{
 // Ends the edit of an open grid-cell or property-item editor that has the focus, as
 // Esc in such an editor does: the typed text is dropped, the cell or item keeps its
 // value and the focus goes back to the grid. False when no such edit is open.
