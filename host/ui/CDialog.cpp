@@ -278,8 +278,12 @@ void CDialog::OnCharHook(wxKeyEvent& event)
     {
         // Esc belongs to an open cell or item editor first: it ends that edit and the
         // dialog stays. Without one, Esc cancels the dialog, also one without a
-        // Cancel button (the toolkit would press OK there, or do nothing).
-        if (!CancelInPlaceEdit(wxWindow::FindFocus()))
+        // Cancel button (the toolkit would press OK there, or do nothing); a disabled
+        // Cancel button means the dialog cannot be cancelled now.
+        if (CancelInPlaceEdit(wxWindow::FindFocus()))
+            return;
+        const wxWindow* cancel = FindWindow(wxID_CANCEL);
+        if (!cancel || cancel->IsEnabled())
             OnCancel();
         return;
     }

@@ -345,6 +345,29 @@ TEST_F(DialogBaseTest, EscEndsTheOpenEditorFirstAndCancelsOnlyOnTheSecondPress)
     }
 }
 
+// Esc through the X server with no editor open: it cancels the dialog, except while
+// its Cancel button is disabled.
+TEST_F(DialogBaseTest, EscCancelsUnlessTheCancelButtonIsDisabled)
+{
+    CTestEditsDlg dlg;
+    DialogScript script;
+    bool openWithCancelDisabled = false;
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
+                                               dlg.FindWindow(wxID_CANCEL)->Disable();
+                                               envcat::gui::PressKey(WXK_ESCAPE);
+                                               openWithCancelDisabled = dlg.IsModal();
+                                               dlg.FindWindow(wxID_CANCEL)->Enable();
+                                               envcat::gui::PressKey(WXK_ESCAPE);
+                                               if (dlg.IsModal())
+                                                   Click(&dlg, wxID_OK);
+                                           }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_TRUE(openWithCancelDisabled);
+}
+
 TEST_F(DialogBaseTest, ResourceOverrideRestoresThePreviousSet)
 {
     wxXmlResource* outer = wxXmlResource::Get();
