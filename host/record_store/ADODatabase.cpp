@@ -1,5 +1,6 @@
 #include "ADODatabase.h"
 
+#include "ADODatabaseDeadline.h"
 #include "ConnInfo.h"
 #include "SqliteStatements.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -178,6 +180,12 @@ struct CADODatabase::Impl
     int savepoints = 0; // open savepoint levels
     long long affected = -1;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
+    // PostgreSQL: the connection, the longest wait for one answer of the server (0:
+    // none) and, once that wait ran out, why the connection is gone.
+    PGconn* pg = nullptr;
+    std::chrono::milliseconds answerLimit{0};
+    AnswerDeadline deadline;
+    std::string lost;
 
     // Finds or prepares the statement for this text and these parameter kinds.
     Prepared* Prepare(const std::string& sql, const SqlParams& params, bool query)
@@ -232,24 +240,41 @@ struct CADODatabase::Impl
         return 0;
     }
 
-    // Runs f; an exception becomes a failure whose reason is kept.
+    // Runs f, one or more round trips to the server, within the answer limit; an
+    // exception becomes a failure whose reason is kept.
     template <class F> int Guard(F&& f)
     {
+        if (!session)
+            return Fail("no database is open");
+        if (!lost.empty())
+            return Fail(lost);
+        deadline.Arm(pg ? PQsocket(pg) : -1, answerLimit);
         try
         {
-            return f();
+            const int result = f();
+            return deadline.Disarm() ? NoAnswer() : result;
         }
         catch (const std::exception& e)
         {
-            return Fail(e.what());
+            return deadline.Disarm() ? NoAnswer() : Fail(e.what());
         }
+    }
+
+    // The server let the answer limit pass: its socket is shut down, so the
+    // connection is of no further use, and every later operation says why.
+    int NoAnswer()
+    {
+        const long long seconds = (answerLimit.count() + 999) / 1000;
+        lost = "the database server did not answer within " + std::to_string(seconds) +
+               " s; the connection was closed";
+        inTransaction = false;
+        savepoints = 0;
+        return Fail(lost);
     }
 
     // Opens a transaction; a read-only one sees one snapshot of the catalog.
     int Begin(bool readOnly)
     {
-        if (!session)
-            return Fail("no database is open");
         if (inTransaction)
             return Fail("a transaction is already open");
         return Guard(
@@ -336,13 +361,32 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
                 return d.Fail(error);
             d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
             d.engine = Engine::PostgreSQL;
-            *d.session << "set client_min_messages to warning";
+            d.pg = static_cast<soci::postgresql_session_backend*>(d.session->get_backend())->conn_;
+            // The server's notices (a warning before it ends the connection) would go
+            // to stderr beside our own message; the error that follows says enough.
+            PQsetNoticeProcessor(
+                d.pg, [](void*, const char*) {}, nullptr);
             // A lock held by another user, or a statement that runs away, ends in an
-            // error instead of an endless wait.
-            *d.session << "set lock_timeout = " +
-                              std::to_string(std::max(0, options.lockTimeoutMs));
-            *d.session << "set statement_timeout = " +
-                              std::to_string(std::max(0, options.statementTimeoutMs));
+            // error of the server instead of an endless wait; a server that gives no
+            // answer at all is cut off by our own limit a little later.
+            const int statementMs = std::max(0, options.statementTimeoutMs);
+            if (statementMs > 0)
+                d.answerLimit =
+                    std::chrono::milliseconds(statementMs + std::max(0, options.answerGraceMs));
+            if (!d.Guard(
+                    [&]
+                    {
+                        *d.session << "set client_min_messages to warning";
+                        *d.session << "set lock_timeout = " +
+                                          std::to_string(std::max(0, options.lockTimeoutMs));
+                        *d.session << "set statement_timeout = " + std::to_string(statementMs);
+                        return 1;
+                    }))
+            {
+                const std::string why = d.lastError;
+                Close();
+                return d.Fail(why);
+            }
         }
         else
         {
@@ -355,6 +399,7 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
     {
         d.native.reset();
         d.session.reset();
+        d.pg = nullptr;
         d.engine = Engine::None;
         // libpq repeats a malformed URI, password included, in its messages.
         return d.Fail(ScrubSecrets(e.what(), uri));
@@ -366,20 +411,23 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
 void CADODatabase::Close()
 {
     Impl& d = *m_impl;
+    // Dropping prepared statements and the open transaction are round trips too.
+    if (d.session && d.lost.empty())
+        d.Guard(
+            [&]
+            {
+                d.cache.clear();
+                if (d.inTransaction)
+                    d.session->rollback();
+                return 1;
+            });
     d.cache.clear();
     d.native.reset();
-    if (d.session && d.inTransaction)
-    {
-        try
-        {
-            d.session->rollback();
-        }
-        catch (const std::exception&)
-        {
-        }
-    }
     d.inTransaction = false;
     d.session.reset();
+    d.pg = nullptr;
+    d.answerLimit = std::chrono::milliseconds(0);
+    d.lost.clear();
     d.engine = Engine::None;
     d.uri.clear();
 }
@@ -412,8 +460,6 @@ const CString& CADODatabase::GetLastError() const
 int CADODatabase::RunSql(const CString& sql)
 {
     Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
     return d.Guard(
         [&]
         {
@@ -431,63 +477,59 @@ int CADODatabase::RunSql(const CString& sql, const SqlParams& params)
     if (params.empty())
         return RunSql(sql);
     Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
     d.affected = -1;
-    try
-    {
-        if (d.native)
+    const int ok = d.Guard(
+        [&]
         {
-            d.native->Run(sql, params, nullptr, d.affected);
+            if (d.native)
+            {
+                d.native->Run(sql, params, nullptr, d.affected);
+                return 1;
+            }
+            Prepared* p = d.Prepare(sql, params, false);
+            p->st.execute(true);
+            d.affected = p->st.get_affected_rows();
             return 1;
-        }
-        Prepared* p = d.Prepare(sql, params, false);
-        p->st.execute(true);
-        d.affected = p->st.get_affected_rows();
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
+        });
+    if (!ok)
         d.Forget(sql);
-        return d.Fail(e.what());
-    }
+    return ok;
 }
 
 int CADODatabase::Query(const CString& sql, const SqlParams& params, ResultSet& out)
 {
     out.Clear();
     Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
-    try
-    {
-        if (d.native)
+    const int ok = d.Guard(
+        [&]
         {
-            long long changed = 0;
-            d.native->Run(sql, params, &out, changed);
-            return 1;
-        }
-        Prepared* p = d.Prepare(sql, params, true);
-        bool got = p->st.execute(true);
-        const soci::row& row = p->row;
-        out.columns.reserve(row.size());
-        for (size_t i = 0; i < row.size(); ++i)
-            out.columns.push_back(Lower(row.get_properties(i).get_name()));
-        out.cells.reserve(row.size() * 16);
-        while (got)
-        {
+            if (d.native)
+            {
+                long long changed = 0;
+                d.native->Run(sql, params, &out, changed);
+                return 1;
+            }
+            Prepared* p = d.Prepare(sql, params, true);
+            bool got = p->st.execute(true);
+            const soci::row& row = p->row;
+            out.columns.reserve(row.size());
             for (size_t i = 0; i < row.size(); ++i)
-                out.cells.push_back(CellOf(row, i));
-            got = p->st.fetch();
-        }
-        return 1;
-    }
-    catch (const std::exception& e)
+                out.columns.push_back(Lower(row.get_properties(i).get_name()));
+            out.cells.reserve(row.size() * 16);
+            while (got)
+            {
+                for (size_t i = 0; i < row.size(); ++i)
+                    out.cells.push_back(CellOf(row, i));
+                got = p->st.fetch();
+            }
+            return 1;
+        });
+    if (!ok)
     {
         out.Clear();
         d.Forget(sql);
-        return d.Fail(e.what());
     }
+    return ok;
 }
 
 int CADODatabase::BeginTrans()
@@ -530,22 +572,23 @@ int CADODatabase::CommitTrans()
         return d.Fail("no transaction is open");
     d.inTransaction = false;
     d.savepoints = 0;
-    try
-    {
-        d.session->commit();
+    if (d.Guard(
+            [&]
+            {
+                d.session->commit();
+                return 1;
+            }))
         return 1;
-    }
-    catch (const std::exception& e)
-    {
-        try
+    // A commit that failed leaves nothing half-done; end the transaction the server
+    // may still hold, keeping the commit's reason.
+    const std::string why = d.lastError;
+    d.Guard(
+        [&]
         {
             d.session->rollback();
-        }
-        catch (const std::exception&)
-        {
-        }
-        return d.Fail(e.what());
-    }
+            return 1;
+        });
+    return d.Fail(why);
 }
 
 int CADODatabase::RollbackTrans()

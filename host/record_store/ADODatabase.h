@@ -30,6 +30,10 @@ struct OpenOptions
     // statement, in milliseconds; 0 waits without limit.
     int lockTimeoutMs = 5000;
     int statementTimeoutMs = 60000;
+    // PostgreSQL: how much longer than the statement timeout we wait for the server's
+    // answer before giving the connection up as dead (a frozen server never reports
+    // its own timeout). No bound when the statement timeout is 0.
+    int answerGraceMs = 5000;
 };
 
 class CADODatabase
@@ -43,7 +47,10 @@ public:
     // "sqlite:PATH", "sqlite::memory:" or "postgresql://…" (a libpq URI). A SQLite
     // file must be a database (or missing, then it is created unless the options say
     // otherwise); the folder must exist. PostgreSQL waits at most connect_timeout
-    // (10 s unless the URI sets it) for the server. No message holds a password.
+    // (10 s unless the URI sets it) for the server, and afterwards at most the
+    // statement timeout plus the answer grace for each answer: past that the
+    // connection is closed and every operation fails with "the database server did
+    // not answer …". No message holds a password.
     int Open(const CString& uri);
     int Open(const CString& uri, const OpenOptions& options);
     void Close();

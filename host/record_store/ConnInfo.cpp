@@ -316,25 +316,46 @@ bool PostgresConnectString(const std::string& uri, std::string& conninfo, std::s
         return false;
     }
     conninfo.clear();
-    bool hasConnectTimeout = false;
-    for (PQconninfoOption* o = opts; o->keyword; ++o)
+    // Bounds of our own unless the URI sets them: the connection's wait, and TCP
+    // keepalives with a user timeout, so a server or network that vanishes while the
+    // connection is idle (a dialog left open) is noticed within about a minute.
+    struct Default
     {
-        if (!o->val)
-            continue;
-        hasConnectTimeout = hasConnectTimeout || std::strcmp(o->keyword, "connect_timeout") == 0;
+        const char* keyword;
+        std::string value;
+        bool given;
+    };
+    Default defaults[] = {
+        {"connect_timeout", std::to_string(kDefaultConnectTimeoutSeconds), false},
+        {"keepalives", "1", false},
+        {"keepalives_idle", std::to_string(kKeepaliveIdleSeconds), false},
+        {"keepalives_interval", std::to_string(kKeepaliveIntervalSeconds), false},
+        {"keepalives_count", std::to_string(kKeepaliveCount), false},
+        {"tcp_user_timeout", std::to_string(kTcpUserTimeoutMs), false},
+    };
+    auto add = [&](const char* keyword, const char* value)
+    {
         std::string v;
-        for (const char* c = o->val; *c; ++c)
+        for (const char* c = value; *c; ++c)
         {
             if (*c == '\\' || *c == '\'')
                 v += '\\';
             v += *c;
         }
-        conninfo += std::string(conninfo.empty() ? "" : " ") + o->keyword + "='" + v + "'";
+        conninfo += std::string(conninfo.empty() ? "" : " ") + keyword + "='" + v + "'";
+    };
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+    {
+        if (!o->val)
+            continue;
+        for (Default& d : defaults)
+            d.given = d.given || std::strcmp(o->keyword, d.keyword) == 0;
+        add(o->keyword, o->val);
     }
     PQconninfoFree(opts);
-    if (!hasConnectTimeout)
-        conninfo += std::string(conninfo.empty() ? "" : " ") + "connect_timeout='" +
-                    std::to_string(kDefaultConnectTimeoutSeconds) + "'";
+    for (const Default& d : defaults)
+        if (!d.given)
+            add(d.keyword, d.value.c_str());
     return true;
 }
 } // namespace Tavrel

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+
 namespace
 {
 // A record of a table the test makes: a text, an integer and a double.
@@ -376,5 +381,81 @@ TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
     EXPECT_EQ(Db()->RunSql("update Sample set Name=? where ID=?", {std::string("yours"), id}), 0);
     EXPECT_NE(Db()->GetLastError().find("lock timeout"), std::string::npos) << Db()->GetLastError();
     ASSERT_EQ(holder.RollbackTrans(), 1);
+}
+
+// A backend that stops answering (frozen with SIGSTOP, as a stuck server or a peer that
+// stops forwarding would be) once hung the client for ever: the server's own timeouts
+// cannot fire in a process that does not run. Every operation now ends after the
+// statement timeout plus the grace, says the server did not answer, and the
+// connection stays given up.
+TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "only a server can stop answering";
+    const int id = Add("row");
+    struct Operation
+    {
+        const char* name;
+        bool inTransaction; // begun before the server freezes
+        std::function<int(Tavrel::CADODatabase&)> run;
+    };
+    const Operation operations[] = {
+        {"query", false,
+         [&](Tavrel::CADODatabase& db)
+         {
+             Tavrel::ResultSet rs;
+             return db.Query("select * from Sample where ID=?", {id}, rs);
+         }},
+        {"update", false,
+         [&](Tavrel::CADODatabase& db)
+         { return db.RunSql("update Sample set Count=Count+1 where ID=?", {id}); }},
+        {"plain statement", false,
+         [](Tavrel::CADODatabase& db) { return db.RunSql("delete from Sample where ID < 0"); }},
+        {"begin", false, [](Tavrel::CADODatabase& db) { return db.BeginTrans(); }},
+        {"savepoint", true, [](Tavrel::CADODatabase& db) { return db.BeginSavepoint(); }},
+        {"commit", true, [](Tavrel::CADODatabase& db) { return db.CommitTrans(); }},
+        {"rollback", true, [](Tavrel::CADODatabase& db) { return db.RollbackTrans(); }},
+        {"close", true,
+         [](Tavrel::CADODatabase& db)
+         {
+             db.Close();
+             return 0;
+         }},
+    };
+    Tavrel::OpenOptions options;
+    options.statementTimeoutMs = 300;
+    options.answerGraceMs = 300;
+    for (const Operation& op : operations)
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open(Uri(), options), 1) << db.GetLastError();
+        Tavrel::ResultSet rs;
+        ASSERT_EQ(db.Query("select pg_backend_pid() as p", {}, rs), 1) << db.GetLastError();
+        int backend = 0;
+        ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], backend));
+        // A prepared statement in the cache: closing drops it on the server too.
+        ASSERT_EQ(db.Query("select Name from Sample where ID=?", {id}, rs), 1);
+        if (op.inTransaction)
+        {
+            ASSERT_EQ(db.BeginTrans(), 1) << db.GetLastError();
+        }
+
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0) << op.name;
+        auto result = std::async(std::launch::async, [&] { return op.run(db); });
+        const bool ended = result.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        ::kill(backend, SIGCONT); // lets a hung call finish, so the test can end
+        ASSERT_TRUE(ended) << op.name << " waited for a server that does not answer";
+        EXPECT_EQ(result.get(), 0) << op.name;
+        if (std::string(op.name) == "close")
+        {
+            EXPECT_FALSE(db.IsOpen());
+            continue;
+        }
+        EXPECT_NE(db.GetLastError().find("did not answer within 1 s"), std::string::npos)
+            << op.name << ": " << db.GetLastError();
+        // Given up: the next operation fails at once with the same reason.
+        EXPECT_EQ(db.Query("select 1 as one", {}, rs), 0) << op.name;
+        EXPECT_NE(db.GetLastError().find("did not answer"), std::string::npos) << op.name;
+    }
 }
 } // namespace
