@@ -1,5 +1,6 @@
 #include "SectionRender.h"
 
+#include "AtomicFile.h"
 #include "CairoPainter.h"
 #include "SvgPainter.h"
 
@@ -8,11 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <new>
 
 namespace envcat::drawing
 {
@@ -198,25 +197,29 @@ SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
     return image;
 }
 
-bool WriteSection(const SectionInput& input, const std::string& path, SectionFormat format,
-                  double widthPx, std::string& error)
+namespace
 {
-    if (!(widthPx >= 100.0 && widthPx <= 10000.0))
+// Collects what cairo writes into memory, so the file is written in one checked step.
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    try
     {
-        error = "width must be between 100 and 10000";
-        return false;
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
     }
-    const SectionLayout layout = LayoutSection(input, widthPx, widthPx * 0.62);
+    catch (const std::bad_alloc&)
+    {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+}
+
+// The file's bytes in the format, or the reason they could not be made.
+bool EncodeSection(const SectionLayout& layout, SectionFormat format, std::string& bytes,
+                   std::string& error)
+{
     if (format == SectionFormat::Svg)
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << SvgOf(layout);
-        out.close();
-        if (!out)
-        {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return false;
-        }
+        bytes = SvgOf(layout);
         return true;
     }
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
@@ -228,16 +231,18 @@ bool WriteSection(const SectionInput& input, const std::string& path, SectionFor
             error = "cannot make an image of that size";
             return false;
         }
-        status = cairo_surface_write_to_png(surface, path.c_str());
+        status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
         cairo_surface_destroy(surface);
     }
     else
     {
         cairo_surface_t* surface =
-            cairo_pdf_surface_create(path.c_str(), layout.Width, layout.Height);
+            cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, layout.Width, layout.Height);
         cairo_t* cr = cairo_create(surface);
-        CairoPainter painter(cr);
-        PaintSection(layout, painter);
+        {
+            CairoPainter painter(cr);
+            PaintSection(layout, painter);
+        }
         cairo_destroy(cr);
         cairo_surface_finish(surface);
         status = cairo_surface_status(surface);
@@ -245,9 +250,25 @@ bool WriteSection(const SectionInput& input, const std::string& path, SectionFor
     }
     if (status != CAIRO_STATUS_SUCCESS)
     {
-        error = "cannot write " + path + ": " + cairo_status_to_string(status);
+        error = std::string("cannot draw the section: ") + cairo_status_to_string(status);
         return false;
     }
     return true;
+}
+} // namespace
+
+bool WriteSection(const SectionInput& input, const std::string& path, SectionFormat format,
+                  double widthPx, std::string& error)
+{
+    if (!(widthPx >= 100.0 && widthPx <= 10000.0))
+    {
+        error = "width must be between 100 and 10000";
+        return false;
+    }
+    const SectionLayout layout = LayoutSection(input, widthPx, widthPx * 0.62);
+    std::string bytes;
+    // Written whole or not at all: a full disk leaves the old drawing as it was.
+    return EncodeSection(layout, format, bytes, error) &&
+           Nerova::WriteFileAtomically(path, bytes, error);
 }
 } // namespace envcat::drawing

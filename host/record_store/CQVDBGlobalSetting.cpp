@@ -207,9 +207,10 @@ int CQVDBGlobalSetting::WriteSysIni(const char* section, const char* key, const 
                                    key ? key : "", why.c_str());
         return 0;
     }
-    if (!m_ini.Save(m_iniPath))
+    std::string error;
+    if (!m_ini.Save(m_iniPath, error))
     {
-        m_lastError = FormatString("cannot write settings file %s", m_iniPath.c_str());
+        m_lastError = FormatString("cannot write the settings file: %s", error.c_str());
         return 0;
     }
     return 1;

@@ -50,16 +50,18 @@ protected:
     // Runs envcat with the arguments (shell words; "$T" stands for the test's folder,
     // "$DB" for --db of its catalog) and the text on stdin. Guarded by timeout(1): a
     // command that hangs fails with 124 instead of hanging the suite.
-    CliRun Envcat(std::string args, const std::string& input = "")
+    // shell runs first in the same shell (a ulimit, say).
+    CliRun Envcat(std::string args, const std::string& input = "", const std::string& shell = "")
     {
         ReplaceAll(args, "$DB", Db());
         ReplaceAll(args, "$T", m_tmp.Path());
         const std::string errFile = m_tmp.Path() + "/stderr";
         const std::string inFile = m_tmp.Path() + "/stdin";
         std::ofstream(inFile) << input;
-        const std::string cmd = "ENVCAT_CONFIG='" + m_tmp.Path() + "/envcat.ini' XDG_DATA_HOME='" +
-                                m_tmp.Path() + "/data' timeout 60 " ENVCAT_CLI " " + args + " <'" +
-                                inFile + "' 2>'" + errFile + "'";
+        const std::string cmd = shell + "ENVCAT_CONFIG='" + m_tmp.Path() +
+                                "/envcat.ini' XDG_DATA_HOME='" + m_tmp.Path() +
+                                "/data' timeout 60 " ENVCAT_CLI " " + args + " <'" + inFile +
+                                "' 2>'" + errFile + "'";
         CliRun r{-1, "", ""};
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -203,7 +205,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"draw --id 3 $DB -o $T/a.jpg", "", 2, "cannot tell the format of", ""},
         {"draw --id 3 $DB --width 50", "", 2, "--width must be between 100 and 10000", ""},
         {"draw --id 999999 $DB -o $T/a.png", "", 1, "no construction has id 999999", ""},
-        {"draw --id 3 $DB -o $T/no/such/a.png", "", 1, "cannot write", ""},
+        {"draw --id 3 $DB -o $T/no/such/a.png", "", 1, "no/such/a.png: No such file or directory",
+         ""},
         {"draw -o $T/undefined.svg", kNoConductivity, 1, "results undefined", ""},
         // Evaluate's input.
         {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": is a directory", ""},
@@ -433,5 +436,37 @@ TEST_F(CliTest, DrawWritesEachFormat)
     char k[32];
     std::snprintf(k, sizeof k, "冬季 K %.2f", evaluated["winter_u"].get<double>());
     EXPECT_NE(text.find(k), std::string::npos) << k;
+}
+
+// A drawing written to a full disk was once reported as written, and the failed write
+// had already destroyed the old file of that name. The file size limit makes every
+// write past 1 KiB fail as a full disk would; /dev/full fails every write.
+TEST_F(CliTest, ADrawingThatCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    std::filesystem::create_directory(m_tmp.Path() + "/out");
+    for (const char* link : {"/out/full.pdf", "/out/full.png"})
+        std::filesystem::create_symlink("/dev/full", m_tmp.Path() + link);
+    for (const char* file : {"old.png", "old.pdf", "old.svg"})
+    {
+        const std::string path = m_tmp.Path() + "/out/" + file;
+        std::ofstream(path) << "old drawing";
+        const CliRun r = Envcat("draw --id 3 $DB -o " + path, "", "ulimit -f 2; trap '' XFSZ; ");
+        EXPECT_EQ(r.code, 1) << file << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write " + path), std::string::npos) << r.err;
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old drawing") << file;
+    }
+    for (const std::string& out :
+         std::vector<std::string>{m_tmp.Path() + "/out/full.png", m_tmp.Path() + "/out/full.pdf"})
+    {
+        const CliRun r = Envcat("draw --id 3 $DB -o " + out);
+        EXPECT_EQ(r.code, 1) << out << "\n" << r.err;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(m_tmp.Path() + "/out"))
+        EXPECT_NE(entry.path().filename().string()[0], '.')
+            << "a temporary file was left: " << entry.path();
 }
 } // namespace
