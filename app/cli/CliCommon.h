@@ -2,9 +2,12 @@
 // Shared pieces of the envcat commands: argument reading and the error that ends a
 // command with one line on stderr.
 
+#include "ADODatabase.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,6 +75,26 @@ enum class OpenMode
 // one the settings name. Throws Error (exit 1) when it cannot be opened: "no catalog
 // at PATH" for a missing file, and for Existing when the catalog tables are missing.
 void OpenCatalog(const std::string& uri, OpenMode mode = OpenMode::Existing);
+
+// The catalog opened as OpenCatalog does, and one read transaction over everything a
+// command reads from it: the old or the new catalog, never a mix. Throws Error (exit 1).
+class CatalogSnapshot
+{
+public:
+    explicit CatalogSnapshot(const std::string& uri);
+    Tavrel::CADODatabase* Db() const { return m_db; }
+    // Throws Error (exit 1) "what: reason" when an operation failed on the catalog
+    // since the snapshot began (or since the last check); a read that merely found
+    // nothing passes.
+    void ThrowIfReadFailed(const std::string& what);
+    // Throws Error (exit 1) "what: reason", the reason being the catalog's last error.
+    [[noreturn]] void Fail(const std::string& what);
+
+private:
+    Tavrel::CADODatabase* m_db;
+    std::unique_ptr<Tavrel::CADOReadSnapshot> m_snapshot;
+    unsigned long m_failures = 0;
+};
 
 // JSON text for output. Names from older catalogs may hold bytes of a legacy code
 // page that are not UTF-8: those are replaced by U+FFFD and stderr says so once.

@@ -124,29 +124,33 @@ CQVArray<CQVTimberingData> LayersFromJson(const std::string& text, std::vector<s
     return layers;
 }
 
-CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall)
+CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall,
+                                             std::optional<CatalogSnapshot>& catalog)
 {
     if (!args.Positional().empty())
         throw Error("give either a JSON file or --id/--name, not both");
     if (args.Has("id") && args.Has("name"))
         throw Error("give --id or --name, not both");
     int id = args.GetInt("id", 0); // a malformed id is a usage error, before any database
-    OpenCatalog(args.Get("db"));
+    catalog.emplace(args.Get("db"));
     if (!args.Has("id"))
     {
         id = CQVBSCode::HasBSCode(args.Get("name").c_str(), nullptr);
-        if (id < 0)
-            throw Error("cannot read the construction table", 1);
-        if (id == 0)
+        catalog->ThrowIfReadFailed("cannot read the construction table");
+        if (id <= 0)
             throw Error("no construction is named '" + args.Get("name") + "'", 1);
     }
     CQVBSCode code;
-    if (!code.ReadData(id, nullptr))
+    const bool found = code.ReadData(id, nullptr) != 0;
+    catalog->ThrowIfReadFailed("cannot read construction " + std::to_string(id));
+    if (!found)
         throw Error("no construction has id " + std::to_string(id), 1);
     CQVBSDataAdmin admin;
     CQVBoundingStructure structure;
     long bscId = code.ID;
-    if (!admin.GetBS(structure, bscId))
+    const bool read = admin.GetBS(structure, bscId) != 0;
+    catalog->ThrowIfReadFailed("cannot read the composition of construction " + std::to_string(id));
+    if (!read)
         throw Error("cannot read the composition of construction " + std::to_string(id), 1);
     // Without a composition row the construction is damaged data, not a wall.
     if (structure.ID == 0)

@@ -10,6 +10,7 @@
 #include "ConstructionEvaluation.h"
 #include "ErrorType.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,11 @@ CQVArray<CQVTimberingData> LayersFromJson(const std::string& text,
                                           std::vector<std::string>* types = nullptr);
 
 // The stored layers of the catalog construction --id or --name names, each carrying its
-// material's id and name; wall gets the construction's id and name. Opens --db.
-CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall);
+// material's id and name; wall gets the construction's id and name. Opens --db and
+// starts the read transaction in catalog, for this read and whatever the command
+// reads after it.
+CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall,
+                                             std::optional<CatalogSnapshot>& catalog);
 
 // --outer-summer, --outer-winter and --inner (positive numbers), defaults otherwise.
 envcat::SurfaceCoefficients SurfacesFromArgs(const Args& args);

@@ -59,8 +59,9 @@ int RunEvaluate(const std::vector<std::string>& argv)
 
     CQVWallData wall;
     CQVArray<CQVTimberingData> layers;
+    std::optional<cli::CatalogSnapshot> catalog;
     if (args.Has("id") || args.Has("name"))
-        layers = cli::LayersFromCatalog(args, wall);
+        layers = cli::LayersFromCatalog(args, wall, catalog);
     else
         layers = cli::LayersFromJson(cli::ReadDocument(args.Positional()));
     const Nerova::ErrorType error = envcat::FillAndCalculate(wall, layers, surfaces, method);

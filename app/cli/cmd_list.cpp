@@ -26,13 +26,8 @@ int RunList(const std::vector<std::string>& argv)
     if (!args.Positional().empty())
         throw cli::Error("unexpected argument " + args.Positional()[0]);
     const bool both = !args.Has("constructions") && !args.Has("materials");
-    cli::OpenCatalog(args.Get("db"));
-
     // One snapshot for everything listed: the old or the new catalog, never a mix.
-    Tavrel::CADOReadSnapshot snapshot(
-        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
-    if (!snapshot.IsActive())
-        throw cli::Error("cannot start a read transaction", 1);
+    cli::CatalogSnapshot catalog(args.Get("db"));
     CQVBSDataAdmin admin;
     CQVCrXs crXs;
     crXs.Init();
@@ -44,7 +39,7 @@ int RunList(const std::vector<std::string>& argv)
         nlohmann::json cats = nlohmann::json::array();
         CQVBSDataAdmin::tagBSNode* root = admin.GetBSNodes(1);
         if (!admin.IsBSNodesRead())
-            throw cli::Error("cannot read the construction tree", 1);
+            catalog.Fail("cannot read the construction tree");
         for (CQVBSDataAdmin::tagBSNode* c : root->Children)
         {
             nlohmann::json types = nlohmann::json::array();
@@ -54,7 +49,7 @@ int RunList(const std::vector<std::string>& argv)
                 type.ID = t->Id;
                 CQVArray<CQVWallData> walls;
                 if (!admin.GetBSCodeCWallDataAryChecked(type, walls, true, crXs))
-                    throw cli::Error("cannot read the constructions of type " + t->Name, 1);
+                    catalog.Fail("cannot read the constructions of type " + t->Name);
                 nlohmann::json list = nlohmann::json::array();
                 for (const CQVWallData& w : walls)
                 {
@@ -80,15 +75,17 @@ int RunList(const std::vector<std::string>& argv)
         nlohmann::json types = nlohmann::json::array();
         CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
         if (!admin.IsTimbNodesRead())
-            throw cli::Error("cannot read the material tree", 1);
+            catalog.Fail("cannot read the material tree");
         for (CQVBSDataAdmin::tagTimbNode* t : root->Children)
         {
             nlohmann::json list = nlohmann::json::array();
             for (CQVBSDataAdmin::tagTimbNode* m : t->Children)
             {
                 CQVTimbering material;
-                if (!material.ReadData(m->Id, nullptr))
-                    throw cli::Error("cannot read material " + m->Name, 1);
+                const bool found = material.ReadData(m->Id, nullptr) != 0;
+                catalog.ThrowIfReadFailed("cannot read material " + m->Name);
+                if (!found)
+                    throw cli::Error("no material has id " + std::to_string(m->Id), 1);
                 list.push_back({{"id", m->Id},
                                 {"name", std::string(m->Name)},
                                 {"density", material.GetGMD()},

@@ -43,7 +43,8 @@ int RunSearch(const std::vector<std::string>& argv)
     envcat::ConstructionSearch search;
     search.m_queryCrXs.SetWHrXs(args.GetPositive("outer-summer", search.m_queryCrXs.GetWHrXs()));
     search.m_queryCrXs.SetNHrXs(args.GetPositive("inner", search.m_queryCrXs.GetNHrXs()));
-    cli::OpenCatalog(args.Get("db"));
+    // The tree and the scan in one snapshot: the old or the new catalog, never a mix.
+    cli::CatalogSnapshot catalog(args.Get("db"));
     search.m_boundsSource = [&](double& lo, double& hi)
     {
         lo = minValue;
@@ -53,20 +54,15 @@ int RunSearch(const std::vector<std::string>& argv)
     search.m_clearRows = [&] { rows.clear(); };
     search.m_addRow = [&](const envcat::ConstructionSearch::Row& r) { rows.push_back(r); };
 
-    // The tree and the scan in one snapshot: the old or the new catalog, never a mix.
-    Tavrel::CADOReadSnapshot snapshot(
-        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
-    if (!snapshot.IsActive())
-        throw cli::Error("cannot start a read transaction", 1);
     CQVBSDataAdmin::tagBSNode* root = search.m_bsDataAdmin.GetBSNodes(1);
     if (!search.m_bsDataAdmin.IsBSNodesRead())
-        throw cli::Error("cannot read the construction tree", 1);
+        catalog.Fail("cannot read the construction tree");
     if (kind >= 0)
         search.Calculate(root, kind);
     else
         search.InitCalculate(root);
     if (!search.IsComplete())
-        throw cli::Error("cannot read the catalog; the search is incomplete", 1);
+        catalog.Fail("cannot read the catalog; the search is incomplete");
 
     const auto& hits = search.GetHits();
     if (args.Has("json"))

@@ -142,12 +142,12 @@ int Run(std::vector<std::string> args)
         }
         catch (const cli::Error& e)
         {
-            std::fprintf(stderr, "envcat %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "envcat %s: %s\n", c.name, cli::OneLine(e.what()).c_str());
             return e.Code();
         }
         catch (const std::exception& e)
         {
-            std::fprintf(stderr, "envcat %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "envcat %s: %s\n", c.name, cli::OneLine(e.what()).c_str());
             return 1;
         }
     }

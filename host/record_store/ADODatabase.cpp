@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <unordered_map>
@@ -58,6 +59,60 @@ std::string Lower(std::string s)
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// SOCI's "Fatal error. ERROR:  x\n while executing "…" with :p1=…" as "x": the
+// server's own words, without SOCI's framing or the statement.
+std::string ServerText(std::string text)
+{
+    const size_t statement = text.find("\n while ");
+    if (statement != std::string::npos)
+        text.erase(statement);
+    const size_t error = text.find("ERROR:");
+    if (error != std::string::npos)
+        text.erase(0, error + 6);
+    const size_t start = text.find_first_not_of(" ");
+    text.erase(0, start == std::string::npos ? text.size() : start);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
+}
+
+// What went wrong, named first, then the database's own words: a caller that shows
+// "cannot read X: <this>" tells a lock from a lost server, a missing right or a
+// missing table.
+std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
+{
+    const std::string text = ServerText(e.what());
+    std::string cause;
+    if (engine == Engine::PostgreSQL)
+    {
+        std::string state;
+        if (const auto* pe = dynamic_cast<const soci::postgresql_soci_error*>(&e))
+            state = pe->sqlstate();
+        if ((pg && PQstatus(pg) == CONNECTION_BAD) || state.rfind("08", 0) == 0 ||
+            state == "57P01" || state == "57P02" || state == "57P03")
+            cause = "lost the connection to the database server";
+        else if (state == "55P03")
+            cause = "lock wait timed out (another user holds the rows or table)";
+        else if (state == "57014" && text.find("statement timeout") != std::string::npos)
+            cause = "the statement ran longer than the statement timeout";
+        else if (state == "42501")
+            cause = "permission denied";
+        else if (state == "42P01")
+            cause = "a table is missing";
+    }
+    else if (engine == Engine::Sqlite)
+    {
+        if (text.find("database is locked") != std::string::npos)
+            cause = "lock wait timed out (another program holds the catalog file)";
+        else if (text.find("no such table") != std::string::npos)
+            cause = "a table is missing";
+        else if (text.find("readonly database") != std::string::npos ||
+                 text.find("access permission denied") != std::string::npos)
+            cause = "permission denied";
+    }
+    return cause.empty() ? text : cause + ": " + text;
 }
 
 // Storage that a prepared statement's placeholders stay bound to between runs.
@@ -179,6 +234,7 @@ struct CADODatabase::Impl
     bool inTransaction = false;
     int savepoints = 0; // open savepoint levels
     long long affected = -1;
+    unsigned long failures = 0;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
     // PostgreSQL: the connection, the longest wait for one answer of the server (0:
     // none) and, once that wait ran out, why the connection is gone.
@@ -237,6 +293,7 @@ struct CADODatabase::Impl
     int Fail(const std::string& what)
     {
         lastError = what;
+        ++failures;
         return 0;
     }
 
@@ -256,7 +313,7 @@ struct CADODatabase::Impl
         }
         catch (const std::exception& e)
         {
-            return deadline.Disarm() ? NoAnswer() : Fail(e.what());
+            return deadline.Disarm() ? NoAnswer() : Fail(Describe(e, engine, pg));
         }
     }
 
@@ -457,6 +514,11 @@ const CString& CADODatabase::GetLastError() const
     return m_impl->lastError;
 }
 
+unsigned long CADODatabase::GetFailureCount() const
+{
+    return m_impl->failures;
+}
+
 int CADODatabase::RunSql(const CString& sql)
 {
     Impl& d = *m_impl;
@@ -613,26 +675,37 @@ bool CADODatabase::InTransaction() const
 
 bool CADODatabase::TableExists(const CString& table)
 {
+    bool exists = false;
+    return FindTable(table, exists) && exists;
+}
+
+int CADODatabase::FindTable(const CString& table, bool& exists)
+{
+    exists = false;
     ResultSet rs;
     const Engine e = GetEngine();
     if (e == Engine::Sqlite)
     {
         if (!Query("select name from sqlite_master where type='table' and lower(name)=lower(?)",
                    {std::string(table)}, rs))
-            return false;
+            return 0;
     }
     else if (e == Engine::PostgreSQL)
     {
-        if (!Query("select table_name from information_schema.tables where "
-                   "table_schema=current_schema() and table_name=lower(?)",
+        // The catalog, not information_schema: that one hides the tables a user has
+        // no rights on, and a permission problem would read as a missing table.
+        if (!Query("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                   "on n.oid=c.relnamespace where n.nspname=current_schema() and "
+                   "c.relkind in ('r','p','v','f') and c.relname=lower(?)",
                    {std::string(table)}, rs))
-            return false;
+            return 0;
     }
     else
     {
-        return false;
+        return m_impl->Fail("no database is open");
     }
-    return rs.Rows() > 0;
+    exists = rs.Rows() > 0;
+    return 1;
 }
 
 CADOTransaction::CADOTransaction(CADODatabase* db) : m_db(db)

@@ -87,10 +87,19 @@ public:
     int ReleaseSavepoint(int level);
     int RollbackToSavepoint(int level);
 
-    // True when the table exists (in the current schema on PostgreSQL).
+    // True when the table exists (in the current schema on PostgreSQL); false too
+    // when the check itself failed.
     bool TableExists(const CString& table);
+    // The same check telling the two apart: 0 when it could not be made (the reason
+    // in GetLastError), else nonzero with exists set. A table the user may not read
+    // still exists.
+    int FindTable(const CString& table, bool& exists);
 
     const CString& GetLastError() const;
+    // How many operations have failed on this connection so far. A read that finds
+    // nothing and a read that failed look alike to a caller that only sees "no row";
+    // the count tells them apart.
+    unsigned long GetFailureCount() const;
 
 private:
     struct Impl;

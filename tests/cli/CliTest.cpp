@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -468,5 +471,152 @@ TEST_F(CliTest, ADrawingThatCannotBeWrittenFailsAndKeepsTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(m_tmp.Path() + "/out"))
         EXPECT_NE(entry.path().filename().string()[0], '.')
             << "a temporary file was left: " << entry.path();
+}
+
+// A catalog on the test PostgreSQL server in a schema of its own, made by envcat init,
+// and logins that lack the right to read one table.
+class CliPgTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* server = std::getenv("ENVCAT_TEST_PG");
+        if (!server || !*server)
+            GTEST_SKIP() << "ENVCAT_TEST_PG names no PostgreSQL server";
+        m_server = server;
+        static int counter = 0;
+        m_schema = "cli" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        ASSERT_EQ(m_admin.Open(m_server), 1) << m_admin.GetLastError();
+        ASSERT_EQ(m_admin.RunSql("create schema " + m_schema), 1) << m_admin.GetLastError();
+        const CliRun r = Envcat("init --db '" + Uri() + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    void TearDown() override
+    {
+        if (!m_admin.IsOpen())
+            return;
+        m_admin.RunSql("drop schema if exists " + m_schema + " cascade");
+        for (const std::string& role : m_roles)
+        {
+            m_admin.RunSql("drop owned by " + role);
+            m_admin.RunSql("drop role if exists " + role);
+        }
+    }
+    // The catalog's URI, as the given login (the server's own by default).
+    std::string Uri(const std::string& user = "") const
+    {
+        std::string uri = m_server;
+        if (!user.empty())
+        {
+            const size_t from = uri.find("://") + 3;
+            const size_t at = uri.find('@', from);
+            uri.replace(from, at == std::string::npos ? 0 : at - from, user);
+        }
+        return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+               m_schema + "&application_name=" + m_schema;
+    }
+    // A login that may read every catalog table but the one given.
+    std::string LoginWithout(const std::string& table)
+    {
+        const std::string role = m_schema + "_" + std::to_string(m_roles.size());
+        m_roles.push_back(role);
+        EXPECT_EQ(m_admin.RunSql("create role " + role + " login"), 1) << m_admin.GetLastError();
+        EXPECT_EQ(m_admin.RunSql("grant usage on schema " + m_schema + " to " + role), 1);
+        EXPECT_EQ(
+            m_admin.RunSql("grant select on all tables in schema " + m_schema + " to " + role), 1);
+        EXPECT_EQ(m_admin.RunSql("revoke select on " + m_schema + "." + table + " from " + role), 1)
+            << m_admin.GetLastError();
+        return role;
+    }
+    void WriteSettings(const std::string& text)
+    {
+        std::ofstream(m_tmp.Path() + "/envcat.ini") << text;
+    }
+
+    std::string m_server, m_schema;
+    std::vector<std::string> m_roles;
+    Tavrel::CADODatabase m_admin;
+};
+
+// Each failure names what happened. A read refused for want of rights once came out as
+// "the catalog tables are missing" or "no construction has id 3", and draw took a
+// refused material-type read for "no type" and exited 0 with bare layers; a lock that
+// timed out read as a missing construction.
+TEST_F(CliPgTest, FailuresNameTheirCause)
+{
+    const struct
+    {
+        const char* table; // the login may not read it; "" for none
+        bool lock;         // another session holds the table locked
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"bscode", false, "evaluate --id 3", "cannot read construction 3: permission denied"},
+        {"bsdalei", false, "list --constructions", "cannot read the construction tree: permission"},
+        {"timberingtype", false, "draw --id 3 -o $T/x.png",
+         "cannot read material type 2: permission denied"},
+        {"timberingtype", false, "list --materials", "permission denied"},
+        {"timbering", false, "search --all --min 0 --max 9", "permission denied"},
+        {"", true, "evaluate --id 3", "cannot read construction 3: lock wait timed out"},
+        {"", true, "draw --id 3 -o $T/x.svg", "lock wait timed out"},
+    };
+    WriteSettings("[Database]\nLockTimeout=0.3\n");
+    for (const auto& c : cases)
+    {
+        const std::string user = *c.table ? LoginWithout(c.table) : std::string();
+        Tavrel::CADODatabase holder;
+        if (c.lock)
+        {
+            ASSERT_EQ(holder.Open(Uri()), 1) << holder.GetLastError();
+            ASSERT_EQ(holder.BeginTrans(), 1);
+            ASSERT_EQ(holder.RunSql("lock table BSCode in access exclusive mode"), 1)
+                << holder.GetLastError();
+        }
+        const CliRun r = Envcat(std::string(c.args) + " --db '" + Uri(user) + "'");
+        EXPECT_EQ(r.code, 1) << c.args << " without " << c.table << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
+    }
+}
+
+// A backend frozen while envcat waits on a lock (the server's own timeouts cannot fire
+// in a stopped process) once kept envcat list waiting for ever. It now ends after the
+// statement timeout plus five seconds with an error saying the server did not answer.
+TEST_F(CliPgTest, AFrozenServerEndsTheCommand)
+{
+    WriteSettings("[Database]\nLockTimeout=0\nStatementTimeout=1\n");
+    Tavrel::CADODatabase holder;
+    ASSERT_EQ(holder.Open(Uri()), 1) << holder.GetLastError();
+    ASSERT_EQ(holder.BeginTrans(), 1);
+    ASSERT_EQ(holder.RunSql("lock table BSDaLei in access exclusive mode"), 1);
+
+    CliRun r{};
+    std::thread run([&] { r = Envcat("list --db '" + Uri() + "'"); });
+    // Freeze envcat's backend once it waits for the lock.
+    int backend = 0;
+    for (int i = 0; i < 400 && backend == 0; ++i)
+    {
+        Tavrel::ResultSet rs;
+        ASSERT_EQ(m_admin.Query("select pid from pg_stat_activity where application_name=? and "
+                                "wait_event_type='Lock'",
+                                {m_schema}, rs),
+                  1);
+        if (rs.Rows() == 1)
+            ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], backend));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (backend > 0)
+        ::kill(backend, SIGSTOP);
+    holder.RollbackTrans();
+    run.join();
+    if (backend > 0)
+        ::kill(backend, SIGCONT);
+    ASSERT_GT(backend, 0) << "envcat never waited for the lock\n" << r.err;
+    EXPECT_EQ(r.code, 1) << "124: envcat waited until timeout(1) ended it\n" << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("the database server did not answer within 6 s"), std::string::npos)
+        << r.err;
 }
 } // namespace

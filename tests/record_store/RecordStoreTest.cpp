@@ -349,6 +349,50 @@ TEST_F(RecordStoreTest, ALostConnectionIsAFailedResult)
     ASSERT_EQ(Db()->Query("select pg_terminate_backend(?)", {backend}, ignored), 1);
     EXPECT_EQ(other.RunSql("select 1", {1}), 0);
     EXPECT_EQ(other.Query("select * from Sample where ID=?", {1}, ignored), 0);
+    EXPECT_NE(other.GetLastError().find("lost the connection"), std::string::npos)
+        << other.GetLastError();
+    bool exists = true;
+    EXPECT_EQ(other.FindTable("Sample", exists), 0) << "a lost connection is no missing table";
+}
+
+// The server's warnings (one comes before it ends a connection) went to stderr as a
+// line of their own beside the error the caller prints.
+TEST_F(RecordStoreTest, ServerNoticesDoNotReachStderr)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "only the server sends notices";
+    testing::internal::CaptureStderr();
+    const int ok = Db()->RunSql("do $$ begin raise warning 'terminating connection soon'; end $$");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 1) << Db()->GetLastError();
+    EXPECT_EQ(err, "");
+}
+
+// A user without rights on a table is told so; the table is not reported missing.
+TEST_F(RecordStoreTest, ARefusedReadIsNoMissingTable)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite has no rights";
+    Add("row");
+    const std::string role = "norights_" + std::to_string(::getpid());
+    Db()->RunSql("drop role if exists " + role);
+    ASSERT_EQ(Db()->RunSql("create role " + role), 1) << Db()->GetLastError();
+    Tavrel::ResultSet schema;
+    ASSERT_EQ(Db()->Query("select current_schema() as s", {}, schema), 1);
+    ASSERT_EQ(Db()->RunSql("grant usage on schema " + std::get<std::string>(schema.cells[0]) +
+                           " to " + role),
+              1);
+    ASSERT_EQ(Db()->RunSql("set role " + role), 1) << Db()->GetLastError();
+    bool exists = false;
+    EXPECT_EQ(Db()->FindTable("Sample", exists), 1) << Db()->GetLastError();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(Db()->FindTable("NoSuchTable", exists), 1);
+    EXPECT_FALSE(exists);
+    Tavrel::ResultSet rs;
+    EXPECT_EQ(Db()->Query("select * from Sample where ID=?", {1}, rs), 0);
+    EXPECT_EQ(Db()->GetLastError().rfind("permission denied: ", 0), 0) << Db()->GetLastError();
+    EXPECT_EQ(Db()->RunSql("reset role"), 1);
+    Db()->RunSql("drop role " + role);
 }
 
 // A row locked by another office user ends in a clear error after the configured
