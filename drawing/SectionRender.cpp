@@ -156,21 +156,34 @@ std::string SvgOf(const SectionLayout& layout)
     return painter.Finish();
 }
 
-// An opaque image surface with the drawing; null on failure.
-cairo_surface_t* PaintImage(const SectionLayout& layout)
+// Paints the drawing on the surface; the context's status afterwards. A context that
+// went into an error state stops drawing, so the result is incomplete then.
+cairo_status_t PaintOn(cairo_surface_t* surface, const SectionLayout& layout)
+{
+    cairo_t* cr = cairo_create(surface);
+    {
+        CairoPainter painter(cr);
+        PaintSection(layout, painter);
+    }
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    return status;
+}
+
+// An opaque image surface with the whole drawing; null with the status on failure.
+cairo_surface_t* PaintImage(const SectionLayout& layout, cairo_status_t& status)
 {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(layout.Width)),
                                    static_cast<int>(std::ceil(layout.Height)));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = PaintOn(surface, layout);
+    if (status != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    cairo_t* cr = cairo_create(surface);
-    CairoPainter painter(cr);
-    PaintSection(layout, painter);
-    cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;
 }
@@ -185,7 +198,8 @@ SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
 {
     SectionImage image;
     const SectionLayout layout = LayoutSection(input, widthPx, heightPx);
-    cairo_surface_t* surface = PaintImage(layout);
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* surface = PaintImage(layout, status);
     if (!surface)
         return image;
     image.Width = cairo_image_surface_get_width(surface);
@@ -225,27 +239,21 @@ bool EncodeSection(const SectionLayout& layout, SectionFormat format, std::strin
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (format == SectionFormat::Png)
     {
-        cairo_surface_t* surface = PaintImage(layout);
-        if (!surface)
+        cairo_surface_t* surface = PaintImage(layout, status);
+        if (surface)
         {
-            error = "cannot make an image of that size";
-            return false;
+            status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+            cairo_surface_destroy(surface);
         }
-        status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
-        cairo_surface_destroy(surface);
     }
     else
     {
         cairo_surface_t* surface =
             cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, layout.Width, layout.Height);
-        cairo_t* cr = cairo_create(surface);
-        {
-            CairoPainter painter(cr);
-            PaintSection(layout, painter);
-        }
-        cairo_destroy(cr);
+        status = PaintOn(surface, layout);
         cairo_surface_finish(surface);
-        status = cairo_surface_status(surface);
+        if (status == CAIRO_STATUS_SUCCESS)
+            status = cairo_surface_status(surface);
         cairo_surface_destroy(surface);
     }
     if (status != CAIRO_STATUS_SUCCESS)
