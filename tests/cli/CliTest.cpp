@@ -250,6 +250,11 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"info --db 'postgresql://u:sec/ret@127.0.0.1:1/x'", "", 1, "postgresql://u:***@", ""},
         {"info --db 'host=h password=secret'", "", 1, "password=***", ""},
         {"info --db 'mysql://root:secret@h/x'", "", 1, "mysql://root:***@h/x", ""},
+        {"info --db 'postgresql:/u:secret@h/x'", "", 1, "postgresql:/u:***@h/x", ""},
+        {"info --db 'postgresql:u:secret@h/x'", "", 1, "unknown database URI", ""},
+        {"info --db 'postgres:///u:secret@127.0.0.1:1/x'", "", 1, "postgres:///u:***@", ""},
+        {"info --db 'postgresql://u:se?cret@127.0.0.1:1/x'", "", 1, "postgresql://u:***@", ""},
+        {"info --db 'postgresql://u@127.0.0.1:1/x?password=se?cret'", "", 1, "password=***", ""},
         // A full disk is a failure, not a silent success.
         {"list --json $DB >/dev/full", "", 1, "envcat: cannot write the output", ""},
         {"--help >/dev/full", "", 1, "envcat: cannot write the output", ""},
@@ -268,7 +273,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
             EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
         }
         EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
-        for (const char* secret : {"secret", "sec@ret", "sec%zz", "ret'", "\"ret", "sec/ret"})
+        for (const char* secret :
+             {"secret", "sec@ret", "sec%zz", "ret'", "\"ret", "sec/ret", "se?", "cret"})
             EXPECT_EQ((r.out + r.err).find(secret), std::string::npos)
                 << c.args << ": a password is never shown\n"
                 << r.err;

@@ -44,7 +44,10 @@ const struct
     {"plain", "水泥砂浆 M5", "水泥砂浆 M5"},
     {"four-byte character", "砂浆\xF0\x9F\x98\x80", "砂浆\xF0\x9F\x98\x80"},
     {"legacy code page", "\xC9\xB3\xBD\xAC", "\xC9\xB3" + kFffd + kFffd},
-    {"stray byte", "a\xFF" "b", "a" + kFffd + "b"},
+    {"stray byte",
+     "a\xFF"
+     "b",
+     "a" + kFffd + "b"},
     {"cut short", "a\xE4\xB8", "a" + kFffd},
     {"overlong slash", "\xC0\xAF", kFffd + kFffd},
     {"surrogate", "\xED\xA0\x80x", kFffd + "x"},
@@ -127,8 +130,8 @@ TEST(SectionText, PngAndPdfOfABadNameAreWritten)
 {
     const std::string dir = ::testing::TempDir();
     for (const auto& c : kNames)
-        for (const auto& [file, format] : {std::pair{"t.png", SectionFormat::Png},
-                                           std::pair{"t.pdf", SectionFormat::Pdf}})
+        for (const auto& [file, format] :
+             {std::pair{"t.png", SectionFormat::Png}, std::pair{"t.pdf", SectionFormat::Pdf}})
         {
             std::string error;
             EXPECT_TRUE(WriteSection(TwoLayers(c.name), dir + file, format, 600, error))

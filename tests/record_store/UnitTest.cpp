@@ -348,6 +348,15 @@ TEST(DatabaseOpen, PasswordsNeverShowInTheUri)
         {"host=h password = 'se cret' dbname=x", "host=h password = *** dbname=x"},
         {"password='it\\'s' host=h", "password=*** host=h"},
         {"mysql://root:toor@h/x", "mysql://root:***@h/x"},
+        // Malformed: one slash, none, three, backslashes, capitals.
+        {"postgresql:/u:secret@h/db", "postgresql:/u:***@h/db"},
+        {"postgresql:u:secret@h/db", "postgresql:u:***@h/db"},
+        {"postgres:///u:secret@h/db", "postgres:///u:***@h/db"},
+        {"postgresql:\\\\u:secret@h/db", "postgresql:\\\\u:***@h/db"},
+        {"POSTGRESQL://u:secret@h/db", "POSTGRESQL://u:***@h/db"},
+        {"postgresql://u:se?cret@h/db?sslmode=x", "postgresql://u:***@h/db?sslmode=x"},
+        {"postgresql://u@h/db?password=se?cr=et", "postgresql://u@h/db?password=***"},
+        {"sqlite://a:b@c.db", "sqlite://a:b@c.db"},
     };
     for (const auto& [uri, redacted] : cases)
         EXPECT_EQ(Tavrel::RedactUri(uri), redacted) << uri;
