@@ -339,6 +339,12 @@ struct CADODatabase::Impl
             {
                 if (readOnly && engine == Engine::PostgreSQL)
                     *session << "begin transaction isolation level repeatable read, read only";
+                else if (!readOnly && engine == Engine::Sqlite)
+                    // A writer takes the write lock at once, waiting for it: a deferred
+                    // transaction that read first and then wants to write while another
+                    // program writes fails at once instead (SQLite cannot wait there
+                    // without risking a deadlock, nor, on a WAL file, keep its snapshot).
+                    *session << "begin immediate";
                 else
                     session->begin();
                 inTransaction = true;
@@ -405,8 +411,13 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
             d.session = std::make_unique<soci::session>(*soci::factory_sqlite3(),
                                                         "db=\"" + path + "\" timeout=5");
             d.engine = Engine::Sqlite;
-            d.native = std::make_unique<SqliteStatements>(
-                static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_);
+            sqlite_api::sqlite3* conn =
+                static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_;
+            d.native = std::make_unique<SqliteStatements>(conn);
+            // A file another program holds locked is waited for up to the lock timeout
+            // (0: without limit), as on PostgreSQL.
+            sqlite_api::sqlite3_busy_timeout(conn, options.lockTimeoutMs > 0 ? options.lockTimeoutMs
+                                                                             : INT32_MAX);
             // A file that is not a database only shows on the first statement.
             int n = 0;
             *d.session << "select count(*) from sqlite_master", soci::into(n);

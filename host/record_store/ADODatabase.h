@@ -26,8 +26,8 @@ struct OpenOptions
 {
     // A missing SQLite file is created; without, it is an error ("no catalog at …").
     bool create = true;
-    // PostgreSQL: the longest wait for a lock another session holds, and for one
-    // statement, in milliseconds; 0 waits without limit.
+    // The longest wait for a lock another session (SQLite: another program) holds, and
+    // on PostgreSQL for one statement, in milliseconds; 0 waits without limit.
     int lockTimeoutMs = 5000;
     int statementTimeoutMs = 60000;
     // PostgreSQL: how much longer than the statement timeout we wait for the server's
@@ -71,6 +71,8 @@ public:
     // The connection a recordset opens its queries on.
     CADODatabase* Connection() { return this; }
 
+    // A transaction that may write. On SQLite it takes the write lock at once
+    // (BEGIN IMMEDIATE), waiting up to the lock timeout for another writer.
     int BeginTrans();
     // A transaction for reading only, in which every query sees the same catalog: on
     // SQLite a read transaction (its snapshot is taken by the first query), on

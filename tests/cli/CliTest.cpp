@@ -479,6 +479,27 @@ TEST_F(CliTest, ADrawingThatCannotBeWrittenFailsAndKeepsTheOldFile)
             << "a temporary file was left: " << entry.path();
 }
 
+// init --force while another program writes to the catalog file once failed after a
+// few milliseconds with "database is locked"; it waits for the lock (5 s by default).
+TEST_F(CliTest, InitWaitsForAnotherWriter)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    Tavrel::CADODatabase holder;
+    ASSERT_EQ(holder.Open("sqlite:" + DbPath()), 1);
+    ASSERT_EQ(holder.BeginTrans(), 1) << holder.GetLastError();
+    ASSERT_EQ(holder.RunSql("delete from Timbering where ID=?", {1}), 1);
+    std::thread release(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            holder.RollbackTrans();
+        });
+    const CliRun r = Envcat("init --force $DB");
+    release.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 // A catalog on the test PostgreSQL server in a schema of its own, made by envcat init,
 // and logins that lack the right to read one table.
 class CliPgTest : public CliTest

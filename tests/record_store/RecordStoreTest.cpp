@@ -12,6 +12,7 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <thread>
 
 namespace
 {
@@ -500,6 +501,68 @@ TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
         // Given up: the next operation fails at once with the same reason.
         EXPECT_EQ(db.Query("select 1 as one", {}, rs), 0) << op.name;
         EXPECT_NE(db.GetLastError().find("did not answer"), std::string::npos) << op.name;
+    }
+}
+
+// While another program held the write lock, a writer that read first (as init
+// --force does) gave up after a few milliseconds with "database is locked", whatever
+// the lock timeout: a deferred transaction cannot wait to upgrade. Writers now take
+// the lock at the start and wait for it, on rollback-journal and WAL files alike.
+TEST_F(RecordStoreTest, SqliteWritersWaitForTheWriteLock)
+{
+    if (envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite's file lock";
+    for (const char* journal : {"delete", "wal"})
+    {
+        {
+            Tavrel::CADODatabase setup;
+            ASSERT_EQ(setup.Open(Uri()), 1);
+            Tavrel::ResultSet mode;
+            ASSERT_EQ(setup.Query(std::string("pragma journal_mode=") + journal, {}, mode), 1);
+        }
+        for (const bool released : {true, false})
+        {
+            Tavrel::OpenOptions options;
+            options.lockTimeoutMs = released ? 5000 : 300;
+            Tavrel::CADODatabase holder, writer;
+            ASSERT_EQ(holder.Open(Uri()), 1);
+            ASSERT_EQ(writer.Open(Uri(), options), 1);
+            ASSERT_EQ(holder.BeginTrans(), 1) << holder.GetLastError();
+            ASSERT_EQ(holder.RunSql("insert into Sample (Name) values (?)", {std::string("h")}), 1);
+            std::thread release;
+            if (released)
+                release = std::thread(
+                    [&]
+                    {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        holder.CommitTrans();
+                    });
+            const auto start = std::chrono::steady_clock::now();
+            int ok = writer.BeginTrans();
+            Tavrel::ResultSet count;
+            ok = ok && writer.Query("select count(*) as n from Sample", {}, count);
+            ok = ok && writer.RunSql("insert into Sample (Name) values (?)", {std::string("w")});
+            ok = ok && writer.CommitTrans();
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (release.joinable())
+                release.join();
+            const std::string why = writer.GetLastError();
+            if (writer.InTransaction())
+                writer.RollbackTrans();
+            if (!released)
+                holder.RollbackTrans();
+            if (released)
+            {
+                EXPECT_EQ(ok, 1) << journal << ": " << why;
+            }
+            else
+            {
+                EXPECT_EQ(ok, 0) << journal;
+                EXPECT_NE(why.find("lock wait timed out"), std::string::npos) << journal << why;
+                EXPECT_GE(waited, std::chrono::milliseconds(250))
+                    << journal << ": gave up before the lock timeout";
+            }
+        }
     }
 }
 } // namespace
