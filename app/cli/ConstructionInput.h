@@ -10,13 +10,21 @@
 #include "ConstructionEvaluation.h"
 #include "ErrorType.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cli
 {
-// The whole text of FILE, or of stdin for none or "-".
+// The largest input document: a construction is a few kilobytes, and the limit keeps
+// a wrong file or an endless pipe from taking all the memory.
+constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
+// The most JSON values (numbers, texts, objects, arrays…) a document may hold.
+constexpr std::size_t kMaxInputValues = 100000;
+
+// The whole text of FILE, or of stdin for none or "-"; more than kMaxInputBytes is an
+// Error (exit 2), found before anything is parsed.
 std::string ReadDocument(const std::vector<std::string>& positional);
 
 // {"layers":[{"thickness":mm,"factor":a,"density":kg/m³,"conductivity":W/(m·K),

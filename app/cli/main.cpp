@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,12 @@ int Run(std::vector<std::string> args)
         try
         {
             return c.run(rest);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Nothing more is allocated here: the message is a fixed text.
+            std::fputs("envcat: out of memory\n", stderr);
+            return 1;
         }
         catch (const cli::Error& e)
         {

@@ -58,7 +58,9 @@ void CQVDBGlobalSetting::SetIniPath(const std::string& path)
     m_lastError.clear();
     m_iniPath = path;
     if (!m_ini.Load(path))
-        m_lastError = FormatString("cannot read settings file %s", path.c_str());
+        m_lastError = FormatString("cannot read settings file %s (not readable, or larger "
+                                   "than %lu KiB)",
+                                   path.c_str(), IniFile::kMaxBytes / 1024);
 }
 
 CString CQVDBGlobalSetting::TableName(const char* key, const char* def) const

@@ -46,6 +46,10 @@ bool IniFile::Load(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return true;
+    // A settings file is a few lines; anything near the limit is the wrong file.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxBytes)
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

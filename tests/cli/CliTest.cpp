@@ -479,6 +479,57 @@ TEST_F(CliTest, ADrawingThatCannotBeWrittenFailsAndKeepsTheOldFile)
             << "a temporary file was left: " << entry.path();
 }
 
+// Input once had no bound: a 1 GB layer file took 5.8 GB of memory, endless standard
+// input was read until killed, and running out of memory aborted (exit 134). Input
+// stops at 16 MiB and 100 000 JSON values before anything is parsed, whatever it
+// comes from, and running out of memory is a message and exit 1.
+TEST_F(CliTest, InputIsBoundedAndOutOfMemoryIsAFailure)
+{
+    const std::string limit = "larger than the input limit of 16 MiB";
+    const std::size_t over = 16 * 1024 * 1024 + 1;
+    std::ofstream(m_tmp.Path() + "/big.json") << std::string(over, ' ');
+    std::string many = "{\"layers\":[";
+    for (int i = 0; i < 100000; ++i)
+        many += "{},";
+    many += "{}]}";
+    std::ofstream(m_tmp.Path() + "/many.json") << many;
+    std::ofstream(m_tmp.Path() + "/huge.ini") << "[Display]\n" << std::string(over, ';');
+    const Case cases[] = {
+        {"evaluate $T/big.json", "", 2, "$T/big.json is " + limit, ""},
+        {"draw $T/big.json", "", 2, limit, ""},
+        {"evaluate", std::string(over, ' '), 2, "standard input is " + limit, ""},
+        {"evaluate /dev/zero", "", 2, "/dev/zero is " + limit, ""},
+        {"evaluate $T/many.json", "", 2, "more than 100000 JSON values", ""},
+        {"evaluate", many, 2, "more than 100000 JSON values", ""},
+        {"--config $T/huge.ini info", "", 2, "larger than 1024 KiB", ""},
+    };
+    for (Case c : cases)
+    {
+        ReplaceAll(c.err, "$T", m_tmp.Path());
+        const CliRun r = Envcat(c.args, c.input);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer does not run under a memory limit";
+#endif
+    // One text of almost 16 MiB needs several copies of itself: under a small memory
+    // limit (the least in which envcat starts at all) the allocation fails.
+    std::ofstream(m_tmp.Path() + "/long.json")
+        << "{\"layers\":[],\"note\":\"" << std::string(16 * 1024 * 1024 - 40, 'a') << "\"}";
+    std::string memory;
+    for (const char* kb : {"40000", "60000", "80000"})
+        if (memory.empty() && Envcat("--help", "", std::string("ulimit -v ") + kb + "; ").code == 0)
+            memory = kb;
+    if (memory.empty())
+        GTEST_SKIP() << "envcat needs more than 80 MB to start here";
+    const CliRun r = Envcat("evaluate $T/long.json", "", "ulimit -v " + memory + "; ");
+    EXPECT_EQ(r.code, 1) << "134 is an abort\n" << r.err;
+    EXPECT_EQ(r.err, "envcat: out of memory\n");
+}
+
 // init --force while another program writes to the catalog file once failed after a
 // few milliseconds with "database is locked"; it waits for the lock (5 s by default).
 TEST_F(CliTest, InitWaitsForAnotherWriter)
