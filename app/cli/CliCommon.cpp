@@ -159,6 +159,27 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void OpenCatalog(const std::string& uri, OpenMode mode)
 {
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();

@@ -110,6 +110,11 @@ template <class Json = nlohmann::ordered_json> Json NumberOrNull(double v)
 // Joins a multi-line message (libpq's, say) into one line.
 std::string OneLine(const std::string& text);
 
+// A catalog text for the terminal: each control character (below U+0020, and DEL) as
+// a visible \xHH, so a name cannot move the cursor, recolour the screen or start a
+// line of its own. Every other byte stays as it is.
+std::string Printable(const std::string& text);
+
 // Formats a double for people: fixed with the given decimals, "-" for NaN; a value
 // too large for fixed notation to stay readable (1e15 and beyond) in the shortest
 // exact scientific form.

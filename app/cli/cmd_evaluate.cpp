@@ -39,7 +39,7 @@ void PrintText(const CQVWallData& wall)
     const QVTheory::tagQVWALLCHARACTER& w = wall.WallCharacter;
     const int k = Nerova::GetCrXsJd();
     if (wall.BSCId != -1)
-        std::printf("construction        [%d] %s\n", wall.BSCId, wall.Name.c_str());
+        std::printf("construction        [%d] %s\n", wall.BSCId, cli::Printable(wall.Name).c_str());
     std::printf("method              %s\n", Nerova::ThermalMethodName(wall.GetThermalMethod()));
     std::printf("summer U            %s W/(m²·K)\n", cli::Fixed(w.CrXs, k).c_str());
     std::printf("winter U            %s W/(m²·K)\n", cli::Fixed(wall.DjCrXs, k).c_str());

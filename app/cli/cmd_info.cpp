@@ -47,7 +47,7 @@ int RunInfo(const std::vector<std::string>& argv)
     }
     else
     {
-        std::printf("database: %s\nschema version: %d\n", db->GetUri().c_str(),
+        std::printf("database: %s\nschema version: %d\n", cli::Printable(db->GetUri()).c_str(),
                     out["schema_version"].get<int>());
         for (const auto& t : out["tables"])
         {

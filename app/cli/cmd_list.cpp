@@ -104,22 +104,24 @@ int RunList(const std::vector<std::string>& argv)
     }
     auto fixed = [](const nlohmann::json& v, int d)
     { return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d); };
+    auto name = [](const nlohmann::json& item)
+    { return cli::Printable(item["name"].get<std::string>()); };
     if (out.contains("categories"))
     {
         std::printf("围护结构 (K 夏/冬/内 W/(m²·K), 衰减, 延迟 h; 外表面 %.1f/%.1f, 内表面 %.1f)\n",
                     crXs.GetWHrXs(), crXs.GetDjWHrXs(), crXs.GetNHrXs());
         for (const auto& c : out["categories"])
         {
-            std::printf("%s\n", c["name"].get<std::string>().c_str());
+            std::printf("%s\n", name(c).c_str());
             for (const auto& t : c["types"])
             {
-                std::printf("  %s\n", t["name"].get<std::string>().c_str());
+                std::printf("  %s\n", name(t).c_str());
                 for (const auto& w : t["constructions"])
-                    std::printf(
-                        "    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
-                        w["name"].get<std::string>().c_str(), fixed(w["summer_u"], kd).c_str(),
-                        fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
-                        fixed(w["attenuation"], sd).c_str(), fixed(w["delay_h"], yd).c_str());
+                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
+                                name(w).c_str(), fixed(w["summer_u"], kd).c_str(),
+                                fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
+                                fixed(w["attenuation"], sd).c_str(),
+                                fixed(w["delay_h"], yd).c_str());
             }
         }
     }
@@ -128,11 +130,11 @@ int RunList(const std::vector<std::string>& argv)
         std::printf("材质 (密度 kg/m³, 导热系数 W/(m·K), 比热 kJ/(kg·K))\n");
         for (const auto& t : out["material_types"])
         {
-            std::printf("%s\n", t["name"].get<std::string>().c_str());
+            std::printf("%s\n", name(t).c_str());
             for (const auto& m : t["materials"])
-                std::printf("  [%d] %s  %g  %g  %g\n", m["id"].get<int>(),
-                            m["name"].get<std::string>().c_str(), m["density"].get<double>(),
-                            m["conductivity"].get<double>(), m["specific_heat"].get<double>());
+                std::printf("  [%d] %s  %g  %g  %g\n", m["id"].get<int>(), name(m).c_str(),
+                            m["density"].get<double>(), m["conductivity"].get<double>(),
+                            m["specific_heat"].get<double>());
         }
     }
     return 0;

@@ -92,8 +92,9 @@ int RunSearch(const std::vector<std::string>& argv)
     }
     std::printf("序号\t大类\t类型\t名称\t传热系数(W/㎡·K)\t传热衰减\t传热延迟(h)\tID\n");
     for (const auto& r : rows)
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), r[1].c_str(), r[2].c_str(),
-                    r[3].c_str(), r[4].c_str(), r[5].c_str(), r[6].c_str(),
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), cli::Printable(r[1]).c_str(),
+                    cli::Printable(r[2]).c_str(), cli::Printable(r[3]).c_str(), r[4].c_str(),
+                    r[5].c_str(), r[6].c_str(),
                     hits.at(static_cast<size_t>(std::atoi(r[7].c_str()))).CodeId);
     return 0;
 }

@@ -102,7 +102,7 @@ int Run(std::vector<std::string> args)
         }
         if (!std::filesystem::is_regular_file(path, ec))
         {
-            std::fprintf(stderr, "envcat: settings file %s: %s\n", path.c_str(),
+            std::fprintf(stderr, "envcat: settings file %s: %s\n", cli::Printable(path).c_str(),
                          std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
             return 2;
         }
@@ -149,16 +149,19 @@ int Run(std::vector<std::string> args)
         }
         catch (const cli::Error& e)
         {
-            std::fprintf(stderr, "envcat %s: %s\n", c.name, cli::OneLine(e.what()).c_str());
+            std::fprintf(stderr, "envcat %s: %s\n", c.name,
+                         cli::Printable(cli::OneLine(e.what())).c_str());
             return e.Code();
         }
         catch (const std::exception& e)
         {
-            std::fprintf(stderr, "envcat %s: %s\n", c.name, cli::OneLine(e.what()).c_str());
+            std::fprintf(stderr, "envcat %s: %s\n", c.name,
+                         cli::Printable(cli::OneLine(e.what())).c_str());
             return 1;
         }
     }
-    std::fprintf(stderr, "envcat: unknown command '%s' (try envcat --help)\n", args[0].c_str());
+    std::fprintf(stderr, "envcat: unknown command '%s' (try envcat --help)\n",
+                 cli::Printable(args[0]).c_str());
     return 2;
 }
 } // namespace

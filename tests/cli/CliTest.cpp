@@ -352,6 +352,39 @@ TEST_F(CliTest, ANameThatIsNotUtf8KeepsEveryOutputWorking)
     EXPECT_NE(text.out.find(legacy), std::string::npos) << "the text output shows the bytes";
 }
 
+// Names holding terminal escapes or line breaks once reached the terminal raw and
+// could recolour it or forge output lines; every text output shows them escaped.
+TEST_F(CliTest, ControlCharactersInNamesAreShownEscaped)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto tree = nlohmann::json::parse(Envcat("list --json --constructions $DB").out);
+    const auto& first = tree["categories"][0]["types"][0]["constructions"][0];
+    const int id = first["id"].get<int>();
+    const std::string hostile = "墙\x1b[31m\r\n    [1] forged  K 0.00\tx\x7f";
+    RunSql("update BSCode set Name=? where ID=?", {hostile, id});
+    RunSql("update BSType set Name=? where ID=?", {hostile, 1});
+    RunSql("update Timbering set Name=? where ID=?", {hostile, 1});
+    RunSql("update TimberingType set Name=? where ID=?", {hostile, 1});
+    const double u = first["summer_u"].get<double>();
+    const std::string range =
+        " --min " + std::to_string(u - 0.005) + " --max " + std::to_string(u + 0.005);
+    for (const std::string& args : std::vector<std::string>{
+             "list $DB", "search --all" + range + " $DB",
+             "evaluate --id " + std::to_string(id) + " $DB",
+             "evaluate --name '" + hostile + "' $DB", "evaluate --name 'x\x1b[2J' $DB"})
+    {
+        const CliRun r = Envcat(args);
+        const std::string all = r.out + r.err;
+        EXPECT_EQ(all.find_first_of(std::string("\x1b\r\x7f", 3)), std::string::npos) << args;
+        EXPECT_EQ(all.find("\n    [1] forged"), std::string::npos) << args << "\n" << all;
+        EXPECT_NE(all.find("\\x1b"), std::string::npos) << args << "\n" << all;
+        if (args.rfind("search", 0) == 0)
+        {
+            EXPECT_NE(r.out.find("\\x09x"), std::string::npos) << "a tab in a name is no column";
+        }
+    }
+}
+
 // A very heavy construction has an attenuation of many digits; text output once cut
 // it at 64 bytes.
 TEST_F(CliTest, LargeValuesPrintInFullInText)
