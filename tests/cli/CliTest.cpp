@@ -694,9 +694,10 @@ TEST_F(CliPgTest, FailuresNameTheirCause)
 // A backend frozen while envcat waits on a lock (the server's own timeouts cannot fire
 // in a stopped process) once kept envcat list waiting for ever. It now ends after the
 // statement timeout plus five seconds with an error saying the server did not answer.
+// The statement timeout leaves time to find and freeze the backend on a busy machine.
 TEST_F(CliPgTest, AFrozenServerEndsTheCommand)
 {
-    WriteSettings("[Database]\nLockTimeout=0\nStatementTimeout=1\n");
+    WriteSettings("[Database]\nLockTimeout=0\nStatementTimeout=3\n");
     Tavrel::CADODatabase holder;
     ASSERT_EQ(holder.Open(Uri()), 1) << holder.GetLastError();
     ASSERT_EQ(holder.BeginTrans(), 1);
@@ -709,13 +710,11 @@ TEST_F(CliPgTest, AFrozenServerEndsTheCommand)
     for (int i = 0; i < 400 && backend == 0; ++i)
     {
         Tavrel::ResultSet rs;
-        ASSERT_EQ(m_admin.Query("select pid from pg_stat_activity where application_name=? and "
-                                "wait_event_type='Lock'",
-                                {m_schema}, rs),
-                  1);
-        if (rs.Rows() == 1)
-            ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], backend));
-        else
+        if (!m_admin.Query("select pid from pg_stat_activity where application_name=? and "
+                           "wait_event_type='Lock'",
+                           {m_schema}, rs))
+            break;
+        if (rs.Rows() != 1 || !Tavrel::ToInt(rs.cells[0], backend))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (backend > 0)
@@ -727,7 +726,7 @@ TEST_F(CliPgTest, AFrozenServerEndsTheCommand)
     ASSERT_GT(backend, 0) << "envcat never waited for the lock\n" << r.err;
     EXPECT_EQ(r.code, 1) << "124: envcat waited until timeout(1) ended it\n" << r.err;
     EXPECT_EQ(Lines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("the database server did not answer within 6 s"), std::string::npos)
+    EXPECT_NE(r.err.find("the database server did not answer within 8 s"), std::string::npos)
         << r.err;
 }
 } // namespace
