@@ -203,6 +203,121 @@ SqlValue CellOf(const soci::row& row, size_t i)
         return SqlNull{};
     }
 }
+
+// Runs the statements that carry parameters, each prepared once per text and kept in
+// a bounded cache. One runner for each engine; failures throw.
+class StatementRunner
+{
+public:
+    virtual ~StatementRunner() = default;
+    // Runs sql with params: its rows into out when given, else the rows it changed
+    // into changed (-1 when unknown).
+    virtual void Run(const std::string& sql, const SqlParams& params, ResultSet* out,
+                     long long& changed) = 0;
+    // Drops the prepared form of sql after it failed, so the next run prepares anew.
+    virtual void Forget(const std::string& sql) = 0;
+    // Drops every prepared statement: a schema change makes them stale.
+    virtual void Clear() = 0;
+};
+
+// SQLite on the connection's own handle: SOCI's SQLite backend turns every value into
+// text and back, which made a 100-row read almost twice as slow as sqlite3 itself.
+class NativeSqliteRunner : public StatementRunner
+{
+public:
+    explicit NativeSqliteRunner(sqlite_api::sqlite3* db) : m_statements(db) {}
+    void Run(const std::string& sql, const SqlParams& params, ResultSet* out,
+             long long& changed) override
+    {
+        m_statements.Run(sql, params, out, changed);
+    }
+    // A failed statement is reset and stays valid.
+    void Forget(const std::string&) override {}
+    void Clear() override { m_statements.Clear(); }
+
+private:
+    SqliteStatements m_statements;
+};
+
+// PostgreSQL through SOCI's prepared statements, cached by text and parameter kinds.
+class SociRunner : public StatementRunner
+{
+public:
+    explicit SociRunner(soci::session& session) : m_session(session) {}
+    void Run(const std::string& sql, const SqlParams& params, ResultSet* out,
+             long long& changed) override
+    {
+        Prepared* p = Prepare(sql, params, out != nullptr);
+        bool got = p->st.execute(true);
+        if (!out)
+        {
+            changed = p->st.get_affected_rows();
+            return;
+        }
+        const soci::row& row = p->row;
+        out->columns.reserve(row.size());
+        for (size_t i = 0; i < row.size(); ++i)
+            out->columns.push_back(Lower(row.get_properties(i).get_name()));
+        out->cells.reserve(row.size() * 16);
+        while (got)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+                out->cells.push_back(CellOf(row, i));
+            got = p->st.fetch();
+        }
+    }
+    void Forget(const std::string& sql) override
+    {
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+        {
+            if (it->first.compare(0, sql.size(), sql) == 0)
+                it = m_cache.erase(it);
+            else
+                ++it;
+        }
+    }
+    void Clear() override { m_cache.clear(); }
+
+private:
+    // Finds or prepares the statement for this text and these parameter kinds.
+    Prepared* Prepare(const std::string& sql, const SqlParams& params, bool query)
+    {
+        std::string key = sql;
+        key += '\x1f';
+        key += query ? 'q' : 'x';
+        for (const auto& p : params)
+            key += TypeCode(p);
+        auto it = m_cache.find(key);
+        if (it != m_cache.end())
+        {
+            for (size_t i = 0; i < params.size(); ++i)
+                Fill(it->second->holders[i], params[i]);
+            return it->second.get();
+        }
+        if (m_cache.size() >= kStatementCacheSize)
+            m_cache.clear();
+        auto p = std::make_unique<Prepared>(m_session);
+        p->query = query;
+        for (size_t i = 0; i < params.size(); ++i)
+        {
+            p->holders.emplace_back();
+            Holder& h = p->holders.back();
+            Fill(h, params[i]);
+            Exchange(p->st, h, params[i]);
+        }
+        if (query)
+            p->st.exchange(soci::into(p->row));
+        p->st.alloc();
+        p->st.prepare(RewritePlaceholders(sql));
+        p->st.define_and_bind();
+        Prepared* raw = p.get();
+        m_cache.emplace(std::move(key), std::move(p));
+        return raw;
+    }
+
+    soci::session& m_session;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> m_cache;
+};
 } // namespace
 
 bool IsIdentifier(const std::string& name)
@@ -220,14 +335,11 @@ bool IsIdentifier(const std::string& name)
     return true;
 }
 
-// On SQLite the queries with parameters run on the connection's own handle with
-// statements prepared once (SqliteStatements): SOCI's SQLite backend turns every value
-// into text and back, which made a 100-row read almost twice as slow as sqlite3 itself.
-
 struct CADODatabase::Impl
 {
     std::unique_ptr<soci::session> session;
-    std::unique_ptr<SqliteStatements> native;
+    // After the session, so it is destroyed first: its statements belong to it.
+    std::unique_ptr<StatementRunner> runner;
     Engine engine = Engine::None;
     CString uri;
     CString lastError;
@@ -235,60 +347,12 @@ struct CADODatabase::Impl
     int savepoints = 0; // open savepoint levels
     long long affected = -1;
     unsigned long failures = 0;
-    std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
     // PostgreSQL: the connection, the longest wait for one answer of the server (0:
     // none) and, once that wait ran out, why the connection is gone.
     PGconn* pg = nullptr;
     std::chrono::milliseconds answerLimit{0};
     AnswerDeadline deadline;
     std::string lost;
-
-    // Finds or prepares the statement for this text and these parameter kinds.
-    Prepared* Prepare(const std::string& sql, const SqlParams& params, bool query)
-    {
-        std::string key = sql;
-        key += '\x1f';
-        key += query ? 'q' : 'x';
-        for (const auto& p : params)
-            key += TypeCode(p);
-        auto it = cache.find(key);
-        if (it != cache.end())
-        {
-            for (size_t i = 0; i < params.size(); ++i)
-                Fill(it->second->holders[i], params[i]);
-            return it->second.get();
-        }
-        if (cache.size() >= kStatementCacheSize)
-            cache.clear();
-        auto p = std::make_unique<Prepared>(*session);
-        p->query = query;
-        for (size_t i = 0; i < params.size(); ++i)
-        {
-            p->holders.emplace_back();
-            Holder& h = p->holders.back();
-            Fill(h, params[i]);
-            Exchange(p->st, h, params[i]);
-        }
-        if (query)
-            p->st.exchange(soci::into(p->row));
-        p->st.alloc();
-        p->st.prepare(RewritePlaceholders(sql));
-        p->st.define_and_bind();
-        Prepared* raw = p.get();
-        cache.emplace(std::move(key), std::move(p));
-        return raw;
-    }
-
-    void Forget(const std::string& sql)
-    {
-        for (auto it = cache.begin(); it != cache.end();)
-        {
-            if (it->first.compare(0, sql.size(), sql) == 0)
-                it = cache.erase(it);
-            else
-                ++it;
-        }
-    }
 
     int Fail(const std::string& what)
     {
@@ -413,7 +477,7 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
             d.engine = Engine::Sqlite;
             sqlite_api::sqlite3* conn =
                 static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_;
-            d.native = std::make_unique<SqliteStatements>(conn);
+            d.runner = std::make_unique<NativeSqliteRunner>(conn);
             // A file another program holds locked is waited for up to the lock timeout
             // (0: without limit), as on PostgreSQL.
             sqlite_api::sqlite3_busy_timeout(conn, options.lockTimeoutMs > 0 ? options.lockTimeoutMs
@@ -430,6 +494,7 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
             d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
             d.engine = Engine::PostgreSQL;
             d.pg = static_cast<soci::postgresql_session_backend*>(d.session->get_backend())->conn_;
+            d.runner = std::make_unique<SociRunner>(*d.session);
             // The server's notices (a warning before it ends the connection) would go
             // to stderr beside our own message; the error that follows says enough.
             PQsetNoticeProcessor(
@@ -465,7 +530,7 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
     }
     catch (const std::exception& e)
     {
-        d.native.reset();
+        d.runner.reset();
         d.session.reset();
         d.pg = nullptr;
         d.engine = Engine::None;
@@ -484,13 +549,12 @@ void CADODatabase::Close()
         d.Guard(
             [&]
             {
-                d.cache.clear();
+                d.runner.reset();
                 if (d.inTransaction)
                     d.session->rollback();
                 return 1;
             });
-    d.cache.clear();
-    d.native.reset();
+    d.runner.reset();
     d.inTransaction = false;
     d.session.reset();
     d.pg = nullptr;
@@ -537,9 +601,7 @@ int CADODatabase::RunSql(const CString& sql)
         [&]
         {
             // Schema changes make prepared statements stale.
-            d.cache.clear();
-            if (d.native)
-                d.native->Clear();
+            d.runner->Clear();
             *d.session << sql;
             return 1;
         });
@@ -554,18 +616,11 @@ int CADODatabase::RunSql(const CString& sql, const SqlParams& params)
     const int ok = d.Guard(
         [&]
         {
-            if (d.native)
-            {
-                d.native->Run(sql, params, nullptr, d.affected);
-                return 1;
-            }
-            Prepared* p = d.Prepare(sql, params, false);
-            p->st.execute(true);
-            d.affected = p->st.get_affected_rows();
+            d.runner->Run(sql, params, nullptr, d.affected);
             return 1;
         });
-    if (!ok)
-        d.Forget(sql);
+    if (!ok && d.runner)
+        d.runner->Forget(sql);
     return ok;
 }
 
@@ -576,31 +631,15 @@ int CADODatabase::Query(const CString& sql, const SqlParams& params, ResultSet& 
     const int ok = d.Guard(
         [&]
         {
-            if (d.native)
-            {
-                long long changed = 0;
-                d.native->Run(sql, params, &out, changed);
-                return 1;
-            }
-            Prepared* p = d.Prepare(sql, params, true);
-            bool got = p->st.execute(true);
-            const soci::row& row = p->row;
-            out.columns.reserve(row.size());
-            for (size_t i = 0; i < row.size(); ++i)
-                out.columns.push_back(Lower(row.get_properties(i).get_name()));
-            out.cells.reserve(row.size() * 16);
-            while (got)
-            {
-                for (size_t i = 0; i < row.size(); ++i)
-                    out.cells.push_back(CellOf(row, i));
-                got = p->st.fetch();
-            }
+            long long changed = 0;
+            d.runner->Run(sql, params, &out, changed);
             return 1;
         });
     if (!ok)
     {
         out.Clear();
-        d.Forget(sql);
+        if (d.runner)
+            d.runner->Forget(sql);
     }
     return ok;
 }
