@@ -19,6 +19,7 @@ void AnswerDeadline::Arm(int fd, std::chrono::milliseconds limit)
 {
     if (fd < 0 || limit.count() <= 0)
         return;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fd = fd;
@@ -27,8 +28,13 @@ void AnswerDeadline::Arm(int fd, std::chrono::milliseconds limit)
         m_fired = false;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Watch(); });
+        // A watcher already waiting for an earlier deadline wakes then and waits on
+        // for this later one: only an idle one needs waking, which keeps a round
+        // trip free of a thread switch.
+        wake = m_idle;
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
 bool AnswerDeadline::Disarm()
@@ -47,7 +53,9 @@ void AnswerDeadline::Watch()
     {
         if (!m_armed)
         {
+            m_idle = true;
             m_wake.wait(lock);
+            m_idle = false;
             continue;
         }
         m_wake.wait_until(lock, m_deadline);

@@ -37,6 +37,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     int m_fd = -1;
     bool m_armed = false;
+    bool m_idle = false; // the watcher waits for the next Arm
     bool m_fired = false;
     bool m_stop = false;
 };
