@@ -82,7 +82,6 @@ class CatalogSnapshot
 {
 public:
     explicit CatalogSnapshot(const std::string& uri);
-    Tavrel::CADODatabase* Db() const { return m_db; }
     // Throws Error (exit 1) "what: reason" when an operation failed on the catalog
     // since the snapshot began (or since the last check); a read that merely found
     // nothing passes.

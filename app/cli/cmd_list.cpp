@@ -3,7 +3,6 @@
 
 #include "CQVBSDataAdmin.h"
 #include "CQVCrXs.h"
-#include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"

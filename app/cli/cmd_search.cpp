@@ -1,7 +1,6 @@
 // envcat search: the constructions whose summer heat-transfer coefficient lies between
 // two bounds, over the whole catalog or one kind, as the search dialog finds them.
 
-#include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
 #include "ConstructionSearch.h"
 
