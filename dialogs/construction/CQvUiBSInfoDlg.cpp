@@ -42,11 +42,11 @@ const char* const kBadThickness = "厚度请输入一个不小于 0 的数。";
 const char* const kBadFactor = "导热修正系数请输入一个大于 0 的数。";
 const char* const kPictureCopyFailed = "演示图片复制失败！";
 const char* const kNotAPicture = "所选文件不是可以读取的图片！";
-// The picture types this platform's files come in, in any letter case (the file
-// chooser matches patterns case-sensitively).
-const char* const kPictureFilter =
-    "墙体形象图形文件(*.jpg;*.jpeg;*.png;*.bmp)|"
-    "*.[jJ][pP][gG];*.[jJ][pP][eE][gG];*.[pP][nN][gG];*.[bB][mM][pP]||";
+// The picture types this platform's files come in, in lower and in upper case (the
+// file chooser matches patterns with letter case).
+const char* const kPictureFilter = "墙体形象图形文件(*.jpg;*.jpeg;*.png;*.bmp)|"
+                                   "*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG;*.bmp;*.BMP||";
+const char* const kPictureCaption = "选择墙体形象图片";
 
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 255, 0);
@@ -684,6 +684,7 @@ void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
 void CQvUiBSInfoDlg::OnBtnSelectdemobmp()
 {
     Nerova::FileOpenRequest request;
+    request.caption = kPictureCaption;
     request.filter = kPictureFilter;
     request.defaultExt = "JPG";
     request.parent = this;

@@ -768,8 +768,8 @@ TEST_F(BSInfoDlgTest, AChosenPictureIsCopiedOnlyOnSave)
         EXPECT_FALSE(std::filesystem::exists(target.c_str())) << "cancel copies nothing";
         EXPECT_EQ(dlg.m_strDemoBmpPath, picture);
     }
-    EXPECT_NE(filter.find("*.[jJ][pP][gG]"), CString::npos) << filter;
-    EXPECT_NE(filter.find("*.[pP][nN][gG]"), CString::npos) << filter;
+    for (const char* pattern : {"*.jpg", "*.JPG", "*.png", "*.PNG", "*.bmp", "*.jpeg"})
+        EXPECT_NE(filter.find(pattern), CString::npos) << filter;
     {
         Dlg dlg;
         Load(dlg, Dlg::modeModify, m_brickWall);
@@ -1114,6 +1114,68 @@ TEST_F(BSInfoDlgTest, PicturesAreStoredAsJpegAndANonImageIsRefused)
         EXPECT_EQ(image.GetSize(), wxSize(60, 40));
         EXPECT_EQ(Composition(m_brickWall).HaveDemoBMP, 1);
     }
+}
+
+// The picture chooser is captioned in Chinese and its buttons read 打开 and 取消 under
+// the C locale the tests run in; a file name typed into it is taken, Cancel takes none.
+TEST_F(BSInfoDlgTest, ThePictureChooserSpeaksChineseAndTakesATypedName)
+{
+    const CString png = WriteImage("typed.png", wxBITMAP_TYPE_PNG);
+    const Nerova::FileOpenHandler previous = Nerova::SetFileOpenHandler(nullptr); // wx's own
+    Dlg dlg;
+    Load(dlg, Dlg::modeModify, m_brickWall);
+    DialogScript script;
+    CString title, open, cancel, afterCancel;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog(
+                "picture chooser",
+                RunModal(
+                    [&](wxDialog* chooser)
+                    {
+                        envcat::gui::WaitForInput(100);
+                        title = Nerova::FromWx(chooser->GetTitle());
+                        auto* ok = dynamic_cast<wxButton*>(chooser->FindWindow(wxID_OK));
+                        auto* no = dynamic_cast<wxButton*>(chooser->FindWindow(wxID_CANCEL));
+                        ASSERT_TRUE(ok && no);
+                        open = Nerova::FromWx(ok->GetLabel());
+                        cancel = Nerova::FromWx(no->GetLabel());
+                        envcat::gui::SaveScreenshot(chooser, "CQvUiBSInfoDlg-chooser");
+                        envcat::gui::ClickButton(no);
+                    }));
+            envcat::gui::ClickButton(Button(dlg, "IDC_BTN_SELECTDEMOBMP"));
+            afterCancel = dlg.m_strDemoBmpPath;
+            script.ExpectDialog("picture chooser",
+                                RunModal(
+                                    [&](wxDialog* chooser)
+                                    {
+                                        envcat::gui::WaitForInput(100);
+                                        // The file name field, as a user clicks into it.
+                                        wxTextCtrl* name = nullptr;
+                                        std::function<void(wxWindow*)> find = [&](wxWindow* w)
+                                        {
+                                            for (wxWindow* child : w->GetChildren())
+                                            {
+                                                if (!name)
+                                                    name = dynamic_cast<wxTextCtrl*>(child);
+                                                find(child);
+                                            }
+                                        };
+                                        find(chooser);
+                                        ASSERT_NE(name, nullptr);
+                                        envcat::gui::ClickWindow(name);
+                                        envcat::gui::TypeText(png.c_str());
+                                        envcat::gui::PressEnter();
+                                    }));
+            envcat::gui::ClickButton(Button(dlg, "IDC_BTN_SELECTDEMOBMP"));
+        });
+    Nerova::SetFileOpenHandler(previous);
+    EXPECT_EQ(title, CString("选择墙体形象图片"));
+    EXPECT_EQ(open, CString("打开"));
+    EXPECT_EQ(cancel, CString("取消"));
+    EXPECT_TRUE(afterCancel.empty());
+    EXPECT_EQ(dlg.m_strDemoBmpPath, png);
 }
 
 TEST_F(BSInfoDlgTest, Screenshots)
