@@ -23,6 +23,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -479,7 +480,12 @@ void CQvUiBSInfoDlg::OnBtnDelt()
     CommitPendingEdits();
     if (!m_gridTimbOfBS->HasFocusedRow())
         return;
-    m_gridTimbOfBS->RemoveRow(m_gridTimbOfBS->GetFocusedRow());
+    const int row = m_gridTimbOfBS->GetFocusedRow();
+    m_gridTimbOfBS->RemoveRow(row);
+    // The row that took its place (or the new last one) is focused, so the Delete key
+    // goes on deleting layers one by one.
+    if (m_gridTimbOfBS->GetRowCount() > 0)
+        m_gridTimbOfBS->SetFocusedRow(std::min(row, m_gridTimbOfBS->GetRowCount() - 1));
     CalculateCRXS();
 }
 

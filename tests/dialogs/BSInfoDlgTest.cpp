@@ -959,7 +959,7 @@ TEST_F(BSInfoDlgTest, TypeNamesAreTrimmedAndBlankTypesAndNoLayersAreRefused)
         SCOPED_TRACE(c.what);
         const std::string before = DatabaseBytes();
         Dlg dlg;
-        Load(dlg, Dlg::modeModify, m_concreteWall);
+        Load(dlg, Dlg::modeModify, m_insulated);
         DialogScript script;
         bool typeEditorFocused = false;
         const int result =
@@ -973,8 +973,10 @@ TEST_F(BSInfoDlgTest, TypeNamesAreTrimmedAndBlankTypesAndNoLayersAreRefused)
                     }
                     if (c.removeLayers)
                     {
-                        envcat::gui::ClickGridCell(dlg.GetLayerGrid(), 0, Dlg::posName);
-                        envcat::gui::PressKey(WXK_DELETE);
+                        // The Delete key, pressed once per layer, takes them all.
+                        envcat::gui::ClickGridCell(dlg.GetLayerGrid(), 1, Dlg::posName);
+                        for (int i = 0; i < 3; ++i)
+                            envcat::gui::PressKey(WXK_DELETE);
                         EXPECT_EQ(dlg.GetLayerGrid()->GetRowCount(), 0);
                     }
                     script.ExpectMessage(c.message, MessageIcon::Exclamation);
