@@ -160,35 +160,29 @@ envcat::ConstructionSaveResult envcat::SaveConstruction(int mode, const CQVBSCat
         oldPicture = admin.GetBSDemoBMPPath(storedType, storedCode);
     }
 
-    if (mode == saveAdd)
+    if (mode == saveAdd || mode == saveModify)
     {
-        type.BSDLId = category.ID;
-        if (type.AddIfNotExist(nullptr, 1) == Nerova::DBStatusFailed)
+        const bool add = mode == saveAdd;
+        if (add)
+            type.BSDLId = category.ID;
+        // Add: the type is inserted unless one has the name (then it holds that row).
+        // Modify: the type row is written unless another has the name (then the
+        // construction moves to that one).
+        const Nerova::DBStatusCode typeStatus =
+            add ? type.AddIfNotExist(nullptr, 1) : type.UpdateIfNoOther(nullptr, 1);
+        if (typeStatus == Nerova::DBStatusFailed)
             return fail(SaveStatus::DatabaseError);
         code.BSTId = type.ID;
-        const Nerova::DBStatusCode status = code.AddIfNotExist(nullptr, 1);
+        const Nerova::DBStatusCode status =
+            add ? code.AddIfNotExist(nullptr, 1) : code.UpdateIfNoOther(nullptr, 1);
         if (status == Nerova::DBStatusExist)
         {
+            // code holds the construction that has the name.
             result.ClashTypeName = TypeNameOf(code);
             result.ClashName = code.Name;
             return fail(SaveStatus::NameExists);
         }
-        if (status != Nerova::DBStatusAdded)
-            return fail(SaveStatus::DatabaseError);
-    }
-    else if (mode == saveModify)
-    {
-        if (type.UpdateIfNoOther(nullptr, 1) == Nerova::DBStatusFailed)
-            return fail(SaveStatus::DatabaseError);
-        code.BSTId = type.ID;
-        const Nerova::DBStatusCode status = code.UpdateIfNoOther(nullptr, 1);
-        if (status == Nerova::DBStatusExist)
-        {
-            result.ClashTypeName = TypeNameOf(code);
-            result.ClashName = code.Name;
-            return fail(SaveStatus::NameExists);
-        }
-        if (status != Nerova::DBStatusUpdated)
+        if (status != (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
             return fail(SaveStatus::DatabaseError);
     }
 
