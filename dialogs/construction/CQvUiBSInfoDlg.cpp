@@ -1,5 +1,7 @@
 #include "CQvUiBSInfoDlg.h"
 
+#include "ConstructionEvaluation.h"
+
 #include "ADODatabase.h"
 #include "CQVEnviroment.h"
 #include "CQvUiBSViewPicDlg.h"
@@ -68,6 +70,21 @@ bool IsLayerValue(int col, const CString& text)
 const char* LayerValueMessage(int col)
 {
     return col == CQvUiBSInfoDlg::posXzXs ? kBadFactor : kBadThickness;
+}
+
+// Selects the property-grid item and puts the keyboard focus into its editor, so the
+// user can type the correction at once. A message box that just closed hands the focus
+// back to the window it came from afterwards: the focus is set again then.
+void FocusItemEditor(CQvUiPropertyGrid* grid, wxPGProperty* item)
+{
+    auto focus = [grid, item]
+    {
+        grid->SelectProperty(item, true);
+        if (wxWindow* editor = grid->GetEditorControl())
+            editor->SetFocus();
+    };
+    focus();
+    grid->CallAfter(focus);
 }
 
 void EnsureImageHandlers()
@@ -574,13 +591,13 @@ bool CQvUiBSInfoDlg::CheckData(int bFlag)
     if (status == envcat::SaveStatus::EmptyName)
     {
         Nerova::ShowMessage(kEnterName, MessageIcon::Exclamation);
-        FocusItemEditor(m_itemName);
+        FocusItemEditor(m_grid, m_itemName);
         return false;
     }
     if (status == envcat::SaveStatus::EmptyTypeName)
     {
         Nerova::ShowMessage(kEnterTypeName, MessageIcon::Exclamation);
-        FocusItemEditor(m_itemType);
+        FocusItemEditor(m_grid, m_itemType);
         return false;
     }
     if (status == envcat::SaveStatus::NoLayers)
@@ -605,21 +622,6 @@ bool CQvUiBSInfoDlg::CheckData(int bFlag)
         }
     }
     return true;
-}
-
-void CQvUiBSInfoDlg::FocusItemEditor(wxPGProperty* item)
-{
-    // Selecting with focus opens the item's editor and puts the caret into it, so the
-    // user can type the correction at once. A message box that just closed hands the
-    // focus back to the window it came from afterwards: the focus is set again then.
-    auto focus = [this, item]
-    {
-        m_grid->SelectProperty(item, true);
-        if (wxWindow* editor = m_grid->GetEditorControl())
-            editor->SetFocus();
-    };
-    focus();
-    CallAfter(focus);
 }
 
 void CQvUiBSInfoDlg::OnBtnExecute()
@@ -657,7 +659,7 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         Nerova::ShowMessage(
             FormatString(kExists, result.ClashTypeName.c_str(), result.ClashName.c_str()),
             MessageIcon::Exclamation);
-        FocusItemEditor(m_itemName);
+        FocusItemEditor(m_grid, m_itemName);
         return;
     case envcat::SaveStatus::EmptyName:
     case envcat::SaveStatus::EmptyTypeName:

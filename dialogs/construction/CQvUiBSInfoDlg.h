@@ -25,8 +25,8 @@
 #include "CQVWallData.h"
 #include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
-#include "ConstructionEvaluation.h"
 #include "EnvcatApi.h"
+#include "EvaluationTypes.h"
 
 #include <vector>
 
@@ -154,8 +154,6 @@ private:
     std::vector<envcat::LayerGridRow> GetGridLayers() const;
     envcat::SurfaceCoefficients GetSurfaceCoefficients() const;
     void MoveFocusedLayer(int delta);
-    // Selects the property-grid item and puts the keyboard focus into its editor.
-    void FocusItemEditor(wxPGProperty* item);
 
     wxPGProperty* m_itemCategory = nullptr;
     wxPGProperty* m_itemType = nullptr;

@@ -18,6 +18,7 @@
 #include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "RecordLookUp.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
