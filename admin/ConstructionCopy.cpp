@@ -4,12 +4,11 @@
 #include "AtomicFile.h"
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
+#include "FileCheck.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 namespace envcat
 {
@@ -21,11 +20,9 @@ const char* const kCopyPrefix = "复件 ";
 // written. A missing source is no failure: there is nothing to copy.
 bool CopyPicture(const CString& from, const CString& to)
 {
-    const std::filesystem::path source{std::string(from)};
-    std::error_code ec;
-    if (from.empty() || !std::filesystem::is_regular_file(source, ec))
+    if (!Nerova::FileExists(from))
         return true;
-    std::ifstream in(source, std::ios::binary);
+    std::ifstream in(std::string(from), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof())
         return false;

@@ -1,11 +1,10 @@
 #include "CQvUiBSListDlg.h"
 
-#include "ADODatabase.h"
-#include "CQVDBGlobalSetting.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
 #include "ConstructionCopy.h"
+#include "ConstructionPicture.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
@@ -20,8 +19,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 using Nerova::MessageIcon;
@@ -34,7 +32,8 @@ namespace
 const wxSize kClientSize(930, 610);
 
 const char* const kPlacementName = "围护结构对话框位置";
-const char* const kCoefficientText = "请输入一个大于0的数。";
+// What a refused coefficient text is told, after the edit's label.
+const char* const kCoefficientText = "请输入一个大于 0 的数。";
 // Background of a coefficient edit whose text is not a usable value.
 const wxColour kRefusedBackground(255, 214, 214);
 
@@ -59,13 +58,6 @@ void FocusNextControl(wxWindow* from, bool bForward)
             return;
         }
     }
-}
-
-bool FileExists(const CString& path)
-{
-    std::error_code ec;
-    return !path.empty() &&
-           std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), ec);
 }
 } // namespace
 
@@ -434,11 +426,16 @@ bool CQvUiBSListDlg::ShouldEvaluate() const
 bool CQvUiBSListDlg::CheckCoefficientEdits()
 {
     double value = 0;
-    for (wxTextCtrl* edit : {m_edtHrxsWbm, m_edtHrxsWbmDj, m_edtHrxsNbm})
+    const std::pair<wxTextCtrl*, const char*> edits[] = {
+        {m_edtHrxsWbm, "外表面换热系数(夏)"},
+        {m_edtHrxsWbmDj, "外表面换热系数(冬)"},
+        {m_edtHrxsNbm, "内表面换热系数"},
+    };
+    for (const auto& [edit, label] : edits)
     {
         if (envcat::ParseSurfaceCoefficient(Nerova::FromWx(edit->GetValue()), value))
             continue;
-        Nerova::ShowMessage(kCoefficientText, MessageIcon::Exclamation);
+        Nerova::ShowMessage(CString(label) + kCoefficientText, MessageIcon::Exclamation);
         edit->SetFocus();
         edit->SelectAll();
         return false;
@@ -604,14 +601,11 @@ void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
     m_stcDemoBmp->FreePicture();
     if (code.BSTId == 0)
         return;
-    for (const CString& path :
-         {m_bsDataAdmin.GetBSDemoBMPPath(type, code), m_bsDataAdmin.GetBSTDemoBMPPath(type)})
+    const CString picture = envcat::PictureToShow(m_bsDataAdmin, type, code);
+    if (!picture.empty())
     {
-        if (FileExists(path))
-        {
-            m_stcDemoBmp->Load(path);
-            return;
-        }
+        m_stcDemoBmp->Load(picture);
+        return;
     }
     // Neither picture exists: the construction's section, drawn from its layers.
     if (m_wallData.BSCId == code.ID && code.ID != 0)
@@ -805,15 +799,12 @@ void CQvUiBSListDlg::OnStnClickedStcdemobmp()
 {
     if (m_bsCode.BSTId == 0)
         return;
-    for (const CString& path : {m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode),
-                                m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType)})
+    const CString picture = envcat::PictureToShow(m_bsDataAdmin, m_bsType, m_bsCode);
+    if (!picture.empty())
     {
-        if (FileExists(path))
-        {
-            CQvUiBSViewPicDlg viewer(path, nullptr);
-            viewer.DoModal();
-            return;
-        }
+        CQvUiBSViewPicDlg viewer(picture, nullptr);
+        viewer.DoModal();
+        return;
     }
     if (m_wallData.BSCId == m_bsCode.ID && m_bsCode.ID != 0)
         envcat::ViewSectionPicture(m_wallData, nullptr);

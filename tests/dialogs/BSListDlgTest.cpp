@@ -456,10 +456,12 @@ TEST_F(BSListDlgTest, ARefusedCoefficientMarksTheEditAndIsReportedWhenUsed)
                 EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs),
                           (std::vector<CString>{"-", "-", "-"}));
                 EXPECT_NE(dlg.GetEdtHrxsNbm()->GetBackgroundColour(), plain);
-                script.ExpectMessage("请输入一个大于0的数。", MessageIcon::Exclamation);
+                script.ExpectMessage("内表面换热系数请输入一个大于 0 的数。",
+                                     MessageIcon::Exclamation);
                 dlg.OnOK();
                 EXPECT_TRUE(dlg.IsModal());
-                script.ExpectMessage("请输入一个大于0的数。", MessageIcon::Exclamation);
+                script.ExpectMessage("内表面换热系数请输入一个大于 0 的数。",
+                                     MessageIcon::Exclamation);
                 Click(dlg.GetCalButton());
                 EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs),
                           (std::vector<CString>{"-", "-", "-"}));
@@ -566,14 +568,14 @@ TEST_F(BSListDlgTest, EnterOnARefusedCoefficientReportsIt)
                                Draw();
                                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
                                envcat::gui::TypeText("0");
-                               script.ExpectMessage("请输入一个大于0的数。");
+                               script.ExpectMessage("外表面换热系数(夏)请输入一个大于 0 的数。");
                                envcat::gui::PressEnter();
                                openAfterSummer = dlg.IsModal();
                                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
                                envcat::gui::TypeText("20");
                                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
                                envcat::gui::TypeText("-");
-                               script.ExpectMessage("请输入一个大于0的数。");
+                               script.ExpectMessage("外表面换热系数(冬)请输入一个大于 0 的数。");
                                envcat::gui::PressEnter();
                                openAfterWinter = dlg.IsModal();
                                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
@@ -943,7 +945,8 @@ TEST_F(BSListDlgTest, DoubleClickModifiesTheRowWithTheTypedCoefficients)
         {
             dlg.GetEdtHrxsWbmDj()->SetValue("x");
             dlg.GetEdtHrxsNbm()->SetValue("7.5");
-            script.ExpectMessage("请输入一个大于0的数。", MessageIcon::Exclamation);
+            script.ExpectMessage("外表面换热系数(冬)请输入一个大于 0 的数。",
+                                 MessageIcon::Exclamation);
             script.ExpectDialog("construction editor",
                                 As<CQvUiBSInfoDlg>(
                                     [&](CQvUiBSInfoDlg& editor)
@@ -975,7 +978,7 @@ TEST_F(BSListDlgTest, SearchGetsTheEditCoefficientsAndItsPickIsSelected)
             dlg.GetEdtHrxsWbmDj()->SetValue("25");
             // A refused text is reported; the search gets the last accepted value.
             dlg.GetEdtHrxsWbm()->SetValue("-18");
-            script.ExpectMessage("请输入一个大于0的数。");
+            script.ExpectMessage("外表面换热系数(夏)请输入一个大于 0 的数。");
             script.ExpectDialog("search dialog",
                                 [&](wxDialog* d)
                                 {
@@ -1145,7 +1148,7 @@ TEST_F(BSListDlgTest, SecondRunOfTheSameBrowserRefreshesAndHandlesEachEventOnce)
                 EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), run == 0 ? 3 : 4);
                 ExpectRowsReferToTheArray(dlg);
                 dlg.GetEdtHrxsNbm()->SetValue("?");
-                script.ExpectMessage("请输入一个大于0的数。",
+                script.ExpectMessage("内表面换热系数请输入一个大于 0 的数。",
                                      MessageIcon::Exclamation); // once, not twice
                 Click(dlg.GetCalButton());
                 dlg.GetEdtHrxsNbm()->SetValue("8.7");
