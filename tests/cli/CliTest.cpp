@@ -668,6 +668,7 @@ TEST_F(CliPgTest, FailuresNameTheirCause)
          "cannot read material type 2: permission denied"},
         {"timberingtype", false, "list --materials", "permission denied"},
         {"timbering", false, "search --all --min 0 --max 9", "permission denied"},
+        {"envcatschema", false, "info", "cannot read the schema version: permission denied"},
         {"", true, "evaluate --id 3", "cannot read construction 3: lock wait timed out"},
         {"", true, "draw --id 3 -o $T/x.svg", "lock wait timed out"},
     };
