@@ -391,8 +391,26 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
 int CQVBSDataAdmin::DeleteTimberingType(CQVTimberingType& type)
 {
     const CString table = type.GetTableName();
+    const CString materials = CQVTimbering().GetTableName();
     Tavrel::CADODatabase* db = CatalogDb();
-    if (db && db->RunSql("delete from " + table + " where Id=?", {type.ID}))
+    // The type must be empty in the database, not only in the tree the caller read:
+    // another user may have added a material since. Test and delete in one
+    // transaction, so the test still holds when the row goes.
+    Tavrel::CADOTransaction unit(db);
+    Tavrel::CADORecordset rs;
+    if (!unit.IsActive() || !Tavrel::IsIdentifier(materials) ||
+        !rs.OpenSql(db->Connection(), "select ID from " + materials + " where TTId=? limit 1", 0,
+                    {type.ID}))
+    {
+        ShowError(Nerova::kDatabaseErrorText);
+        return 0;
+    }
+    if (rs.RowCount() > 0)
+    {
+        Nerova::ShowMessage("请先删除该类型下的材质！", Nerova::MessageIcon::Exclamation);
+        return 0;
+    }
+    if (db->RunSql("delete from " + table + " where Id=?", {type.ID}) && unit.Commit())
         return 1;
     ShowError(DeleteFailedText(table));
     return 0;

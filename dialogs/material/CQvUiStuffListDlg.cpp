@@ -102,7 +102,7 @@ void CQvUiStuffListDlg::ShowUIData()
     m_bFillingTree = false;
     // A tree that could not be read completely is not shown as the catalog.
     if (!m_bsDataAdmin.IsTimbNodesRead())
-        Nerova::ShowMessage("操作数据库时出错！", MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
     ResetGridTimbType(m_timbType);
     ResetGridTimb(m_timbType, m_timb);
     TreeSelectItem(m_timbType, m_timb);
@@ -292,11 +292,12 @@ void CQvUiStuffListDlg::OnBtnDel()
             Nerova::ShowMessage("请先删除该类型下的材质！", MessageIcon::Exclamation);
             return;
         }
+        // The administrator tests the database again: another user may have added a
+        // material since the tree was read. Either way the tree is read anew, so it
+        // shows such a material.
         if (m_bsDataAdmin.DeleteTimberingType(m_timbType))
-        {
             Nerova::ShowMessage("删除成功！", MessageIcon::Information);
-            ShowUIData();
-        }
+        ShowUIData();
     }
 }
 
