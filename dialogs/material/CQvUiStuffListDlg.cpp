@@ -7,6 +7,7 @@
 #include "QvUiText.h"
 
 #include <wx/button.h>
+#include <wx/textentry.h>
 #include <wx/xrc/xmlres.h>
 
 #include <strings.h>
@@ -30,9 +31,33 @@ void CQvUiStuffListDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
 }
 
+namespace
+{
+bool IsInside(const wxWindow* w, const wxWindow* container)
+{
+    for (; w; w = w->GetParent())
+    {
+        if (w == container)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool CQvUiStuffListDlg::PreTranslateMessage(wxKeyEvent& event)
 {
     m_toolTip.RelayEvent();
+    // Delete on a tree item or a grid row deletes as the delete button does; a text
+    // being typed keeps its Delete key.
+    const wxWindow* focus = wxWindow::FindFocus();
+    const auto* entry = dynamic_cast<const wxTextEntry*>(focus);
+    if (event.GetKeyCode() == WXK_DELETE && event.GetModifiers() == wxMOD_NONE &&
+        (IsInside(focus, m_treeTimb) || IsInside(focus, m_grid)) &&
+        !(entry && entry->IsEditable()) && m_btnDel && m_btnDel->IsEnabled())
+    {
+        OnBtnDel();
+        return true;
+    }
     return CDialog::PreTranslateMessage(event);
 }
 
@@ -81,6 +106,8 @@ bool CQvUiStuffListDlg::OnInitDialog()
     m_treeTimb->AttachMenItemAry(m_pMenuAry);
     m_treeTimb->RemoveCheckBoxes();
     ResetGridTimb(m_timbType, m_timb);
+    // The keyboard starts in the tree: the arrow keys walk the catalog.
+    m_treeTimb->SetFocus();
     return true;
 }
 

@@ -67,6 +67,9 @@ bool CQvUiPropertyGrid::CreateInPlaceOf(wxWindow* placeholder, long style)
                 placeholder->GetSize(), style))
         return false;
     QvUiReplacePlaceholder(placeholder, this);
+    // A click on a row gives the grid the keyboard focus, as on any other control, so
+    // the keys then act on that row.
+    SetExtraStyle(GetExtraStyle() | wxPG_EX_ALWAYS_ALLOW_FOCUS);
     Bind(wxEVT_PG_CHANGED, &CQvUiPropertyGrid::OnChanged, this);
     Bind(wxEVT_CHAR, &CQvUiPropertyGrid::OnGridChar, this);
     return true;
