@@ -2,6 +2,8 @@
 
 #include "CQVTimbering.h"
 
+#include "SqlValue.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -50,6 +52,54 @@ void SplitNumbers(const CString& text, CQVArray<double>& out)
 {
     ForEachPiece(text, [&](const CString& piece) { out.Add(ListDouble(piece)); });
 }
+
+// The piece without the blanks around it.
+std::string Trimmed(const CString& piece)
+{
+    const char* blanks = " \t";
+    const std::string::size_type first = piece.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    return piece.substr(first, piece.find_last_not_of(blanks) - first + 1);
+}
+
+bool IsListInt(const CString& piece)
+{
+    const std::string t = Trimmed(piece);
+    const size_t start = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    return t.size() > start && t.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+bool IsListNumber(const CString& piece)
+{
+    double ignored = 0;
+    return Tavrel::ParsePlainDecimal(Trimmed(piece), ignored);
+}
+
+// Elements of a list; 0 for an empty text (a composition without layers).
+int CountPieces(const CString& text)
+{
+    int n = 0;
+    ForEachPiece(text, [&](const CString&) { ++n; });
+    return n;
+}
+
+// "the thickness 'abc' of layer 2 is not a number", for the first element that is not;
+// empty when every element is one.
+CString FirstNonNumber(const CString& text, bool (*isNumber)(const CString&), const char* what)
+{
+    CString found;
+    int layer = 0;
+    ForEachPiece(text,
+                 [&](const CString& piece)
+                 {
+                     ++layer;
+                     if (found.empty() && !isNumber(piece))
+                         found = FormatString("the %s '%s' of layer %d is not a number", what,
+                                              piece.c_str(), layer);
+                 });
+    return found;
+}
 } // namespace
 
 CQVBoundingStructureData::CQVBoundingStructureData()
@@ -68,6 +118,7 @@ void CQVBoundingStructureData::Init()
     TimberingAry.RemoveAll();
     HouDuAry.RemoveAll();
     XzXsAry.RemoveAll();
+    m_strDamage = "it has no layers";
 }
 
 std::vector<int> CQVBoundingStructureData::ListIds(const CString& tIdS)
@@ -84,6 +135,8 @@ int CQVBoundingStructureData::MakeArray()
     if (!ok)
         materials.clear();
     MakeArray(materials);
+    if (!ok)
+        m_strDamage = "its materials could not be read";
     return ok;
 }
 
@@ -107,6 +160,42 @@ void CQVBoundingStructureData::MakeArray(const std::map<int, CQVMateralData>& ma
     }
     SplitNumbers(HouDuS, HouDuAry);
     SplitNumbers(XzXsS, XzXsAry);
+    CheckLists(materials);
+}
+
+void CQVBoundingStructureData::CheckLists(const std::map<int, CQVMateralData>& materials)
+{
+    // Reading a damaged element as 0 (or a missing one as 0 mm) would give a plausible
+    // coefficient for a construction that is not the one stored: say what is wrong
+    // instead, and let the evaluation give undefined results.
+    const int layers = CountPieces(TIdS);
+    const int thicknesses = CountPieces(HouDuS);
+    const int factors = CountPieces(XzXsS);
+    m_strDamage.clear();
+    if (layers == 0)
+        m_strDamage = "it has no layers";
+    else if (thicknesses != layers || factors != layers)
+        m_strDamage = FormatString("its lists differ in length (%d materials, %d thicknesses, "
+                                   "%d correction factors)",
+                                   layers, thicknesses, factors);
+    if (m_strDamage.empty())
+        m_strDamage = FirstNonNumber(TIdS, IsListInt, "material id");
+    if (m_strDamage.empty())
+        m_strDamage = FirstNonNumber(HouDuS, IsListNumber, "thickness");
+    if (m_strDamage.empty())
+        m_strDamage = FirstNonNumber(XzXsS, IsListNumber, "correction factor");
+    if (!m_strDamage.empty())
+        return;
+    int layer = 0;
+    for (const int id : ListIds(TIdS))
+    {
+        ++layer;
+        if (materials.find(id) == materials.end())
+        {
+            m_strDamage = FormatString("layer %d uses material %d, which does not exist", layer, id);
+            return;
+        }
+    }
 }
 
 double CQVBoundingStructureData::GetLayerThick(int i) const

@@ -82,6 +82,10 @@ bool ToDouble(const SqlValue& v, double& out)
 {
     if (const double* d = std::get_if<double>(&v))
     {
+        // PostgreSQL stores "NaN" and "Infinity" in a double column, and SQLite turns
+        // an overflowing text into infinity: neither is a value of the catalog.
+        if (!std::isfinite(*d))
+            return false;
         out = *d;
         return true;
     }

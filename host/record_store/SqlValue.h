@@ -48,8 +48,9 @@ struct ResultSet
 // Conversions of a column value. A number column holds a number: an integer or real
 // value, or a text that is a plain decimal number as a whole (optional sign, digits
 // with at most one decimal point, optional exponent; SQLite keeps such a text when a
-// column has no numeric type). Anything else — hex ("0x1"), blanks, "inf", "nan", a
-// number out of range, a blob, other text — is damaged data: the conversion gives
+// column has no numeric type). Anything else — hex ("0x1"), blanks, "inf", "nan", an
+// infinite or NaN real, a number out of range, a blob, other text — is damaged data:
+// the conversion gives
 // false and `out` is left alone. An integer must also be whole and within 32 bits.
 bool ToInt(const SqlValue& v, int& out);
 bool ToDouble(const SqlValue& v, double& out);

@@ -200,6 +200,8 @@ TEST_F(RecordStoreTest, OnlyRealNumbersReadAsNumbers)
         {"'1e'", false, 0, false, 0},
         {"'3000000000'", false, 0, true, 3e9},
         {blob, false, 0, false, 0},
+        {envcat_test::IsPostgres() ? "'Infinity'::float8" : "9e999", false, 0, false, 0},
+        {envcat_test::IsPostgres() ? "'NaN'::float8" : "-9e999", false, 0, false, 0},
     };
     for (const Case& c : cases)
     {
