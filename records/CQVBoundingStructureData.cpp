@@ -192,7 +192,8 @@ void CQVBoundingStructureData::CheckLists(const std::map<int, CQVMateralData>& m
         ++layer;
         if (materials.find(id) == materials.end())
         {
-            m_strDamage = FormatString("layer %d uses material %d, which does not exist", layer, id);
+            m_strDamage =
+                FormatString("layer %d uses material %d, which does not exist", layer, id);
             return;
         }
     }

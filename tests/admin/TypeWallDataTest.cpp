@@ -303,31 +303,30 @@ TEST_P(CompositionWallTest, GivesTheStoredLayersAndTheirCoefficient)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Compositions, CompositionWallTest,
-    ::testing::Values(
-        // A missing material gives an empty layer, not the previous material.
-        CompositionCase{"MissingMaterial",
-                        {Mat::Brick, Mat::Missing},
-                        "240.00,20.00",
-                        "1.00,1.00",
-                        {{Mat::Brick, 0.24, 1.0}, {Mat::Missing, 0.02, 1.0}},
-                        std::nan("")},
-        // Short thickness and factor lists give 0 mm and factor 1 for the rest in the
-        // layers shown, and the wall is undefined.
-        CompositionCase{"ShortThicknessList",
-                        {Mat::Brick, Mat::Mortar},
-                        "240.00",
-                        "1.10",
-                        {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.0, 1.0}},
-                        std::nan("")},
-        CompositionCase{"TwoSoundLayers",
-                        {Mat::Brick, Mat::Mortar},
-                        "240.00,20.00",
-                        "1.10,1.00",
-                        {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.02, 1.0}},
-                        0.24 / (0.81 * 1.1) + 0.02 / 0.87}),
-    [](const auto& tc) { return std::string(tc.param.what); });
+INSTANTIATE_TEST_SUITE_P(Compositions, CompositionWallTest,
+                         ::testing::Values(
+                             // A missing material gives an empty layer, not the previous material.
+                             CompositionCase{"MissingMaterial",
+                                             {Mat::Brick, Mat::Missing},
+                                             "240.00,20.00",
+                                             "1.00,1.00",
+                                             {{Mat::Brick, 0.24, 1.0}, {Mat::Missing, 0.02, 1.0}},
+                                             std::nan("")},
+                             // Short thickness and factor lists give 0 mm and factor 1 for the rest
+                             // in the layers shown, and the wall is undefined.
+                             CompositionCase{"ShortThicknessList",
+                                             {Mat::Brick, Mat::Mortar},
+                                             "240.00",
+                                             "1.10",
+                                             {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.0, 1.0}},
+                                             std::nan("")},
+                             CompositionCase{"TwoSoundLayers",
+                                             {Mat::Brick, Mat::Mortar},
+                                             "240.00,20.00",
+                                             "1.10,1.00",
+                                             {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.02, 1.0}},
+                                             0.24 / (0.81 * 1.1) + 0.02 / 0.87}),
+                         [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(TypeWallDataTest, TypeWithoutConstructionsEmptiesTheArray)
 {

@@ -447,7 +447,8 @@ TEST_F(CliTest, DamagedCompositionsGiveNoCoefficient)
 
         r = Envcat("list --json --constructions $DB");
         ASSERT_EQ(r.code, 0) << r.err;
-        const auto listed = nlohmann::json::parse(r.out)["categories"][0]["types"][0]["constructions"];
+        const auto listed =
+            nlohmann::json::parse(r.out)["categories"][0]["types"][0]["constructions"];
         for (const auto& row : listed)
         {
             if (row["id"] == id)

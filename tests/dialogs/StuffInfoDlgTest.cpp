@@ -218,7 +218,8 @@ TEST_F(StuffInfoDlgTest, ValuesThatAreNotGreaterThanZeroAreRefusedBeforeAnyWrite
     {
         for (int mode : {CQvUiStuffInfoDlg::ModeAdd, CQvUiStuffInfoDlg::ModeModify})
         {
-            SCOPED_TRACE(std::string(c.item) + (mode == CQvUiStuffInfoDlg::ModeAdd ? " add" : " modify"));
+            SCOPED_TRACE(std::string(c.item) +
+                         (mode == CQvUiStuffInfoDlg::ModeAdd ? " add" : " modify"));
             CQvUiStuffInfoDlg dlg;
             dlg.m_nMode = mode;
             if (mode == CQvUiStuffInfoDlg::ModeModify)
@@ -476,26 +477,26 @@ TEST_F(StuffInfoDlgTest, TypingOnASelectedItemEditsItAndEnterCommitsIt)
     const Step steps[] = {{kItemGMD, "1600"}, {kItemDrXs, "0.81"}, {kItemBRr, "1.05"}};
     std::vector<double> afterEnter;
     std::vector<bool> openAfterEnter;
-    const int result = Run(
-        dlg, script,
-        [&]
-        {
-            CQvUiPropertyGrid* grid = dlg.GetGrid();
-            // Start on the name item, then leave its editor for the grid with the keys.
-            gui::ClickPropertyValue(grid, dlg.GetMaterialGrid().name);
-            for (const Step& step : steps)
-            {
-                wxPGProperty* target = grid->FindItem(step.caption);
-                for (int i = 0; i < 4 && grid->GetSelection() != target; ++i)
-                    gui::PressKey(WXK_DOWN);
-                ASSERT_EQ(grid->GetSelection(), target) << step.caption;
-                gui::TypeText(step.typed, false);
-                gui::PressEnter();
-                afterEnter.push_back(grid->GetItemNumber(target));
-                openAfterEnter.push_back(dlg.IsModal());
-            }
-            gui::ClickButton(dlg.GetOKButton());
-        });
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               CQvUiPropertyGrid* grid = dlg.GetGrid();
+                               // Start on the name item, then leave its editor for the grid with
+                               // the keys.
+                               gui::ClickPropertyValue(grid, dlg.GetMaterialGrid().name);
+                               for (const Step& step : steps)
+                               {
+                                   wxPGProperty* target = grid->FindItem(step.caption);
+                                   for (int i = 0; i < 4 && grid->GetSelection() != target; ++i)
+                                       gui::PressKey(WXK_DOWN);
+                                   ASSERT_EQ(grid->GetSelection(), target) << step.caption;
+                                   gui::TypeText(step.typed, false);
+                                   gui::PressEnter();
+                                   afterEnter.push_back(grid->GetItemNumber(target));
+                                   openAfterEnter.push_back(dlg.IsModal());
+                               }
+                               gui::ClickButton(dlg.GetOKButton());
+                           });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(afterEnter, (std::vector<double>{1600, 0.81, 1.05}));
     EXPECT_EQ(openAfterEnter, (std::vector<bool>{true, true, true}))

@@ -548,16 +548,16 @@ TEST_F(StuffListDlgTest, DeleteKeyInTheTreeOrTheGridDeletesAsTheButtonDoes)
                     // A click on the label of the dry-density row selects that row.
                     CQvUiPropertyGrid* grid = dlg.GetGrid();
                     const wxRect value = gui::PropertyValueRect(grid, dlg.GetMaterialGrid().gmd);
-                    gui::ClickWindow(grid, grid->ScreenToClient(wxPoint(
-                                               value.x - 20, value.y + value.height / 2)));
+                    gui::ClickWindow(grid, grid->ScreenToClient(
+                                               wxPoint(value.x - 20, value.y + value.height / 2)));
                     ASSERT_TRUE(HasFocusIn(grid));
                     ASSERT_EQ(grid->GetSelection(), dlg.GetMaterialGrid().gmd);
                 }
                 if (c.material)
                 {
                     script.ExpectMessage("确定要删除该材质 \"试验材质\" 吗?",
-                                         MessageIcon::Exclamation,
-                                         Nerova::MessageButtons::OkCancel, Nerova::IDOK);
+                                         MessageIcon::Exclamation, Nerova::MessageButtons::OkCancel,
+                                         Nerova::IDOK);
                     script.ExpectMessage("删除成功！", MessageIcon::Information);
                 }
                 else

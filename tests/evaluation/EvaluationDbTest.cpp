@@ -88,8 +88,9 @@ TEST_F(EvaluationDbTest, DamagedCompositionsNameTheirReason)
          "its lists differ in length (2 materials, 1 thicknesses, 2 correction factors)"},
         {two, "240.00,80.00", "1.00,1.00,1.00",
          "its lists differ in length (2 materials, 2 thicknesses, 3 correction factors)"},
-        {brick, "", "", "its lists differ in length (1 materials, 0 thicknesses, 0 correction "
-                        "factors)"},
+        {brick, "", "",
+         "its lists differ in length (1 materials, 0 thicknesses, 0 correction "
+         "factors)"},
         {two, "240.00,abc", "1.00,1.00", "the thickness 'abc' of layer 2 is not a number"},
         {two, "0x10,80", "1.00,1.00", "the thickness '0x10' of layer 1 is not a number"},
         {two, "240.00,", "1.00,1.00", "the thickness '' of layer 2 is not a number"},
@@ -105,7 +106,8 @@ TEST_F(EvaluationDbTest, DamagedCompositionsNameTheirReason)
         const int code = b.Code("构造", type, c.ids, c.thick, c.factors);
         CQVBoundingStructure stored;
         Tavrel::CADORecordset rs(Db());
-        ASSERT_TRUE(rs.OpenSql("select * from " + stored.GetTableName() + " where BSCId=?", {code}));
+        ASSERT_TRUE(
+            rs.OpenSql("select * from " + stored.GetTableName() + " where BSCId=?", {code}));
         ASSERT_EQ(stored.MakeObjectFromRS(rs), 1);
         EXPECT_EQ(stored.GetDamage(), CString(c.damage));
     }
