@@ -91,9 +91,9 @@ void CQvUiPropertyGrid::OnGridChar(wxKeyEvent& event)
     }
     SelectProperty(item, true); // opens the in-place editor with the keyboard focus
     auto* entry = dynamic_cast<wxTextEntry*>(GetEditorControl());
-    if (!entry)
+    if (!entry || !entry->IsEditable())
     {
-        event.Skip(); // a list without text: nothing to type into
+        event.Skip(); // a list to choose from: nothing to type into
         return;
     }
     entry->ChangeValue(wxString(typed));
