@@ -1,6 +1,8 @@
 #include "CQvUiStuffInfoDlg.h"
 
+#include "MaterialGrid.h"
 #include "MaterialGridCaptions.h"
+
 #include "QVMessage.h"
 #include "QvUiText.h"
 
