@@ -100,6 +100,41 @@ CString FirstNonNumber(const CString& text, bool (*isNumber)(const CString&), co
                  });
     return found;
 }
+
+// Why the three lists are damaged data, or empty when they are sound.
+CString ListDamage(const CString& tIdS, const CString& houDuS, const CString& xzXsS,
+                   const std::map<int, CQVMateralData>& materials)
+{
+    // Reading a damaged element as 0 (or a missing one as 0 mm) would give a plausible
+    // coefficient for a construction that is not the one stored: say what is wrong
+    // instead, and let the evaluation give undefined results.
+    const int layers = CountPieces(tIdS);
+    const int thicknesses = CountPieces(houDuS);
+    const int factors = CountPieces(xzXsS);
+    CString damage;
+    if (layers == 0)
+        damage = "it has no layers";
+    else if (thicknesses != layers || factors != layers)
+        damage = FormatString("its lists differ in length (%d materials, %d thicknesses, "
+                              "%d correction factors)",
+                              layers, thicknesses, factors);
+    if (damage.empty())
+        damage = FirstNonNumber(tIdS, IsListInt, "material id");
+    if (damage.empty())
+        damage = FirstNonNumber(houDuS, IsListNumber, "thickness");
+    if (damage.empty())
+        damage = FirstNonNumber(xzXsS, IsListNumber, "correction factor");
+    if (!damage.empty())
+        return damage;
+    int layer = 0;
+    for (const int id : CQVBoundingStructureData::ListIds(tIdS))
+    {
+        ++layer;
+        if (materials.find(id) == materials.end())
+            return FormatString("layer %d uses material %d, which does not exist", layer, id);
+    }
+    return damage;
+}
 } // namespace
 
 CQVBoundingStructureData::CQVBoundingStructureData()
@@ -160,43 +195,7 @@ void CQVBoundingStructureData::MakeArray(const std::map<int, CQVMateralData>& ma
     }
     SplitNumbers(HouDuS, HouDuAry);
     SplitNumbers(XzXsS, XzXsAry);
-    CheckLists(materials);
-}
-
-void CQVBoundingStructureData::CheckLists(const std::map<int, CQVMateralData>& materials)
-{
-    // Reading a damaged element as 0 (or a missing one as 0 mm) would give a plausible
-    // coefficient for a construction that is not the one stored: say what is wrong
-    // instead, and let the evaluation give undefined results.
-    const int layers = CountPieces(TIdS);
-    const int thicknesses = CountPieces(HouDuS);
-    const int factors = CountPieces(XzXsS);
-    m_strDamage.clear();
-    if (layers == 0)
-        m_strDamage = "it has no layers";
-    else if (thicknesses != layers || factors != layers)
-        m_strDamage = FormatString("its lists differ in length (%d materials, %d thicknesses, "
-                                   "%d correction factors)",
-                                   layers, thicknesses, factors);
-    if (m_strDamage.empty())
-        m_strDamage = FirstNonNumber(TIdS, IsListInt, "material id");
-    if (m_strDamage.empty())
-        m_strDamage = FirstNonNumber(HouDuS, IsListNumber, "thickness");
-    if (m_strDamage.empty())
-        m_strDamage = FirstNonNumber(XzXsS, IsListNumber, "correction factor");
-    if (!m_strDamage.empty())
-        return;
-    int layer = 0;
-    for (const int id : ListIds(TIdS))
-    {
-        ++layer;
-        if (materials.find(id) == materials.end())
-        {
-            m_strDamage =
-                FormatString("layer %d uses material %d, which does not exist", layer, id);
-            return;
-        }
-    }
+    m_strDamage = ListDamage(TIdS, HouDuS, XzXsS, materials);
 }
 
 double CQVBoundingStructureData::GetLayerThick(int i) const

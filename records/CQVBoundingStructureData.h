@@ -62,8 +62,5 @@ public:
     CQVArray<double> XzXsAry;
 
 private:
-    // What MakeArray found wrong with the lists.
-    void CheckLists(const std::map<int, CQVMateralData>& materials);
-
-    CString m_strDamage;
+    CString m_strDamage; // what MakeArray found wrong with the lists
 };
