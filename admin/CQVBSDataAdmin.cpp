@@ -401,10 +401,14 @@ int CQVBSDataAdmin::DeleteTimberingType(CQVTimberingType& type)
     Tavrel::CADODatabase* db = CatalogDb();
     // The type must be empty in the database, not only in the tree the caller read:
     // another user may have added a material since. Test and delete in one
-    // transaction, so the test still holds when the row goes.
+    // transaction, so the test still holds when the row goes. On PostgreSQL the
+    // material table is locked against writers first: a material being added right now
+    // is waited for (up to the lock timeout) instead of being missed by the test.
     Tavrel::CADOTransaction unit(db);
     Tavrel::CADORecordset rs;
     if (!unit.IsActive() || !Tavrel::IsIdentifier(materials) ||
+        (db->GetEngine() == Tavrel::Engine::PostgreSQL &&
+         !db->RunSql("lock table " + materials + " in share mode")) ||
         !rs.OpenSql(db->Connection(), "select ID from " + materials + " where TTId=? limit 1", 0,
                     {type.ID}))
     {

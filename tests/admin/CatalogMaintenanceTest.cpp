@@ -3,6 +3,7 @@
 
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
+#include "CQVDBGlobalSetting.h"
 #include "CQVEnviroment.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,34 @@ TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeSeesAMaterialAddedByAnotherCon
     ASSERT_EQ(fresh->Children.size(), 1u);
     ASSERT_EQ(fresh->Children[0]->Children.size(), 1u);
     EXPECT_EQ(fresh->Children[0]->Children[0]->Name, "花岗岩");
+}
+
+// Another user is adding a material to the type right now (not yet committed): the
+// delete waits for it and gives up after the lock timeout, so the material never ends
+// up in a type that no longer exists.
+TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeDoesNotRaceAMaterialBeingAdded)
+{
+    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    ASSERT_EQ(settings->WriteSysIni("Database", "LockTimeout", "0.3"), 1);
+    ASSERT_EQ(settings->OpenDatabase(Uri()), 1) << settings->GetLastError();
+    const int stone = MaterialType("石材");
+    Tavrel::CADODatabase other;
+    ASSERT_EQ(other.Open(Uri()), 1) << other.GetLastError();
+    ASSERT_EQ(other.BeginTrans(), 1) << other.GetLastError();
+    ASSERT_EQ(other.RunSql("insert into " + MaterialTable() +
+                               " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
+                           {std::string("花岗岩"), stone, 2800.0, 3.49, 0.92}),
+              1)
+        << other.GetLastError();
+
+    CQVBSDataAdmin admin;
+    CQVTimberingType rec;
+    rec.ID = stone;
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].icon, Nerova::MessageIcon::Stop);
+    ASSERT_EQ(other.CommitTrans(), 1) << other.GetLastError();
+    EXPECT_EQ(Rows(MaterialTypeTable(), stone), 1) << "the new material keeps its type";
 }
 
 // ---- the material reference check ----------------------------------------------
