@@ -255,7 +255,7 @@ TEST_F(StuffInfoDlgTest, ValuesThatAreNotGreaterThanZeroAreRefusedBeforeAnyWrite
 }
 
 // The same refusal as the user meets it: a 0 typed into the conductivity, then OK.
-TEST_F(StuffInfoDlgTest, TypedZeroConductivityIsRefusedWithTheItemFocused)
+TEST_F(StuffInfoDlgTest, TypedZeroConductivityIsRefusedWithTheItemSelected)
 {
     namespace gui = envcat::gui;
     CQvUiStuffInfoDlg dlg;
