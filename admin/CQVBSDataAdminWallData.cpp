@@ -47,8 +47,8 @@ void CQVBSDataAdmin::GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWa
 
 namespace
 {
-// The results of a wall whose composition is missing or could not be read: undefined,
-// never the surface resistances alone shown as a construction.
+// The results of a wall whose composition is missing, damaged or could not be read:
+// undefined, never the surface resistances alone shown as a construction.
 void MarkUndefined(CQVWallData& wall)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -162,8 +162,8 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
             wall.SetTimbering(layers, false);
             wall.SetThermalMethod(method);
         }
-        // No composition row (or none could be read): damaged data, not a wall.
-        if (found == structures.end())
+        // No composition row (or none could be read), or a damaged one: not a wall.
+        if (found == structures.end() || !structure.GetDamage().empty())
             MarkUndefined(wall);
     }
     return result;
