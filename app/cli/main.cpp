@@ -53,6 +53,18 @@ const cli::Command kCommands[] = {
      "  \"type\" (material type) texts. Without -o the SVG goes to stdout. --width is in\n"
      "  pixels (PDF: points), default 800.\n",
      RunDraw},
+    {"check", "check a construction for inner-surface and internal condensation",
+     "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
+     "                    [--db URI] [--json]\n"
+     "  The inner surface temperature at the winter design conditions against the dew\n"
+     "  point of the room air, and the heating-period vapour diffusion through the layers\n"
+     "  with its condensation planes, their rates and the insulation's moisture gain\n"
+     "  against its allowance. Conditions: settings [Moisture] InsideTemperature (18),\n"
+     "  InsideHumidity (60), OutsideTemperature (-10), HeatingOutsideTemperature (-1.6),\n"
+     "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
+     "  \"vapour_permeability\" (g/(m.h.Pa)) and \"max_gain\" (%). Exit 1 when a check\n"
+     "  cannot be made or judged (missing data), with the reason.\n",
+     RunCheck},
 };
 
 void PrintUsage(FILE* out)
