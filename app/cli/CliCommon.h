@@ -101,3 +101,4 @@ int RunList(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
+int RunSheet(const std::vector<std::string>& args);

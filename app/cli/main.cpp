@@ -65,6 +65,16 @@ const cli::Command kCommands[] = {
      "  \"vapour_permeability\" (g/(m.h.Pa)) and \"max_gain\" (%). Exit 1 when a check\n"
      "  cannot be made or judged (missing data), with the reason.\n",
      RunCheck},
+    {"sheet", "write a construction's evaluation sheet (A4 PDF)",
+     "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
+     "                    [--outer-winter X] [--inner X] [--db URI]\n"
+     "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
+     "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
+     "  vapour permeability), the results by GB 50176 and ISO 13786 side by side, both\n"
+     "  moisture checks with their inputs (as envcat check) and the section drawing with\n"
+     "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
+     "  made (the sheet says so where it would stand).\n",
+     RunSheet},
 };
 
 void PrintUsage(FILE* out)

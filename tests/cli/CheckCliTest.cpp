@@ -170,3 +170,32 @@ TEST_F(CheckCliTest, BadVapourFieldsAreUsageErrors)
     EXPECT_NE(r.err.find("vapour_permeability"), std::string::npos) << r.err;
 }
 } // namespace
+
+namespace
+{
+TEST_F(CheckCliTest, SheetWritesAPdfAndFailsWhereACheckCannotBeMade)
+{
+    const std::string pdf = m_tmp.Path() + "/s.pdf";
+    CliResult r = Envcat("sheet --id 3 -o '" + pdf + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(&head[0], 5);
+    EXPECT_EQ(head, "%PDF-");
+
+    // The steel door: the sheet is written and says "not possible"; the exit code too.
+    r = Envcat("sheet --id 16 -o '" + pdf + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("不透水蒸气"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::ifstream(pdf).good());
+
+    r = Envcat("sheet --id 3");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("-o FILE.pdf"), std::string::npos) << r.err;
+    r = Envcat("sheet --id 3 -o '" + m_tmp.Path() + "/s.png'");
+    EXPECT_EQ(r.code, 2);
+    r = Envcat("sheet --id 3 -o '" + m_tmp.Path() + "/no/such/folder/s.pdf'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no/such/folder"), std::string::npos) << r.err;
+}
+} // namespace

@@ -98,6 +98,8 @@ DiffusionResult Diffuse(const DiffusionInput& in)
 
     out.InsideVapour_Pa = VapourPressure_Pa(in.Inside_C, in.InsideRH_pct);
     out.OutsideVapour_Pa = VapourPressure_Pa(in.Outside_C, in.OutsideRH_pct);
+    out.InsideSaturation_Pa = SaturationPressure_Pa(in.Inside_C);
+    out.OutsideSaturation_Pa = SaturationPressure_Pa(in.Outside_C);
     const double pi = out.InsideVapour_Pa, pe = out.OutsideVapour_Pa, h0 = out.TotalH_m2hPa_g;
     out.Flux_g_m2h = h0 > 0.0 ? (pi - pe) / h0 : kNaN;
 

@@ -87,8 +87,10 @@ struct DiffusionResult
     std::vector<double> ResistanceFromInside_m2hPa_g;
     double InsideVapour_Pa = 0.0;
     double OutsideVapour_Pa = 0.0;
-    double TotalH_m2hPa_g = 0.0; // H0, both surfaces included
-    double Flux_g_m2h = 0.0;     // (pi − pe)/H0 without condensation
+    double InsideSaturation_Pa = 0.0;  // of the room air
+    double OutsideSaturation_Pa = 0.0; // of the outdoor air
+    double TotalH_m2hPa_g = 0.0;       // H0, both surfaces included
+    double Flux_g_m2h = 0.0;           // (pi − pe)/H0 without condensation
     // Outermost plane first. Empty: the vapour line stays below saturation everywhere.
     std::vector<CondensationPlane> Planes;
 };
