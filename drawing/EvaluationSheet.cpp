@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace envcat::drawing
 {
@@ -101,6 +102,15 @@ std::string Num(double v, int decimals)
     return FormatNumber(v, decimals);
 }
 
+// printf, not std::to_string: that would give libenvcat a GNU-unique symbol, and such a
+// library can never be unloaded.
+std::string Int(int v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", v);
+    return text;
+}
+
 // A small positive value with three significant digits in fixed notation (the tables of
 // vapour permeability print 0.0000158); 0 as "0".
 std::string Significant(double v)
@@ -173,7 +183,7 @@ void LayerTable(const SheetInput& in, Writer& w)
         const SheetLayer& l = in.Layers[i];
         w.Skip(kRow);
         const std::string cells[] = {
-            std::to_string(i + 1),
+            Int(static_cast<int>(i + 1)),
             Fit(l.Name.empty() ? std::string("(未命名材料)") : l.Name, kTableSize,
                 kColumns[1].Width - 4.0),
             Num(l.ThickMm, 1),
@@ -291,7 +301,7 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
     }
     for (const envcat::CondensationPlaneCheck& p : d.Planes)
     {
-        std::string text = "冷凝面：界面 " + std::to_string(p.Interface);
+        std::string text = "冷凝面：界面 " + Int(p.Interface);
         if (p.Layer >= 0)
             text += "（「" + p.LayerName + "」外侧）";
         text += "，冷凝强度 ωc = " + Num(p.RateG_m2h, 4) + " g/(㎡·h)";

@@ -4,6 +4,7 @@
 #include "CQVTimberingVapour.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace envcat
@@ -223,10 +224,12 @@ bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error)
             std::isfinite(v) && (s.LowOpen ? v > s.Low : v >= s.Low) && v <= s.High;
         if (end == text.c_str() || *end != '\0' || !inRange)
         {
+            // printf, not std::to_string: that would give libenvcat a GNU-unique symbol,
+            // and such a library can never be unloaded.
+            char range[48];
+            std::snprintf(range, sizeof range, "%s%g, %g]", s.LowOpen ? "(" : "[", s.Low, s.High);
             error = "setting [Moisture] " + std::string(s.Key) + " = \"" + text +
-                    "\" is not a number in " + (s.LowOpen ? "(" : "[") +
-                    std::to_string(static_cast<int>(s.Low)) + ", " +
-                    std::to_string(static_cast<int>(s.High)) + "]";
+                    "\" is not a number in " + range;
             return false;
         }
         conditions.*s.Field = v;
