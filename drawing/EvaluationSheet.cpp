@@ -320,6 +320,53 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
         w.Paragraph("结论：无法判定", kBodySize, true, true);
 }
 
+// Paints everything in the regular face: each face a PDF embeds costs a subset of a
+// 20 MB CJK font, and one face keeps a sheet under 50 ms. Headings stand out by size.
+class RegularFacePainter : public SectionPainter
+{
+public:
+    explicit RegularFacePainter(SectionPainter& inner) : m_inner(inner) {}
+    void BeginGroup(const std::string& id) override { m_inner.BeginGroup(id); }
+    void EndGroup() override { m_inner.EndGroup(); }
+    void PushClip(double x, double y, double w, double h) override { m_inner.PushClip(x, y, w, h); }
+    void PopClip() override { m_inner.PopClip(); }
+    void FillRect(double x, double y, double w, double h, Rgb fill) override
+    {
+        m_inner.FillRect(x, y, w, h, fill);
+    }
+    void FillHatch(double x, double y, double w, double h, Hatch hatch, double step) override
+    {
+        m_inner.FillHatch(x, y, w, h, hatch, step);
+    }
+    void StrokeRect(double x, double y, double w, double h, Rgb stroke, double width) override
+    {
+        m_inner.StrokeRect(x, y, w, h, stroke, width);
+    }
+    void Polyline(const std::vector<double>& xy, Rgb stroke, double width, bool dashed) override
+    {
+        m_inner.Polyline(xy, stroke, width, dashed);
+    }
+    void Circle(double cx, double cy, double r, Rgb stroke, double width) override
+    {
+        m_inner.Circle(cx, cy, r, stroke, width);
+    }
+    void Segments(const std::vector<double>& xy, Rgb stroke, double width) override
+    {
+        m_inner.Segments(xy, stroke, width);
+    }
+    void Dots(const std::vector<double>& xy, double r, Rgb fill) override
+    {
+        m_inner.Dots(xy, r, fill);
+    }
+    void Text(const std::string& text, double x, double y, double size, bool, Rgb colour) override
+    {
+        m_inner.Text(text, x, y, size, false, colour);
+    }
+
+private:
+    SectionPainter& m_inner;
+};
+
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
 {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -437,11 +484,15 @@ std::string RenderSheetPdf(const SheetInput& input)
 {
     const SheetLayout layout = LayoutSheet(input);
     std::string bytes;
+    // A sheet is about 1 MB, most of it the embedded subsets of the CJK faces: room for it
+    // at once instead of growing the buffer step by step.
+    bytes.reserve(std::size_t{2} << 20);
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(AppendToString, &bytes, layout.Width, layout.Height);
     cairo_t* cr = cairo_create(surface);
     {
-        CairoPainter painter(cr);
+        CairoPainter cairoPainter(cr);
+        RegularFacePainter painter(cairoPainter);
         painter.FillRect(0, 0, layout.Width, layout.Height, {1.0, 1.0, 1.0});
         for (const Box& r : layout.Rules)
             painter.Polyline({r.X, r.Y, r.Right(), r.Y}, {0.3, 0.3, 0.3}, 0.6, false);

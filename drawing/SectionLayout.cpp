@@ -500,8 +500,6 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
         out.VapourBand = {plan.X0 - m.AirZone, top, 0.0, m.Line};
         return top + m.Line;
     }
-    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (Pa，采暖期)", left,
-                                       top + m.SmallFont, m.SmallFont));
     const double bandTop = top + m.Line;
     const double bandH = m.Line * LayoutMetrics::kVapourBandLines;
     out.VapourBand = {plan.X0 - m.AirZone, bandTop, plan.Xs.back() - plan.X0 + 2 * m.AirZone,
@@ -522,11 +520,12 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
                     BandY(out.VapourBand, v.InsideSaturationPa, 0.0, high));
     out.VapourLine = ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideVapourPa, 0.0, high), vap,
                                  BandY(out.VapourBand, v.InsideVapourPa, 0.0, high));
-    // The largest pressure at the band's top left, the planes named at their marks in a
-    // row under the band, each clear of the one before.
-    out.VapourTexts.push_back(
-        MakeText(FormatNumber(high, 0), left,
-                 bandTop + bandH * LayoutMetrics::kProfilePad + m.SmallFont * 0.35, m.SmallFont));
+    // The legend with the band's scale (0 Pa at its foot, the largest pressure at its
+    // top); the planes named at their marks in a row under the band, each clear of the
+    // one before.
+    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，0–" +
+                                           FormatNumber(high, 0) + " Pa)",
+                                       left, top + m.SmallFont, m.SmallFont));
     double rowRight = -1e9;
     double below = bandTop + bandH;
     for (int k : v.Planes)
