@@ -248,6 +248,69 @@ MoistureChecks CheckMoisture(const std::vector<MoistureLayer>& layers,
     return out;
 }
 
+MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
+                                 const std::vector<int>* materialIds)
+{
+    MoistureConditions conditions;
+    std::string error;
+    if (!ReadMoistureConditions(conditions, error))
+    {
+        MoistureChecks out;
+        out.Surface.Reason = out.Condensation.Reason = "设置有误：" + error;
+        return out;
+    }
+    std::map<int, CQVTimberingVapour> vapour;
+    const bool read = CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(wall, materialIds), vapour);
+    MoistureChecks out =
+        CheckMoisture(MoistureLayersFromWall(wall, vapour, materialIds), coefficients, conditions);
+    if (!read)
+    {
+        out.Condensation = CondensationCheck();
+        out.Condensation.Reason = "读取材料的蒸汽渗透系数时出错";
+    }
+    return out;
+}
+
+std::string MoistureSummaryLine(const MoistureChecks& checks)
+{
+    const auto num = [](double v, int decimals)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        return std::string(text);
+    };
+    std::string line = "防潮验算：内表面";
+    const SurfaceCheck& s = checks.Surface;
+    if (s.Possible)
+        line += " " + num(s.SurfaceC, 2) + "°C " + (s.Passes ? "≥" : "<") + " 露点 " +
+                num(s.DewPointC, 2) + "°C，" + (s.Passes ? "满足" : "不满足");
+    else
+        line += "无法验算（" + s.Reason + "）";
+    line += "；内部冷凝：";
+    const CondensationCheck& d = checks.Condensation;
+    if (!d.Possible)
+        return line + "无法验算（" + d.Reason + "）";
+    if (d.Planes.empty())
+        return line + "无冷凝面，满足";
+    // The plane that decides: the first that cannot be judged, else the largest gain.
+    const CondensationPlaneCheck* worst = nullptr;
+    for (const CondensationPlaneCheck& p : d.Planes)
+    {
+        if (!p.Judged)
+        {
+            worst = &p;
+            break;
+        }
+        if (!worst || p.GainPct / p.MaxGainPct > worst->GainPct / worst->MaxGainPct)
+            worst = &p;
+    }
+    line += "有冷凝面，";
+    if (!worst->Judged)
+        return line + "无法判定（" + worst->Reason + "）";
+    return line + "Δw " + num(worst->GainPct, 2) + "%（允许 " + num(worst->MaxGainPct, 0) +
+           "%），" + (d.Passes ? "满足" : "不满足");
+}
+
 std::vector<int> MaterialIdsOfWall(const CQVWallData& wall, const std::vector<int>* materialIds)
 {
     const CQVArray<CQVTimberingData> layers = wall.GetTimbering();

@@ -104,6 +104,17 @@ std::vector<MoistureLayer> MoistureLayersFromWall(const CQVWallData& wall,
                                                   const std::map<int, CQVTimberingVapour>& vapour,
                                                   const std::vector<int>* materialIds = nullptr);
 
+// Both checks of an evaluated wall at the conditions of the settings, with the vapour
+// data of its materials read from the catalog (the default database). A setting that
+// is not a plausible value, or a vapour table that cannot be read, makes the checks
+// that need it "not possible" with that reason.
+MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
+                                 const std::vector<int>* materialIds = nullptr);
+
+// The checks in one line for a dialog, e.g. "防潮验算：内表面 16.79°C ≥ 露点 10.13°C，满足；
+// 内部冷凝：无冷凝面，满足".
+std::string MoistureSummaryLine(const MoistureChecks& checks);
+
 // The material ids of a wall's layers (as above), for reading their vapour rows.
 std::vector<int> MaterialIdsOfWall(const CQVWallData& wall,
                                    const std::vector<int>* materialIds = nullptr);

@@ -175,3 +175,37 @@ TEST(MoistureCheckTest, APlaneWithoutAnAllowanceIsNotJudged)
     EXPECT_FALSE(c.Condensation.Passes);
 }
 } // namespace
+
+namespace
+{
+TEST(MoistureCheckTest, SummaryLineSaysEachOutcomeInOneLine)
+{
+    const envcat::MoistureChecks fails =
+        envcat::CheckMoisture(TextbookWall(), kTextbookSurfaces, TextbookConditions());
+    EXPECT_EQ(
+        envcat::MoistureSummaryLine(fails),
+        "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝面，Δw 6.52%（允许 4%），"
+        "不满足");
+
+    std::vector<MoistureLayer> wall = TextbookWall();
+    wall[1].MaxGain = NAN;
+    EXPECT_EQ(envcat::MoistureSummaryLine(
+                  envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions())),
+              "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝面，无法判定（"
+              "冷凝面内侧的材料「泡沫混凝土」没有重量湿度允许增量，无法判定）");
+
+    wall[1].HasVapour = false;
+    const std::string missing = envcat::MoistureSummaryLine(
+        envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions()));
+    EXPECT_NE(missing.find("内部冷凝：无法验算（材料「泡沫混凝土」没有蒸汽渗透系数"),
+              std::string::npos)
+        << missing;
+
+    wall = TextbookWall();
+    envcat::MoistureConditions dry = TextbookConditions();
+    dry.InsideRH = 30.0;
+    EXPECT_NE(envcat::MoistureSummaryLine(envcat::CheckMoisture(wall, kTextbookSurfaces, dry))
+                  .find("内部冷凝：无冷凝面，满足"),
+              std::string::npos);
+}
+} // namespace

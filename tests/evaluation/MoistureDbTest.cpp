@@ -7,6 +7,7 @@
 #include "CatalogBuilder.h"
 #include "CatalogSchema.h"
 #include "CatalogTestDb.h"
+#include "ConstructionEvaluation.h"
 #include "MoistureCheck.h"
 #include "StarterCatalog.h"
 
@@ -141,5 +142,42 @@ TEST_F(StarterVapourTest, InitLoadsTheStarterVapourDataWithItsSources)
     // --force replaces the vapour rows with the catalog's (no duplicate keys).
     ASSERT_EQ(envcat::InitCatalog(Db(), true, error), envcat::InitResult::Created) << error;
     EXPECT_EQ(envcat::CountRows(Db(), envcat::kVapourTable), 43);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MoistureDbTest, WallChecksReadVapourByTheGivenIdsAndSayWhyNot)
+{
+    // The editor's layers carry no material id: the ids come beside them.
+    const std::vector<envcat::LayerRow> rows = {{m_mortar, 20, 1.0}, {m_eps, 80, 1.2}};
+    const envcat::SurfaceCoefficients c{19.0, 23.0, 8.7};
+    CQVWallData wall;
+    envcat::EvaluateConstruction(rows, c, wall);
+    const std::vector<int> ids = {m_mortar, m_eps};
+
+    envcat::MoistureChecks k = envcat::CheckWallMoisture(wall, c, &ids);
+    EXPECT_TRUE(k.Surface.Possible);
+    EXPECT_FALSE(k.Condensation.Possible);
+    EXPECT_NE(k.Condensation.Reason.find("没有蒸汽渗透系数"), std::string::npos)
+        << k.Condensation.Reason;
+
+    for (int id : ids)
+    {
+        CQVTimberingVapour v;
+        v.TimberingId = id;
+        v.Permeability = 2e-5;
+        ASSERT_TRUE(CQVTimberingVapour::Store(v));
+    }
+    k = envcat::CheckWallMoisture(wall, c, &ids);
+    EXPECT_TRUE(k.Condensation.Possible) << k.Condensation.Reason;
+
+    ASSERT_TRUE(
+        CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni("Moisture", "HeatingDays", "0"));
+    k = envcat::CheckWallMoisture(wall, c, &ids);
+    EXPECT_FALSE(k.Surface.Possible);
+    EXPECT_FALSE(k.Condensation.Possible);
+    EXPECT_NE(k.Condensation.Reason.find("HeatingDays"), std::string::npos)
+        << k.Condensation.Reason;
 }
 } // namespace
