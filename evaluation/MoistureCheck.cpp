@@ -249,7 +249,8 @@ MoistureChecks CheckMoisture(const std::vector<MoistureLayer>& layers,
 }
 
 MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
-                                 const std::vector<int>* materialIds)
+                                 const std::vector<int>* materialIds,
+                                 const std::vector<std::string>* names)
 {
     MoistureConditions conditions;
     std::string error;
@@ -261,8 +262,11 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
     }
     std::map<int, CQVTimberingVapour> vapour;
     const bool read = CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(wall, materialIds), vapour);
-    MoistureChecks out =
-        CheckMoisture(MoistureLayersFromWall(wall, vapour, materialIds), coefficients, conditions);
+    std::vector<MoistureLayer> layers = MoistureLayersFromWall(wall, vapour, materialIds);
+    for (std::size_t i = 0; names && i < names->size() && i < layers.size(); ++i)
+        if (layers[i].Name.empty())
+            layers[i].Name = (*names)[i];
+    MoistureChecks out = CheckMoisture(layers, coefficients, conditions);
     if (!read)
     {
         out.Condensation = CondensationCheck();
