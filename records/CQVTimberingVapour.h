@@ -7,13 +7,12 @@
 
 #include "ADODatabase.h"
 #include "CString.h"
-#include "EnvcatApi.h"
 
 #include <limits>
 #include <map>
 #include <vector>
 
-class ENVCAT_API CQVTimberingVapour
+class CQVTimberingVapour
 {
 public:
     int TimberingId = 0;       // the material's ID
