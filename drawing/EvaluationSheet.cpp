@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace envcat::drawing
 {
@@ -526,5 +527,22 @@ bool WriteSheet(const SheetInput& input, const std::string& path, std::string& e
         return false;
     }
     return Nerova::WriteFileAtomically(path, bytes, error);
+}
+bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error)
+{
+    const envcat::SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(),
+                                        wall.GetNHrXsData()};
+    CQVWallData gb = wall, iso = wall;
+    envcat::FillAndCalculate(gb, wall.GetTimbering(), c, Nerova::ThermalMethodGB50176);
+    envcat::FillAndCalculate(iso, wall.GetTimbering(), c, Nerova::ThermalMethodISO13786);
+    std::vector<envcat::MoistureLayer> layers;
+    const envcat::MoistureChecks checks =
+        envcat::CheckWallMoisture(gb, c, nullptr, nullptr, &layers);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return WriteSheet(SheetFromWalls(gb, iso, layers, checks, date), path, error);
 }
 } // namespace envcat::drawing

@@ -83,4 +83,9 @@ SheetLayout LayoutSheet(const SheetInput& input);
 std::string RenderSheetPdf(const SheetInput& input);
 // Writes the PDF to path through the atomic writer. False with a one-line reason.
 bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error);
+
+// The sheet of an evaluated catalog wall (its layers carry their material ids): both
+// methods with the wall's surface coefficients, the checks at the conditions of the
+// settings with the vapour data of the catalog, today's date. False with a reason.
+bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error);
 } // namespace envcat::drawing

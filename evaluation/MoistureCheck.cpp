@@ -250,7 +250,8 @@ MoistureChecks CheckMoisture(const std::vector<MoistureLayer>& layers,
 
 MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
                                  const std::vector<int>* materialIds,
-                                 const std::vector<std::string>* names)
+                                 const std::vector<std::string>* names,
+                                 std::vector<MoistureLayer>* layersOut)
 {
     MoistureConditions conditions;
     std::string error;
@@ -267,6 +268,8 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
         if (layers[i].Name.empty())
             layers[i].Name = (*names)[i];
     MoistureChecks out = CheckMoisture(layers, coefficients, conditions);
+    if (layersOut)
+        *layersOut = layers;
     if (!read)
     {
         out.Condensation = CondensationCheck();

@@ -109,9 +109,11 @@ std::vector<MoistureLayer> MoistureLayersFromWall(const CQVWallData& wall,
 // is not a plausible value, or a vapour table that cannot be read, makes the checks
 // that need it "not possible" with that reason. names, when given, name the layers in
 // the reasons (the editor's layer objects carry no name).
+// layersOut, when given, receives the layers as the checks saw them.
 MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
                                  const std::vector<int>* materialIds = nullptr,
-                                 const std::vector<std::string>* names = nullptr);
+                                 const std::vector<std::string>* names = nullptr,
+                                 std::vector<MoistureLayer>* layersOut = nullptr);
 
 // The checks in one line for a dialog, e.g. "防潮验算：内表面 16.79°C ≥ 露点 10.13°C，满足；
 // 内部冷凝：无冷凝面，满足".

@@ -103,8 +103,9 @@ int WxMessageHandler(const CString& text, const CString& caption, Nerova::Messag
 CString WxFileOpen(const Nerova::FileOpenRequest& request)
 {
     wxFileDialog dlg(
-        request.parent, Nerova::ToWx("打开"), wxString(), Nerova::ToWx(request.initialFile),
-        Nerova::ToWx(Nerova::ToWxWildcard(request.filter)), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        request.parent, Nerova::ToWx(request.save ? "保存" : "打开"), wxString(),
+        Nerova::ToWx(request.initialFile), Nerova::ToWx(Nerova::ToWxWildcard(request.filter)),
+        request.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return CString();
     CString path = Nerova::FromWx(dlg.GetPath());

@@ -25,14 +25,17 @@ inline constexpr const char* kDefaultMessageCaption = "提示";
 // its main thread.
 bool CanShowWindows();
 
-// The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form; returns the chosen
-// full path, or empty when cancelled.
+// The file-open service (also for a file to write, see FileOpenRequest::save). filter uses the
+// "描述(*.JPG)|*.JPG||" form; returns the chosen full path, or empty when cancelled.
 struct FileOpenRequest
 {
     CString filter;
     CString defaultExt;
     CString initialFile;
     wxWindow* parent = nullptr;
+    // A file to write: the dialog asks for a name (the file need not exist) and asks
+    // before an existing file is replaced.
+    bool save = false;
 };
 using FileOpenHandler = std::function<CString(const FileOpenRequest&)>;
 CString ShowFileOpenDialog(const FileOpenRequest& request);
