@@ -172,6 +172,7 @@ struct LayoutMetrics
     double Gap = 0.0;       // between a leader's end and its label
     double AirZone = 0.0;   // the air drawn in front of each face
     double MinLayer = 0.0;  // width of a layer too thin to draw to scale
+    double Edge = 0.0;      // the nearest a text comes to the drawing's edge
 
     static constexpr double kWidthPerFontPx = 60.0;
     static constexpr double kMinFontPx = 10.0, kMaxFontPx = 14.0;
@@ -193,6 +194,19 @@ struct LayoutMetrics
     static constexpr double kMinBandFonts = 5.0;    // least height of the wall band
     static constexpr double kVapourBandLines = 5.0; // height of the vapour band
     static constexpr double kScaleLines = 2.2, kCaptionReserveLines = 2.8;
+    static constexpr double kMinWallFonts = 8.0;    // least width of the wall band
+    static constexpr double kTextMiddle = 0.35;     // baseline below a line's middle, in sizes
+    static constexpr double kInsideLabelFoot = 0.6; // inside label's baseline above the foot
+    static constexpr double kLeaderRowMiddle = 0.5; // a leader's run within its row
+    static constexpr double kLeaderTickPx = 3.0;    // between a leader's end and its text
+    static constexpr double kAirValueShare = 0.45;  // of an air zone next to its face
+    static constexpr double kLinkGapFonts = 0.25;   // label to the start of its link line
+    static constexpr double kRowsGapLines = 0.6;    // faces to the temperature rows
+    static constexpr double kWallGapFonts = 0.5;    // temperature rows to the wall
+    static constexpr double kBandGapLines = 0.3;    // leader rows to the vapour band
+    static constexpr double kScaleGapLines = 0.6;   // above the scale bar
+    static constexpr double kScaleBarFonts = 0.3, kMinScaleBarPx = 3.0; // bar height
+    static constexpr double kPlaneLabelFonts = 1.1; // plane names under the band
 
     explicit LayoutMetrics(double widthPx)
     {
@@ -203,6 +217,7 @@ struct LayoutMetrics
         Gap = Font * kGap;
         AirZone = std::max(Font * kAirZoneFonts, widthPx * kAirZoneOfWidth);
         MinLayer = std::max(kMinLayerPx, std::round(Font * kMinLayerFonts));
+        Edge = Margin * 0.5;
     }
 };
 
@@ -249,7 +264,8 @@ WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetri
                   double widthPx)
 {
     const std::size_t n = in.Layers.size();
-    const double minWall = std::max(2.0 * m.MinLayer * static_cast<double>(n), m.Font * 8.0);
+    const double minWall =
+        std::max(2.0 * m.MinLayer * static_cast<double>(n), m.Font * LayoutMetrics::kMinWallFonts);
     WallPlan plan;
     plan.Width = widthPx;
     plan.Inside.assign(n, false);
@@ -272,8 +288,8 @@ WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetri
                 plan.Inside[i] = t.NameW[i] <= room && t.ThickW[i] <= room;
                 const double centreOffset = x - plan.X0 + widths[i] / 2.0;
                 if (!plan.Inside[i])
-                    need =
-                        std::max(need, m.Margin * 0.5 + t.LeaderW[i] + m.Gap + 3.0 - centreOffset);
+                    need = std::max(need, m.Edge + t.LeaderW[i] + m.Gap +
+                                              LayoutMetrics::kLeaderTickPx - centreOffset);
                 x += widths[i];
             }
             const double maxStart = W * LayoutMetrics::kMaxWallStartOfWidth;
@@ -339,8 +355,7 @@ TemperatureRows PlanTemperatureRows(const SectionLayout& out, const WallPlan& pl
     {
         rows.Texts.push_back(TemperatureText(out.InterfaceC[i]));
         const double w = TextWidth(rows.Texts.back(), m.SmallFont);
-        const double left =
-            std::clamp(plan.Xs[i] - w / 2.0, m.Margin * 0.5, plan.Width - m.Margin * 0.5 - w);
+        const double left = std::clamp(plan.Xs[i] - w / 2.0, m.Edge, plan.Width - m.Edge - w);
         std::size_t r = 0;
         while (r < rowRight.size() &&
                left < rowRight[r] + m.Font * LayoutMetrics::kLabelSpacingFonts)
@@ -369,15 +384,15 @@ double PlaceFaces(const SectionInput& in, const WallPlan& plan, const LayoutMetr
     const std::string innerFace = "室内 " + TemperatureText(in.InsideC);
     const double outerW = TextWidth(outerFace, m.Font, true);
     const double innerW = TextWidth(innerFace, m.Font, true);
-    double outerX = std::clamp(plan.X0 - m.AirZone / 2.0 - outerW / 2.0, m.Margin * 0.5,
-                               W - m.Margin * 0.5 - outerW);
-    double innerX = std::clamp(plan.Xs.back() + m.AirZone / 2.0 - innerW / 2.0, m.Margin * 0.5,
-                               W - m.Margin * 0.5 - innerW);
+    double outerX =
+        std::clamp(plan.X0 - m.AirZone / 2.0 - outerW / 2.0, m.Edge, W - m.Edge - outerW);
+    double innerX =
+        std::clamp(plan.Xs.back() + m.AirZone / 2.0 - innerW / 2.0, m.Edge, W - m.Edge - innerW);
     double innerBaseline = baseline;
     if (outerX + outerW + m.Font > innerX)
     {
-        outerX = m.Margin * 0.5;
-        innerX = W - m.Margin * 0.5 - innerW;
+        outerX = m.Edge;
+        innerX = W - m.Edge - innerW;
         if (outerX + outerW + m.Font > innerX)
             innerBaseline += m.Line;
     }
@@ -405,19 +420,19 @@ void PlaceLayers(const SectionInput& in, const LayerTexts& t, const WallPlan& pl
         box.LabelInside = plan.Inside[i];
         if (box.LabelInside)
         {
-            const double base = wallBottom - m.Font * 0.6;
+            const double base = wallBottom - m.Font * LayoutMetrics::kInsideLabelFoot;
             box.Label.push_back(CenteredText(t.Names[i], t.NameW[i], cx, base - m.Line, m.Font));
             box.Label.push_back(CenteredText(t.Thicks[i], t.ThickW[i], cx, base, m.Font));
         }
         else
         {
-            const double y =
-                wallBottom + m.Font * LayoutMetrics::kBelowWallFonts + row * m.Line + m.Line * 0.5;
+            const double y = wallBottom + m.Font * LayoutMetrics::kBelowWallFonts + row * m.Line +
+                             m.Line * LayoutMetrics::kLeaderRowMiddle;
             const double end = cx - m.Gap;
             box.Leader = {{cx, wallBottom}, {cx, y}, {end, y}};
-            box.Label.push_back(PlacedText(t.Leaders[i],
-                                           std::max(end - 3.0 - t.LeaderW[i], m.Margin * 0.5),
-                                           y + m.Font * 0.35, m.Font, false, t.LeaderW[i]));
+            box.Label.push_back(PlacedText(
+                t.Leaders[i], std::max(end - LayoutMetrics::kLeaderTickPx - t.LeaderW[i], m.Edge),
+                y + m.Font * LayoutMetrics::kTextMiddle, m.Font, false, t.LeaderW[i]));
             ++row;
         }
         out.Layers.push_back(box);
@@ -440,10 +455,10 @@ std::vector<Point> ProfileLine(const WallPlan& plan, const LayoutMetrics& m, dou
 {
     std::vector<Point> line;
     line.push_back({plan.X0 - m.AirZone, outsideY});
-    line.push_back({plan.X0 - m.AirZone * 0.45, outsideY});
+    line.push_back({plan.X0 - m.AirZone * LayoutMetrics::kAirValueShare, outsideY});
     for (std::size_t i = 0; i < interfaceY.size(); ++i)
         line.push_back({plan.Xs[i], interfaceY[i]});
-    line.push_back({plan.Xs.back() + m.AirZone * 0.45, insideY});
+    line.push_back({plan.Xs.back() + m.AirZone * LayoutMetrics::kAirValueShare, insideY});
     line.push_back({plan.Xs.back() + m.AirZone, insideY});
     return line;
 }
@@ -464,7 +479,8 @@ void PlaceProfile(const SectionInput& in, const WallPlan& plan, const Temperatur
         const double baseline = rowsTop + (rows.Rows - 1 - rows.Row[i]) * m.Line + m.SmallFont;
         out.TemperatureLabels.push_back(
             PlacedText(rows.Texts[i], rows.Left[i], baseline, m.SmallFont, false, rows.Widths[i]));
-        out.TemperatureLabelLinks.push_back({plan.Xs[i], baseline + m.Font * 0.25});
+        out.TemperatureLabelLinks.push_back(
+            {plan.Xs[i], baseline + m.Font * LayoutMetrics::kLinkGapFonts});
         out.TemperatureLabelLinks.push_back({plan.Xs[i], ys[i]});
     }
 }
@@ -491,8 +507,8 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
     out.VapourShown = out.VapourValid || !v.Note.empty();
     if (!out.VapourShown)
         return top;
-    top += m.Line * 0.3;
-    const double left = m.Margin * 0.5;
+    top += m.Line * LayoutMetrics::kBandGapLines;
+    const double left = m.Edge;
     if (!out.VapourValid)
     {
         const std::string note = v.Note.empty() ? std::string("无法绘制水蒸气分压") : v.Note;
@@ -540,7 +556,8 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
         if (tx < rowRight + m.Font * LayoutMetrics::kLabelSpacingFonts)
             continue; // a second plane this close is marked but not named again
         out.VapourTexts.push_back(
-            PlacedText(text, tx, bandTop + bandH + m.SmallFont * 1.1, m.SmallFont, false, w));
+            PlacedText(text, tx, bandTop + bandH + m.SmallFont * LayoutMetrics::kPlaneLabelFonts,
+                       m.SmallFont, false, w));
         rowRight = tx + w;
         below = bandTop + bandH + m.Line;
     }
@@ -557,10 +574,12 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
     if (out.PxPerMm > 0.0 && n > 0)
     {
         const double mm = ScaleLength(out.PxPerMm, wallWidth);
-        out.ScaleBar = {plan.X0, y, mm * out.PxPerMm, std::max(3.0, m.Font * 0.3)};
-        out.ScaleTexts.push_back(
-            MakeText("0 — " + FormatNumber(mm, 0) + " mm", out.ScaleBar.Right() + m.Gap,
-                     y + out.ScaleBar.H / 2 + m.SmallFont * 0.35, m.SmallFont));
+        out.ScaleBar = {
+            plan.X0, y, mm * out.PxPerMm,
+            std::max(LayoutMetrics::kMinScaleBarPx, m.Font * LayoutMetrics::kScaleBarFonts)};
+        out.ScaleTexts.push_back(MakeText(
+            "0 — " + FormatNumber(mm, 0) + " mm", out.ScaleBar.Right() + m.Gap,
+            y + out.ScaleBar.H / 2 + m.SmallFont * LayoutMetrics::kTextMiddle, m.SmallFont));
         if (out.AnyBroken)
         {
             std::string note = "薄于 " + FormatNumber(out.MinLayerWidth / out.PxPerMm, 1) +
@@ -571,15 +590,16 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
                 note = "折断线：该层按最小宽度绘制";
                 noteW = TextWidth(note, m.SmallFont);
             }
-            out.ScaleTexts.push_back(PlacedText(note, std::min(plan.X0, W - m.Margin - noteW),
-                                                y + m.Line + m.SmallFont * 0.35, m.SmallFont, false,
-                                                noteW));
+            out.ScaleTexts.push_back(PlacedText(
+                note, std::min(plan.X0, W - m.Margin - noteW),
+                y + m.Line + m.SmallFont * LayoutMetrics::kTextMiddle, m.SmallFont, false, noteW));
         }
     }
     else
     {
         out.ScaleTexts.push_back(MakeText(n == 0 ? "无构造层" : "各层厚度均为 0，不按比例", plan.X0,
-                                          y + m.SmallFont * 0.35, m.SmallFont));
+                                          y + m.SmallFont * LayoutMetrics::kTextMiddle,
+                                          m.SmallFont));
     }
     y += m.Line * LayoutMetrics::kScaleLines;
     const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
@@ -623,8 +643,8 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     // Top to bottom: faces, temperature rows, wall band, leader rows, vapour band,
     // scale, caption.
     const double innerBaseline = PlaceFaces(in, plan, m, out);
-    const double rowsTop = innerBaseline + m.Line * 0.6;
-    const double wallTop = rowsTop + rows.Rows * m.Line + m.Font * 0.5;
+    const double rowsTop = innerBaseline + m.Line * LayoutMetrics::kRowsGapLines;
+    const double wallTop = rowsTop + rows.Rows * m.Line + m.Font * LayoutMetrics::kWallGapFonts;
     const int leaderRows =
         static_cast<int>(std::count(plan.Inside.begin(), plan.Inside.end(), false));
     const double vapourReserve = in.Vapour.Valid ? m.Line * (LayoutMetrics::kVapourBandLines + 2.0)
@@ -642,7 +662,7 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
 
     double y = out.Wall.Bottom() + m.Font * LayoutMetrics::kBelowWallFonts + leaderRows * m.Line;
     y = PlaceVapourBand(in, plan, y, m, out);
-    PlaceScaleAndCaption(in, plan, y + m.Line * 0.6, m, heightPx, out);
+    PlaceScaleAndCaption(in, plan, y + m.Line * LayoutMetrics::kScaleGapLines, m, heightPx, out);
     return out;
 }
 } // namespace envcat::drawing
