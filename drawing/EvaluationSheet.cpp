@@ -61,7 +61,15 @@ public:
                    double indent = 0.0)
     {
         const double width = kPageW - 2 * kMargin - indent;
+        if (TextWidth(text, size, bold) <= width)
+        {
+            Line(text, size, bold, red, indent);
+            return;
+        }
+        // Too long for one line: the advances of its characters, measured one by one,
+        // say where each line ends.
         std::string line;
+        double lineWidth = 0.0;
         for (std::size_t i = 0; i < text.size();)
         {
             std::size_t len = 1;
@@ -73,12 +81,15 @@ public:
             else if (c >= 0xC0)
                 len = 2;
             const std::string next = text.substr(i, len);
-            if (!line.empty() && TextWidth(line + next, size, bold) > width)
+            const double nextWidth = TextWidth(next, size, bold);
+            if (!line.empty() && lineWidth + nextWidth > width)
             {
                 Line(line, size, bold, red, indent);
                 line.clear();
+                lineWidth = 0.0;
             }
             line += next;
+            lineWidth += nextWidth;
             i += len;
         }
         if (!line.empty())
