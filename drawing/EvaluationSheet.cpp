@@ -409,7 +409,8 @@ SectionVapour VapourBandFromCheck(const envcat::CondensationCheck& check)
 
 SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
                           const std::vector<envcat::MoistureLayer>& layers,
-                          const envcat::MoistureChecks& checks, const std::string& date)
+                          const envcat::MoistureChecks& checks, const std::string& date,
+                          std::string& readError)
 {
     SheetInput in;
     in.Name = gbWall.Name;
@@ -448,7 +449,7 @@ SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
     in.Gb = results(gbWall);
     in.Iso = results(isoWall);
     in.Checks = checks;
-    in.Section = SectionFromWall(gbWall);
+    in.Section = SectionFromWall(gbWall, nullptr, &readError);
     // The drawing shows the conditions the checks used.
     in.Section.InsideC = checks.Conditions.InsideC;
     in.Section.OutsideC = checks.Conditions.OutsideDesignC;
@@ -541,6 +542,7 @@ bool WriteSheet(const SheetInput& input, const std::string& path, std::string& e
 }
 bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error)
 {
+    error.clear();
     const envcat::SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(),
                                         wall.GetNHrXsData()};
     CQVWallData gb = wall, iso = wall;
@@ -554,6 +556,7 @@ bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::str
     localtime_r(&now, &local);
     char date[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    return WriteSheet(SheetFromWalls(gb, iso, layers, checks, date), path, error);
+    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    return error.empty() && WriteSheet(sheet, path, error);
 }
 } // namespace envcat::drawing

@@ -52,10 +52,12 @@ struct SheetInput
 };
 
 // The sheet of a construction: gbWall and isoWall are the same layers calculated by the
-// two methods (winter and summer); layers and checks as the checks saw them.
+// two methods (winter and summer); layers and checks as the checks saw them. A failed
+// read of the layers' material types from the catalog sets readError.
 SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
                           const std::vector<envcat::MoistureLayer>& layers,
-                          const envcat::MoistureChecks& checks, const std::string& date);
+                          const envcat::MoistureChecks& checks, const std::string& date,
+                          std::string& readError);
 
 // One line of text on the page, in points from the top left.
 struct SheetText

@@ -42,7 +42,8 @@ void VapourFromJson(const std::string& text, std::vector<envcat::MoistureLayer>&
 }
 } // namespace
 
-CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method)
+CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
+                                 std::optional<CatalogSnapshot>& catalog)
 {
     CheckedConstruction c;
     c.Surfaces = SurfacesFromArgs(args);
@@ -53,7 +54,7 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method)
     c.FromCatalog = args.Has("id") || args.Has("name");
     if (c.FromCatalog)
     {
-        layers = LayersFromCatalog(args, c.Wall);
+        layers = LayersFromCatalog(args, c.Wall, catalog);
     }
     else
     {

@@ -131,7 +131,8 @@ int RunCheck(const std::vector<std::string>& argv)
 {
     const cli::Args args(argv, {"outer-summer", "outer-winter", "inner", "id", "name", "db"},
                          {"json"});
-    const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod());
+    std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
+    const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
     if (args.Has("json"))
         PrintJson(c);
     else

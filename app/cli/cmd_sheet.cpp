@@ -48,15 +48,21 @@ int RunSheet(const std::vector<std::string>& argvIn)
         throw cli::Error("the sheet is a PDF: " + output + " must end in .pdf");
 
     // Both methods over the same layers: the checks' construction is evaluated by GB 50176.
-    const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::ThermalMethodGB50176);
+    std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
+    const cli::CheckedConstruction c =
+        cli::LoadAndCheck(args, Nerova::ThermalMethodGB50176, catalog);
     CQVWallData iso;
     iso.Name = c.Wall.Name;
     iso.BSCId = c.Wall.BSCId;
     const Nerova::ErrorType isoError = envcat::FillAndCalculate(
         iso, c.Wall.GetTimbering(), c.Surfaces, Nerova::ThermalMethodISO13786);
 
+    std::string readError;
     envcat::drawing::SheetInput sheet =
-        envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, Today());
+        envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, Today(), readError);
+    if (!readError.empty())
+        throw cli::Error(readError, 1);
+    catalog.reset();
     for (std::size_t i = 0; i < c.Types.size() && i < sheet.Section.Layers.size(); ++i)
         sheet.Section.Layers[i].MaterialType = c.Types[i];
     std::string why;
