@@ -50,10 +50,7 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
             "double precision not null default 0, BRr double precision not null default 0)",
         CString("create table if not exists ") + kSchemaVersionTable +
             " (Version integer not null)",
-        // Permeability g/(m·h·Pa); MaxGain % or NULL for a material that is no insulation.
-        CString("create table if not exists ") + kVapourTable +
-            " (TimberingId integer primary key, Permeability double precision not null, "
-            "MaxGain double precision, Source text not null default '')",
+        CString("create table if not exists ") + kVapourTable + kVapourTableColumns,
         // The look-ups by parent and by name are what the catalog does all day.
         "create index if not exists " + t[1] + "_BSDLId on " + t[1] + " (BSDLId)",
         "create index if not exists " + t[2] + "_BSTId on " + t[2] + " (BSTId)",

@@ -20,6 +20,12 @@ constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 // is an insulation, and where the values came from. A catalog without it has no vapour
 // data; the host's tables do not change.
 constexpr const char* kVapourTable = "EnvcatVapour";
+// Its columns, as "create table if not exists" takes them after the name (the same on
+// both engines). Permeability g/(m·h·Pa); MaxGain % or NULL for a material that is no
+// insulation.
+constexpr const char* kVapourTableColumns =
+    " (TimberingId integer primary key, Permeability double precision not null, "
+    "MaxGain double precision, Source text not null default '')";
 
 // Creates the missing tables (names from the settings) and records the schema
 // version. Nonzero on success; error says why not.

@@ -74,6 +74,11 @@ int CQVTimberingVapour::Store(const CQVTimberingVapour& row, Tavrel::CADODatabas
     Tavrel::CADOTransaction tx(db);
     if (!tx.IsActive())
         return 0;
+    // A catalog made before the table existed gets it with its first vapour row.
+    if (!db->TableExists(envcat::kVapourTable) &&
+        !db->RunSql(CString("create table if not exists ") + envcat::kVapourTable +
+                    envcat::kVapourTableColumns))
+        return 0;
     const Tavrel::SqlValue gain = std::isnan(row.MaxGain) ? Tavrel::SqlValue(Tavrel::SqlNull{})
                                                           : Tavrel::SqlValue(row.MaxGain);
     if (!db->RunSql(CString("delete from ") + envcat::kVapourTable + " where TimberingId = ?",

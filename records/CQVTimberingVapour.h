@@ -28,8 +28,8 @@ public:
     // permeability that is not a number ≥ 0, a gain that is not a number > 0).
     static int ReadByIds(const std::vector<int>& ids, std::map<int, CQVTimberingVapour>& out,
                          Tavrel::CADODatabase* db = nullptr);
-    // Writes the row of a material, replacing the one it had. Zero on failure (also
-    // when the catalog has no vapour table, or the values are out of range).
+    // Writes the row of a material, replacing the one it had; a catalog without the
+    // vapour table gets it first. Zero on failure (also for values out of range).
     static int Store(const CQVTimberingVapour& row, Tavrel::CADODatabase* db = nullptr);
     // Removes the row of a material (no row is no failure).
     static int Remove(int timberingId, Tavrel::CADODatabase* db = nullptr);

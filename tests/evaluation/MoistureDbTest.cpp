@@ -66,10 +66,16 @@ TEST_F(MoistureDbTest, ACatalogWithoutTheTableHasNoVapourData)
     std::map<int, CQVTimberingVapour> rows;
     EXPECT_TRUE(CQVTimberingVapour::ReadByIds({m_eps}, rows));
     EXPECT_TRUE(rows.empty());
+    // The first vapour row written makes the table, and the host's tables stay as they were.
+    const int materials = envcat::CountRows(Db(), "Timbering");
     CQVTimberingVapour eps;
     eps.TimberingId = m_eps;
     eps.Permeability = 1.2e-5;
-    EXPECT_FALSE(CQVTimberingVapour::Store(eps)) << "nothing to store into";
+    ASSERT_TRUE(CQVTimberingVapour::Store(eps)) << Db()->GetLastError();
+    rows.clear();
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_eps}, rows));
+    EXPECT_DOUBLE_EQ(rows[m_eps].Permeability, 1.2e-5);
+    EXPECT_EQ(envcat::CountRows(Db(), "Timbering"), materials);
 }
 
 TEST_F(MoistureDbTest, DamagedRowsAndBadValuesAreFailures)
