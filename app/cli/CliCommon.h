@@ -127,3 +127,5 @@ int RunEvaluate(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
+int RunSheet(const std::vector<std::string>& args);
