@@ -636,26 +636,33 @@ void CQvUiBSListDlg::OnOK()
         Nerova::ShowMessage("请选择一种围护结构！", MessageIcon::Plain);
         return;
     }
-    // What the caller takes is the current construction evaluated with the coefficients
+    if (!EvaluateForHandOn())
+        return;
+    CXTResizeDialog::OnOK();
+}
+
+bool CQvUiBSListDlg::EvaluateForHandOn()
+{
+    // What is handed on is the current construction evaluated with the coefficients
     // shown, whether or not the grid was evaluated, and never a wall with undefined values.
     switch (EvaluateCurrent(m_bsDataAdmin, m_crXs))
     {
     case Evaluation::Nothing:
     case Evaluation::Evaluated:
-        break;
+        return true;
     case Evaluation::Undefined:
         Nerova::ShowMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
-        return;
+        return false;
     case Evaluation::ReadFailed:
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
-        return;
+        return false;
     case Evaluation::Gone:
         Nerova::ShowMessage("该围护结构已不存在！", MessageIcon::Exclamation);
         AnchorAfterDelete(Deleted::Construction);
         ShowUIData();
-        return;
+        return false;
     }
-    CXTResizeDialog::OnOK();
+    return false;
 }
 
 void CQvUiBSListDlg::OnDestroy()
@@ -742,6 +749,9 @@ void CQvUiBSListDlg::OnMenuSheet()
         Nerova::ShowMessage("请选择要生成计算书的围护结构！", MessageIcon::Exclamation);
         return;
     }
+    // The sheet shows the wall as OK would hand it back, also with auto-calculate off.
+    if (!CheckCoefficientEdits() || !EvaluateForHandOn())
+        return;
     Nerova::FileOpenRequest request;
     request.filter = "PDF 文件(*.pdf)|*.pdf||";
     request.defaultExt = "pdf";

@@ -185,6 +185,9 @@ private:
     bool IsNameGridFocused() const;
     void PressDefaultButton();
     void RefreshAfterMaterials();
+    // Evaluates the current construction for OK or the sheet; false, with the message
+    // shown, when it cannot be handed on.
+    bool EvaluateForHandOn();
 
     CMutiTreeCtrl* m_treeBS = nullptr;
     CQvUiReportControl* m_gridBSName = nullptr;

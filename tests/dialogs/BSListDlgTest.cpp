@@ -18,6 +18,7 @@
 #include "DisplayText.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
+#include "QvUiServices.h"
 #include "QvUiText.h"
 #include "StarterCatalog.h"
 
@@ -1325,6 +1326,32 @@ TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
+}
+
+// The evaluation sheet takes the wall as OK would: a construction whose values are
+// undefined is refused before any file is chosen.
+TEST_F(BSListDlgTest, TheSheetOfAConstructionThatCannotBeEvaluatedIsRefused)
+{
+    const int bare = envcat_test::CatalogBuilder(Db()).Insert("BSCode", "Name,BSTId",
+                                                              {std::string("无构造层"), m_brick});
+    int asked = 0;
+    const Nerova::FileOpenHandler previous = Nerova::SetFileOpenHandler(
+        [&](const Nerova::FileOpenRequest&)
+        {
+            ++asked;
+            return CString();
+        });
+    Dlg dlg;
+    dlg.m_bsCode.ID = bare;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
+            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_SHEET));
+        });
+    Nerova::SetFileOpenHandler(previous);
+    EXPECT_EQ(asked, 0);
 }
 
 // The material browser changed a layer's material: the grid shows the catalog's new
