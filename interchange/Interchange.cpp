@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CatalogCsv.h"
+#include "CatalogIdf.h"
 #include "CatalogJson.h"
 #include "InputText.h"
 
@@ -77,6 +78,9 @@ bool ExportCatalogText(Tavrel::CADODatabase* db, const ExportOptions& options, s
         {
         case CatalogFormat::Json:
             text = WriteCatalogJson(doc);
+            return true;
+        case CatalogFormat::Idf:
+            text = WriteCatalogIdf(doc, result.notes);
             return true;
         default:
             result.error = "this format is not written as one text";
@@ -183,6 +187,10 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
             case CatalogFormat::Csv:
                 ReadCatalogCsv(DecodeText(bytes, f, true, encoding), f, doc);
                 result.notes.push_back(f + ": read as " + encoding);
+                break;
+            case CatalogFormat::Idf:
+                ReadCatalogIdf(DecodeText(bytes, f, false, encoding), f, options.idfCategory,
+                               options.idfType, doc, result.notes);
                 break;
             default:
                 throw InputError({f, 0}, "",
