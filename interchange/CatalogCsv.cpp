@@ -12,7 +12,8 @@ namespace
 {
 void Field(std::string& out, const std::string& v)
 {
-    if (v.find_first_of(",\"\r\n") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' ')))
+    if (v.find_first_of(",\"\r\n") == std::string::npos &&
+        (v.empty() || (v.front() != ' ' && v.back() != ' ')))
     {
         out += v;
         return;
@@ -157,7 +158,8 @@ double Number(const CsvRecord& r, size_t column, const char* field, const std::s
     double v = 0.0;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
-        throw InputError({file, r.line}, field, "\"" + r.fields[column] + "\" is not a finite number");
+        throw InputError({file, r.line}, field,
+                         "\"" + r.fields[column] + "\" is not a finite number");
     return v;
 }
 
@@ -184,8 +186,8 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
     const size_t width = records[0].fields.size();
     static const char* const kMaterialFields[] = {"type",         "name",          "density",
                                                   "conductivity", "specific_heat", "source"};
-    static const char* const kConstructionFields[] = {
-        "category", "type", "name", "layer", "material", "thickness_mm", "factor"};
+    static const char* const kConstructionFields[] = {"category", "type",         "name",  "layer",
+                                                      "material", "thickness_mm", "factor"};
     const char* const* names = materials ? kMaterialFields : kConstructionFields;
 
     std::map<std::string, size_t> typeIndex;

@@ -33,7 +33,8 @@ void CheckPositive(double v, const SourcePlace& place, const char* field)
     if (!std::isfinite(v))
         throw InputError(place, field, "the value is not a finite number");
     if (!(v > 0.0))
-        throw InputError(place, field, "the value must be greater than 0, got " + ShortestNumber(v));
+        throw InputError(place, field,
+                         "the value must be greater than 0, got " + ShortestNumber(v));
 }
 
 void CheckName(const std::string& name, const SourcePlace& place, const char* field)

@@ -33,6 +33,25 @@ std::string Trim(const std::string& s)
 }
 
 constexpr const char* kMetaMarker = "envcat ";
+
+// The value times 10^places, taken from its shortest decimal text, so that a unit
+// change (m to mm, J to kJ) gives the decimal number the file states rather than the
+// product's binary rounding (0.1016 m reads as 101.6 mm, not 101.60000000000001).
+double ShiftDecimal(double v, int places)
+{
+    std::string s = ShortestNumber(v);
+    const size_t e = s.find('e');
+    int exponent = places;
+    if (e != std::string::npos)
+    {
+        exponent += std::stoi(s.substr(e + 1));
+        s.erase(e);
+    }
+    s += "e" + std::to_string(exponent);
+    double out = 0;
+    std::from_chars(s.data(), s.data() + s.size(), out);
+    return out;
+}
 } // namespace
 
 std::vector<IdfObject> ParseIdf(const std::string& text, const std::string& file)
@@ -145,8 +164,8 @@ public:
         for (int n = 2; m_used.count(Upper(name)); ++n)
         {
             const std::string suffix = " " + std::to_string(n);
-            name = IdfName(IdfName(wanted).substr(0, kIdfMaxNameBytes - suffix.size() - 3) +
-                           suffix);
+            name =
+                IdfName(IdfName(wanted).substr(0, kIdfMaxNameBytes - suffix.size() - 3) + suffix);
         }
         m_used.insert(Upper(name));
         if (name != wanted)
@@ -304,20 +323,22 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
     {
         const ConstructionEntry& k = *w.code;
         const std::string name = constructionNames.Take(k.name, notes, "the construction");
-        out += "!envcat " +
-               MetaJson({{"category", w.category->name}, {"type", w.type->name}, {"name", k.name}},
-                        {{"order", w.category->order}, {"demo_picture", k.demoPicture ? 1.0 : 0.0}}) +
-               "\n";
+        out +=
+            "!envcat " +
+            MetaJson({{"category", w.category->name}, {"type", w.type->name}, {"name", k.name}},
+                     {{"order", w.category->order}, {"demo_picture", k.demoPicture ? 1.0 : 0.0}}) +
+            "\n";
         out += "Construction,\n";
         Line(out, name, ',', "Name");
         for (size_t l = 0; l < k.layers.size(); ++l)
         {
             const LayerEntry& e = k.layers[l];
             const std::string label = l == 0 ? "Outside Layer" : "Layer " + std::to_string(l + 1);
-            Line(out,
-                 layers[layerIndex.at(LayerKey{e.materialType, e.material, e.thicknessMm, e.factor})]
-                     .name,
-                 l + 1 == k.layers.size() ? ';' : ',', label.c_str());
+            Line(
+                out,
+                layers[layerIndex.at(LayerKey{e.materialType, e.material, e.thicknessMm, e.factor})]
+                    .name,
+                l + 1 == k.layers.size() ? ';' : ',', label.c_str());
         }
         out += "\n";
     }
@@ -408,11 +429,13 @@ private:
     void Count(const IdfObject& o, size_t min, size_t max)
     {
         if (o.fields.size() > max)
-            Fail(o, max, "", "the object has " + std::to_string(o.fields.size()) +
-                                 " fields, the class at most " + std::to_string(max));
+            Fail(o, max, "",
+                 "the object has " + std::to_string(o.fields.size()) +
+                     " fields, the class at most " + std::to_string(max));
         if (o.fields.size() < min)
-            Fail(o, o.fields.size(), "", "the object has " + std::to_string(o.fields.size()) +
-                                             " fields, the class needs " + std::to_string(min));
+            Fail(o, o.fields.size(), "",
+                 "the object has " + std::to_string(o.fields.size()) + " fields, the class needs " +
+                     std::to_string(min));
     }
 
     // A numeric field: a finite number within the class's limits.
@@ -553,9 +576,8 @@ private:
         mat.name = name;
         mat.conductivity = conductivity;
         mat.density = density;
-        mat.specificHeat = specificHeat / 1000.0;
-        // Back to millimetres, to the micrometre, so 0.1016 m reads as 101.6 mm.
-        mat.thicknessMm = std::round(thickness * 1e6) / 1e3;
+        mat.specificHeat = ShiftDecimal(specificHeat, -3);
+        mat.thicknessMm = ShiftDecimal(thickness, 3);
         AddMaterial(name, mat);
     }
 
@@ -582,10 +604,10 @@ private:
         // The properties of air: a layer without mass in EnergyPlus.
         mat.density = 1.2;
         mat.specificHeat = 1.005;
-        m_notes.push_back(m_file + ":" + std::to_string(o.line) + ": " + o.className + " " +
-                          name + " (R " + ShortestNumber(r) + " m2-K/W) becomes a " +
-                          ShortestNumber(kIdfNominalThicknessMm) +
-                          " mm layer of conductivity " + ShortestNumber(mat.conductivity) +
+        m_notes.push_back(m_file + ":" + std::to_string(o.line) + ": " + o.className + " " + name +
+                          " (R " + ShortestNumber(r) + " m2-K/W) becomes a " +
+                          ShortestNumber(kIdfNominalThicknessMm) + " mm layer of conductivity " +
+                          ShortestNumber(mat.conductivity) +
                           " W/(m-K), with the density and specific heat of air");
         AddMaterial(name, mat);
     }
@@ -616,8 +638,9 @@ private:
                     return;
                 }
                 Fail(o, i, label,
-                     "unknown material \"" + layerName + "\": the file defines no material of "
-                                                         "that name");
+                     "unknown material \"" + layerName +
+                         "\": the file defines no material of "
+                         "that name");
             }
             const IdfMaterial& m = found->second;
             LayerEntry layer;
@@ -706,8 +729,7 @@ private:
 } // namespace
 
 void ReadCatalogIdf(const std::string& text, const std::string& file, const std::string& category,
-                    const std::string& type, CatalogDocument& doc,
-                    std::vector<std::string>& notes)
+                    const std::string& type, CatalogDocument& doc, std::vector<std::string>& notes)
 {
     IdfReader(file, doc, notes).Read(ParseIdf(text, file), category, type);
 }

@@ -53,6 +53,5 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
 // Constructions without the export's comment go into category/type, which must then
 // be given. Throws InputError with file, line and field on bad input.
 void ReadCatalogIdf(const std::string& text, const std::string& file, const std::string& category,
-                    const std::string& type, CatalogDocument& doc,
-                    std::vector<std::string>& notes);
+                    const std::string& type, CatalogDocument& doc, std::vector<std::string>& notes);
 } // namespace envcat::interchange

@@ -97,8 +97,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
             for (size_t k = 0; k < type.constructions.size(); ++k)
             {
                 const ConstructionEntry& code = type.constructions[k];
-                out += k ? ",\n            {\n              "
-                         : "\n            {\n              ";
+                out += k ? ",\n            {\n              " : "\n            {\n              ";
                 Member(out, "name");
                 Name(out, code.name, "construction");
                 out += ",\n              \"demo_picture\": ";
@@ -117,7 +116,8 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                     Number(out, "factor", layer.factor);
                     out += "}";
                 }
-                out += code.layers.empty() ? "]\n            }" : "\n              ]\n            }";
+                out +=
+                    code.layers.empty() ? "]\n            }" : "\n              ]\n            }";
             }
             out += type.constructions.empty() ? "]\n        }" : "\n          ]\n        }";
         }
@@ -196,7 +196,8 @@ public:
                 TypeEntry type;
                 type.name = Text(t, "name");
                 type.place = Place(t);
-                for (const JsonValue& k : Required(t, "constructions", JsonValue::Kind::Array).items)
+                for (const JsonValue& k :
+                     Required(t, "constructions", JsonValue::Kind::Array).items)
                     type.constructions.push_back(Construction(k));
                 cat.types.push_back(std::move(type));
             }

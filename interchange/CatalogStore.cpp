@@ -188,10 +188,8 @@ template <class T> bool ParseList(const std::string& text, std::vector<T>& out)
     for (;;)
     {
         const size_t comma = text.find(',', start);
-        const std::string_view piece =
-            Trimmed(std::string_view(text).substr(start, comma == std::string::npos
-                                                             ? std::string::npos
-                                                             : comma - start));
+        const std::string_view piece = Trimmed(std::string_view(text).substr(
+            start, comma == std::string::npos ? std::string::npos : comma - start));
         T v{};
         const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
         if (piece.empty() || r.ec != std::errc() || r.ptr != piece.data() + piece.size())
@@ -298,8 +296,8 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
         if (t == typeOfId.end())
         {
             error = "material \"" + m.name + "\" (ID " + std::to_string(m.id) +
-                    ") names a material type that does not exist (TTId " +
-                    std::to_string(m.type) + ")";
+                    ") names a material type that does not exist (TTId " + std::to_string(m.type) +
+                    ")";
             return false;
         }
         auto& list = doc.materialTypes[t->second].materials;
@@ -343,12 +341,14 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                 const auto comp = compositionOf.find(k->id);
                 if (comp != compositionOf.end())
                 {
-                    const std::string where = "construction \"" + Path({c.name, t->name, k->name}) + "\"";
+                    const std::string where =
+                        "construction \"" + Path({c.name, t->name, k->name}) + "\"";
                     code.demoPicture = comp->second->demo != 0;
                     ParsedComposition p;
                     if (!p.Parse(*comp->second))
                     {
-                        error = where + ": its layer lists are not lists of numbers of equal length";
+                        error =
+                            where + ": its layer lists are not lists of numbers of equal length";
                         return false;
                     }
                     for (size_t l = 0; l < p.ids.size(); ++l)
@@ -560,13 +560,13 @@ private:
         }
     }
 
-    void PlanConstruction(
-        const ConstructionEntry& k, size_t category, size_t type, int typeId,
-        const std::map<std::pair<int, std::string>, int>& codeIdOf,
-        const std::unordered_map<int, const CatalogRows::Composition*>& compositionOf,
-        const std::map<std::pair<std::string, std::string>, MaterialPlan*>& planOf,
-        const std::map<std::pair<std::string, std::string>, const CatalogRows::Material*>&
-            materialOf)
+    void
+    PlanConstruction(const ConstructionEntry& k, size_t category, size_t type, int typeId,
+                     const std::map<std::pair<int, std::string>, int>& codeIdOf,
+                     const std::unordered_map<int, const CatalogRows::Composition*>& compositionOf,
+                     const std::map<std::pair<std::string, std::string>, MaterialPlan*>& planOf,
+                     const std::map<std::pair<std::string, std::string>,
+                                    const CatalogRows::Material*>& materialOf)
     {
         const CategoryEntry& cat = m_doc.categories[category];
         const TypeEntry& typeEntry = cat.types[m_types[type].index];
@@ -578,8 +578,8 @@ private:
         std::string needs;
         for (const LayerEntry& l : k.layers)
         {
-            const auto key = std::make_pair(
-                l.materialType.empty() ? TypeOfName(l) : l.materialType, l.material);
+            const auto key =
+                std::make_pair(l.materialType.empty() ? TypeOfName(l) : l.materialType, l.material);
             const auto fp = planOf.find(key);
             MaterialPlan* mp = fp == planOf.end() ? nullptr : fp->second;
             int id = 0;
@@ -758,7 +758,8 @@ private:
     bool Apply(std::string& error)
     {
         const Tables t;
-        const std::string insType = "insert into " + t.materialType + " (Name) values (?) returning ID";
+        const std::string insType =
+            "insert into " + t.materialType + " (Name) values (?) returning ID";
         const std::string insMat = "insert into " + t.material +
                                    " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?) returning ID";
         const std::string updMat = "update " + t.material + " set GMD=?,DrXs=?,BRr=? where ID=?";
@@ -770,8 +771,8 @@ private:
             "insert into " + t.code + " (Name,BSTId) values (?,?) returning ID";
         const std::string insComp = "insert into " + t.composition +
                                     " (BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP) values (?,?,?,?,?)";
-        const std::string updComp = "update " + t.composition +
-                                    " set TIdS=?,HouDuS=?,XzXsS=?,HaveDemoBMP=? where ID=?";
+        const std::string updComp =
+            "update " + t.composition + " set TIdS=?,HouDuS=?,XzXsS=?,HaveDemoBMP=? where ID=?";
         auto fail = [&]
         {
             error = std::string(m_db->GetLastError());
@@ -800,10 +801,10 @@ private:
         for (size_t c = 0; c < m_doc.categories.size(); ++c)
         {
             if (!m_categoryIds[c] &&
-                !(m_categoryIds[c] = Insert(insCat, {m_doc.categories[c].name,
-                                                     m_doc.categories[c].order < 0
-                                                         ? ++m_maxOrder
-                                                         : m_doc.categories[c].order})))
+                !(m_categoryIds[c] =
+                      Insert(insCat, {m_doc.categories[c].name, m_doc.categories[c].order < 0
+                                                                    ? ++m_maxOrder
+                                                                    : m_doc.categories[c].order})))
                 return fail();
         }
         for (TypePlan& tp : m_types)
@@ -861,8 +862,8 @@ private:
 };
 } // namespace
 
-bool MergeCatalog(Tavrel::CADODatabase* db, const CatalogDocument& doc,
-                  const MergeOptions& options, MergeReport& report, std::string& error)
+bool MergeCatalog(Tavrel::CADODatabase* db, const CatalogDocument& doc, const MergeOptions& options,
+                  MergeReport& report, std::string& error)
 {
     report = MergeReport();
     if (!db)

@@ -64,8 +64,8 @@ const char* KindName(MergeEntry::Kind kind);
 // construction that needs a refused entry is refused too. On any failure nothing
 // is changed; the error names the file, line and field for bad input (an unknown
 // material) and the database's message otherwise.
-bool MergeCatalog(Tavrel::CADODatabase* db, const CatalogDocument& doc,
-                  const MergeOptions& options, MergeReport& report, std::string& error);
+bool MergeCatalog(Tavrel::CADODatabase* db, const CatalogDocument& doc, const MergeOptions& options,
+                  MergeReport& report, std::string& error);
 
 // A thickness or correction factor as the composition lists store it: two decimals
 // (as the editor writes them) when that reads back to the same value, else the

@@ -111,8 +111,9 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     std::error_code ec;
     if (!std::filesystem::is_directory(path, ec))
     {
-        result.error = path + ": a CSV export goes into a folder (it writes " +
-                       kCsvMaterialsFile + " and " + kCsvConstructionsFile + "), and there is no "
+        result.error = path + ": a CSV export goes into a folder (it writes " + kCsvMaterialsFile +
+                       " and " + kCsvConstructionsFile +
+                       "), and there is no "
                        "folder of that name";
         return false;
     }

@@ -156,7 +156,7 @@ private:
 
     JsonValue Value(int depth)
     {
-        if (depth > 64)
+        if (depth >= 64)
             Fail("nested more than 64 levels deep");
         if (m_pos >= m_s.size())
             Fail("the document ends where a value was expected");

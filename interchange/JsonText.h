@@ -28,9 +28,9 @@ struct JsonValue
     Kind kind = Kind::Null;
     bool boolean = false;
     double number = 0.0;
-    std::string text;                                         // String
-    std::vector<JsonValue> items;                             // Array
-    std::vector<std::pair<std::string, JsonValue>> members;   // Object, in file order
+    std::string text;                                       // String
+    std::vector<JsonValue> items;                           // Array
+    std::vector<std::pair<std::string, JsonValue>> members; // Object, in file order
     int line = 0;
 
     // The member of an object, or null when absent.
