@@ -51,7 +51,9 @@ bool Nerova::WriteFileAtomically(const std::string& path, std::string_view bytes
     if (ec)
         target = fs::path(path);
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     {
         if (S_ISDIR(st.st_mode))
