@@ -3,6 +3,8 @@
 #include "JsonText.h"
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace envcat::interchange
 {
@@ -30,14 +32,17 @@ void Number(std::string& out, const char* key, double v)
     Member(out, key);
     // JSON has no text for NaN or infinity; the catalog's own check refuses them on
     // import, so they are written as null and the import names the field.
-    out += std::isfinite(v) ? ShortestNumber(v) : "null";
+    if (std::isfinite(v))
+        AppendShortestNumber(out, v);
+    else
+        out += "null";
 }
 } // namespace
 
 std::string WriteCatalogJson(const CatalogDocument& doc)
 {
     std::string out;
-    out.reserve(1 << 16);
+    out.reserve(1 << 20);
     out += "{\n  \"format\": \"";
     out += kJsonFormatName;
     out += "\",\n  \"version\": " + std::to_string(kJsonFormatVersion) + ",\n";
@@ -107,11 +112,13 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                 {
                     const LayerEntry& layer = code.layers[l];
                     out += l ? ",\n                {" : "\n                {";
+                    // The names are those of the materials, checked where they were
+                    // written.
                     Member(out, "material_type");
-                    Name(out, layer.materialType, "material type");
+                    AppendJsonString(out, layer.materialType);
                     out += ", ";
                     Member(out, "material");
-                    Name(out, layer.material, "material");
+                    AppendJsonString(out, layer.material);
                     Number(out, "thickness_mm", layer.thicknessMm);
                     Number(out, "factor", layer.factor);
                     out += "}";
@@ -129,169 +136,294 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
 
 namespace
 {
+// Reads the file token by token straight into the document, checking each member
+// where it stands: the line of an error is that of the value, or of the object for
+// a missing member.
 class Reader
 {
 public:
-    explicit Reader(const std::string& file) : m_file(file) {}
+    Reader(std::string_view text, const std::string& file) : m_c(text, file), m_file(file) {}
 
-    CatalogDocument Read(const JsonValue& root)
+    CatalogDocument Read()
     {
-        Expect(root, JsonValue::Kind::Object, "", "the document must be a JSON object");
-        Keys(root, {"format", "version", "material_types", "categories"});
-        const JsonValue& format = Required(root, "format", JsonValue::Kind::String);
-        if (format.text != kJsonFormatName)
-            Fail(format, "format",
-                 "this is not an envcat catalog (\"" + format.text + "\", expected \"" +
-                     kJsonFormatName + "\")");
-        const JsonValue& version = Required(root, "version", JsonValue::Kind::Number);
-        if (version.number != kJsonFormatVersion)
-            Fail(version, "version",
-                 "version " + ShortestNumber(version.number) +
-                     " is not one this program reads (it reads version " +
-                     std::to_string(kJsonFormatVersion) + ")");
         CatalogDocument doc;
-        for (const JsonValue& t : Required(root, "material_types", JsonValue::Kind::Array).items)
-        {
-            Expect(t, JsonValue::Kind::Object, "material_types", "a material type is an object");
-            Keys(t, {"name", "materials"});
-            MaterialTypeEntry type;
-            type.name = Text(t, "name");
-            type.place = Place(t);
-            for (const JsonValue& m : Required(t, "materials", JsonValue::Kind::Array).items)
-            {
-                Expect(m, JsonValue::Kind::Object, "materials", "a material is an object");
-                Keys(m, {"name", "density", "conductivity", "specific_heat", "properties"});
-                MaterialEntry mat;
-                mat.name = Text(m, "name");
-                mat.density = Num(m, "density");
-                mat.conductivity = Num(m, "conductivity");
-                mat.specificHeat = Num(m, "specific_heat");
-                if (const JsonValue* props = m.Find("properties"))
-                {
-                    Expect(*props, JsonValue::Kind::Object, "properties",
-                           "the properties are an object of numbers");
-                    for (const auto& [key, value] : props->members)
-                        mat.properties[key] = Num(*props, key.c_str());
-                }
-                mat.place = Place(m);
-                type.materials.push_back(std::move(mat));
-            }
-            doc.materialTypes.push_back(std::move(type));
-        }
-        for (const JsonValue& c : Required(root, "categories", JsonValue::Kind::Array).items)
-        {
-            Expect(c, JsonValue::Kind::Object, "categories", "a category is an object");
-            Keys(c, {"name", "order", "types"});
-            CategoryEntry cat;
-            cat.name = Text(c, "name");
-            const JsonValue& order = Required(c, "order", JsonValue::Kind::Number);
-            if (order.number != std::floor(order.number) || std::fabs(order.number) > 2.0e9)
-                Fail(order, "order", "the order must be a whole number");
-            cat.order = static_cast<int>(order.number);
-            cat.place = Place(c);
-            for (const JsonValue& t : Required(c, "types", JsonValue::Kind::Array).items)
-            {
-                Expect(t, JsonValue::Kind::Object, "types", "a type is an object");
-                Keys(t, {"name", "constructions"});
-                TypeEntry type;
-                type.name = Text(t, "name");
-                type.place = Place(t);
-                for (const JsonValue& k :
-                     Required(t, "constructions", JsonValue::Kind::Array).items)
-                    type.constructions.push_back(Construction(k));
-                cat.types.push_back(std::move(type));
-            }
-            doc.categories.push_back(std::move(cat));
-        }
+        const int line = Start();
+        Object(line, "", "the document must be a JSON object",
+               {"format", "version", "material_types", "categories"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "format")
+                   {
+                       const std::string format = Text(at, key);
+                       if (format != kJsonFormatName)
+                           Fail(at, key,
+                                "this is not an envcat catalog (\"" + format + "\", expected \"" +
+                                    kJsonFormatName + "\")");
+                   }
+                   else if (key == "version")
+                   {
+                       const double version = Num(at, key);
+                       if (version != kJsonFormatVersion)
+                           Fail(at, key,
+                                "version " + ShortestNumber(version) +
+                                    " is not one this program reads (it reads version " +
+                                    std::to_string(kJsonFormatVersion) + ")");
+                   }
+                   else if (key == "material_types")
+                       Array(at, key,
+                             [&](int item) { doc.materialTypes.push_back(MaterialType(item)); });
+                   else
+                       Array(at, key, [&](int item) { doc.categories.push_back(Category(item)); });
+               });
+        m_c.End();
         ValidateDocument(doc);
         return doc;
     }
 
 private:
-    ConstructionEntry Construction(const JsonValue& k)
+    int Start()
     {
-        Expect(k, JsonValue::Kind::Object, "constructions", "a construction is an object");
-        Keys(k, {"name", "demo_picture", "layers"});
+        m_c.Peek();
+        return m_c.Line();
+    }
+
+    MaterialTypeEntry MaterialType(int line)
+    {
+        MaterialTypeEntry type;
+        type.place = {m_file, line};
+        Object(line, "material_types", "a material type is an object", {"name", "materials"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "name")
+                       type.name = Text(at, key);
+                   else
+                       Array(at, key, [&](int item) { type.materials.push_back(Material(item)); });
+               });
+        return type;
+    }
+
+    MaterialEntry Material(int line)
+    {
+        MaterialEntry m;
+        m.place = {m_file, line};
+        Object(line, "materials", "a material is an object",
+               {"name", "density", "conductivity", "specific_heat"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "name")
+                       m.name = Text(at, key);
+                   else if (key == "density")
+                       m.density = Num(at, key);
+                   else if (key == "conductivity")
+                       m.conductivity = Num(at, key);
+                   else if (key == "specific_heat")
+                       m.specificHeat = Num(at, key);
+                   else
+                       Object(
+                           at, key, "the properties are an object of numbers", {},
+                           [&](const std::string& name, int p)
+                           { m.properties[name] = Num(p, name); },
+                           true);
+               },
+               false, {"properties"});
+        return m;
+    }
+
+    CategoryEntry Category(int line)
+    {
+        CategoryEntry cat;
+        cat.place = {m_file, line};
+        Object(line, "categories", "a category is an object", {"name", "order", "types"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "name")
+                       cat.name = Text(at, key);
+                   else if (key == "order")
+                   {
+                       const double order = Num(at, key);
+                       if (order != std::floor(order) || std::fabs(order) > 2.0e9)
+                           Fail(at, key, "the order must be a whole number");
+                       cat.order = static_cast<int>(order);
+                   }
+                   else
+                       Array(at, key, [&](int item) { cat.types.push_back(Type(item)); });
+               });
+        return cat;
+    }
+
+    TypeEntry Type(int line)
+    {
+        TypeEntry type;
+        type.place = {m_file, line};
+        Object(line, "types", "a type is an object", {"name", "constructions"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "name")
+                       type.name = Text(at, key);
+                   else
+                       Array(at, key,
+                             [&](int item) { type.constructions.push_back(Construction(item)); });
+               });
+        return type;
+    }
+
+    ConstructionEntry Construction(int line)
+    {
         ConstructionEntry code;
-        code.name = Text(k, "name");
-        code.demoPicture = Required(k, "demo_picture", JsonValue::Kind::Bool).boolean;
-        code.place = Place(k);
-        for (const JsonValue& l : Required(k, "layers", JsonValue::Kind::Array).items)
-        {
-            Expect(l, JsonValue::Kind::Object, "layers", "a layer is an object");
-            Keys(l, {"material_type", "material", "thickness_mm", "factor"});
-            LayerEntry layer;
-            layer.materialType = Text(l, "material_type");
-            layer.material = Text(l, "material");
-            layer.thicknessMm = Num(l, "thickness_mm");
-            layer.factor = Num(l, "factor");
-            layer.place = Place(l);
-            code.layers.push_back(std::move(layer));
-        }
+        code.place = {m_file, line};
+        Object(line, "constructions", "a construction is an object",
+               {"name", "demo_picture", "layers"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "name")
+                       code.name = Text(at, key);
+                   else if (key == "demo_picture")
+                       code.demoPicture = Bool(at, key);
+                   else
+                       Array(at, key, [&](int item) { code.layers.push_back(Layer(item)); });
+               });
         return code;
     }
 
-    SourcePlace Place(const JsonValue& v) const { return {m_file, v.line}; }
-
-    [[noreturn]] void Fail(const JsonValue& v, const std::string& field, const std::string& what)
+    LayerEntry Layer(int line)
     {
-        throw InputError(Place(v), field, what);
+        LayerEntry layer;
+        layer.place = {m_file, line};
+        Object(line, "layers", "a layer is an object",
+               {"material_type", "material", "thickness_mm", "factor"},
+               [&](const std::string& key, int at)
+               {
+                   if (key == "material_type")
+                       layer.materialType = Text(at, key);
+                   else if (key == "material")
+                       layer.material = Text(at, key);
+                   else if (key == "thickness_mm")
+                       layer.thicknessMm = Num(at, key);
+                   else
+                       layer.factor = Num(at, key);
+               });
+        return layer;
     }
 
-    void Expect(const JsonValue& v, JsonValue::Kind kind, const std::string& field,
-                const std::string& what)
+    [[noreturn]] void Fail(int line, const std::string& field, const std::string& what)
     {
-        if (v.kind != kind)
-            Fail(v, field, what);
+        throw InputError({m_file, line}, field, what);
     }
 
-    // Unknown members are refused: a misspelt key would otherwise lose its value.
-    void Keys(const JsonValue& obj, std::initializer_list<const char*> known)
+    // A value of the wrong kind: malformed JSON is reported as such first.
+    [[noreturn]] void Mismatch(int line, const std::string& field, const std::string& what)
     {
-        for (const auto& [key, value] : obj.members)
+        m_c.Value(0);
+        Fail(line, field, what);
+    }
+
+    // An object whose members are the required ones (all of them, each once) and the
+    // optional ones; anyKey takes every name (a map of named values). A member the
+    // reader does not know is refused: a misspelt key would otherwise lose its value.
+    template <class F>
+    void Object(int line, const std::string& field, const std::string& what,
+                std::initializer_list<const char*> required, F member, bool anyKey = false,
+                std::initializer_list<const char*> optional = {})
+    {
+        if (!m_c.Consume('{'))
+            Mismatch(line, field, what);
+        std::vector<std::string> seen;
+        if (!m_c.Consume('}'))
         {
-            bool ok = false;
-            for (const char* k : known)
-                ok = ok || key == k;
-            if (!ok)
-                Fail(value, key, "unknown member \"" + key + "\"");
+            for (;;)
+            {
+                if (m_c.Peek() != '"')
+                    m_c.Fail("a member name in double quotes was expected");
+                std::string key = m_c.String();
+                for (const std::string& k : seen)
+                {
+                    if (k == key)
+                        m_c.Fail("the member \"" + key + "\" is given twice");
+                }
+                if (!m_c.Consume(':'))
+                    m_c.Fail("':' was expected after the member name \"" + key + "\"");
+                const int at = Start();
+                bool known = anyKey;
+                for (const char* k : required)
+                    known = known || key == k;
+                for (const char* k : optional)
+                    known = known || key == k;
+                if (!known)
+                    Fail(at, key, "unknown member \"" + key + "\"");
+                member(key, at);
+                // Objects with many names (a map) are checked against a set instead.
+                if (seen.size() < 64)
+                    seen.push_back(std::move(key));
+                else if (!m_many.insert(field + '\x1f' + key).second)
+                    m_c.Fail("the member \"" + key + "\" is given twice");
+                if (m_c.Consume(','))
+                    continue;
+                if (m_c.Consume('}'))
+                    break;
+                m_c.Fail("',' or '}' was expected");
+            }
+        }
+        for (const char* k : required)
+        {
+            bool found = false;
+            for (const std::string& s : seen)
+                found = found || s == k;
+            if (!found)
+                Fail(line, k, std::string("the member \"") + k + "\" is missing");
         }
     }
 
-    const JsonValue& Required(const JsonValue& obj, const char* key, JsonValue::Kind kind)
+    template <class F> void Array(int line, const std::string& field, F item)
     {
-        const JsonValue* v = obj.Find(key);
-        if (!v)
-            Fail(obj, key, std::string("the member \"") + key + "\" is missing");
-        if (v->kind != kind)
+        if (!m_c.Consume('['))
+            Mismatch(line, field, "must be an array");
+        if (m_c.Consume(']'))
+            return;
+        for (;;)
         {
-            static const char* const kNames[] = {"null",   "true or false", "a number",
-                                                 "a text", "an array",      "an object"};
-            Fail(*v, key, std::string("must be ") + kNames[static_cast<int>(kind)]);
+            item(Start());
+            if (m_c.Consume(','))
+                continue;
+            if (m_c.Consume(']'))
+                return;
+            m_c.Fail("',' or ']' was expected");
         }
-        return *v;
     }
 
-    std::string Text(const JsonValue& obj, const char* key)
+    std::string Text(int line, const std::string& key)
     {
-        return Required(obj, key, JsonValue::Kind::String).text;
+        if (m_c.Peek() != '"')
+            Mismatch(line, key, "must be a text");
+        return m_c.String();
     }
 
-    double Num(const JsonValue& obj, const char* key)
+    double Num(int line, const std::string& key)
     {
-        const JsonValue* v = obj.Find(key);
-        if (v && v->kind == JsonValue::Kind::Null)
-            Fail(*v, key, "the value is not a finite number");
-        return Required(obj, key, JsonValue::Kind::Number).number;
+        const char c = m_c.Peek();
+        if (c == '-' || (c >= '0' && c <= '9'))
+            return m_c.Number();
+        if (m_c.Literal("null"))
+            Fail(line, key, "the value is not a finite number");
+        Mismatch(line, key, "must be a number");
     }
 
+    bool Bool(int line, const std::string& key)
+    {
+        if (m_c.Literal("true"))
+            return true;
+        if (m_c.Literal("false"))
+            return false;
+        Mismatch(line, key, "must be true or false");
+    }
+
+    JsonCursor m_c;
     const std::string& m_file;
+    std::set<std::string> m_many;
 };
 } // namespace
 
 CatalogDocument ReadCatalogJson(std::string_view text, const std::string& file)
 {
-    const JsonValue root = ParseJson(text, file);
-    return Reader(file).Read(root);
+    return Reader(text, file).Read();
 }
 } // namespace envcat::interchange

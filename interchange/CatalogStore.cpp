@@ -91,7 +91,8 @@ bool EachRow(Tavrel::CADODatabase* db, const std::string& sql, std::string& erro
         return false;
     }
     const size_t w = rs.Width();
-    for (size_t r = 0; r < rs.Rows(); ++r)
+    const size_t rows = rs.Rows();
+    for (size_t r = 0; r < rows; ++r)
     {
         if (!take(&rs.cells[r * w]))
         {
@@ -102,8 +103,14 @@ bool EachRow(Tavrel::CADODatabase* db, const std::string& sql, std::string& erro
     return true;
 }
 
-bool Text(const SqlValue& v, std::string& out)
+// A text cell, moved out of the result (each is read once).
+bool Text(SqlValue& v, std::string& out)
 {
+    if (auto* s = std::get_if<std::string>(&v))
+    {
+        out = std::move(*s);
+        return true;
+    }
     if (std::holds_alternative<Tavrel::SqlNull>(v))
     {
         out.clear();
@@ -116,7 +123,7 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
 {
     const Tables t;
     return EachRow(db, "select ID,Name from " + t.materialType + " order by ID", error,
-                   [&](const SqlValue* c)
+                   [&](SqlValue* c)
                    {
                        CatalogRows::MaterialType m;
                        rows.materialTypes.push_back(m);
@@ -125,7 +132,7 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                    }) &&
            EachRow(db, "select ID,Name,TTId,GMD,DrXs,BRr from " + t.material + " order by ID",
                    error,
-                   [&](const SqlValue* c)
+                   [&](SqlValue* c)
                    {
                        CatalogRows::Material& m = rows.materials.emplace_back();
                        return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
@@ -134,21 +141,21 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                               Tavrel::ToDouble(c[5], m.specificHeat);
                    }) &&
            EachRow(db, "select ID,Name,OrderId from " + t.category + " order by OrderId,ID", error,
-                   [&](const SqlValue* c)
+                   [&](SqlValue* c)
                    {
                        CatalogRows::Category& m = rows.categories.emplace_back();
                        return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
                               Tavrel::ToInt(c[2], m.order);
                    }) &&
            EachRow(db, "select ID,Name,BSDLId from " + t.type + " order by BSDLId,ID", error,
-                   [&](const SqlValue* c)
+                   [&](SqlValue* c)
                    {
                        CatalogRows::Type& m = rows.types.emplace_back();
                        return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
                               Tavrel::ToInt(c[2], m.category);
                    }) &&
            EachRow(db, "select ID,Name,BSTId from " + t.code + " order by ID", error,
-                   [&](const SqlValue* c)
+                   [&](SqlValue* c)
                    {
                        CatalogRows::Code& m = rows.codes.emplace_back();
                        return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
@@ -158,7 +165,7 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                    "select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + t.composition +
                        " order by ID",
                    error,
-                   [&](const SqlValue* c)
+                   [&](SqlValue* c)
                    {
                        CatalogRows::Composition& m = rows.compositions.emplace_back();
                        return Tavrel::ToInt(c[0], m.id) && Tavrel::ToInt(c[1], m.code) &&
@@ -248,6 +255,17 @@ const char* KindName(MergeEntry::Kind kind)
 
 std::string ListNumber(double v)
 {
+    // Fast path: a value that is a whole number of hundredths (the nearest double to
+    // it) prints as that with two decimals, as "%.2f" would.
+    const double hundredths = std::round(v * 100.0);
+    if (std::fabs(hundredths) < 1e15 && hundredths / 100.0 == v)
+    {
+        const long long h = static_cast<long long>(std::fabs(hundredths));
+        std::string out = (v < 0 ? "-" : "") + std::to_string(h / 100) + ".";
+        out += static_cast<char>('0' + h % 100 / 10);
+        out += static_cast<char>('0' + h % 10);
+        return out;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     double back = 0.0;
@@ -321,6 +339,7 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
         typesOfCategory[t.category].push_back(&t);
 
     bool found = category.empty();
+    ParsedComposition p;
     std::set<std::pair<size_t, size_t>> used; // materials the exported constructions name
     for (const auto& c : rows.categories)
     {
@@ -344,13 +363,13 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                     const std::string where =
                         "construction \"" + Path({c.name, t->name, k->name}) + "\"";
                     code.demoPicture = comp->second->demo != 0;
-                    ParsedComposition p;
                     if (!p.Parse(*comp->second))
                     {
                         error =
                             where + ": its layer lists are not lists of numbers of equal length";
                         return false;
                     }
+                    code.layers.reserve(p.ids.size());
                     for (size_t l = 0; l < p.ids.size(); ++l)
                     {
                         const auto m = materialOfId.find(p.ids[l]);
@@ -361,7 +380,8 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                                     ", which does not exist";
                             return false;
                         }
-                        used.insert({m->second.type, m->second.index});
+                        if (!category.empty())
+                            used.insert({m->second.type, m->second.index});
                         LayerEntry layer;
                         layer.materialType = doc.materialTypes[m->second.type].name;
                         layer.material =

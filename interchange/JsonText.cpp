@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace envcat::interchange
@@ -67,9 +68,14 @@ void AppendJsonString(std::string& out, std::string_view s)
 {
     static const char* const kHex = "0123456789abcdef";
     out += '"';
-    for (const char ch : s)
+    size_t plain = 0; // start of the run of characters that need no escape
+    for (size_t i = 0; i < s.size(); ++i)
     {
-        const auto c = static_cast<unsigned char>(ch);
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F)
+            continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
         switch (c)
         {
         case '"':
@@ -88,27 +94,19 @@ void AppendJsonString(std::string& out, std::string_view s)
             out += "\\t";
             break;
         default:
-            if (c < 0x20 || c == 0x7F)
-            {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            }
-            else
-            {
-                out += ch;
-            }
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
+    out.append(s.data() + plain, s.size() - plain);
     out += '"';
 }
 
-namespace
-{
-class Parser
+class JsonParser
 {
 public:
-    Parser(std::string_view text, const std::string& file) : m_s(text), m_file(file)
+    JsonParser(std::string_view text, const std::string& file) : m_s(text), m_file(file)
     {
         if (m_s.substr(0, 3) == "\xEF\xBB\xBF")
             m_pos = 3;
@@ -116,9 +114,7 @@ public:
 
     JsonValue Document()
     {
-        const size_t bad = FirstInvalidUtf8(m_s);
-        if (bad != std::string_view::npos)
-            throw InputError({m_file, LineOf(m_s, bad)}, "", "the file is not valid UTF-8 text");
+        CheckUtf8();
         SkipSpace();
         JsonValue v = Value(0);
         SkipSpace();
@@ -127,7 +123,35 @@ public:
         return v;
     }
 
-private:
+    void CheckUtf8()
+    {
+        const size_t bad = FirstInvalidUtf8(m_s);
+        if (bad != std::string_view::npos)
+            throw InputError({m_file, LineOf(m_s, bad)}, "", "the file is not valid UTF-8 text");
+    }
+
+    char Peek()
+    {
+        SkipSpace();
+        return m_pos < m_s.size() ? m_s[m_pos] : '\0';
+    }
+
+    bool Consume(char c)
+    {
+        if (Peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    int Line() const { return m_line; }
+
+    void End()
+    {
+        if (Peek() != '\0')
+            Fail("unexpected text after the end of the document");
+    }
+
     [[noreturn]] void Fail(const std::string& message)
     {
         throw InputError({m_file, m_line}, "", "malformed JSON: " + message);
@@ -188,6 +212,16 @@ private:
         return v;
     }
 
+    // Members and items are gathered in a scratch list per depth and moved into the
+    // value at its end, so each object and array allocates once.
+    template <class T> std::vector<T>& Scratch(std::vector<std::vector<T>>& lists, int depth)
+    {
+        if (lists.size() <= static_cast<size_t>(depth))
+            lists.resize(depth + 1);
+        lists[depth].clear();
+        return lists[depth];
+    }
+
     void Object(JsonValue& v, int depth)
     {
         v.kind = JsonValue::Kind::Object;
@@ -198,14 +232,29 @@ private:
             ++m_pos;
             return;
         }
-        std::set<std::string> keys;
+        Scratch(m_members, depth);
+        std::set<std::string> keys; // only for objects with many members
         for (;;)
         {
             SkipSpace();
             if (m_pos >= m_s.size() || m_s[m_pos] != '"')
                 Fail("a member name in double quotes was expected");
             std::string key = String();
-            if (!keys.insert(key).second)
+            bool twice = false;
+            auto& list = m_members[depth];
+            if (list.size() < 16)
+            {
+                for (const auto& m : list)
+                    twice = twice || m.first == key;
+            }
+            else
+            {
+                if (keys.empty())
+                    for (const auto& m : list)
+                        keys.insert(m.first);
+                twice = keys.count(key) != 0;
+            }
+            if (twice)
                 Fail("the member \"" + key + "\" is given twice");
             SkipSpace();
             if (m_pos >= m_s.size() || m_s[m_pos] != ':')
@@ -213,7 +262,9 @@ private:
             ++m_pos;
             SkipSpace();
             JsonValue member = Value(depth + 1);
-            v.members.emplace_back(std::move(key), std::move(member));
+            m_members[depth].emplace_back(std::move(key), std::move(member));
+            if (!keys.empty())
+                keys.insert(m_members[depth].back().first);
             SkipSpace();
             if (m_pos < m_s.size() && m_s[m_pos] == ',')
             {
@@ -223,6 +274,10 @@ private:
             if (m_pos < m_s.size() && m_s[m_pos] == '}')
             {
                 ++m_pos;
+                auto& done = m_members[depth];
+                v.members.assign(std::make_move_iterator(done.begin()),
+                                 std::make_move_iterator(done.end()));
+                done.clear();
                 return;
             }
             Fail("',' or '}' was expected");
@@ -239,10 +294,12 @@ private:
             ++m_pos;
             return;
         }
+        Scratch(m_items, depth);
         for (;;)
         {
             SkipSpace();
-            v.items.push_back(Value(depth + 1));
+            JsonValue item = Value(depth + 1);
+            m_items[depth].push_back(std::move(item));
             SkipSpace();
             if (m_pos < m_s.size() && m_s[m_pos] == ',')
             {
@@ -252,6 +309,10 @@ private:
             if (m_pos < m_s.size() && m_s[m_pos] == ']')
             {
                 ++m_pos;
+                auto& done = m_items[depth];
+                v.items.assign(std::make_move_iterator(done.begin()),
+                               std::make_move_iterator(done.end()));
+                done.clear();
                 return;
             }
             Fail("',' or ']' was expected");
@@ -307,6 +368,13 @@ private:
     {
         ++m_pos; // the opening quote
         std::string out;
+        // The common case: no escape before the closing quote.
+        size_t end = m_pos;
+        while (end < m_s.size() && m_s[end] != '"' && m_s[end] != '\\' &&
+               static_cast<unsigned char>(m_s[end]) >= 0x20)
+            ++end;
+        out.assign(m_s.data() + m_pos, end - m_pos);
+        m_pos = end;
         for (;;)
         {
             if (m_pos >= m_s.size())
@@ -411,13 +479,71 @@ private:
 
     std::string_view m_s;
     const std::string& m_file;
+    std::vector<std::vector<std::pair<std::string, JsonValue>>> m_members;
+    std::vector<std::vector<JsonValue>> m_items;
     size_t m_pos = 0;
     int m_line = 1;
 };
-} // namespace
 
 JsonValue ParseJson(std::string_view text, const std::string& file)
 {
-    return Parser(text, file).Document();
+    return JsonParser(text, file).Document();
+}
+
+JsonCursor::JsonCursor(std::string_view text, const std::string& file)
+    : m_p(std::make_unique<JsonParser>(text, file))
+{
+    m_p->CheckUtf8();
+}
+
+JsonCursor::~JsonCursor() = default;
+
+char JsonCursor::Peek()
+{
+    return m_p->Peek();
+}
+
+int JsonCursor::Line() const
+{
+    return m_p->Line();
+}
+
+bool JsonCursor::Consume(char c)
+{
+    return m_p->Consume(c);
+}
+
+std::string JsonCursor::String()
+{
+    m_p->Peek();
+    return m_p->String();
+}
+
+double JsonCursor::Number()
+{
+    m_p->Peek();
+    return m_p->Number();
+}
+
+bool JsonCursor::Literal(std::string_view word)
+{
+    m_p->Peek();
+    return m_p->Literal(word);
+}
+
+JsonValue JsonCursor::Value(int depth)
+{
+    m_p->Peek();
+    return m_p->Value(depth);
+}
+
+void JsonCursor::End()
+{
+    m_p->End();
+}
+
+void JsonCursor::Fail(const std::string& message)
+{
+    m_p->Fail(message);
 }
 } // namespace envcat::interchange

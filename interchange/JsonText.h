@@ -42,6 +42,35 @@ struct JsonValue
 // twice in one object, on invalid UTF-8 and on nesting deeper than 64 levels.
 JsonValue ParseJson(std::string_view text, const std::string& file);
 
+class JsonParser;
+
+// Reading a document token by token, for readers that build their own objects
+// straight from the text (a tree of JsonValue costs more than the catalog it
+// holds). Every method skips white space first; errors throw InputError with the
+// file and the current line, as ParseJson's do.
+class JsonCursor
+{
+public:
+    // Checks that the text is UTF-8 and skips a leading byte-order mark.
+    JsonCursor(std::string_view text, const std::string& file);
+    ~JsonCursor();
+    JsonCursor(const JsonCursor&) = delete;
+    JsonCursor& operator=(const JsonCursor&) = delete;
+
+    char Peek();                         // the next character, '\0' at the end
+    int Line() const;                    // the line of the next character (after Peek)
+    bool Consume(char c);                // takes c when it is next
+    std::string String();                // at '"'
+    double Number();                     // at '-' or a digit
+    bool Literal(std::string_view word); // takes true, false or null when next
+    JsonValue Value(int depth);          // any value, as a tree
+    void End();                          // nothing but white space may follow
+    [[noreturn]] void Fail(const std::string& message);
+
+private:
+    std::unique_ptr<JsonParser> m_p;
+};
+
 // Appends s as a JSON string (quotes, backslashes and control characters escaped,
 // everything else as UTF-8 bytes).
 void AppendJsonString(std::string& out, std::string_view s);

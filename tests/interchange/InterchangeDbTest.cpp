@@ -344,8 +344,11 @@ const BadInput kBadInputs[] = {
      Catalog(kMortar, "{\"material_type\": \"砂浆\", \"material\": \"水泥砂浆\", "
                       "\"thickness_mm\": 0, \"factor\": 1}"),
      "zero.json:6: field thickness_mm: the value must be greater than 0, got 0"},
-    {"huge.json", kHead + "\"material_types\": [], \"categories\": [1e999]}",
-     "huge.json:2: malformed JSON: the number 1e999 is out of range"},
+    {"huge.json",
+     Catalog("{\"name\": \"砂浆\", \"materials\": [\n{\"name\": \"水泥砂浆\", \"density\": 1e999, "
+             "\"conductivity\": 0.93, \"specific_heat\": 1.05}]}",
+             kLayer),
+     "huge.json:3: malformed JSON: the number 1e999 is out of range"},
     {"null.json",
      Catalog("{\"name\": \"砂浆\", \"materials\": [\n{\"name\": \"水泥砂浆\", \"density\": null, "
              "\"conductivity\": 0.93, \"specific_heat\": 1.05}]}",
