@@ -35,7 +35,6 @@ struct ExportOptions
 {
     CatalogFormat format = CatalogFormat::Json;
     std::string category; // empty: the whole catalog
-    ProgressFn progress;
 };
 
 struct ExportResult

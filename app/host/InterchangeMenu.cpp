@@ -206,8 +206,6 @@ void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
     const std::string target = options.format == CatalogFormat::Csv
                                    ? std::filesystem::path(path).parent_path().string()
                                    : path;
-    Progress progress(frame, "导出");
-    options.progress = [&progress](long long done, long long total) { progress(done, total); };
     ExportResult result;
     if (!f.exportFile(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), target,
                       options, result))
