@@ -41,8 +41,17 @@ void Number(std::string& out, const char* key, double v)
 
 std::string WriteCatalogJson(const CatalogDocument& doc)
 {
+    // About 120 bytes a layer and 200 a construction: one allocation for most files.
+    size_t layers = 0, codes = 0;
+    for (const CategoryEntry& c : doc.categories)
+        for (const TypeEntry& t : c.types)
+        {
+            codes += t.constructions.size();
+            for (const ConstructionEntry& k : t.constructions)
+                layers += k.layers.size();
+        }
     std::string out;
-    out.reserve(1 << 20);
+    out.reserve(65536 + codes * 200 + layers * 120);
     out += "{\n  \"format\": \"";
     out += kJsonFormatName;
     out += "\",\n  \"version\": " + std::to_string(kJsonFormatVersion) + ",\n";

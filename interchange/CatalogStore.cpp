@@ -331,8 +331,8 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
     std::unordered_map<int, const CatalogRows::Composition*> compositionOf;
     for (const auto& c : rows.compositions)
         compositionOf.emplace(c.code, &c); // the first row of a construction wins
-    std::unordered_map<int, std::vector<const CatalogRows::Code*>> codesOfType;
-    for (const auto& c : rows.codes)
+    std::unordered_map<int, std::vector<CatalogRows::Code*>> codesOfType;
+    for (auto& c : rows.codes)
         codesOfType[c.type].push_back(&c);
     std::unordered_map<int, std::vector<const CatalogRows::Type*>> typesOfCategory;
     for (const auto& t : rows.types)
@@ -353,20 +353,23 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
         {
             TypeEntry type;
             type.name = t->name;
-            for (const CatalogRows::Code* k : codesOfType[t->id])
+            std::vector<CatalogRows::Code*>& codes = codesOfType[t->id];
+            type.constructions.reserve(codes.size());
+            for (CatalogRows::Code* k : codes)
             {
                 ConstructionEntry code;
-                code.name = k->name;
+                // Each construction row is read once: its name moves into the document.
+                code.name = std::move(k->name);
                 const auto comp = compositionOf.find(k->id);
                 if (comp != compositionOf.end())
                 {
-                    const std::string where =
-                        "construction \"" + Path({c.name, t->name, k->name}) + "\"";
+                    auto where = [&]
+                    { return "construction \"" + Path({c.name, t->name, code.name}) + "\""; };
                     code.demoPicture = comp->second->demo != 0;
                     if (!p.Parse(*comp->second))
                     {
-                        error =
-                            where + ": its layer lists are not lists of numbers of equal length";
+                        error = where() +
+                                ": its layer lists are not lists of numbers of equal length";
                         return false;
                     }
                     code.layers.reserve(p.ids.size());
@@ -375,7 +378,7 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                         const auto m = materialOfId.find(p.ids[l]);
                         if (m == materialOfId.end())
                         {
-                            error = where + ": layer " + std::to_string(l + 1) +
+                            error = where() + ": layer " + std::to_string(l + 1) +
                                     " names material ID " + std::to_string(p.ids[l]) +
                                     ", which does not exist";
                             return false;
