@@ -13,7 +13,7 @@ install(TARGETS envcat-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS envcat_shared envcat_hostlayer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 set(envcat_header_dirs host/record_store host/thermal host/thermal/physics
-    host/thermal/settings host/ui records evaluation admin search
+    host/thermal/settings host/ui records evaluation admin search interchange
     dialogs dialogs/construction dialogs/material entry)
 set(envcat_headers)
 foreach(dir IN LISTS envcat_header_dirs)

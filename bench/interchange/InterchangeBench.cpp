@@ -31,25 +31,13 @@ constexpr int kPerType = 33;
 std::string OpenSource(Tavrel::Engine engine)
 {
     using namespace envcat::bench;
-    return envcat::bench::OpenCatalog(
-        engine, "interchange",
-        [](Tavrel::CADODatabase* db)
-        {
-            CatalogShape shape(kCategories, kTypesPerCategory,
-                               kCategories * kTypesPerCategory * kPerType);
-            shape.layerType = "材料";
-            for (int m = 0; m < 5; ++m)
-                shape.layers.push_back(
-                    {"材料" + std::to_string(m), 800.0 + 300 * m, 0.04 + 0.4 * m, 1.0});
-            shape.categoryName = [](int c) { return "大类" + std::to_string(c); };
-            shape.categoryOrder = [](int c) { return c; };
-            shape.typeName = [](int, int t) { return "类型" + std::to_string(t); };
-            shape.codeName = [](const CatalogPlace& p) { return "构造" + std::to_string(p.index); };
-            shape.thicknesses = [](const CatalogPlace& p)
-            { return "20.00," + std::to_string(20 + p.code) + ".00,200.00,20.00,10.00"; };
-            shape.coefficients = "1.00,1.20,1.00,1.00,1.00";
-            return FillCatalog(db, shape);
-        });
+    return envcat::bench::OpenCatalog(engine, "interchange",
+                                      [](Tavrel::CADODatabase* db)
+                                      {
+                                          const CatalogShape shape = SearchCatalog(
+                                              kCategories, kTypesPerCategory, kPerType);
+                                          return FillCatalog(db, shape);
+                                      });
 }
 
 // An empty catalog to import into, made once per process and engine.
@@ -171,46 +159,22 @@ void Import(benchmark::State& state, Tavrel::Engine engine)
 }
 
 // The floor of the import: the same rows through raw prepared inserts in one
-// transaction (each new row's ID read back, as the compositions need them).
+// transaction (FillCatalog: each new row's ID read back, as the compositions need
+// them).
 void ImportFloor(benchmark::State& state, Tavrel::Engine engine)
 {
     const std::string error = OpenTarget(engine);
     if (!error.empty())
         return state.SkipWithError(error.c_str());
-    envcat::bench::CatalogShape shape(kCategories, kTypesPerCategory,
-                                      kCategories * kTypesPerCategory * kPerType);
+    const envcat::bench::CatalogShape shape =
+        envcat::bench::SearchCatalog(kCategories, kTypesPerCategory, kPerType);
     for (auto _ : state)
     {
         state.PauseTiming();
         if (!EmptyTarget())
             return state.SkipWithError("cannot empty the target catalog");
         state.ResumeTiming();
-        Tavrel::CADOTransaction tx(Db());
-        envcat::bench::CatalogWriter w(Db());
-        const int type = w.MaterialType("材料");
-        std::string ids;
-        for (int m = 0; m < 5; ++m)
-            ids +=
-                (m ? "," : "") + std::to_string(w.Material("材料" + std::to_string(m), type,
-                                                           800.0 + 300 * m, 0.04 + 0.4 * m, 1.0));
-        int index = 0;
-        for (int c = 0; c < kCategories; ++c)
-        {
-            const int category = w.Category("大类" + std::to_string(c), c);
-            for (int t = 0; t < kTypesPerCategory; ++t)
-            {
-                const int ty = w.Type("类型" + std::to_string(t), category);
-                for (int k = 0; k < kPerType; ++k, ++index)
-                {
-                    if (!w.Construction("构造" + std::to_string(index), ty, ids,
-                                        "20.00," + std::to_string(20 + k) +
-                                            ".00,200.00,20.00,10.00",
-                                        "1.00,1.20,1.00,1.00,1.00"))
-                        return state.SkipWithError(std::string(Db()->GetLastError()).c_str());
-                }
-            }
-        }
-        if (!tx.Commit())
+        if (!envcat::bench::FillCatalog(Db(), shape))
             return state.SkipWithError(std::string(Db()->GetLastError()).c_str());
     }
     state.counters["constructions"] = kCategories * kTypesPerCategory * kPerType;
