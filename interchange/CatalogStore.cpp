@@ -363,13 +363,14 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                 const auto comp = compositionOf.find(k->id);
                 if (comp != compositionOf.end())
                 {
-                    auto where = [&]
-                    { return "construction \"" + Path({c.name, t->name, code.name}) + "\""; };
+                    auto where = [&] {
+                        return "construction \"" + Path({c.name, t->name, code.name}) + "\"";
+                    };
                     code.demoPicture = comp->second->demo != 0;
                     if (!p.Parse(*comp->second))
                     {
-                        error = where() +
-                                ": its layer lists are not lists of numbers of equal length";
+                        error =
+                            where() + ": its layer lists are not lists of numbers of equal length";
                         return false;
                     }
                     code.layers.reserve(p.ids.size());
