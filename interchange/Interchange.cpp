@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 
 namespace envcat::interchange
 {
@@ -200,6 +201,16 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
         }
         if (!json)
             ValidateDocument(doc);
+        // Further material properties have no column in this catalog yet: say so
+        // rather than drop them silently.
+        std::set<std::string> properties;
+        for (const auto& t : doc.materialTypes)
+            for (const auto& m : t.materials)
+                for (const auto& [name, value] : m.properties)
+                    properties.insert(name);
+        for (const std::string& name : properties)
+            result.notes.push_back("the material property \"" + name +
+                                   "\" is not kept: this catalog has no place for it");
     }
     catch (const InputError& e)
     {

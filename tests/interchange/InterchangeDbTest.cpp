@@ -138,6 +138,20 @@ TEST_F(InterchangeTest, NumbersRoundTripExactly)
     EXPECT_EQ(std::stod(Text("select XzXsS from BoundingStructure")), 1.1 * 1.1);
 }
 
+TEST_F(InterchangeTest, PropertiesTheCatalogCannotKeepAreNamedNotDropped)
+{
+    const std::string path = WriteFile(
+        Path("p.json"), "{\"format\": \"envcat-catalog\", \"version\": 1, \"material_types\": "
+                        "[{\"name\": \"砂浆\", \"materials\": [{\"name\": \"水泥砂浆\", "
+                        "\"density\": 1800, \"conductivity\": 0.93, \"specific_heat\": 1.05, "
+                        "\"properties\": {\"vapour_permeability\": 2.1e-11}}]}], "
+                        "\"categories\": []}");
+    const ImportResult r = Import({path});
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"the material property \"vapour_permeability\" "
+                                                 "is not kept: this catalog has no place for it"}));
+    EXPECT_EQ(Number("select DrXs from Timbering"), 0.93);
+}
+
 TEST_F(InterchangeTest, ListNumbersKeepTheEditorsTwoDecimalsWhenExact)
 {
     EXPECT_EQ(ListNumber(240.0), "240.00");
