@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -789,12 +790,6 @@ private:
         const std::string updMat = "update " + t.material + " set GMD=?,DrXs=?,BRr=? where ID=?";
         const std::string insCat =
             "insert into " + t.category + " (Name,OrderId) values (?,?) returning ID";
-        const std::string insTyp =
-            "insert into " + t.type + " (Name,BSDLId) values (?,?) returning ID";
-        const std::string insCode =
-            "insert into " + t.code + " (Name,BSTId) values (?,?) returning ID";
-        const std::string insComp = "insert into " + t.composition +
-                                    " (BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP) values (?,?,?,?,?)";
         const std::string updComp =
             "update " + t.composition + " set TIdS=?,HouDuS=?,XzXsS=?,HaveDemoBMP=? where ID=?";
         auto fail = [&]
@@ -831,13 +826,60 @@ private:
                                                                     : m_doc.categories[c].order})))
                 return fail();
         }
+        // Types and constructions set-based: a round trip per few hundred rows instead
+        // of per row, which is what costs on a shared server. A new row is known by its
+        // parent and name, unique among the rows an import adds.
+        std::vector<Tavrel::SqlValue> types;
         for (TypePlan& tp : m_types)
         {
-            if (!tp.id &&
-                !(tp.id = Insert(insTyp, {m_doc.categories[tp.category].types[tp.index].name,
-                                          m_categoryIds[tp.category]})))
-                return fail();
+            if (tp.id)
+                continue;
+            types.emplace_back(m_doc.categories[tp.category].types[tp.index].name);
+            types.emplace_back(m_categoryIds[tp.category]);
         }
+        std::map<std::pair<int, std::string>, int> newType;
+        if (!InsertMany(t.type, "Name,BSDLId", 2, types, " returning ID,Name,BSDLId",
+                        [&](ResultSet& rs) { return ReadBack(rs, newType); }))
+            return fail();
+        for (TypePlan& tp : m_types)
+        {
+            if (tp.id)
+                continue;
+            const std::string& name = m_doc.categories[tp.category].types[tp.index].name;
+            const auto found = newType.find({m_categoryIds[tp.category], name});
+            if (found == newType.end())
+            {
+                error = "the new type \"" + name + "\" was not read back";
+                return false;
+            }
+            tp.id = found->second;
+        }
+        std::vector<Tavrel::SqlValue> codes;
+        std::vector<ConstructionPlan*> added;
+        for (ConstructionPlan& p : m_constructions)
+        {
+            if (p.action != Action::Add)
+                continue;
+            codes.emplace_back(p.entry->name);
+            codes.emplace_back(m_types[p.type].id);
+            added.push_back(&p);
+        }
+        std::map<std::pair<int, std::string>, int> newCode;
+        if (!InsertMany(t.code, "Name,BSTId", 2, codes, " returning ID,Name,BSTId",
+                        [&](ResultSet& rs) { return ReadBack(rs, newCode); }))
+            return fail();
+        for (ConstructionPlan* p : added)
+        {
+            const auto found = newCode.find({m_types[p->type].id, p->entry->name});
+            if (found == newCode.end())
+            {
+                error = "the new construction \"" + p->entry->name + "\" was not read back";
+                return false;
+            }
+            p->codeId = found->second;
+        }
+
+        std::vector<Tavrel::SqlValue> compositions;
         std::string ids, thick, factors;
         for (ConstructionPlan& p : m_constructions)
         {
@@ -855,18 +897,67 @@ private:
                 factors += sep + ListNumber(p.entry->layers[l].factor);
             }
             const int demo = p.entry->demoPicture ? 1 : 0;
-            if (p.action == Action::Add)
-            {
-                if (!(p.codeId = Insert(insCode, {p.entry->name, m_types[p.type].id})))
-                    return fail();
-            }
             if (p.compositionId)
             {
                 if (!Run(updComp, {ids, thick, factors, demo, p.compositionId}))
                     return fail();
+                continue;
             }
-            else if (!Run(insComp, {p.codeId, ids, thick, factors, demo}))
-                return fail();
+            for (Tavrel::SqlValue v : Tavrel::SqlParams{p.codeId, ids, thick, factors, demo})
+                compositions.push_back(std::move(v));
+        }
+        if (!InsertMany(t.composition, "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5, compositions, "",
+                        nullptr))
+            return fail();
+        return true;
+    }
+
+    // The (ID, Name, parent) rows an insert gave back, as (parent, name) → ID.
+    static bool ReadBack(ResultSet& rs, std::map<std::pair<int, std::string>, int>& ids)
+    {
+        for (size_t r = 0; r < rs.Rows(); ++r)
+        {
+            SqlValue* c = &rs.cells[r * rs.Width()];
+            int id = 0, parent = 0;
+            std::string name;
+            if (!Tavrel::ToInt(c[0], id) || !Text(c[1], name) || !Tavrel::ToInt(c[2], parent))
+                return false;
+            ids[{parent, std::move(name)}] = id;
+        }
+        return true;
+    }
+
+    // Inserts rows (values: width cells a row) with statements of up to kBatchRows
+    // rows; with returning, each statement's result goes to take.
+    bool InsertMany(const std::string& table, const std::string& columns, size_t width,
+                    const std::vector<Tavrel::SqlValue>& values, const std::string& returning,
+                    const std::function<bool(ResultSet&)>& take)
+    {
+        constexpr size_t kBatchRows = 200;
+        const size_t rows = values.size() / width;
+        std::string marks = "(?";
+        for (size_t i = 1; i < width; ++i)
+            marks += ",?";
+        marks += ")";
+        for (size_t first = 0; first < rows; first += kBatchRows)
+        {
+            const size_t n = std::min(kBatchRows, rows - first);
+            std::string sql = "insert into " + table + " (" + columns + ") values " + marks;
+            for (size_t i = 1; i < n; ++i)
+                sql += "," + marks;
+            sql += returning;
+            const Tavrel::SqlParams params(values.begin() + first * width,
+                                           values.begin() + (first + n) * width);
+            if (take)
+            {
+                ResultSet rs;
+                if (!m_db->Query(sql, params, rs) || rs.Rows() != n || !take(rs))
+                    return false;
+            }
+            else if (!m_db->RunSql(sql, params))
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                Step();
         }
         return true;
     }
