@@ -20,10 +20,12 @@ void Name(std::string& out, const std::string& name, const char* what)
     AppendJsonString(out, name);
 }
 
+// A member name of the format (plain ASCII, nothing to escape).
 void Member(std::string& out, const char* key)
 {
-    AppendJsonString(out, key);
-    out += ": ";
+    out += '"';
+    out += key;
+    out += "\": ";
 }
 
 void Number(std::string& out, const char* key, double v)
