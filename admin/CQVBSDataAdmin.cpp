@@ -13,6 +13,12 @@
 #include <utility>
 #include <vector>
 
+namespace envcat
+{
+// A user-given name as one safe path component (see GetBSDemoBMPPath).
+CString SafePathComponent(const CString& name);
+} // namespace envcat
+
 namespace
 {
 Tavrel::CADODatabase* CatalogDb()

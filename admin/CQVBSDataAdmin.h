@@ -125,9 +125,3 @@ private:
     bool m_bBSNodesRead = true;
     bool m_bTimbNodesRead = true;
 };
-
-namespace envcat
-{
-// A user-given name as one safe path component (see GetBSDemoBMPPath).
-CString SafePathComponent(const CString& name);
-} // namespace envcat

@@ -1,42 +1,79 @@
-# cmake --install: the programs, libenvcat.so with the host layer's shared library,
-# the public headers (flat, under include/envcat: the library's and the host layer's a
-# host compiles against), a CMake package config and a pkg-config file.
+# cmake --install (and the Debian packages, cmake/Packaging.cmake): the programs,
+# libenvcat.so with the host layer's shared library, the public headers flat under
+# include/envcat, the CMake package (install(EXPORT)) and two pkg-config modules.
+# Components: libraries (the run-time package), development (headers, CMake package,
+# pkg-config, the libraries' link names) and tools (envcat, envcat-host).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS envcat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS envcat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 if(NOT ENVCAT_BUILD_GUI)
     return()
 endif()
 
-install(TARGETS envcat-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS envcat_shared envcat_hostlayer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS envcat-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+# Installed into the system's library folder the host needs no search path of its own;
+# installed anywhere else it looks in its install's lib folder (bin/../lib).
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/envcat-host\")
+    endif()" COMPONENT tools)
+# The libraries carry no search path: they are found by their SONAME, and libenvcat's
+# host layer is the one the loading program already links.
+install(TARGETS envcat_shared envcat_hostlayer EXPORT envcatTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries
+    NAMELINK_COMPONENT development)
 
-set(envcat_header_dirs host/record_store host/thermal host/thermal/physics
-    host/thermal/settings host/ui records evaluation admin search interchange
-    dialogs dialogs/construction dialogs/material entry)
-set(envcat_headers)
-foreach(dir IN LISTS envcat_header_dirs)
-    file(GLOB hs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND envcat_headers ${hs})
+# What a host compiles against: the library's entry functions and exported classes
+# with the headers they include, and the host layer's headers. Everything else (the
+# module set-up, the evaluation and drawing functions, the dialogs' helpers) is
+# inside the library and stays in the tree; consumer_installed_headers checks that
+# every free function the installed headers declare links.
+set(envcat_public_headers
+    records/EnvcatApi.h records/DBStatusCode.h records/NamedRecord.h
+    records/CQVBSCategory.h records/CQVBSType.h records/CQVBSCode.h
+    records/CQVBoundingStructure.h records/CQVBoundingStructureData.h
+    records/CQVTimberingType.h records/CQVTimbering.h
+    evaluation/EvaluationTypes.h
+    admin/CQVBSDataAdmin.h
+    search/ConstructionSearch.h
+    interchange/Interchange.h interchange/InterchangeTypes.h interchange/InterchangeSymbols.h
+    dialogs/construction/CQvUiBSListDlg.h dialogs/construction/CQvUiBSInfoDlg.h
+    dialogs/construction/CQvUiBSQueryDlg.h dialogs/construction/CQvUiBSViewPicDlg.h
+    dialogs/material/CQvUiStuffListDlg.h dialogs/material/CQvUiStuffInfoDlg.h
+    dialogs/material/MaterialGridItems.h
+    entry/EntryFunctions.h entry/EntrySymbols.h)
+set(envcat_hostlayer_headers)
+foreach(dir host/record_store host/thermal host/thermal/physics host/thermal/settings host/ui)
+    file(GLOB hs CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND envcat_hostlayer_headers ${hs})
 endforeach()
-# The precompiled header of the UI targets is a build aid, not an interface.
-list(FILTER envcat_headers EXCLUDE REGEX "/UiPch\\.h$")
-install(FILES ${envcat_headers} ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat)
+# Build aids and the SQLite engine's statement runner are not an interface.
+list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements)\\.h$")
+install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
+    ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat COMPONENT development)
 
+# The CMake package: the exported targets envcat::envcat and envcat::hostlayer, and a
+# config that finds the wx components the libraries link and gives them to the targets.
 set(ENVCAT_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+set(ENVCAT_WX_COMPONENTS core base xrc propgrid xml)
 set(cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/envcat)
+install(EXPORT envcatTargets NAMESPACE envcat:: DESTINATION ${cmakedir}
+    COMPONENT development)
 configure_package_config_file(cmake/envcatConfig.cmake.in
     ${PROJECT_BINARY_DIR}/envcatConfig.cmake INSTALL_DESTINATION ${cmakedir})
 # Before 1.0 every minor version may change the interface.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/envcatConfigVersion.cmake
     COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/envcatConfig.cmake
-    ${PROJECT_BINARY_DIR}/envcatConfigVersion.cmake DESTINATION ${cmakedir})
+    ${PROJECT_BINARY_DIR}/envcatConfigVersion.cmake DESTINATION ${cmakedir}
+    COMPONENT development)
 
-# pkg-config: relocatable (prefix from the file's own folder); wx's flags as wx-config
-# gave them to this build, since Debian's wxWidgets has no pkg-config file.
+# pkg-config, relocatable (prefix from the file's own folder): envcat for a host that
+# links the library, envcat-hostlayer for one that only loads it with dlopen. wx's
+# flags as wx-config gave them to this build, since Debian's wxWidgets has no
+# pkg-config file.
 file(RELATIVE_PATH ENVCAT_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" ENVCAT_PC_PREFIX "${ENVCAT_PC_PREFIX}")
 set(wx_cflags ${wxWidgets_CXX_FLAGS})
@@ -48,5 +85,8 @@ foreach(i IN LISTS wxWidgets_INCLUDE_DIRS)
 endforeach()
 list(JOIN wx_cflags " " ENVCAT_PC_WX_CFLAGS)
 list(JOIN wxWidgets_LIBRARIES " " ENVCAT_PC_WX_LIBS)
-configure_file(cmake/envcat.pc.in ${PROJECT_BINARY_DIR}/envcat.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/envcat.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(pc envcat envcat-hostlayer)
+    configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)
+endforeach()

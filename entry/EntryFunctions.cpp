@@ -7,6 +7,7 @@
 #include "CQVTimberingType.h"
 #include "CQvUiBSListDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "EntryHandBack.h"
 #include "ModuleSetup.h"
 
 #include <climits>
@@ -48,7 +49,10 @@ void envcat::HandBackWall(const CQVWallData& chosen, CQVWallData& wall)
 
 int Nerova::ShowBSDlgByBSCId(long bscId, CQVWallData& wall)
 {
-    CQVContextResourceOverride resources(GetEnvcatModule());
+    HINSTANCE module = GetEnvcatModule("ShowBSDlgByBSCId");
+    if (!module)
+        return 0;
+    CQVContextResourceOverride resources(module);
     CQvUiBSListDlg dlg(nullptr);
     // Both presets: the browser opens on this construction.
     dlg.m_bsCode.ID = RowId(bscId);
@@ -58,7 +62,10 @@ int Nerova::ShowBSDlgByBSCId(long bscId, CQVWallData& wall)
 
 int Nerova::ShowBSDlgByBSCIdEx(long bscId, CQVWallData& wall, int categoryId)
 {
-    CQVContextResourceOverride resources(GetEnvcatModule());
+    HINSTANCE module = GetEnvcatModule("ShowBSDlgByBSCIdEx");
+    if (!module)
+        return 0;
+    CQVContextResourceOverride resources(module);
     CQvUiBSListDlg dlg(nullptr);
     // A category that is not read leaves the record empty: the browser opens on the root.
     dlg.m_bsCategory.ReadData(categoryId, nullptr);
@@ -68,7 +75,10 @@ int Nerova::ShowBSDlgByBSCIdEx(long bscId, CQVWallData& wall, int categoryId)
 
 void Nerova::ShowBSDlg(CString typeName, CString codeName)
 {
-    CQVContextResourceOverride resources(GetEnvcatModule());
+    HINSTANCE module = GetEnvcatModule("ShowBSDlg");
+    if (!module)
+        return;
+    CQVContextResourceOverride resources(module);
     CQVBSType type;
     type.Name = typeName;
     CQVBSCode code;
@@ -82,13 +92,19 @@ void Nerova::ShowBSDlg(CString typeName, CString codeName)
 
 int Nerova::ShowBSDlg()
 {
+    // 1 however the browser was closed; 0 only when it could not be shown at all.
+    if (!GetEnvcatModule("ShowBSDlg"))
+        return 0;
     ShowBSDlg(CString(), CString());
     return 1;
 }
 
 void Nerova::ShowTimberingDlg(CString typeName, CString materialName)
 {
-    CQVContextResourceOverride resources(GetEnvcatModule());
+    HINSTANCE module = GetEnvcatModule("ShowTimberingDlg");
+    if (!module)
+        return;
+    CQVContextResourceOverride resources(module);
     CQVTimberingType type;
     type.Name = typeName;
     CQVTimbering timb;
@@ -101,13 +117,19 @@ void Nerova::ShowTimberingDlg(CString typeName, CString materialName)
 
 int Nerova::ShowTimberingDlg()
 {
+    // 1 however the browser was closed; 0 only when it could not be shown at all.
+    if (!GetEnvcatModule("ShowTimberingDlg"))
+        return 0;
     ShowTimberingDlg(CString(), CString());
     return 1;
 }
 
 int Nerova::ShowTimberingDlgById(long materialId, CQVMateralData& material)
 {
-    CQVContextResourceOverride resources(GetEnvcatModule());
+    HINSTANCE module = GetEnvcatModule("ShowTimberingDlgById");
+    if (!module)
+        return 0;
+    CQVContextResourceOverride resources(module);
     CQvUiStuffListDlg dlg(nullptr);
     dlg.m_timb.ReadData(RowId(materialId), nullptr);
     dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);

@@ -7,6 +7,10 @@
 // the chosen construction's evaluated wall data back into it (an empty Name and BSCId
 // -1 when no construction was current); on cancel `wall` is left as it was. The
 // material picker writes the chosen material into `material` on OK only.
+//
+// Where no window can be shown (no wx GUI application in the process, or a call from
+// another thread) every function shows nothing, writes one line on stderr and returns
+// 0, leaving the host's objects untouched.
 
 #include "CQVMateralData.h"
 #include "CQVWallData.h"
@@ -21,20 +25,12 @@ ENVCAT_API int ShowBSDlgByBSCId(long bscId, CQVWallData& wall);
 ENVCAT_API int ShowBSDlgByBSCIdEx(long bscId, CQVWallData& wall, int categoryId);
 // The construction browser for browsing and maintenance. The names preselect nothing.
 ENVCAT_API void ShowBSDlg(CString typeName, CString codeName);
-// ShowBSDlg with empty names; always 1.
+// ShowBSDlg with empty names; 1 however it was closed.
 ENVCAT_API int ShowBSDlg();
 // The material browser opened on a material type and material given by names.
 ENVCAT_API void ShowTimberingDlg(CString typeName, CString materialName);
-// ShowTimberingDlg with empty names; always 1.
+// ShowTimberingDlg with empty names; 1 however it was closed.
 ENVCAT_API int ShowTimberingDlg();
 // The material picker opened on the material materialId. 1 = OK, 0 = otherwise.
 ENVCAT_API int ShowTimberingDlgById(long materialId, CQVMateralData& material);
 } // namespace Nerova
-
-namespace envcat
-{
-// Hands a chosen wall back into the host's object: a member-by-member copy of chosen,
-// then the per-layer data set again when it has a name, or BSCId -1 and no layers when
-// it has none.
-void HandBackWall(const CQVWallData& chosen, CQVWallData& wall);
-} // namespace envcat

@@ -4,19 +4,16 @@
 #include "ModuleSetup.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
 __attribute__((constructor)) void EnvcatLoad()
 {
-    // A constructor cannot fail a dlopen; a library without its module record would
-    // find no dialog template, so stop rather than run without resources.
+    // A constructor cannot fail a dlopen, and the process is the host's: without its
+    // module record the library stays loaded and every entry function returns 0.
     if (!Nerova::EnvcatModuleAttach())
-    {
-        std::fputs("libenvcat: cannot set up the module record\n", stderr);
-        std::abort();
-    }
+        std::fputs("libenvcat: cannot set up the module record; the dialogs are disabled\n",
+                   stderr);
 }
 
 __attribute__((destructor)) void EnvcatUnload()

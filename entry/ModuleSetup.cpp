@@ -1,26 +1,66 @@
 #include "ModuleSetup.h"
 
 #include "DialogResources.h"
+#include "QVMessage.h"
+#include "QvUiServices.h"
+
+#include <cstdio>
+
+namespace
+{
+bool g_attached = false;
+
+// Registers the module with the wx application; false while there is none. The
+// message boxes are installed once, when the registration happens: a host that sets a
+// handler of its own later keeps it.
+bool RegisterWithHost(HINSTANCE module)
+{
+    if (!Nerova::CanShowWindows())
+        return false;
+    if (module->IsRegistered())
+        return true;
+    if (!module->Register())
+        return false;
+    if (Nerova::IsDefaultMessageHandler())
+        Nerova::InstallWxMessageHandler();
+    return true;
+}
+} // namespace
 
 bool Nerova::EnvcatModuleAttach()
 {
     HINSTANCE module = GetDialogsResourceModule();
-    if (!module)
+    g_attached = module != nullptr;
+    if (!g_attached)
         return false;
     // Without a wx application (a host that loads the library before starting wx)
     // registering waits for the first call.
-    module->Register();
+    RegisterWithHost(module);
     return true;
 }
 
 void Nerova::EnvcatModuleDetach()
 {
+    g_attached = false;
     ReleaseDialogsResourceModule();
 }
 
-HINSTANCE Nerova::GetEnvcatModule()
+HINSTANCE Nerova::GetEnvcatModule(const char* function)
 {
+    if (!g_attached)
+    {
+        std::fprintf(stderr, "libenvcat: %s: the library's module is not set up; nothing shown\n",
+                     function);
+        return nullptr;
+    }
     HINSTANCE module = GetDialogsResourceModule();
-    module->Register();
+    if (!RegisterWithHost(module))
+    {
+        std::fprintf(stderr,
+                     "libenvcat: %s: no wx application can show a window in this thread; "
+                     "nothing shown\n",
+                     function);
+        return nullptr;
+    }
     return module;
 }

@@ -9,6 +9,7 @@
 #include "CQVWallData.h"
 #include "CString.h"
 #include "ErrorType.h"
+#include "EvaluationTypes.h"
 #include "ThermalMethod.h"
 #include "Units.h"
 
@@ -18,36 +19,6 @@ class CQVBoundingStructureData;
 
 namespace envcat
 {
-// One layer: a material row, a thickness in millimetres and a conductivity
-// correction factor.
-struct LayerRow
-{
-    int MaterialId = 0;
-    double ThickMm = 0.0;
-    double XzXs = 1.0;
-};
-
-// Surface heat-transfer coefficients, W/(m²·K).
-struct SurfaceCoefficients
-{
-    double OuterSummer = 0.0;
-    double OuterWinter = 0.0;
-    double Inner = 0.0;
-
-    // The first three values of a host coefficient record.
-    static SurfaceCoefficients FromCrXs(const CQVCrXs& crXs);
-};
-
-// What an evaluation gives: coefficients in W/(m²·K), attenuation (-), delay (h).
-struct EvaluationResults
-{
-    double SummerU = 0.0;
-    double WinterU = 0.0;
-    double InnerU = 0.0;
-    double Attenuation = 0.0;
-    double DelayH = 0.0;
-};
-
 // Which material identity the layer objects carry, per call site.
 enum class LayerIdentity
 {
@@ -133,16 +104,6 @@ Nerova::ErrorType FillAndCalculate(Wall& wall, const CQVArray<CQVTimberingData>&
 // host's configured method and reads the results.
 EvaluationResults EvaluateConstruction(const std::vector<LayerRow>& rows,
                                        const SurfaceCoefficients& coefficients, CQVWallData& wall);
-
-// The editor's grid form of a layer: material name, thickness text, correction text,
-// material id text.
-struct LayerGridRow
-{
-    CString Name;
-    CString ThickText;
-    CString XzXsText;
-    CString IdText;
-};
 
 // The grid rows as a layer list (atoi for the id, atof for thickness and factor: the
 // longest leading number, 0 when there is none). The top row is the outer face.

@@ -5,16 +5,13 @@
 
 #include "ADODatabase.h"
 #include "CatalogDocument.h"
+#include "InterchangeTypes.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace envcat::interchange
 {
-// Work done so far and in all, for a progress display.
-using ProgressFn = std::function<void(long long done, long long total)>;
-
 // Reads the catalog in tree order (categories by their order, types and
 // constructions as the tree lists them, material types and materials by ID). With a
 // category name, only that category and the materials its constructions use. False
@@ -28,31 +25,6 @@ struct MergeOptions
     bool replace = false; // overwrite conflicting entries
     bool dryRun = false;  // report only, change nothing
     ProgressFn progress;
-};
-
-// One entry a merge added, replaced or refused.
-struct MergeEntry
-{
-    enum class Kind
-    {
-        MaterialType,
-        Material,
-        Category,
-        Type,
-        Construction
-    };
-    Kind kind;
-    std::string name;   // the path of names, "type/material" or "category/type/construction"
-    std::string reason; // for a refused entry: what differs, or what it needs
-};
-
-// What a merge did (or, for a dry run, would do).
-struct MergeReport
-{
-    std::vector<MergeEntry> added;
-    std::vector<MergeEntry> replaced;
-    std::vector<MergeEntry> refused; // conflicts kept as the catalog has them
-    long long unchanged = 0;         // entries already in the catalog with the same values
 };
 
 // "material", "construction", ... for messages.

@@ -4,6 +4,7 @@
 #include "CatalogCsv.h"
 #include "CatalogIdf.h"
 #include "CatalogJson.h"
+#include "CatalogStore.h"
 #include "InputText.h"
 
 #include <algorithm>

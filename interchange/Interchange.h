@@ -12,8 +12,8 @@
 // is one transaction: on failure the catalog is as it was.
 
 #include "ADODatabase.h"
-#include "CatalogStore.h"
 #include "EnvcatApi.h"
+#include "InterchangeTypes.h"
 
 #include <string>
 #include <vector>

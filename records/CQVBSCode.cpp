@@ -1,6 +1,7 @@
 #include "CQVBSCode.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "RecordLookUp.h"
 
 using Named = envcat::NamedRecord<CQVBSCode>;
 

@@ -1,6 +1,7 @@
 #include "CQVTimbering.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "RecordLookUp.h"
 
 #include <cmath>
 #include <set>

@@ -1,6 +1,7 @@
 #include "CQVTimberingType.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "RecordLookUp.h"
 
 using Named = envcat::NamedRecord<CQVTimberingType>;
 

@@ -1,6 +1,7 @@
 #include "NamedRecord.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "RecordLookUp.h"
 
 namespace envcat
 {

@@ -16,11 +16,6 @@
 
 namespace envcat
 {
-// The "ID" of a row of the table whose "Name" equals name; 0 when there is none, -1
-// when the query fails. A null db means the catalog database of the settings; a null
-// name is the empty name.
-int LookUpIdByName(const CString& table, const char* name, Tavrel::CADODatabase* db);
-
 template <class R> class NamedRecord
 {
 public:

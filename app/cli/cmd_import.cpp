@@ -3,6 +3,7 @@
 // replaced and refused.
 
 #include "CQVDBGlobalSetting.h"
+#include "CatalogStore.h"
 #include "CliCommon.h"
 #include "Interchange.h"
 

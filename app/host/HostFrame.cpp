@@ -6,19 +6,19 @@
 #include "CQVCrXs.h"
 #include "CQVDBGlobalSetting.h"
 #include "DisplayText.h"
+#include "QVMessage.h"
 #include "QvUiResources.h"
 #include "QvUiText.h"
 
-#include <wx/choicdlg.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 
@@ -53,6 +53,27 @@ wxStaticText* AddRow(wxWindow* parent, wxSizer* grid, const char* caption)
     return value;
 }
 } // namespace
+
+CategoryChooser::CategoryChooser(wxWindow* parent, const wxArrayString& names)
+    : wxSingleChoiceDialog(parent, Nerova::ToWx("大类:"), Nerova::ToWx("按大类选择"), names)
+{
+    // The stock labels follow the loaded translations; the host's are Chinese always.
+    const std::pair<int, const char*> labels[] = {{wxID_OK, "确定"}, {wxID_CANCEL, "取消"}};
+    for (const auto& [id, label] : labels)
+    {
+        if (wxWindow* button = FindWindow(id))
+            button->SetLabel(Nerova::ToWx(label));
+    }
+}
+
+bool LoadToolkitTranslations()
+{
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("zh_CN");
+    const bool found = translations->AddStdCatalog();
+    wxTranslations::Set(translations);
+    return found;
+}
 
 std::vector<std::pair<int, CString>> ReadCategories()
 {
@@ -197,14 +218,14 @@ void HostFrame::OnPickByCategory()
     const std::vector<std::pair<int, CString>> categories = ReadCategories();
     if (categories.empty())
     {
-        wxMessageBox(Nerova::ToWx("无法读取围护结构大类。"), Nerova::ToWx("按大类选择"),
-                     wxOK | wxICON_ERROR, this);
+        Nerova::ShowMessage("无法读取围护结构大类。", Nerova::MessageIcon::Stop,
+                            Nerova::MessageButtons::Ok, "按大类选择");
         return;
     }
     wxArrayString names;
     for (const auto& c : categories)
         names.Add(Nerova::ToWx(c.second));
-    wxSingleChoiceDialog choose(this, Nerova::ToWx("大类:"), Nerova::ToWx("按大类选择"), names);
+    CategoryChooser choose(this, names);
     if (choose.ShowModal() != wxID_OK)
         return;
     CQVWallData wall = m_wall;

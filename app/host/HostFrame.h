@@ -8,6 +8,7 @@
 #include "CQVWallData.h"
 #include "EnvcatLibrary.h"
 
+#include <wx/choicdlg.h>
 #include <wx/frame.h>
 
 #include <string>
@@ -59,6 +60,19 @@ private:
     wxStaticText* m_wallValues[7] = {};
     wxListCtrl* m_layers = nullptr;
     wxStaticText* m_materialValues[5] = {};
+};
+
+// Makes the toolkit's own texts (stock buttons, its dialogs) Simplified Chinese when
+// its translations are installed (Debian's wx3.2-i18n); false when they are not, and
+// they stay English. Only wx's catalogs change: the process keeps the C locale, which
+// the narrow texts need.
+bool LoadToolkitTranslations();
+
+// The chooser of 按大类选择…: the categories by name, with Chinese buttons.
+class CategoryChooser : public wxSingleChoiceDialog
+{
+public:
+    CategoryChooser(wxWindow* parent, const wxArrayString& names);
 };
 
 // The (id, name) rows of the category table, in ID order; empty when the read failed.

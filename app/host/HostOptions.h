@@ -14,16 +14,23 @@ struct HostOptions
     std::string configFile; // --config FILE; empty: the default settings file
     std::string screenshot; // --screenshot FILE: write a PNG and exit
     std::string open;       // --open constructions|materials: a browser shown at start
+    bool help = false;      // --help, -h: print the usage and exit 0
 };
 
-// Parses the arguments after the program name. On bad input returns false with a
-// one-line error.
+// The usage text of --help.
+extern const char* const kHostUsage;
+
+// Parses the arguments after the program name. On bad input (an unknown option, a
+// missing or empty value, a --db that is no database URI, a --config in a folder that
+// does not exist) returns false with a one-line error: a usage error, exit code 2.
 bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options,
                       std::string& error);
 
-// Points the settings at the configured file, opens the catalog database (--db or the
-// settings' URI; the default database's folder is created first) and loads the starter
-// catalog into a catalog without rows. openedUri is the database that was opened.
-// False with a one-line error when the database cannot be opened or filled.
+// Points the settings at the configured file and opens the catalog database (--db or
+// the settings' URI). Only the default catalog is created, with its folder and the
+// starter catalog, when it does not exist yet; any other database must exist and hold
+// the catalog tables, so a mistyped path is refused instead of becoming a new catalog.
+// openedUri is the database that was opened. False with a one-line error (exit code 1)
+// when the database cannot be opened or filled.
 bool OpenHostCatalog(const HostOptions& options, std::string& openedUri, std::string& error);
 } // namespace envcat::host

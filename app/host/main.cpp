@@ -3,24 +3,48 @@
 // --config FILE) and shows the main window, whose menu calls the library's entry
 // functions. --open constructions|materials opens that browser at start (the
 // construction picker on the first construction of the catalog). --screenshot FILE
-// writes a PNG — of the browser when one is opened at start, else of the main window —
-// and exits.
+// writes a PNG — of the browser when one is opened at start (or of a message box that
+// comes up first), else of the main window — and exits.
 
 #include "EnvcatLibrary.h"
 #include "HostFrame.h"
 #include "HostOptions.h"
-#include "QvUiServices.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
 envcat::host::HostOptions g_options;
+// The exit code when wx's own run gives none: a failure in OnInit, which wx reports as
+// -1 (255) whatever was set.
+int g_exitCode = 0;
+// The catalog database opened before wx starts.
+std::string g_openedUri;
+
+// How long a screenshot run may take before it gives up: the library's windows are
+// answered and closed one after the other, but a window that refuses to close must not
+// keep a headless run alive for ever.
+constexpr int kScreenshotDeadlineMs = 60000;
+// How often a screenshot run looks for the next window to answer, and for how many
+// looks a window must have been on top before it is photographed (drawn by GTK).
+constexpr int kScreenshotPollMs = 250;
+constexpr int kTicksBeforeShot = 3;
+
+// The button a hand pressing Enter would press: Cancel for a question whose default
+// is Cancel, else OK for a message box; other dialogs are cancelled.
+int DefaultAnswer(wxDialog* dlg)
+{
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dlg))
+        return (box->GetMessageDialogStyle() & wxCANCEL_DEFAULT) ? wxID_CANCEL : wxID_OK;
+    return wxID_CANCEL;
+}
 
 // The modal dialog on top, or null.
 wxDialog* TopModalDialog()
@@ -39,17 +63,18 @@ class HostApp : public wxApp
 public:
     bool OnInit() override
     {
-        std::string error, uri;
-        if (!m_library.LoadFromProgramDir(error) ||
-            !envcat::host::OpenHostCatalog(g_options, uri, error))
+        std::string error;
+        if (!m_library.LoadFromProgramDir(error))
         {
             std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
-            m_exitCode = 1;
+            g_exitCode = 1;
             return false;
         }
+        envcat::host::LoadToolkitTranslations();
+        // No message handler is installed here: the library puts up its own message
+        // boxes when it registers with this application.
         wxInitAllImageHandlers();
-        Nerova::InstallWxMessageHandler();
-        m_frame = new envcat::host::HostFrame(m_library, uri);
+        m_frame = new envcat::host::HostFrame(m_library, g_openedUri);
         m_frame->Show();
         if (!g_options.open.empty())
             CallAfter([this] { OpenAtStart(); });
@@ -67,10 +92,8 @@ public:
     int OnRun() override
     {
         const int code = wxApp::OnRun();
-        return m_exitCode ? m_exitCode : code;
+        return g_exitCode ? g_exitCode : code;
     }
-
-    int m_exitCode = 0;
 
 private:
     // Gives GTK a few frames to draw before `act` runs.
@@ -91,33 +114,79 @@ private:
         if (!window || !envcat::host::HostFrame::SaveScreenshot(window, g_options.screenshot))
         {
             std::fprintf(stderr, "envcat-host: cannot write %s\n", g_options.screenshot.c_str());
-            m_exitCode = 1;
+            g_exitCode = 1;
         }
         if (closeFrame)
             m_frame->Close();
     }
 
+    // In a screenshot run: photographs the first modal window on top once it has been
+    // drawn (the browser, or a message box that came up before it), then answers every
+    // modal window that follows with its default button until none is left.
+    void AnswerWindows()
+    {
+        m_answerTimer.Bind(wxEVT_TIMER,
+                           [this](wxTimerEvent&)
+                           {
+                               wxDialog* dlg = TopModalDialog();
+                               if (!dlg || m_bStartDone)
+                                   return;
+                               if (!m_bShot)
+                               {
+                                   // The same window on top for a few ticks: GTK has drawn it.
+                                   if (dlg != m_onTop)
+                                   {
+                                       m_onTop = dlg;
+                                       m_ticksOnTop = 0;
+                                       return;
+                                   }
+                                   if (++m_ticksOnTop < kTicksBeforeShot)
+                                       return;
+                                   m_bShot = true;
+                                   Shoot(dlg, false);
+                               }
+                               dlg->EndModal(DefaultAnswer(dlg));
+                           });
+        m_answerTimer.Start(kScreenshotPollMs);
+        // Unanswerable windows: give up, leaving no process behind.
+        m_deadline.Bind(wxEVT_TIMER,
+                        [](wxTimerEvent&)
+                        {
+                            std::fprintf(stderr, "envcat-host: a window is still open after %d s\n",
+                                         kScreenshotDeadlineMs / 1000);
+                            _exit(1);
+                        });
+        m_deadline.StartOnce(kScreenshotDeadlineMs);
+    }
+
     void OpenAtStart()
     {
         if (!g_options.screenshot.empty())
-        {
-            // Photograph the browser once it is drawn, then cancel it.
-            AfterFrames(
-                [this]
-                {
-                    wxDialog* dlg = TopModalDialog();
-                    Shoot(dlg, false);
-                    if (dlg)
-                        dlg->Close();
-                });
-        }
+            AnswerWindows();
         if (g_options.open == "constructions")
             m_frame->OnPickConstruction(envcat::host::FirstConstructionId());
         else
             m_frame->OnPickMaterial();
+        m_bStartDone = true;
+        m_answerTimer.Stop();
+        m_deadline.Stop();
         if (!g_options.screenshot.empty())
+        {
+            if (!m_bShot)
+            {
+                std::fprintf(stderr, "envcat-host: no window came up to photograph\n");
+                g_exitCode = 1;
+            }
             m_frame->Close();
+        }
     }
+
+    wxTimer m_answerTimer;
+    wxTimer m_deadline;
+    bool m_bShot = false;
+    bool m_bStartDone = false;
+    wxDialog* m_onTop = nullptr;
+    int m_ticksOnTop = 0;
 
     envcat::host::EnvcatLibrary m_library;
     envcat::host::HostFrame* m_frame = nullptr;
@@ -135,9 +204,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
         return 2;
     }
+    if (g_options.help)
+    {
+        std::fputs(envcat::host::kHostUsage, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    // The catalog first: its errors need no display.
+    if (!envcat::host::OpenHostCatalog(g_options, g_openedUri, error))
+    {
+        std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
+        return 1;
+    }
     // wx sees only the program name: the options are ours.
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
     const int code = wxEntry(wxArgc, wxArgv);
-    return code;
+    if (g_exitCode)
+        return g_exitCode;
+    // wx could not start (no display): a failure, not wx's -1.
+    return code < 0 ? 1 : code;
 }

@@ -1,5 +1,7 @@
 #include "CQvUiBSInfoDlg.h"
 
+#include "ConstructionEvaluation.h"
+
 #include "ADODatabase.h"
 #include "CQVEnviroment.h"
 #include "CQvUiBSViewPicDlg.h"

@@ -22,8 +22,8 @@
 #include "CQVWallData.h"
 #include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
-#include "ConstructionEvaluation.h"
 #include "EnvcatApi.h"
+#include "EvaluationTypes.h"
 
 #include <vector>
 

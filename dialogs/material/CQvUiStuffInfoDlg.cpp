@@ -1,5 +1,7 @@
 #include "CQvUiStuffInfoDlg.h"
 
+#include "MaterialGrid.h"
+
 #include "QVMessage.h"
 #include "QvUiText.h"
 

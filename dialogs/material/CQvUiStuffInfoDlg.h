@@ -8,7 +8,7 @@
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
 #include "EnvcatApi.h"
-#include "MaterialGrid.h"
+#include "MaterialGridItems.h"
 
 class wxButton;
 

@@ -1,5 +1,7 @@
 #include "CQvUiStuffListDlg.h"
 
+#include "MaterialGrid.h"
+
 #include "CQvUiStuffInfoDlg.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"

@@ -13,7 +13,7 @@
 #include "CQVTimberingType.h"
 #include "CQvUiPropertyGrid.h"
 #include "EnvcatApi.h"
-#include "MaterialGrid.h"
+#include "MaterialGridItems.h"
 #include "QvUiServices.h"
 
 #include <wx/icon.h>

@@ -5,30 +5,12 @@
 // the grid ↔ record code and reach their items directly, not by caption.
 
 #include "CQVTimbering.h"
-#include "CQvUiPropertyGrid.h"
+#include "MaterialGridItems.h"
 
 class wxWindow;
 
 namespace envcat::material
 {
-// How the grid is used: the browser chooses type and name from lists and only shows the
-// numbers; the editor types every value.
-enum class MaterialGridUse
-{
-    Browse,
-    Edit,
-};
-
-struct MaterialGrid
-{
-    CQvUiPropertyGrid* grid = nullptr;
-    wxPGProperty* type = nullptr;
-    wxPGProperty* name = nullptr;
-    wxPGProperty* gmd = nullptr;  // dry density, kg/m³
-    wxPGProperty* drXs = nullptr; // conductivity, W/(m·K)
-    wxPGProperty* bRr = nullptr;  // specific heat, kJ/(kg·K)
-};
-
 // Builds the grid in the place of the dialog's placeholder `placeholderName`. The type
 // item is bound to `typeName` (it must outlive the grid).
 MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CString* typeName,

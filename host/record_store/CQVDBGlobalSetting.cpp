@@ -101,7 +101,10 @@ Tavrel::CADODatabase* CQVDBGlobalSetting::GetLoadParamDatabase()
 {
     if (!m_db && !m_openFailed)
     {
-        if (!OpenDatabase(GetDatabaseUri()))
+        // Only an existing catalog: a read must never leave a new, empty database
+        // file behind (a mistyped path in the settings). Creating one is for the
+        // programs that set a catalog up (envcat init, the demo host's first start).
+        if (!OpenDatabase(GetDatabaseUri(), false))
         {
             // Opening the settings' own database is tried again on the next call.
             m_openFailed = false;

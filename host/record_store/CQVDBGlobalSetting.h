@@ -44,8 +44,9 @@ public:
     CString GetTimberingTableName() const;
 
     // The catalog database: the default database of every record and the one the
-    // catalogs are read from. Opened on first use from GetDatabaseUri(); null when
-    // it cannot be opened (GetLastError() says why).
+    // catalogs are read from. Opened on first use from GetDatabaseUri() (a missing
+    // SQLite file is not created); null when it cannot be opened (GetLastError() says
+    // why).
     Tavrel::CADODatabase* GetLoadParamDatabase();
     CString GetDatabaseUri() const;
     // Opens another catalog database in place of the current one (the URI is not

@@ -5,6 +5,14 @@
 #include <cstdarg>
 #include <string>
 
+// CString is a std::string, whose layout differs between libstdc++'s two ABIs: a
+// program built with the other one than envcat's libraries would link, load and then
+// corrupt memory. envcat is built with the C++11 ABI, the compiler's default.
+#if defined(__GLIBCXX__) && (!defined(_GLIBCXX_USE_CXX11_ABI) || _GLIBCXX_USE_CXX11_ABI != 1)
+#error                                                                                             \
+    "envcat's libraries use the C++11 ABI of libstdc++: build with _GLIBCXX_USE_CXX11_ABI=1 (the default)"
+#endif
+
 class CString : public std::string
 {
 public:

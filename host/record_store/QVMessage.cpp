@@ -6,29 +6,48 @@ namespace Nerova
 {
 namespace
 {
-int StderrHandler(const CString& text, const CString& caption, MessageIcon, MessageButtons)
+struct CurrentHandler
 {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return IDOK;
-}
+    MessageHandler handler = AnswerOnStderr;
+    bool isDefault = true;
+};
 
-MessageHandler& Current()
+CurrentHandler& Current()
 {
-    static MessageHandler handler = StderrHandler;
-    return handler;
+    static CurrentHandler current;
+    return current;
 }
 } // namespace
+
+int AnswerOnStderr(const CString& text, const CString& caption, MessageIcon, MessageButtons buttons)
+{
+    const char* name = caption.empty() ? "envcat" : caption.c_str();
+    if (buttons == MessageButtons::OkCancel)
+    {
+        std::fprintf(stderr, "%s: %s (no window to ask in: answered Cancel)\n", name, text.c_str());
+        return IDCANCEL;
+    }
+    std::fprintf(stderr, "%s: %s\n", name, text.c_str());
+    return IDOK;
+}
 
 int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
                 const CString& caption)
 {
-    return Current()(text, caption, icon, buttons);
+    return Current().handler(text, caption, icon, buttons);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)
 {
-    MessageHandler previous = Current();
-    Current() = handler ? std::move(handler) : MessageHandler(StderrHandler);
+    CurrentHandler& current = Current();
+    MessageHandler previous = current.handler;
+    current.isDefault = !handler;
+    current.handler = handler ? std::move(handler) : MessageHandler(AnswerOnStderr);
     return previous;
+}
+
+bool IsDefaultMessageHandler()
+{
+    return Current().isDefault;
 }
 } // namespace Nerova

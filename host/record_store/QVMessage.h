@@ -37,11 +37,21 @@ enum MessageAnswer
 using MessageHandler =
     std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
 
-// Shows a message through the current handler and returns IDOK or IDCANCEL.
+// Shows a message through the current handler and returns IDOK or IDCANCEL. An empty
+// caption lets the handler choose one: a message box takes the title of the dialog it
+// is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,
-                MessageButtons buttons = MessageButtons::Ok, const CString& caption = "envcat");
+                MessageButtons buttons = MessageButtons::Ok, const CString& caption = CString());
 
 // Installs a handler and returns the previous one. An empty handler restores the
-// default (stderr, answer IDOK).
+// default, AnswerOnStderr.
 MessageHandler SetMessageHandler(MessageHandler handler);
+// True while no handler was installed (or the default was restored).
+bool IsDefaultMessageHandler();
+
+// The answer where nobody can be asked: one line on stderr, and the safe button — OK
+// for a plain message, Cancel for a question, so nothing is deleted or overwritten
+// without a person saying so.
+int AnswerOnStderr(const CString& text, const CString& caption, MessageIcon icon,
+                   MessageButtons buttons);
 } // namespace Nerova

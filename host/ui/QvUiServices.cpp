@@ -4,9 +4,11 @@
 #include "QvUiText.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/tooltip.h>
 #include <wx/window.h>
 
@@ -63,9 +65,23 @@ wxWindow* ActiveParent()
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
+// A box without a caption of its own is titled like the dialog it belongs to; over no
+// dialog (a host's main window, no window at all) it reads "提示". Never the program's
+// name, which wx would take otherwise.
+wxString CaptionFor(const CString& caption, wxWindow* parent)
+{
+    if (!caption.empty())
+        return Nerova::ToWx(caption);
+    if (auto* dlg = dynamic_cast<wxDialog*>(parent); dlg && !dlg->GetTitle().empty())
+        return dlg->GetTitle();
+    return Nerova::ToWx(Nerova::kDefaultMessageCaption);
+}
+
 int WxMessageHandler(const CString& text, const CString& caption, Nerova::MessageIcon icon,
                      Nerova::MessageButtons buttons)
 {
+    if (!Nerova::CanShowWindows())
+        return Nerova::AnswerOnStderr(text, caption, icon, buttons);
     long style = IconStyle(icon);
     if (buttons == Nerova::MessageButtons::OkCancel)
         style |= wxOK | wxCANCEL | wxCANCEL_DEFAULT;
@@ -74,7 +90,9 @@ int WxMessageHandler(const CString& text, const CString& caption, Nerova::Messag
     // The generic box, not GTK's own: GTK 3 message dialogs draw no icon, so an error,
     // a warning and a success would look the same. The generic box shows the icon
     // theme's dialog-warning / dialog-error / dialog-information / dialog-question.
-    HostMessageBox dlg(ActiveParent(), Nerova::ToWx(text), Nerova::ToWx(caption), style);
+    // Its labels are set here, so they are Chinese whatever translations are loaded.
+    wxWindow* parent = ActiveParent();
+    HostMessageBox dlg(parent, Nerova::ToWx(text), CaptionFor(caption, parent), style);
     if (buttons == Nerova::MessageButtons::OkCancel)
         dlg.SetOKCancelLabels(Nerova::ToWx("确定"), Nerova::ToWx("取消"));
     else
@@ -106,6 +124,13 @@ Nerova::FileOpenHandler& CurrentFileOpen()
 void Nerova::InstallWxMessageHandler()
 {
     SetMessageHandler(WxMessageHandler);
+}
+
+bool Nerova::CanShowWindows()
+{
+    // A console application has no windowing toolkit set up, and GTK may be used from
+    // its main thread only.
+    return wxTheApp && wxTheApp->IsGUI() && wxIsMainThread();
 }
 
 CString Nerova::ShowFileOpenDialog(const FileOpenRequest& request)

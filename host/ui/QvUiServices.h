@@ -13,8 +13,17 @@ namespace Nerova
 {
 // Points the host message service at wx message dialogs: the exact text, the icon of
 // its kind (none for MessageIcon::Plain), OK ("确定") or OK/Cancel ("确定"/"取消") with Cancel as
-// the default button.
+// the default button, captioned with the title of the dialog the box is shown over
+// (else kDefaultMessageCaption). Where no window can be shown (CanShowWindows() false)
+// the message goes to stderr and a question is answered Cancel.
 void InstallWxMessageHandler();
+
+// The caption of a message box over no dialog of its own.
+inline constexpr const char* kDefaultMessageCaption = "提示";
+
+// True when this thread can show a window: a wx GUI application exists and this is
+// its main thread.
+bool CanShowWindows();
 
 // The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form; returns the chosen
 // full path, or empty when cancelled.

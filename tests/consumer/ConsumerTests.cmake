@@ -1,6 +1,7 @@
 # The install tree as another project sees it: install the build into a prefix of the
-# build tree, then build and run the consumer against it, once through
-# find_package(envcat) and once through pkg-config.
+# build tree, then build and run programs against it (run_consumer.cmake: find_package,
+# pkg-config, a dlopen host, every declared free function, the ABI guard) and compare
+# the library's exported symbols with the list kept in the tree.
 set(consumer_prefix ${CMAKE_BINARY_DIR}/consumer/prefix)
 set(consumer_flags "")
 if(ENVCAT_SANITIZE)
@@ -10,12 +11,37 @@ endif()
 add_test(NAME consumer_install
     COMMAND sh -c "rm -rf '${consumer_prefix}' && '${CMAKE_COMMAND}' --install '${CMAKE_BINARY_DIR}' --prefix '${consumer_prefix}' >/dev/null")
 set_tests_properties(consumer_install PROPERTIES FIXTURES_SETUP envcat_install LABELS unit)
-foreach(mode find_package pkg-config)
-    add_test(NAME consumer_${mode}
-        COMMAND ${CMAKE_COMMAND} -DPREFIX=${consumer_prefix}
-            -DSOURCE=${CMAKE_CURRENT_LIST_DIR} -DWORK=${CMAKE_BINARY_DIR}/consumer/${mode}
+
+# Runs run_consumer.cmake in MODE against the installed tree at PREFIX.
+function(envcat_consumer_test name prefix mode)
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -DPREFIX=${prefix}
+            -DSOURCE=${CMAKE_CURRENT_LIST_DIR} -DWORK=${CMAKE_BINARY_DIR}/consumer/${name}
             -DMODE=${mode} -DGENERATOR=${CMAKE_GENERATOR} "-DCXX_FLAGS=${consumer_flags}"
+            -DBUILD_TREE=${CMAKE_BINARY_DIR} -DSOURCE_TREE=${PROJECT_SOURCE_DIR}
             -P ${CMAKE_CURRENT_LIST_DIR}/run_consumer.cmake)
-    set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install
-        LABELS unit ENVIRONMENT "${ENVCAT_GUI_LSAN}")
+    set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT "${ENVCAT_GUI_LSAN}")
+endfunction()
+
+foreach(mode find_package pkg-config dlopen headers abi)
+    envcat_consumer_test(consumer_${mode} ${consumer_prefix} ${mode})
+    set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install)
 endforeach()
+
+# (A build with ENVCAT_HIDE_SYMBOLS=OFF exports everything, to compare.)
+if(ENVCAT_HIDE_SYMBOLS)
+    add_test(NAME consumer_exported_symbols
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=${consumer_prefix}/${CMAKE_INSTALL_LIBDIR}/libenvcat.so
+            -DLIST=${PROJECT_SOURCE_DIR}/entry/libenvcat.symbols
+            -P ${CMAKE_CURRENT_LIST_DIR}/check_symbols.cmake)
+    set_tests_properties(consumer_exported_symbols PROPERTIES FIXTURES_REQUIRED envcat_install
+        LABELS unit)
+endif()
+
+# The Debian packages: built with cpack, checked with lintian, unpacked with dpkg -x
+# and built against (debian_packages.sh).
+add_test(NAME consumer_debian_packages
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/debian_packages.sh ${CMAKE_BINARY_DIR}
+        ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/consumer/debian "${consumer_flags}")
+set_tests_properties(consumer_debian_packages PROPERTIES LABELS unit TIMEOUT 300
+    ENVIRONMENT "${ENVCAT_GUI_LSAN}")

@@ -1,7 +1,16 @@
-# Builds and runs the consumer against an installed envcat.
-#   cmake -DPREFIX=... -DSOURCE=... -DWORK=... -DMODE=find_package|pkg-config
-#         [-DCXX_FLAGS=...] [-DGENERATOR=...] -P run_consumer.cmake
-# The expected coefficients come from the installed envcat tool (evaluate --id).
+# Builds and runs a program of another project against an installed envcat.
+#   cmake -DPREFIX=... -DSOURCE=... -DWORK=... -DMODE=MODE [-DCXX_FLAGS=...]
+#         [-DGENERATOR=...] -P run_consumer.cmake
+# MODE:
+#   find_package  consumer.cpp through find_package(envcat); the expected coefficients
+#                 come from the installed envcat tool (evaluate --id)
+#   pkg-config    the same program through pkg-config envcat
+#   dlopen        dlopen_host.cpp through pkg-config envcat-hostlayer, loading
+#                 libenvcat.so at run time
+#   headers       a program that takes the address of every free function the
+#                 installed headers declare (header_addresses.py), linked and run
+#   abi           the installed headers compiled with the other libstdc++ ABI must be
+#                 refused with the ABI message
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -10,6 +19,7 @@ function(run)
         message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
     endif()
     set(out "${out}" PARENT_SCOPE)
+    set(err "${err}" PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE "${WORK}")
@@ -18,14 +28,41 @@ set(ENV{ENVCAT_CONFIG} "${WORK}/envcat.ini")
 set(ENV{XDG_DATA_HOME} "${WORK}/data")
 set(uri "sqlite:${WORK}/catalog.db")
 set(id 1)
+separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
 
-run("${PREFIX}/bin/envcat" init --db "${uri}")
-run("${PREFIX}/bin/envcat" evaluate --id ${id} --db "${uri}" --json)
-string(JSON summer GET "${out}" summer_u)
-string(JSON winter GET "${out}" winter_u)
-string(JSON inner GET "${out}" inner_u)
+find_library(library NAMES envcat PATHS "${PREFIX}" PATH_SUFFIXES lib lib64
+    lib/x86_64-linux-gnu NO_DEFAULT_PATH NO_CACHE REQUIRED)
+get_filename_component(libdir "${library}" DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} "${libdir}/pkgconfig")
+
+# pkg-config flags of a module, as a list.
+function(pkg_flags module)
+    find_program(PKG_CONFIG pkg-config REQUIRED)
+    run(${PKG_CONFIG} ${ARGN} ${module})
+    string(STRIP "${out}" flags)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(flags "${flags}" PARENT_SCOPE)
+endfunction()
+
+if(MODE STREQUAL "find_package" OR MODE STREQUAL "pkg-config")
+    run("${PREFIX}/bin/envcat" init --db "${uri}")
+    run("${PREFIX}/bin/envcat" evaluate --id ${id} --db "${uri}" --json)
+    string(JSON summer GET "${out}" summer_u)
+    string(JSON winter GET "${out}" winter_u)
+    string(JSON inner GET "${out}" inner_u)
+endif()
 
 if(MODE STREQUAL "find_package")
+    # The package names no folder of the build that made it.
+    file(GLOB package_files "${libdir}/cmake/envcat/*.cmake")
+    foreach(f IN LISTS package_files)
+        file(READ "${f}" text)
+        foreach(tree IN ITEMS "${BUILD_TREE}" "${SOURCE_TREE}")
+            if(tree AND text MATCHES "${tree}")
+                message(FATAL_ERROR "${f} names ${tree}")
+            endif()
+        endforeach()
+    endforeach()
     set(args -S "${SOURCE}" -B "${WORK}/build" "-DCMAKE_PREFIX_PATH=${PREFIX}"
         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
     if(GENERATOR)
@@ -33,21 +70,42 @@ if(MODE STREQUAL "find_package")
     endif()
     run(${CMAKE_COMMAND} ${args})
     run(${CMAKE_COMMAND} --build "${WORK}/build")
-    set(program "${WORK}/build/consumer")
-else()
-    find_program(PKG_CONFIG pkg-config REQUIRED)
-    find_library(libdir_probe NAMES envcat PATHS "${PREFIX}" PATH_SUFFIXES lib lib64
-        lib/x86_64-linux-gnu NO_DEFAULT_PATH REQUIRED)
-    get_filename_component(libdir "${libdir_probe}" DIRECTORY)
-    set(ENV{PKG_CONFIG_PATH} "${libdir}/pkgconfig")
-    run(${PKG_CONFIG} --cflags --libs envcat)
-    string(STRIP "${out}" flags)
-    separate_arguments(flags UNIX_COMMAND "${flags}")
-    separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
+    run("${WORK}/build/consumer" "${uri}" ${id} ${summer} ${winter} ${inner})
+elseif(MODE STREQUAL "pkg-config")
+    pkg_flags(envcat --cflags --libs)
     run(c++ -std=c++17 ${extra} "${SOURCE}/consumer.cpp" -o "${WORK}/consumer" ${flags}
         "-Wl,-rpath,${libdir}")
-    set(program "${WORK}/consumer")
+    run("${WORK}/consumer" "${uri}" ${id} ${summer} ${winter} ${inner})
+elseif(MODE STREQUAL "dlopen")
+    pkg_flags(envcat-hostlayer --cflags --libs)
+    run(c++ -std=c++17 ${extra} "${SOURCE}/dlopen_host.cpp" -o "${WORK}/dlopen_host" ${flags}
+        "-Wl,-rpath,${libdir}")
+    file(GLOB soname "${libdir}/libenvcat.so.*.*")
+    list(FILTER soname EXCLUDE REGEX "\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    run("${WORK}/dlopen_host" "${soname}")
+    if(NOT err MATCHES "^libenvcat: ShowTimberingDlg: [^\n]*\n$")
+        message(FATAL_ERROR "expected one line from libenvcat on stderr, got:\n${err}")
+    endif()
+elseif(MODE STREQUAL "headers")
+    pkg_flags(envcat --cflags)
+    find_program(PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+    run("${PYTHON}" "${SOURCE}/header_addresses.py" "${PREFIX}/include/envcat"
+        "${WORK}/addresses.cpp" ${flags})
+    pkg_flags(envcat --cflags --libs)
+    run(c++ -std=c++17 ${extra} "${WORK}/addresses.cpp" -o "${WORK}/addresses" ${flags}
+        "-Wl,-rpath,${libdir}")
+    run("${WORK}/addresses")
+elseif(MODE STREQUAL "abi")
+    pkg_flags(envcat --cflags)
+    file(WRITE "${WORK}/abi.cpp" "#include \"EntryFunctions.h\"\n")
+    run(c++ -std=c++17 -fsyntax-only "${WORK}/abi.cpp" ${flags})
+    execute_process(COMMAND c++ -std=c++17 -fsyntax-only -D_GLIBCXX_USE_CXX11_ABI=0
+        "${WORK}/abi.cpp" ${flags} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+    if(rc EQUAL 0 OR NOT err MATCHES "_GLIBCXX_USE_CXX11_ABI=1")
+        message(FATAL_ERROR "the other ABI was not refused (${rc}):\n${err}")
+    endif()
+    set(out "refused: the other libstdc++ ABI")
+else()
+    message(FATAL_ERROR "unknown MODE ${MODE}")
 endif()
-
-run("${program}" "${uri}" ${id} ${summer} ${winter} ${inner})
 message(STATUS "${out}")

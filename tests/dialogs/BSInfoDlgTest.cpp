@@ -14,6 +14,7 @@
 #include "NamedRecord.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "RecordLookUp.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

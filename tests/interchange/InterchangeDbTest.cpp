@@ -5,6 +5,7 @@
 #include "CatalogBuilder.h"
 #include "CatalogCsv.h"
 #include "CatalogJson.h"
+#include "CatalogStore.h"
 #include "CatalogTestDb.h"
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"

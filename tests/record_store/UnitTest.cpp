@@ -182,6 +182,11 @@ TEST_F(SettingsTest, AFailedOpenLeavesNoDatabaseCurrent)
 {
     const std::string good = "sqlite:" + m_tmp.Path() + "/settings.db";
     ASSERT_EQ(S()->WriteSysIni("Database", "URI", good.c_str()), 1);
+    // The settings' database exists: a read opens it but never creates one.
+    ASSERT_EQ(S()->GetLoadParamDatabase(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/settings.db"));
+    ASSERT_EQ(S()->OpenDatabase(good), 1);
+    S()->CloseDatabase();
     ASSERT_NE(S()->GetLoadParamDatabase(), nullptr);
     EXPECT_EQ(S()->OpenDatabase("sqlite:" + m_tmp.Path() + "/no/such/folder.db"), 0);
     EXPECT_EQ(S()->GetLoadParamDatabase(), nullptr)

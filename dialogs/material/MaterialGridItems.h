@@ -1,0 +1,26 @@
+#pragma once
+// The items of the material dialogs' property grid, which both dialogs hold as a
+// member; MaterialGrid.h builds, shows and reads them.
+
+#include "CQvUiPropertyGrid.h"
+
+namespace envcat::material
+{
+// How the grid is used: the browser chooses type and name from lists and only shows the
+// numbers; the editor types every value.
+enum class MaterialGridUse
+{
+    Browse,
+    Edit,
+};
+
+struct MaterialGrid
+{
+    CQvUiPropertyGrid* grid = nullptr;
+    wxPGProperty* type = nullptr;
+    wxPGProperty* name = nullptr;
+    wxPGProperty* gmd = nullptr;  // dry density, kg/m³
+    wxPGProperty* drXs = nullptr; // conductivity, W/(m·K)
+    wxPGProperty* bRr = nullptr;  // specific heat, kJ/(kg·K)
+};
+} // namespace envcat::material
