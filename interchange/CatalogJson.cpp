@@ -2,7 +2,10 @@
 
 #include "JsonText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -10,32 +13,105 @@ namespace envcat::interchange
 {
 namespace
 {
-void Name(std::string& out, const std::string& name, const char* what)
+// The JSON text being written: a buffer filled in place. A catalog file is millions
+// of short pieces, and std::string's out-of-line append costs more than the copying.
+class TextOut
+{
+public:
+    explicit TextOut(size_t reserve) { m_buf.resize(reserve); }
+
+    void Put(const char* s, size_t n)
+    {
+        if (m_n + n > m_buf.size())
+            Grow(n);
+        std::memcpy(&m_buf[m_n], s, n);
+        m_n += n;
+    }
+    TextOut& operator+=(const char* s)
+    {
+        Put(s, std::strlen(s));
+        return *this;
+    }
+    TextOut& operator+=(const std::string& s)
+    {
+        Put(s.data(), s.size());
+        return *this;
+    }
+    TextOut& operator+=(char c)
+    {
+        Put(&c, 1);
+        return *this;
+    }
+
+    // The shortest form that reads back to the same double.
+    void Number(double v)
+    {
+        if (m_n + 32 > m_buf.size())
+            Grow(32);
+        const auto r = std::to_chars(&m_buf[m_n], &m_buf[m_n] + 32, v);
+        m_n = static_cast<size_t>(r.ptr - m_buf.data());
+    }
+
+    // s as a JSON string, escaped as AppendJsonString escapes it.
+    void JsonString(std::string_view s)
+    {
+        bool plain = true;
+        for (const char ch : s)
+        {
+            const auto c = static_cast<unsigned char>(ch);
+            plain = plain && c >= 0x20 && c != '"' && c != '\\' && c != 0x7F;
+        }
+        if (plain)
+        {
+            *this += '"';
+            Put(s.data(), s.size());
+            *this += '"';
+            return;
+        }
+        std::string piece;
+        AppendJsonString(piece, s);
+        Put(piece.data(), piece.size());
+    }
+
+    std::string Take()
+    {
+        m_buf.resize(m_n);
+        return std::move(m_buf);
+    }
+
+private:
+    void Grow(size_t n) { m_buf.resize(std::max(m_buf.size() * 2, m_n + n)); }
+
+    std::string m_buf;
+    size_t m_n = 0;
+};
+
+void Name(TextOut& out, const std::string& name, const char* what)
 {
     if (!IsValidUtf8(name))
         throw InputError({}, "name",
                          std::string("the ") + what + " name \"" + name +
                              "\" is not valid UTF-8 (a legacy code page?); it cannot be written "
                              "to a JSON file unchanged");
-    AppendJsonString(out, name);
+    out.JsonString(name);
 }
 
 // A member name of the format (plain ASCII, nothing to escape).
-void Member(std::string& out, const char* key)
+void Member(TextOut& out, const char* key)
 {
     out += '"';
     out += key;
     out += "\": ";
 }
 
-void Number(std::string& out, const char* key, double v)
+void Number(TextOut& out, const char* key, double v)
 {
     out += ", ";
     Member(out, key);
     // JSON has no text for NaN or infinity; the catalog's own check refuses them on
     // import, so they are written as null and the import names the field.
     if (std::isfinite(v))
-        AppendShortestNumber(out, v);
+        out.Number(v);
     else
         out += "null";
 }
@@ -52,8 +128,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
             for (const ConstructionEntry& k : t.constructions)
                 layers += k.layers.size();
         }
-    std::string out;
-    out.reserve(65536 + codes * 200 + layers * 120);
+    TextOut out(65536 + codes * 200 + layers * 120);
     out += "{\n  \"format\": \"";
     out += kJsonFormatName;
     out += "\",\n  \"version\": " + std::to_string(kJsonFormatVersion) + ",\n";
@@ -83,9 +158,12 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                     if (!first)
                         out += ", ";
                     first = false;
-                    AppendJsonString(out, key);
+                    out.JsonString(key);
                     out += ": ";
-                    out += std::isfinite(value) ? ShortestNumber(value) : "null";
+                    if (std::isfinite(value))
+                        out.Number(value);
+                    else
+                        out += "null";
                 }
                 out += "}";
             }
@@ -126,10 +204,10 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                     // The names are those of the materials, checked where they were
                     // written.
                     Member(out, "material_type");
-                    AppendJsonString(out, layer.materialType);
+                    out.JsonString(layer.materialType);
                     out += ", ";
                     Member(out, "material");
-                    AppendJsonString(out, layer.material);
+                    out.JsonString(layer.material);
                     Number(out, "thickness_mm", layer.thicknessMm);
                     Number(out, "factor", layer.factor);
                     out += "}";
@@ -142,7 +220,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
         out += cat.types.empty() ? "]\n    }" : "\n      ]\n    }";
     }
     out += doc.categories.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    return out.Take();
 }
 
 namespace
