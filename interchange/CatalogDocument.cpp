@@ -111,13 +111,3 @@ std::string ShortestNumber(double v)
     return std::string(buf, r.ptr);
 }
 } // namespace envcat::interchange
-
-namespace envcat::interchange
-{
-void AppendShortestNumber(std::string& out, double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-} // namespace envcat::interchange

@@ -102,6 +102,4 @@ void ValidateDocument(const CatalogDocument& doc);
 
 // Shortest decimal text that reads back as exactly the same double.
 std::string ShortestNumber(double v);
-// The same, appended to out.
-void AppendShortestNumber(std::string& out, double v);
 } // namespace envcat::interchange
