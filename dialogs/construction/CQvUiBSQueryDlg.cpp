@@ -28,7 +28,6 @@ namespace
 const char* const kSection = "BSStruct";
 const char* const kDefaultMin = "1";
 const char* const kDefaultMax = "1.8";
-const char* const kDbError = "操作数据库时出错！";
 // The status text of a search that could not read the whole catalog.
 const char* const kIncomplete = "查询未完成。";
 
@@ -144,8 +143,9 @@ void CQvUiBSQueryDlg::DrawUI()
 void CQvUiBSQueryDlg::ShowUIData()
 {
     tagBSNode* root = m_bsDataAdmin.GetBSNodes(1);
+    // A tree read only in part lists too few kinds: say so.
     if (!m_bsDataAdmin.IsBSNodesRead())
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop); // the kinds listed may be too few
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
     m_comboStyle->Clear();
     if (root)
     {
@@ -248,7 +248,7 @@ void CQvUiBSQueryDlg::OnButQuery()
         // no result of this search.
         ClearHits();
         SetStatus(kIncomplete);
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
     }
     SetStatus("查询结束。");
@@ -281,6 +281,26 @@ void CQvUiBSQueryDlg::OnOK()
         m_bChosen = 0;
     }
     CDialog::OnOK();
+}
+
+bool CQvUiBSQueryDlg::PreTranslateMessage(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.GetModifiers() != wxMOD_NONE)
+        return CDialog::PreTranslateMessage(event);
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && (focus == GetDlgItem("IDC_EDIT_MIN") || focus == GetDlgItem("IDC_EDIT_MAX")))
+    {
+        OnButQuery();
+        return true;
+    }
+    if (m_gridResult && focus && (focus == m_gridResult || m_gridResult->IsDescendant(focus)) &&
+        !m_gridResult->IsCellEditControlShown())
+    {
+        OnOK();
+        return true;
+    }
+    return CDialog::PreTranslateMessage(event);
 }
 
 void CQvUiBSQueryDlg::OnCancel()

@@ -37,6 +37,10 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
+    // Enter in the minimum or maximum edit runs the query (OnButQuery) instead of the
+    // default button; Enter in the result grid is the pick (OnOK) of the row the
+    // cursor is on, instead of the grid's move to the next row.
+    bool PreTranslateMessage(wxKeyEvent& event) override;
     // With a focused result row: takes that row's hit over (m_bChosen = 1, m_bsType,
     // m_bsCode). Without one: nothing is taken over (m_bChosen = 0). Then closes with 1
     // unless an edit holds no number.

@@ -6,6 +6,8 @@
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 namespace
 {
 const char* const kTitle = "围护结构示例图片";
@@ -78,7 +80,19 @@ bool CQvUiBSViewPicDlg::OnInitDialog()
              [this](wxShowEvent& event)
              {
                  if (event.IsShown() && m_layout.contentSize.x > 0 && m_layout.contentSize.y > 0)
+                 {
                      SetSize(m_layout.windowSize);
+                     CallAfter(&CQvUiBSViewPicDlg::FitToFrame);
+                 }
+                 event.Skip();
+             });
+        // A window manager frames the window after it is shown and may take its
+        // caption out of the size asked for: every size the window gets is checked.
+        Bind(wxEVT_SIZE,
+             [this](wxSizeEvent& event)
+             {
+                 if (IsShown())
+                     FitToFrame();
                  event.Skip();
              });
     }
@@ -154,6 +168,53 @@ void CQvUiBSViewPicDlg::ResetDlgSize()
     measure.Release();
 }
 
+void CQvUiBSViewPicDlg::FitToFrame()
+{
+    const wxSize content = m_layout.contentSize;
+    if (m_bFitting || content.x <= 0 || content.y <= 0)
+        return;
+    const int v = m_metrics.nVScroll;
+    const int s = m_metrics.nHScroll;
+    // The system metrics give no caption (and a guessed border), so the window was
+    // sized short by whatever the frame really takes. The frame is known once the
+    // window manager has put it round the window: the screen less the frame is the
+    // largest client area there can be.
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize room(m_metrics.nScreenX - frame.x, m_metrics.nScreenY - frame.y);
+    bool hBar = m_layout.bHScroll, vBar = m_layout.bVScroll;
+    for (int pass = 0; pass < 2; ++pass) // a bar takes room from the other direction
+    {
+        vBar = vBar || content.y + (hBar ? s : 0) > room.y;
+        hBar = hBar || content.x + (vBar ? v : 0) > room.x;
+    }
+    // The bars lie inside the client area: the picture and its border need their room
+    // beside them.
+    const wxSize need(content.x + (vBar ? v : 0), content.y + (hBar ? s : 0));
+    const wxSize now = GetClientSize();
+    const wxSize want(std::min(std::max(now.x, need.x), room.x),
+                      std::min(std::max(now.y, need.y), room.y));
+    // A bar scrolls at least so far that the far edge of the content comes into view
+    // beside the other bar.
+    const tagViewLayout before = m_layout;
+    if (hBar)
+        m_layout.nHLimit = std::max(m_layout.nHLimit, content.x - (want.x - (vBar ? v : 0)));
+    if (vBar)
+        m_layout.nVLimit = std::max(m_layout.nVLimit, content.y - (want.y - (hBar ? s : 0)));
+    const bool barsChanged = hBar != before.bHScroll || vBar != before.bVScroll ||
+                             m_layout.nHLimit != before.nHLimit ||
+                             m_layout.nVLimit != before.nVLimit;
+    m_layout.bHScroll = hBar;
+    m_layout.bVScroll = vBar;
+    if (want != now)
+    {
+        m_bFitting = true;
+        SetClientSize(want);
+        m_bFitting = false;
+    }
+    if (want != now || barsChanged)
+        PlaceScrollBars();
+}
+
 void CQvUiBSViewPicDlg::PlaceScrollBars()
 {
     const wxSize client = GetClientSize();
@@ -164,14 +225,14 @@ void CQvUiBSViewPicDlg::PlaceScrollBars()
     {
         const int thumb = std::max(1, client.x - v);
         m_pHBar->SetSize(0, client.y - s, client.x - v, s);
-        m_pHBar->SetScrollbar(0, thumb, m_layout.nHLimit + thumb, thumb);
+        m_pHBar->SetScrollbar(m_nHPos, thumb, m_layout.nHLimit + thumb, thumb);
         m_pHBar->Raise();
     }
     if (m_layout.bVScroll)
     {
         const int thumb = std::max(1, client.y - s);
         m_pVBar->SetSize(client.x - v, 0, v, client.y - s);
-        m_pVBar->SetScrollbar(0, thumb, m_layout.nVLimit + thumb, thumb);
+        m_pVBar->SetScrollbar(m_nVPos, thumb, m_layout.nVLimit + thumb, thumb);
         m_pVBar->Raise();
     }
     m_pHBar->Show(m_layout.bHScroll);

@@ -1,7 +1,8 @@
 #pragma once
 // The picture viewer: one demo picture at its natural size in a window that takes the
 // picture's size, limited to the screen, with scroll bars when the picture is larger.
-// Any click closes it; F1 opens no help.
+// Any click or Esc closes it (Esc through the dialog base, which cancels a dialog
+// without a Cancel button too); F1 opens no help.
 
 #include "CDialog.h"
 #include "CPictureCtrl.h"
@@ -83,6 +84,10 @@ protected:
 
 private:
     void OnScroll(wxScrollEvent& event, int orient);
+    // Once shown: grows the client area to what the picture and its border need, as
+    // far as the screen less the window manager's frame allows, and lets the bars
+    // reach the far edges of what still does not fit.
+    void FitToFrame();
     void PlaceScrollBars();
 
     CPictureCtrl* m_pPicture = nullptr;
@@ -93,4 +98,5 @@ private:
     tagViewMetrics m_metrics{};
     int m_nHPos = 0;
     int m_nVPos = 0;
+    bool m_bFitting = false;
 };

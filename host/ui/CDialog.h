@@ -8,41 +8,10 @@
 // on members that are already gone. Derived dialogs need no DestroyChildren() of their
 // own.
 
+#include "CDialogDataExchange.h"
 #include "CString.h"
 
 #include <wx/dialog.h>
-
-class CDialog;
-
-// Transfer of control values to and from dialog members (DoDataExchange).
-class CDataExchange
-{
-public:
-    CDataExchange(CDialog* dlg, bool bSaveAndValidate)
-        : m_pDlgWnd(dlg), m_bSaveAndValidate(bSaveAndValidate)
-    {
-    }
-
-    CDialog* m_pDlgWnd;
-    bool m_bSaveAndValidate;
-    // Set by the first value that could not be transferred; later transfers are skipped.
-    bool m_bFailed = false;
-};
-
-// Edit-box transfers, the control named by its XRC name. On save a text that is not a
-// number shows the toolkit's message in a plain box ("请输入一个数。" / "请输入一个整数。"),
-// focuses the control and fails the exchange. Loading uses the quiet ChangeValue (no text event).
-void DDX_Text(CDataExchange* pDX, const char* ctrlName, double& value);
-void DDX_Text(CDataExchange* pDX, const char* ctrlName, int& value);
-void DDX_Text(CDataExchange* pDX, const char* ctrlName, CString& value);
-// Check box transfer: 1 checked, 0 unchecked.
-void DDX_Check(CDataExchange* pDX, const char* ctrlName, int& value);
-
-// The number parse of the data exchange: the whole text, blanks at both ends allowed,
-// must be a finite number ("inf" and "nan" are refused). Exposed for dialogs that validate the same
-// way.
-bool QvUiParseDouble(const CString& text, double& value);
-bool QvUiParseInt(const CString& text, int& value);
 
 class CDialog : public wxDialog
 {
@@ -63,7 +32,9 @@ public:
     bool UpdateData(bool bSaveAndValidate = true);
     // Sees every key of the dialog before the focused control does. Return true to
     // consume the key; false lets normal processing go on: Enter in a single-line edit
-    // presses the enabled default button (not in an edit of a grid or property grid).
+    // presses the enabled default button (not in an edit of a grid or property grid);
+    // Esc in an open grid-cell or property-item editor ends that edit (its typed text
+    // dropped) and the dialog stays; Esc anywhere else runs OnCancel.
     virtual bool PreTranslateMessage(wxKeyEvent& event);
     // OK: UpdateData(true), then EndDialog(1). Cancel (button, Escape, close box): EndDialog(2).
     virtual void OnOK();
@@ -81,6 +52,9 @@ public:
     {
         return dynamic_cast<T*>(GetDlgItem(name));
     }
+
+    // The XRC name of the dialog's template.
+    const CString& GetTemplateName() const { return m_strTemplate; }
 
     // Window title in UTF-8.
     void SetWindowText(const CString& text);

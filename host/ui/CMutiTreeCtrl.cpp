@@ -37,6 +37,7 @@ void CMutiTreeCtrl::BindHandlers()
 {
     Bind(wxEVT_TREE_ITEM_MENU, &CMutiTreeCtrl::OnItemMenu, this);
     Bind(wxEVT_RIGHT_DOWN, &CMutiTreeCtrl::OnRightDown, this);
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CMutiTreeCtrl::OnItemToolTip, this);
 }
 
 wxTreeItemId CMutiTreeCtrl::InsertItem(const CString& text, long data, const wxTreeItemId& parent)
@@ -129,4 +130,22 @@ void CMutiTreeCtrl::OnRightDown(wxMouseEvent& event)
     if (item.IsOk() && item != GetSelection())
         SelectItem(item);
     event.Skip();
+}
+
+bool CMutiTreeCtrl::IsItemTextClipped(const wxTreeItemId& item) const
+{
+    wxRect text;
+    if (!item.IsOk() || !GetBoundingRect(item, text, true))
+        return false;
+    return text.x < 0 || text.GetRight() >= GetClientSize().x;
+}
+
+void CMutiTreeCtrl::OnItemToolTip(wxTreeEvent& event)
+{
+    // The tree asks each time the pointer comes onto another item; a veto removes the
+    // tooltip of the item before.
+    if (IsItemTextClipped(event.GetItem()))
+        event.SetToolTip(GetItemText(event.GetItem()));
+    else
+        event.Veto();
 }

@@ -8,7 +8,8 @@
 // wxEVT_TREE_SEL_CHANGING / wxEVT_TREE_SEL_CHANGED pair, also for the root and for an
 // item that is selected already (wx itself stays silent then), so an owner that
 // refreshes on the selection event refreshes on every selection. A new root is not
-// selected until the program or the user selects it.
+// selected until the program or the user selects it. An item whose text the tree's
+// width cuts off shows the whole text as a tooltip under the pointer.
 
 #include "CString.h"
 #include "QvUiContextMenu.h"
@@ -39,6 +40,8 @@ public:
     void RemoveCheckBoxes();
 
     void SelectItem(const wxTreeItemId& item, bool select = true) override;
+    // Whether an item's text reaches past the visible width of the tree.
+    bool IsItemTextClipped(const wxTreeItemId& item) const;
 
     void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
     CQvUiContextMenu& GetContextMenu() { return m_menu; }
@@ -47,6 +50,7 @@ private:
     void BindHandlers();
     void OnItemMenu(wxTreeEvent& event);
     void OnRightDown(wxMouseEvent& event);
+    void OnItemToolTip(wxTreeEvent& event);
 
     CQvUiContextMenu m_menu;
 };

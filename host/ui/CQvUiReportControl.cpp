@@ -1,12 +1,15 @@
 #include "CQvUiReportControl.h"
 
 #include "CDialog.h"
+#include "CQVDBGlobalSetting.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <numeric>
+#include <sstream>
 
 wxDEFINE_EVENT(wxEVT_QVREPORT_CLICK, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_QVREPORT_DBLCLICK, wxCommandEvent);
@@ -114,6 +117,13 @@ bool CQvUiReportControl::CreateInPlaceOf(wxWindow* placeholder, bool bBorder)
                 placeholder->GetSize(), bBorder))
         return false;
     QvUiReplacePlaceholder(placeholder, this);
+    if (const auto* dialog = dynamic_cast<const CDialog*>(wxGetTopLevelParent(this)))
+    {
+        // An "unknown" XRC placeholder is the container panel "<name>_container".
+        wxString name = GetName();
+        name.EndsWith("_container", &name);
+        SetWidthKey(dialog->GetTemplateName() + "." + Nerova::FromWx(name));
+    }
     return true;
 }
 
@@ -129,6 +139,9 @@ void CQvUiReportControl::BindHandlers()
     GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &CQvUiReportControl::OnGridWindowMouse, this);
     GetGridWindow()->Bind(wxEVT_LEFT_DCLICK, &CQvUiReportControl::OnGridWindowMouse, this);
     GetGridWindow()->Bind(wxEVT_RIGHT_DOWN, &CQvUiReportControl::OnGridWindowMouse, this);
+    GetGridWindow()->Bind(wxEVT_MOTION, &CQvUiReportControl::OnGridWindowMotion, this);
+    GetGridWindow()->Bind(wxEVT_LEAVE_WINDOW, &CQvUiReportControl::OnGridWindowMotion, this);
+    Bind(wxEVT_GRID_COL_SIZE, &CQvUiReportControl::OnColSize, this);
 }
 
 namespace
@@ -188,6 +201,9 @@ int CQvUiReportControl::AddColumn(const CString& caption, int widthPx, bool bEdi
     wxGridTableMessage msg(m_table, wxGRIDTABLE_NOTIFY_COLS_APPENDED, 1);
     ProcessTableMessage(msg);
     const int col = GetColumnCount() - 1;
+    // The width the user last gave this column, if one is kept.
+    if (col < static_cast<int>(m_storedWidths.size()) && m_storedWidths[col] > 0)
+        widthPx = m_storedWidths[col];
     SetColSize(col, widthPx);
     // The header grows to the caption with the most lines; widths stay as given.
     m_nHeaderLines = std::max(m_nHeaderLines, lines);
@@ -434,6 +450,9 @@ void CQvUiReportControl::OnSelectCell(wxGridEvent& event)
         return;
     m_nFocusedRow = event.GetRow();
     ShowCursorBox(m_nFocusedRow >= 0);
+    // The row the cursor moved to is the highlighted row, by keyboard as by mouse.
+    if (m_nFocusedRow >= 0 && !(IsInSelection(m_nFocusedRow, 0) && GetSelectedRows().size() == 1))
+        SelectRow(m_nFocusedRow);
     Notify(wxEVT_QVREPORT_SELCHANGED, m_nFocusedRow, event.GetCol());
 }
 
@@ -477,9 +496,20 @@ void CQvUiReportControl::OnCellRightClick(wxGridEvent& event)
 
 void CQvUiReportControl::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_DELETE && !IsCellEditControlShown())
+    const int key = event.GetKeyCode();
+    if (key == WXK_DELETE && !IsCellEditControlShown())
     {
         Notify(wxEVT_QVREPORT_DELETEKEY, m_nFocusedRow, -1);
+        return;
+    }
+    // With no row focused, the toolkit's cursor still sits invisibly on the first row
+    // and Down would skip it: the first Down, Up or Home lands on the first row.
+    if (m_nFocusedRow < 0 && GetRowCount() > 0 && event.GetModifiers() == wxMOD_NONE &&
+        (key == WXK_DOWN || key == WXK_UP || key == WXK_HOME) && !IsCellEditControlShown())
+    {
+        const int col = std::max(0, GetGridCursorCol());
+        SetFocusedRow(0);
+        Notify(wxEVT_QVREPORT_SELCHANGED, 0, col < GetColumnCount() ? col : 0);
         return;
     }
     event.Skip();
@@ -497,4 +527,87 @@ void CQvUiReportControl::OnGridWindowMouse(wxMouseEvent& event)
         Notify(wxEVT_QVREPORT_DBLCLICK, -1, -1);
     else
         m_menu.Popup();
+}
+
+namespace
+{
+const char* const kWidthSection = "ColumnWidths";
+// Stored widths outside this range are not taken (a hand-edited or damaged setting).
+constexpr int kMinStoredWidth = 8;
+constexpr int kMaxStoredWidth = 4000;
+
+// Space the cell renderer leaves between the text and the cell's edges.
+constexpr int kCellTextMargin = 2;
+} // namespace
+
+bool CQvUiReportControl::IsCellTextClipped(int row, int col) const
+{
+    if (row < 0 || row >= GetRowCount() || col < 0 || col >= GetColumnCount())
+        return false;
+    const CString text = GetItemText(row, col);
+    if (text.empty())
+        return false;
+    int w = 0, h = 0;
+    const wxFont font = GetCellFont(row, col);
+    GetTextExtent(Nerova::ToWx(text), &w, &h, nullptr, nullptr, &font);
+    return w > GetColSize(col) - kCellTextMargin;
+}
+
+void CQvUiReportControl::ShowCellTip(const wxGridCellCoords& cell)
+{
+    if (cell == m_tipCell)
+        return;
+    m_tipCell = cell;
+    wxWindow* window = GetGridWindow();
+    if (cell != wxGridNoCellCoords && !IsCellEditControlShown() &&
+        IsCellTextClipped(cell.GetRow(), cell.GetCol()))
+        window->SetToolTip(Nerova::ToWx(GetItemText(cell.GetRow(), cell.GetCol())));
+    else
+        window->UnsetToolTip();
+}
+
+void CQvUiReportControl::OnGridWindowMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    if (event.GetEventType() == wxEVT_LEAVE_WINDOW)
+        ShowCellTip(wxGridNoCellCoords);
+    else
+        ShowCellTip(XYToCell(CalcUnscrolledPosition(event.GetPosition())));
+}
+
+void CQvUiReportControl::SetWidthKey(const CString& key)
+{
+    m_strWidthKey = key;
+    m_storedWidths.clear();
+    if (key.empty())
+        return;
+    const CString stored =
+        CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni(kWidthSection, key.c_str(), "");
+    std::istringstream in(stored);
+    std::string item;
+    while (std::getline(in, item, ','))
+    {
+        char* end = nullptr;
+        const long w = std::strtol(item.c_str(), &end, 10);
+        const bool usable =
+            end && *end == '\0' && !item.empty() && w >= kMinStoredWidth && w <= kMaxStoredWidth;
+        m_storedWidths.push_back(usable ? static_cast<int>(w) : 0); // 0: the given width
+    }
+}
+
+void CQvUiReportControl::OnColSize(wxGridSizeEvent& event)
+{
+    event.Skip();
+    m_tipCell = wxGridNoCellCoords; // what is clipped has changed
+    if (m_strWidthKey.empty())
+        return;
+    CString widths;
+    m_storedWidths.clear();
+    for (int col = 0; col < GetColumnCount(); ++col)
+    {
+        m_storedWidths.push_back(GetColSize(col));
+        widths += (col ? "," : "") + std::to_string(GetColSize(col));
+    }
+    CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni(kWidthSection, m_strWidthKey.c_str(),
+                                                        widths.c_str());
 }

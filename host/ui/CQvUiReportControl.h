@@ -15,6 +15,13 @@
 //   wxEVT_QVREPORT_VALUECHANGED   an in-place edit was committed
 //   wxEVT_QVREPORT_DELETEKEY      the Delete key outside in-place editing
 // Building rows (AddRow, InsertRow, RemoveRow, RemoveAllRows) sends none of them.
+//
+// The user can drag a column border to resize the column. A cell whose text is wider
+// than its column shows the whole text as a tooltip under the pointer. The widths the
+// user set are kept in the settings file (section "ColumnWidths") under the grid's
+// width key; the columns added later take them instead of the widths given, so a
+// dialog opens with the widths of its last use. A grid made in the place of a
+// placeholder of a dialog template gets "<template>.<placeholder>" as its key.
 
 #include "CString.h"
 #include "QvUiContextMenu.h"
@@ -95,6 +102,12 @@ public:
     // it was taken or no editor was open. Handlers that read cells call it first.
     bool CommitPendingEdit();
 
+    // Whether the text of a cell is wider than the column shows.
+    bool IsCellTextClipped(int row, int col) const;
+    // The key the user's widths are kept under; empty: they are not kept.
+    void SetWidthKey(const CString& key);
+    const CString& GetWidthKey() const { return m_strWidthKey; }
+
     // Host context menu on right click; commands reach the dialog as wxEVT_MENU.
     void AttachMenItemAry(CQvMenuItemAry* items) { m_menu.Attach(items); }
     CQvUiContextMenu& GetContextMenu() { return m_menu; }
@@ -111,6 +124,11 @@ private:
     void OnCellRightClick(wxGridEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnGridWindowMouse(wxMouseEvent& event);
+    // The tooltip of a clipped cell under the pointer.
+    void OnGridWindowMotion(wxMouseEvent& event);
+    void ShowCellTip(const wxGridCellCoords& cell);
+    // A column border dragged: the widths are stored under the width key.
+    void OnColSize(wxGridSizeEvent& event);
 
     CQvUiReportTable* m_table = nullptr;
     CQvUiContextMenu m_menu;
@@ -122,4 +140,7 @@ private:
     bool m_bAllowEdit = false;
     int m_nQuiet = 0;
     int m_nHeaderLines = 1;
+    wxGridCellCoords m_tipCell = wxGridNoCellCoords;
+    CString m_strWidthKey;
+    std::vector<int> m_storedWidths;
 };

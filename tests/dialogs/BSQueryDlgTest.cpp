@@ -643,4 +643,59 @@ TEST_F(BSQueryDlgTest, TypedBoundsAndClickedQueryListTheStarterCatalogsHits)
     EXPECT_EQ(dlg.m_bsCode.Name, clicked);
     EXPECT_EQ(dlg.m_bsCode.Name, CString("200钢筋混凝土剪力墙+60 EPS薄抹灰外保温"));
 }
+// Typed through the X server: Enter in a bound edit runs the query (the dialog stays
+// open, with the hits of the bounds typed); Enter in the result grid picks the row the
+// cursor is on, after Tab and the arrow keys moved it there.
+TEST_F(BSQueryDlgTest, EnterInABoundQueriesAndEnterInTheGridPicksTheCursorRow)
+{
+    BuildSmallCatalog();
+    CQvUiBSQueryDlg dlg;
+    DialogScript script;
+    std::vector<CString> namesAfterFirstEnter, namesAfterSecondEnter;
+    bool openAfterEditEnter = false, cursorHighlighted = false;
+    CString cursorName;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               using namespace envcat::gui;
+                               ClickWindow(dlg.GetCheckStyle());
+                               ClickWindow(Edit(dlg, "IDC_EDIT_MIN"));
+                               TypeText("0");
+                               ClickWindow(Edit(dlg, "IDC_EDIT_MAX"));
+                               TypeText("1");
+                               PressEnter();
+                               namesAfterFirstEnter = Column(dlg, 3);
+                               ClickWindow(Edit(dlg, "IDC_EDIT_MIN"));
+                               TypeText("0.41");
+                               PressEnter();
+                               openAfterEditEnter = dlg.IsModal();
+                               namesAfterSecondEnter = Column(dlg, 3);
+
+                               // Keyboard only: Tab past the maximum and the query
+                               // button into the grid; the first Down lands on the
+                               // first row, the second on the next.
+                               CQvUiReportControl* grid = dlg.GetResultGrid();
+                               for (int i = 0; i < 3; ++i)
+                                   PressTab();
+                               PressKey(WXK_DOWN);
+                               PressKey(WXK_DOWN);
+                               cursorName = grid->GetItemText(grid->GetGridCursorRow(), 3);
+                               cursorHighlighted =
+                                   grid->IsInSelection(grid->GetGridCursorRow(), 0) &&
+                                   grid->GetSelectedRows().size() == 1;
+                               PressEnter();
+                           });
+    EXPECT_TRUE(openAfterEditEnter) << "Enter in a bound pressed OK";
+    EXPECT_EQ(namesAfterFirstEnter,
+              (std::vector<CString>{"墙0.30", "墙0.40", "墙0.50", "屋0.45", "屋0.60", "地0.42"}));
+    EXPECT_EQ(namesAfterSecondEnter,
+              (std::vector<CString>{"墙0.50", "屋0.45", "屋0.60", "地0.42"}));
+    EXPECT_EQ(cursorName, CString("屋0.45"));
+    EXPECT_TRUE(cursorHighlighted) << "the cursor row is the highlighted row";
+    EXPECT_EQ(result, Nerova::IDOK) << "Enter in the grid picks";
+    EXPECT_EQ(dlg.m_bChosen, 1);
+    EXPECT_EQ(dlg.m_bsCode.Name, CString("屋0.45"));
+    EXPECT_EQ(dlg.m_bsCode.ID, m_ids["屋0.45"]);
+    EXPECT_EQ(dlg.m_bsType.ID, m_roofType);
+}
 } // namespace

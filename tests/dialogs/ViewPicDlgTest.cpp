@@ -12,6 +12,14 @@
 #include <wx/image.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
+#include <wx/uiaction.h>
+
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -236,6 +244,196 @@ TEST_F(ViewPicDlgTest, CornerBetweenTheScrollBarsIsPainted)
     EXPECT_EQ(wrong, 0) << "of " << corner.width * corner.height << " corner pixels at " << corner.x
                         << "," << corner.y;
     EXPECT_EQ(result, 2) << "the click on the corner closed the viewer";
+}
+
+// Pressed through the X server: Esc closes the viewer as a click does.
+TEST_F(ViewPicDlgTest, EscClosesTheViewer)
+{
+    const CString path = WriteJpeg("esc", 200, 120);
+    View dlg(path);
+    DialogScript script;
+    bool openBeforeEsc = false, closedByEsc = false;
+    script.ExpectDialog("picture viewer", RunModal(
+                                              [&](wxDialog*)
+                                              {
+                                                  // The keyboard focus follows the pointer.
+                                                  wxUIActionSimulator().MouseMove(
+                                                      dlg.ClientToScreen(wxPoint(20, 20)));
+                                                  envcat::gui::WaitForInput();
+                                                  openBeforeEsc = dlg.IsModal();
+                                                  envcat::gui::PressKey(WXK_ESCAPE);
+                                                  closedByEsc = !dlg.IsModal();
+                                                  if (dlg.IsModal())
+                                                      dlg.Close();
+                                              }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_TRUE(openBeforeEsc);
+    EXPECT_TRUE(closedByEsc);
+}
+
+// A real window manager (openbox, from the set-up's packages) on the test's display,
+// for as long as the object lives: windows get a caption bar and a frame, as on a
+// user's desktop. Stopped at the end, so the other tests keep their bare display.
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            const int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0)
+            {
+                dup2(devnull, STDOUT_FILENO);
+                dup2(devnull, STDERR_FILENO);
+            }
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Running once GDK sees its check window on the root.
+        for (int i = 0; i < 200 && !IsRunning(); ++i)
+            envcat::gui::WaitForInput(50);
+    }
+    ~WindowManager()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        envcat::gui::WaitForInput(200);
+    }
+    static bool IsRunning()
+    {
+        using GetScreen = void* (*)();
+        using GetName = const char* (*)(void*);
+        auto screen = reinterpret_cast<GetScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+        auto name = reinterpret_cast<GetName>(
+            dlsym(RTLD_DEFAULT, "gdk_x11_screen_get_window_manager_name"));
+        return screen && name && std::string(name(screen())) != "unknown";
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The size of the area the window manager gave the window for its contents: the
+// X window inside the frame, as GDK reads it from the server.
+wxSize RealClientSize(wxWindow* window)
+{
+    using GetWindow = void* (*)(void*);
+    using GetInt = int (*)(void*);
+    auto gdkWindowOf = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto width = reinterpret_cast<GetInt>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+    auto height = reinterpret_cast<GetInt>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    void* gdkWindow = gdkWindowOf ? gdkWindowOf(window->GetHandle()) : nullptr;
+    if (!gdkWindow || !width || !height)
+        return wxSize();
+    return wxSize(width(gdkWindow), height(gdkWindow));
+}
+
+// A picture with a red line on each edge, so a screenshot shows whether every edge
+// is in view.
+CString WriteFramedJpeg(const std::string& name, int w, int h)
+{
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+            if (edge)
+                image.SetRGB(x, y, 230, 0, 0);
+            else
+                image.SetRGB(x, y, (x / 20) % 2 ? 200 : 60, (y / 20) % 2 ? 160 : 90, 120);
+        }
+    const std::string path = testing::TempDir() + name + ".jpg";
+    EXPECT_TRUE(image.SaveFile(Nerova::ToWx(path), wxBITMAP_TYPE_JPEG));
+    return path;
+}
+
+// Under a window manager the frame takes its caption and borders from what the
+// toolkit asked for; the viewer must still show the whole picture: its client area
+// holds it, or the bars scroll far enough that its far edges come into view.
+TEST_F(ViewPicDlgTest, UnderAWindowManagerTheWholePictureCanBeSeen)
+{
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::IsRunning()) << "openbox did not start (package openbox)";
+    const int sx = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    const int sy = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    struct Case
+    {
+        const char* name;
+        wxSize picture;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"CQvUiBSViewPicDlg-wm-small", wxSize(400, 300), false},
+        {"CQvUiBSViewPicDlg-wm-tall", wxSize(300, sy + 200), true},
+        {"CQvUiBSViewPicDlg-wm-large", wxSize(sx + 300, sy + 200), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        View dlg(WriteFramedJpeg(c.name, c.picture.x, c.picture.y));
+        DialogScript script;
+        wxSize client, framed;
+        wxRect pictureAtEnd, hBar, vBar;
+        bool hShown = false, vShown = false;
+        std::string shot;
+        script.ExpectDialog(
+            "picture viewer",
+            RunModal(
+                [&](wxDialog*)
+                {
+                    // Until the manager has framed the window and the viewer has fitted
+                    // itself to what it got.
+                    for (int i = 0; i < 40 && dlg.GetSize() == dlg.GetClientSize(); ++i)
+                        envcat::gui::WaitForInput(50);
+                    envcat::gui::WaitForInput(500);
+                    framed = dlg.GetSize() - dlg.GetClientSize();
+                    client = RealClientSize(&dlg);
+                    wxScrollBar* h = dlg.GetScrollBarCtrl(wxHORIZONTAL);
+                    wxScrollBar* v = dlg.GetScrollBarCtrl(wxVERTICAL);
+                    hShown = h->IsShown();
+                    vShown = v->IsShown();
+                    // Dragged to the end: the largest position the bars allow.
+                    if (hShown)
+                        SendScroll(h, wxEVT_SCROLL_THUMBTRACK, dlg.GetScrollLimitOf(wxHORIZONTAL));
+                    if (vShown)
+                        SendScroll(v, wxEVT_SCROLL_THUMBTRACK, dlg.GetScrollLimitOf(wxVERTICAL));
+                    envcat::gui::WaitForInput(100);
+                    pictureAtEnd = wxRect(dlg.GetPictureCtrl()->GetPosition(), c.picture);
+                    hBar = hShown ? h->GetRect() : wxRect();
+                    vBar = vShown ? v->GetRect() : wxRect();
+                    shot = envcat::gui::SaveScreenshot(&dlg, c.name);
+                    dlg.Close();
+                }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+        ASSERT_GT(framed.y, 0) << "the window got no caption from the window manager";
+        // What is in view: the client area less the bars shown in it.
+        const int visibleRight = vShown ? vBar.x : client.x;
+        const int visibleBottom = hShown ? hBar.y : client.y;
+        EXPECT_LE(pictureAtEnd.GetRight() + 1, visibleRight)
+            << "right edge hidden; client " << client.x << "x" << client.y;
+        EXPECT_LE(pictureAtEnd.GetBottom() + 1, visibleBottom)
+            << "bottom edge hidden; client " << client.x << "x" << client.y;
+        if (hShown)
+        {
+            EXPECT_LE(hBar.GetBottom() + 1, client.y) << "the bar itself is cut off";
+        }
+        if (vShown)
+        {
+            EXPECT_LE(vBar.GetRight() + 1, client.x) << "the bar itself is cut off";
+        }
+        EXPECT_EQ(hShown || vShown, c.scrolls);
+        if (!c.scrolls)
+        {
+            EXPECT_EQ(pictureAtEnd.GetPosition(), wxPoint(0, 0));
+        }
+        EXPECT_FALSE(shot.empty());
+    }
 }
 
 TEST(ViewPicScrollRule, StepsStopAtOneBelowTheLimit)

@@ -2,6 +2,7 @@
 // toolkit's message, Enter handling, Chinese stock labels, anchors and placement.
 
 #include "CQVDBGlobalSetting.h"
+#include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 #include <wx/treectrl.h>
 
 #include <dlfcn.h>
+#include <functional>
 
 namespace
 {
@@ -25,6 +28,23 @@ void Click(wxDialog* dlg, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(dlg->FindWindow(id));
     dlg->GetEventHandler()->ProcessEvent(event);
+}
+
+// An editable one-column grid with the thickness 240, in the test dialog's placeholder.
+CQvUiReportControl* AddThicknessGrid(CTestEditsDlg& dlg)
+{
+    auto* grid = new CQvUiReportControl;
+    if (!grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")))
+    {
+        delete grid;
+        return nullptr;
+    }
+    grid->AddColumn("厚度(mm)", 80, true);
+    grid->AddRow({"240"});
+    grid->Populate();
+    grid->AllowEdit(true);
+    envcat::gui::PumpEvents();
+    return grid;
 }
 
 class DialogBaseTest : public testing::Test
@@ -61,6 +81,67 @@ TEST_F(DialogBaseTest, OkTransfersTheEditsAndReturnsOne)
     EXPECT_EQ(cancelLabel, CString("取消"));
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 2.75);
     EXPECT_EQ(dlg.m_strName, CString("内墙"));
+}
+
+// What GTK really draws on a button: its label, and whether it shows a GTK stock item
+// instead (whose text GTK translates for the process locale on its own).
+struct GtkButtonText
+{
+    CString label;
+    bool stock = true;
+};
+
+GtkButtonText GtkLabelOf(wxWindow* button)
+{
+    using GetLabel = const char* (*)(void*);
+    using GetBool = int (*)(void*);
+    auto label = reinterpret_cast<GetLabel>(dlsym(RTLD_DEFAULT, "gtk_button_get_label"));
+    auto stock = reinterpret_cast<GetBool>(dlsym(RTLD_DEFAULT, "gtk_button_get_use_stock"));
+    EXPECT_TRUE(label && stock) << "GTK is not loaded";
+    if (!label || !stock || !button)
+        return {};
+    const char* text = label(button->GetHandle());
+    return {text ? CString(text) : CString(), stock(button->GetHandle()) != 0};
+}
+
+// The template's OK and Cancel carry no label (the toolkit's stock labels); under the
+// toolkit's translations of other languages the buttons still read 确定 and 取消, in
+// GTK's own label and not as a stock item.
+TEST_F(DialogBaseTest, StockButtonsReadChineseWhateverTheToolkitsLanguage)
+{
+    for (const char* language : {"", "de", "fr", "ja", "zh_CN"})
+    {
+        SCOPED_TRACE(language);
+        if (*language)
+        {
+            auto* translations = new wxTranslations;
+            wxTranslations::Set(translations); // owned by wx from here on
+            translations->SetLanguage(language);
+            translations->AddStdCatalog();
+            if (wxGetTranslation("Cancel") == "Cancel")
+            {
+                ADD_FAILURE() << "no toolkit translations for " << language << " (wx3.2-i18n)";
+                wxTranslations::Set(nullptr);
+                continue;
+            }
+        }
+        CTestEditsDlg dlg;
+        DialogScript script;
+        GtkButtonText ok, cancel;
+        script.ExpectDialog("test dialog", RunModal(
+                                               [&](wxDialog*)
+                                               {
+                                                   ok = GtkLabelOf(dlg.FindWindow(wxID_OK));
+                                                   cancel = GtkLabelOf(dlg.FindWindow(wxID_CANCEL));
+                                                   Click(&dlg, wxID_CANCEL);
+                                               }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+        wxTranslations::Set(nullptr);
+        EXPECT_EQ(ok.label, CString("确定"));
+        EXPECT_FALSE(ok.stock);
+        EXPECT_EQ(cancel.label, CString("取消"));
+        EXPECT_FALSE(cancel.stock);
+    }
 }
 
 TEST_F(DialogBaseTest, CancelReturnsTwoAndTransfersNothing)
@@ -165,43 +246,126 @@ TEST_F(DialogBaseTest, EnterInASingleLineEditPressesTheEnabledDefaultButton)
     DialogScript script;
     bool openWithOkDisabled = false, openAfterCellEnter = false;
     CString cellAfterEnter;
-    script.ExpectDialog(
-        "test dialog", RunModal(
-                           [&](wxDialog*)
-                           {
-                               wxWindow* ok = dlg.FindWindow(wxID_OK);
-                               ASSERT_EQ(dlg.GetDefaultItem(), ok);
-                               ok->Disable();
-                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_NAME"));
-                               envcat::gui::TypeText("abc");
-                               envcat::gui::PressEnter();
-                               openWithOkDisabled = dlg.IsModal();
-                               ok->Enable();
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               wxWindow* ok = dlg.FindWindow(wxID_OK);
+                                               ASSERT_EQ(dlg.GetDefaultItem(), ok);
+                                               ok->Disable();
+                                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_NAME"));
+                                               envcat::gui::TypeText("abc");
+                                               envcat::gui::PressEnter();
+                                               openWithOkDisabled = dlg.IsModal();
+                                               ok->Enable();
 
-                               auto* grid = new CQvUiReportControl;
-                               ASSERT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
-                               grid->AddColumn("厚度(mm)", 80, true);
-                               grid->AddRow({"240"});
-                               grid->Populate();
-                               grid->AllowEdit(true);
-                               envcat::gui::PumpEvents();
-                               envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
-                               envcat::gui::PressEnter();
-                               openAfterCellEnter = dlg.IsModal();
-                               cellAfterEnter = grid->GetItemText(0, 0);
+                                               CQvUiReportControl* grid = AddThicknessGrid(dlg);
+                                               ASSERT_NE(grid, nullptr);
+                                               envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
+                                               envcat::gui::PressEnter();
+                                               openAfterCellEnter = dlg.IsModal();
+                                               cellAfterEnter = grid->GetItemText(0, 0);
 
-                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
-                               envcat::gui::TypeText("6.5");
-                               envcat::gui::PressEnter();
-                               if (dlg.IsModal())
-                                   Click(&dlg, wxID_CANCEL);
-                           }));
+                                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
+                                               envcat::gui::TypeText("6.5");
+                                               envcat::gui::PressEnter();
+                                               if (dlg.IsModal())
+                                                   Click(&dlg, wxID_CANCEL);
+                                           }));
     EXPECT_EQ(dlg.DoModal(), 1) << "Enter in the value edit pressed OK";
     EXPECT_TRUE(openWithOkDisabled);
     EXPECT_TRUE(openAfterCellEnter);
     EXPECT_EQ(cellAfterEnter, CString("370"));
     EXPECT_DOUBLE_EQ(dlg.m_dValue, 6.5);
     EXPECT_EQ(dlg.m_strName, CString("abc"));
+}
+
+// Pressed through the X server: Esc inside an open cell or item editor ends that edit
+// (the typed text is dropped, the old value stays) and leaves the dialog open; the
+// next Esc, with no editor open, cancels the dialog.
+TEST_F(DialogBaseTest, EscEndsTheOpenEditorFirstAndCancelsOnlyOnTheSecondPress)
+{
+    struct Editor
+    {
+        const char* what;
+        // Puts the control into the dialog, opens its editor and types into it.
+        std::function<void(CTestEditsDlg&)> openAndType;
+        std::function<bool()> isEditing;
+        std::function<CString()> value;
+    };
+    CQvUiReportControl* grid = nullptr;
+    CQvUiPropertyGrid* props = nullptr;
+    wxPGProperty* item = nullptr;
+    const Editor editors[] = {
+        {"grid cell",
+         [&](CTestEditsDlg& dlg)
+         {
+             grid = AddThicknessGrid(dlg);
+             ASSERT_NE(grid, nullptr);
+             envcat::gui::TypeIntoGridCell(grid, 0, 0, "370");
+         },
+         [&] { return grid->IsCellEditControlShown(); }, [&] { return grid->GetItemText(0, 0); }},
+        {"property item",
+         [&](CTestEditsDlg& dlg)
+         {
+             props = new CQvUiPropertyGrid;
+             ASSERT_TRUE(props->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
+             item = props->AddTextItem(props->AddCategory("参数"), "厚度", nullptr, "240");
+             envcat::gui::PumpEvents();
+             envcat::gui::ClickPropertyValue(props, item);
+             envcat::gui::TypeText("370");
+         },
+         [&] { return props->IsEditorFocused(); }, [&] { return props->GetItemString(item); }},
+    };
+    for (const Editor& editor : editors)
+    {
+        SCOPED_TRACE(editor.what);
+        CTestEditsDlg dlg;
+        DialogScript script;
+        bool editingBeforeEsc = false, editingAfterEsc = true, openAfterFirstEsc = false;
+        CString valueAfterEsc;
+        script.ExpectDialog("test dialog", RunModal(
+                                               [&](wxDialog*)
+                                               {
+                                                   editor.openAndType(dlg);
+                                                   editingBeforeEsc = editor.isEditing();
+                                                   envcat::gui::PressKey(WXK_ESCAPE);
+                                                   openAfterFirstEsc = dlg.IsModal();
+                                                   editingAfterEsc = editor.isEditing();
+                                                   valueAfterEsc = editor.value();
+                                                   if (dlg.IsModal())
+                                                       envcat::gui::PressKey(WXK_ESCAPE);
+                                                   if (dlg.IsModal())
+                                                       Click(&dlg, wxID_OK);
+                                               }));
+        EXPECT_EQ(dlg.DoModal(), 2) << "the second Esc cancels the dialog";
+        EXPECT_TRUE(editingBeforeEsc);
+        EXPECT_TRUE(openAfterFirstEsc) << "the first Esc closed the dialog";
+        EXPECT_FALSE(editingAfterEsc);
+        EXPECT_EQ(valueAfterEsc, CString("240"));
+    }
+}
+
+// Esc through the X server with no editor open: it cancels the dialog, except while
+// its Cancel button is disabled.
+TEST_F(DialogBaseTest, EscCancelsUnlessTheCancelButtonIsDisabled)
+{
+    CTestEditsDlg dlg;
+    DialogScript script;
+    bool openWithCancelDisabled = false;
+    script.ExpectDialog("test dialog", RunModal(
+                                           [&](wxDialog*)
+                                           {
+                                               envcat::gui::ClickWindow(dlg.Edit("IDC_EDT_A"));
+                                               dlg.FindWindow(wxID_CANCEL)->Disable();
+                                               envcat::gui::PressKey(WXK_ESCAPE);
+                                               openWithCancelDisabled = dlg.IsModal();
+                                               dlg.FindWindow(wxID_CANCEL)->Enable();
+                                               envcat::gui::PressKey(WXK_ESCAPE);
+                                               if (dlg.IsModal())
+                                                   Click(&dlg, wxID_OK);
+                                           }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_TRUE(openWithCancelDisabled);
 }
 
 TEST_F(DialogBaseTest, ResourceOverrideRestoresThePreviousSet)

@@ -1,16 +1,24 @@
 // The report grid: hidden values and row references, focused row, sorting switch,
 // in-place edit notification, click and delete-key notifications, text colour.
 
+#include "CQVDBGlobalSetting.h"
 #include "CQvUiReportControl.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
+#include "TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
 
 namespace
 {
+using envcat::gui::DialogScript;
+using envcat::gui::RunModal;
+
 struct Seen
 {
     wxEventType type;
@@ -252,4 +260,145 @@ TEST_F(ReportControlTest, CursorBoxOnlyAroundTheFocusedRow)
     m_grid->SetFocusedRow(-1);
     EXPECT_EQ(m_grid->GetCellHighlightROPenWidth(), 0);
 }
+// Pressed through the X server into a grid with no focused row: the first Down lands
+// on the first row (not the second), each move highlights the cursor row and reports it.
+TEST_F(ReportControlTest, ArrowKeysFromNoFocusedRowStartAtTheFirstRowAndHighlightIt)
+{
+    Fill();
+    envcat::gui::PumpEvents();
+    wxUIActionSimulator().MouseMove(m_grid->GetGridWindow()->GetScreenRect().GetBottomRight() -
+                                    wxPoint(5, 5));
+    m_grid->SetFocus();
+    envcat::gui::WaitForInput();
+    ASSERT_FALSE(m_grid->HasFocusedRow());
+    std::vector<int> focused, highlighted;
+    for (int i = 0; i < 2; ++i)
+    {
+        envcat::gui::PressKey(WXK_DOWN);
+        focused.push_back(m_grid->GetFocusedRow());
+        const wxArrayInt rows = m_grid->GetSelectedRows();
+        highlighted.push_back(rows.size() == 1 ? rows[0] : -1);
+    }
+    EXPECT_EQ(focused, (std::vector<int>{0, 1}));
+    EXPECT_EQ(highlighted, (std::vector<int>{0, 1}));
+    ASSERT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(m_seen[0].type, wxEVT_QVREPORT_SELCHANGED);
+    EXPECT_EQ(m_seen[0].row, 0);
+    EXPECT_EQ(m_seen[1].row, 1);
+}
+
+// In a dialog, with the pointer and the mouse button through the X server: a clipped
+// cell shows its whole text as a tooltip; a column border dragged in the header widens
+// the column (its text is then whole, no tooltip); the width is kept in the settings
+// under the dialog's template and the grid's placeholder and comes back when the
+// dialog's grid is made again.
+TEST(ReportControlInDialog, ClippedCellsShowATooltipAndDraggedWidthsComeBack)
+{
+    CQVContextResourceOverride resources(TestResources());
+    const std::string ini = testing::TempDir() + "ui_column_widths.ini";
+    std::remove(ini.c_str());
+    CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(ini);
+    const CString longName = "370实心粘土砖墙(外抹灰)";
+    const auto makeGrid = [&](CTestEditsDlg& dlg)
+    {
+        auto* grid = new CQvUiReportControl;
+        EXPECT_TRUE(grid->CreateInPlaceOf(dlg.GetDlgItem("IDC_PLACE_GRID")));
+        grid->AddColumn("名称", 100);
+        grid->AddColumn("厚度(mm)", 80);
+        grid->AddRow({longName, "240"});
+        grid->AddRow({"砖墙", "370"});
+        grid->Populate();
+        envcat::gui::PumpEvents();
+        return grid;
+    };
+    const auto tipOver = [](CQvUiReportControl* grid, int row, int col)
+    {
+        const wxRect cell = grid->CellToRect(row, col);
+        const wxPoint at = grid->CalcScrolledPosition(cell.GetPosition() + wxPoint(10, 5));
+        wxUIActionSimulator().MouseMove(grid->GetGridWindow()->ClientToScreen(at));
+        envcat::gui::WaitForInput();
+        return Nerova::FromWx(grid->GetGridWindow()->GetToolTipText());
+    };
+
+    CString key, tipLong, tipShort, tipAfterDrag;
+    int widthAfterDrag = 0;
+    {
+        CTestEditsDlg dlg;
+        DialogScript script;
+        script.ExpectDialog("test dialog", RunModal(
+                                               [&](wxDialog*)
+                                               {
+                                                   CQvUiReportControl* grid = makeGrid(dlg);
+                                                   key = grid->GetWidthKey();
+                                                   tipLong = tipOver(grid, 0, 0);
+                                                   tipShort = tipOver(grid, 1, 0);
+                                                   // Drag the right border of the first column 150
+                                                   // px to the right.
+                                                   wxWindow* header = grid->GetGridColLabelWindow();
+                                                   const wxPoint border = header->ClientToScreen(
+                                                       wxPoint(grid->GetColSize(0) - 1, 8));
+                                                   wxUIActionSimulator sim;
+                                                   sim.MouseMove(border);
+                                                   envcat::gui::WaitForInput(100);
+                                                   sim.MouseDown();
+                                                   envcat::gui::WaitForInput(50);
+                                                   for (int dx = 30; dx <= 150; dx += 30)
+                                                   {
+                                                       sim.MouseMove(border + wxPoint(dx, 0));
+                                                       envcat::gui::WaitForInput(30);
+                                                   }
+                                                   sim.MouseUp();
+                                                   envcat::gui::WaitForInput();
+                                                   widthAfterDrag = grid->GetColSize(0);
+                                                   tipAfterDrag = tipOver(grid, 0, 0);
+                                                   dlg.EndDialog(Nerova::IDCANCEL);
+                                               }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+    }
+    EXPECT_EQ(key, CString("IDD_TEST_EDITS.IDC_PLACE_GRID"));
+    EXPECT_EQ(tipLong, longName);
+    EXPECT_EQ(tipShort, CString());
+    EXPECT_NEAR(widthAfterDrag, 250, 5);
+    EXPECT_EQ(tipAfterDrag, CString()) << "the widened column shows the whole name";
+    EXPECT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni("ColumnWidths", key.c_str(), ""),
+              FormatString("%d,80", widthAfterDrag));
+
+    int widthReopened = 0, secondReopened = 0;
+    {
+        CTestEditsDlg dlg;
+        DialogScript script;
+        script.ExpectDialog("test dialog again", RunModal(
+                                                     [&](wxDialog*)
+                                                     {
+                                                         CQvUiReportControl* grid = makeGrid(dlg);
+                                                         widthReopened = grid->GetColSize(0);
+                                                         secondReopened = grid->GetColSize(1);
+                                                         dlg.EndDialog(Nerova::IDCANCEL);
+                                                     }));
+        EXPECT_EQ(dlg.DoModal(), 2);
+    }
+    EXPECT_EQ(widthReopened, widthAfterDrag);
+    EXPECT_EQ(secondReopened, 80);
+}
+
+// Stored widths that are no width are not taken: the column keeps the width given.
+TEST(ReportControlWidths, UnusableStoredWidthsAreIgnored)
+{
+    const std::string ini = testing::TempDir() + "ui_column_widths_bad.ini";
+    std::remove(ini.c_str());
+    CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(ini);
+    CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni("ColumnWidths", "测试.表格",
+                                                        "abc,-5,1,99999,120x,130");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "report");
+    auto* grid = new CQvUiReportControl;
+    ASSERT_TRUE(grid->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 200)));
+    grid->SetWidthKey("测试.表格");
+    std::vector<int> widths;
+    for (int i = 0; i < 7; ++i)
+        widths.push_back(grid->GetColSize(grid->AddColumn(FormatString("列%d", i), 50 + i)));
+    EXPECT_EQ(widths, (std::vector<int>{50, 51, 52, 53, 54, 130, 56}));
+    frame->Destroy();
+    envcat::gui::PumpEvents(3);
+}
+
 } // namespace

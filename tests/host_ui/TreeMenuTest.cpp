@@ -4,12 +4,14 @@
 #include "CCtrlMenumGlobalSetting.h"
 #include "CMutiTreeCtrl.h"
 #include "CQvUiReportControl.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiText.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -120,4 +122,33 @@ TEST_F(TreeMenuTest, EveryProgramSelectionIsReportedOnceRootIncluded)
     EXPECT_EQ(selected, (std::vector<long>{0, 0, 4, 0}));
     EXPECT_EQ(m_tree->GetSelection(), root);
 }
+// With the pointer moved over the items through the X server: an item the tree's
+// width cuts off shows its whole text as a tooltip, one that fits shows none.
+TEST_F(TreeMenuTest, ClippedItemShowsItsWholeTextAsATooltip)
+{
+    const CString longName = "240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)";
+    m_owner->SetClientSize(160, 200); // the tree, its only child, fills it
+    const wxTreeItemId root = m_tree->InsertItem("围护结构", -1, wxTreeItemId());
+    const wxTreeItemId wall = m_tree->InsertItem("外墙", 3, root);
+    const wxTreeItemId clipped = m_tree->InsertItem(longName, 11, wall);
+    const wxTreeItemId fits = m_tree->InsertItem("砖墙", 12, wall);
+    m_tree->ExpandAll();
+    m_owner->Show();
+    envcat::gui::PumpEvents();
+    EXPECT_TRUE(m_tree->IsItemTextClipped(clipped));
+    EXPECT_FALSE(m_tree->IsItemTextClipped(fits));
+    const auto tipOver = [&](const wxTreeItemId& item)
+    {
+        wxRect rect;
+        EXPECT_TRUE(m_tree->GetBoundingRect(item, rect, true));
+        wxUIActionSimulator().MouseMove(
+            m_tree->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
+        envcat::gui::WaitForInput();
+        return Nerova::FromWx(m_tree->GetToolTipText());
+    };
+    EXPECT_EQ(tipOver(clipped), longName);
+    EXPECT_EQ(tipOver(fits), CString()) << "the tooltip of the clipped item stayed";
+    EXPECT_EQ(tipOver(clipped), longName);
+}
+
 } // namespace
