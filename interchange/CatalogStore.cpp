@@ -735,7 +735,6 @@ private:
     void Added(MergeEntry::Kind kind, const std::string& name)
     {
         m_report.added.push_back({kind, name, ""});
-        ++m_writes;
     }
 
     void Conflict(Action& action, MergeEntry::Kind kind, const std::string& name,
@@ -745,7 +744,6 @@ private:
         {
             action = Action::Replace;
             m_report.replaced.push_back({kind, name, diff});
-            ++m_writes;
         }
         else
         {
@@ -782,6 +780,12 @@ private:
 
     bool Apply(std::string& error)
     {
+        // The rows to write, for the progress: a new construction is two (its name and
+        // its layers), every other added or replaced entry one.
+        m_writes = static_cast<long long>(m_report.added.size() + m_report.replaced.size());
+        for (const MergeEntry& e : m_report.added)
+            m_writes += e.kind == MergeEntry::Kind::Construction;
+
         const Tables t;
         const std::string insType =
             "insert into " + t.materialType + " (Name) values (?) returning ID";

@@ -116,6 +116,28 @@ TEST_F(InterchangeTest, StarterCatalogRoundTripsThroughJson)
     EXPECT_EQ(DumpCatalog(Db()), rows);
 }
 
+TEST_F(InterchangeTest, ProgressCountsEveryRowWrittenAndEndsAtItsTotal)
+{
+    LoadStarter();
+    WriteFile(Path("catalog.json"), ExportJson());
+    envcat_test::EmptyCatalog(Db());
+    std::vector<std::pair<long long, long long>> calls;
+    ImportOptions options;
+    options.progress = [&](long long done, long long total) { calls.emplace_back(done, total); };
+    ImportResult result;
+    ASSERT_TRUE(ImportCatalogFiles(Db(), {Path("catalog.json")}, options, result)) << result.error;
+    ASSERT_FALSE(calls.empty());
+    // 6 material types, 82 materials, 6 categories and the types; each of the 22
+    // constructions is its name and its layers.
+    const long long rows = static_cast<long long>(result.report.added.size()) + 22;
+    for (const auto& [done, total] : calls)
+    {
+        EXPECT_EQ(total, rows);
+        EXPECT_LE(done, total);
+    }
+    EXPECT_EQ(calls.back().first, rows);
+}
+
 TEST_F(InterchangeTest, NumbersRoundTripExactly)
 {
     envcat_test::CatalogBuilder b(Db());
