@@ -134,6 +134,8 @@ void CairoPainter::Text(const std::string& text, double x, double y, double size
     cairo_set_font_size(m_cr, size);
     cairo_set_source_rgb(m_cr, colour.R, colour.G, colour.B);
     cairo_move_to(m_cr, x, y);
-    cairo_show_text(m_cr, text.c_str());
+    // Bytes cairo refuses would put the context in an error state for good, and
+    // every later part of the drawing would be lost.
+    cairo_show_text(m_cr, DrawableText(text).c_str());
 }
 } // namespace envcat::drawing

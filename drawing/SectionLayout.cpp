@@ -4,8 +4,6 @@
 
 #include "Units.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,19 +13,6 @@ namespace envcat::drawing
 {
 namespace
 {
-
-// One scratch context for measuring, made on first use.
-cairo_t* MeasureContext()
-{
-    static std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context = []
-    {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(surface);
-        cairo_surface_destroy(surface); // the context keeps its own reference
-        return std::unique_ptr<cairo_t, decltype(&cairo_destroy)>(cr, cairo_destroy);
-    }();
-    return context.get();
-}
 
 // A text whose width is already measured.
 TextItem PlacedText(const std::string& text, double x, double baseline, double size, bool bold,
@@ -136,13 +121,7 @@ std::vector<const TextItem*> SectionLayout::AllTexts() const
 
 double TextWidth(const std::string& text, double sizePx, bool bold)
 {
-    cairo_t* cr = MeasureContext();
-    cairo_select_font_face(cr, kSectionFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, sizePx);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    return extents.x_advance;
+    return MeasureTextWidth(text, sizePx, bold);
 }
 
 std::string FormatNumber(double value, int decimals)

@@ -1,5 +1,6 @@
 #include "SectionRender.h"
 
+#include "AtomicFile.h"
 #include "CairoPainter.h"
 #include "SvgPainter.h"
 
@@ -8,11 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <new>
 
 namespace envcat::drawing
 {
@@ -157,21 +156,34 @@ std::string SvgOf(const SectionLayout& layout)
     return painter.Finish();
 }
 
-// An opaque image surface with the drawing; null on failure.
-cairo_surface_t* PaintImage(const SectionLayout& layout)
+// Paints the drawing on the surface; the context's status afterwards. A context that
+// went into an error state stops drawing, so the result is incomplete then.
+cairo_status_t PaintOn(cairo_surface_t* surface, const SectionLayout& layout)
+{
+    cairo_t* cr = cairo_create(surface);
+    {
+        CairoPainter painter(cr);
+        PaintSection(layout, painter);
+    }
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    return status;
+}
+
+// An opaque image surface with the whole drawing; null with the status on failure.
+cairo_surface_t* PaintImage(const SectionLayout& layout, cairo_status_t& status)
 {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(layout.Width)),
                                    static_cast<int>(std::ceil(layout.Height)));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = PaintOn(surface, layout);
+    if (status != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    cairo_t* cr = cairo_create(surface);
-    CairoPainter painter(cr);
-    PaintSection(layout, painter);
-    cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;
 }
@@ -186,7 +198,8 @@ SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
 {
     SectionImage image;
     const SectionLayout layout = LayoutSection(input, widthPx, heightPx);
-    cairo_surface_t* surface = PaintImage(layout);
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* surface = PaintImage(layout, status);
     if (!surface)
         return image;
     image.Width = cairo_image_surface_get_width(surface);
@@ -198,6 +211,60 @@ SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
     return image;
 }
 
+namespace
+{
+// Collects what cairo writes into memory, so the file is written in one checked step.
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    try
+    {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+}
+
+// The file's bytes in the format, or the reason they could not be made.
+bool EncodeSection(const SectionLayout& layout, SectionFormat format, std::string& bytes,
+                   std::string& error)
+{
+    if (format == SectionFormat::Svg)
+    {
+        bytes = SvgOf(layout);
+        return true;
+    }
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    if (format == SectionFormat::Png)
+    {
+        cairo_surface_t* surface = PaintImage(layout, status);
+        if (surface)
+        {
+            status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+            cairo_surface_destroy(surface);
+        }
+    }
+    else
+    {
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, layout.Width, layout.Height);
+        status = PaintOn(surface, layout);
+        cairo_surface_finish(surface);
+        if (status == CAIRO_STATUS_SUCCESS)
+            status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+    }
+    if (status != CAIRO_STATUS_SUCCESS)
+    {
+        error = std::string("cannot draw the section: ") + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool WriteSection(const SectionInput& input, const std::string& path, SectionFormat format,
                   double widthPx, std::string& error)
 {
@@ -207,47 +274,9 @@ bool WriteSection(const SectionInput& input, const std::string& path, SectionFor
         return false;
     }
     const SectionLayout layout = LayoutSection(input, widthPx, widthPx * 0.62);
-    if (format == SectionFormat::Svg)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << SvgOf(layout);
-        out.close();
-        if (!out)
-        {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    cairo_status_t status = CAIRO_STATUS_SUCCESS;
-    if (format == SectionFormat::Png)
-    {
-        cairo_surface_t* surface = PaintImage(layout);
-        if (!surface)
-        {
-            error = "cannot make an image of that size";
-            return false;
-        }
-        status = cairo_surface_write_to_png(surface, path.c_str());
-        cairo_surface_destroy(surface);
-    }
-    else
-    {
-        cairo_surface_t* surface =
-            cairo_pdf_surface_create(path.c_str(), layout.Width, layout.Height);
-        cairo_t* cr = cairo_create(surface);
-        CairoPainter painter(cr);
-        PaintSection(layout, painter);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        status = cairo_surface_status(surface);
-        cairo_surface_destroy(surface);
-    }
-    if (status != CAIRO_STATUS_SUCCESS)
-    {
-        error = "cannot write " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    std::string bytes;
+    // Written whole or not at all: a full disk leaves the old drawing as it was.
+    return EncodeSection(layout, format, bytes, error) &&
+           Nerova::WriteFileAtomically(path, bytes, error);
 }
 } // namespace envcat::drawing

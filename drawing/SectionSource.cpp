@@ -1,5 +1,6 @@
 #include "SectionSource.h"
 
+#include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
@@ -7,6 +8,7 @@
 #include "Units.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -37,9 +39,27 @@ double GetDesignOutsideC()
     return SettingC("OutsideTemperature", -10.0);
 }
 
-SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* materialIds)
+SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* materialIds,
+                             std::string* readError)
 {
     SectionInput in;
+    Tavrel::CADODatabase* db = nullptr;
+    unsigned long failures = 0;
+    // True when a read since the last call failed (not merely found nothing).
+    const auto failed = [&](const char* what, long rowId)
+    {
+        if (!db || db->GetFailureCount() == failures)
+            return false;
+        if (readError && readError->empty())
+        {
+            // printf, not std::to_string: see SectionRender's layer ids.
+            char text[96];
+            std::snprintf(text, sizeof text, "%s %ld: ", what, rowId);
+            *readError = text + std::string(db->GetLastError());
+        }
+        failures = db->GetFailureCount();
+        return true;
+    };
     const CQVArray<CQVTimberingData> layers = wall.GetTimbering();
     std::map<int, std::string> typeNames; // material type id → name, read once per call
     for (int i = 0; i < layers.GetSize(); ++i)
@@ -53,20 +73,32 @@ SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* m
         long id = layer.GetStuffID();
         if (materialIds && i < static_cast<int>(materialIds->size()))
             id = (*materialIds)[i];
+        if (id > 0 && !db)
+        {
+            db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+            if (!db && readError && readError->empty())
+                *readError = "no catalog database is open";
+            failures = db ? db->GetFailureCount() : 0;
+        }
         CQVTimbering material;
-        if (id > 0 && material.ReadData(id, nullptr))
+        const bool haveMaterial = id > 0 && material.ReadData(id, nullptr);
+        failed("cannot read material", id);
+        if (haveMaterial)
         {
             if (out.Material.empty())
                 out.Material = material.GetStuffName();
-            auto found = typeNames.find(material.TTId);
-            if (found == typeNames.end())
+            auto known = typeNames.find(material.TTId);
+            if (known == typeNames.end())
             {
                 CQVTimberingType type;
                 const std::string name =
                     type.ReadData(material.TTId, nullptr) ? std::string(type.Name) : "";
-                found = typeNames.emplace(material.TTId, name).first;
+                // A failed read is not remembered as "no type".
+                if (!failed("cannot read material type", material.TTId))
+                    known = typeNames.emplace(material.TTId, name).first;
             }
-            out.MaterialType = found->second;
+            if (known != typeNames.end())
+                out.MaterialType = known->second;
         }
         in.Layers.push_back(out);
     }

@@ -35,11 +35,12 @@ std::string Num(double v)
     return text;
 }
 
-// Text content and attribute values with the five XML specials escaped.
+// Text content and attribute values: only characters XML 1.0 allows, the five
+// specials escaped.
 std::string Escape(const std::string& text)
 {
     std::string out;
-    for (char ch : text)
+    for (char ch : DrawableText(text))
     {
         switch (ch)
         {

@@ -159,6 +159,27 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void OpenCatalog(const std::string& uri, OpenMode mode)
 {
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
@@ -174,10 +195,40 @@ void OpenCatalog(const std::string& uri, OpenMode mode)
         return;
     Tavrel::CADODatabase* db = s->GetLoadParamDatabase();
     for (const CString& table : envcat::CatalogTableNames())
-        if (!db->TableExists(table))
+    {
+        bool exists = false;
+        if (!db->FindTable(table, exists))
+            throw Error("cannot look for the catalog tables in " + Tavrel::RedactUri(target) +
+                            ": " + OneLine(db->GetLastError()),
+                        1);
+        if (!exists)
             throw Error("the catalog tables are missing in " + Tavrel::RedactUri(target) +
                             " (run envcat init)",
                         1);
+    }
+}
+
+CatalogSnapshot::CatalogSnapshot(const std::string& uri)
+{
+    OpenCatalog(uri);
+    m_db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    m_snapshot = std::make_unique<Tavrel::CADOReadSnapshot>(m_db);
+    if (!m_snapshot->IsActive())
+        throw Error("cannot start a read transaction: " + OneLine(m_db->GetLastError()), 1);
+    m_failures = m_db->GetFailureCount();
+}
+
+void CatalogSnapshot::ThrowIfReadFailed(const std::string& what)
+{
+    if (m_db->GetFailureCount() == m_failures)
+        return;
+    Fail(what);
+}
+
+void CatalogSnapshot::Fail(const std::string& what)
+{
+    m_failures = m_db->GetFailureCount();
+    throw Error(what + ": " + OneLine(m_db->GetLastError()), 1);
 }
 
 namespace

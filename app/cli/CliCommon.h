@@ -2,9 +2,12 @@
 // Shared pieces of the envcat commands: argument reading and the error that ends a
 // command with one line on stderr.
 
+#include "ADODatabase.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +76,25 @@ enum class OpenMode
 // at PATH" for a missing file, and for Existing when the catalog tables are missing.
 void OpenCatalog(const std::string& uri, OpenMode mode = OpenMode::Existing);
 
+// The catalog opened as OpenCatalog does, and one read transaction over everything a
+// command reads from it: the old or the new catalog, never a mix. Throws Error (exit 1).
+class CatalogSnapshot
+{
+public:
+    explicit CatalogSnapshot(const std::string& uri);
+    // Throws Error (exit 1) "what: reason" when an operation failed on the catalog
+    // since the snapshot began (or since the last check); a read that merely found
+    // nothing passes.
+    void ThrowIfReadFailed(const std::string& what);
+    // Throws Error (exit 1) "what: reason", the reason being the catalog's last error.
+    [[noreturn]] void Fail(const std::string& what);
+
+private:
+    Tavrel::CADODatabase* m_db;
+    std::unique_ptr<Tavrel::CADOReadSnapshot> m_snapshot;
+    unsigned long m_failures = 0;
+};
+
 // JSON text for output. Names from older catalogs may hold bytes of a legacy code
 // page that are not UTF-8: those are replaced by U+FFFD and stderr says so once.
 std::string DumpJson(const nlohmann::json& j, int indent);
@@ -86,6 +108,11 @@ template <class Json = nlohmann::ordered_json> Json NumberOrNull(double v)
 
 // Joins a multi-line message (libpq's, say) into one line.
 std::string OneLine(const std::string& text);
+
+// A catalog text for the terminal: each control character (below U+0020, and DEL) as
+// a visible \xHH, so a name cannot move the cursor, recolour the screen or start a
+// line of its own. Every other byte stays as it is.
+std::string Printable(const std::string& text);
 
 // Formats a double for people: fixed with the given decimals, "-" for NaN; a value
 // too large for fixed notation to stay readable (1e15 and beyond) in the shortest

@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 namespace cli
 {
@@ -54,28 +52,83 @@ std::string LayerText(const nlohmann::json& layer, std::size_t index, const char
 }
 } // namespace
 
-// The whole text of FILE, or of stdin for none or "-".
+namespace
+{
+// At least as many as the JSON values of the text: every value but the first starts
+// a container or follows a ',' or ':' outside a string.
+std::size_t MostValues(const std::string& text)
+{
+    std::size_t n = 1;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[' || c == ',' || c == ':')
+            ++n;
+    }
+    return n;
+}
+
+std::string TooLarge(const std::string& name)
+{
+    return name + " is larger than the input limit of " +
+           std::to_string(kMaxInputBytes / (1024 * 1024)) + " MiB";
+}
+
+// Reads at most the input limit from the stream; more is an error, found before any
+// of it is parsed.
+std::string ReadLimited(std::istream& in, const std::string& name)
+{
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    {
+        if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxInputBytes)
+            throw Error(TooLarge(name));
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad())
+        throw Error("cannot read " + name + ": " + std::strerror(errno));
+    return text;
+}
+} // namespace
+
 std::string ReadDocument(const std::vector<std::string>& positional)
 {
     if (positional.size() > 1)
         throw Error("unexpected argument " + positional[1]);
     if (positional.empty() || positional[0] == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+        return ReadLimited(std::cin, "standard input");
+    const std::string& path = positional[0];
     std::error_code ec;
-    if (std::filesystem::is_directory(positional[0], ec))
-        throw Error("cannot read " + positional[0] + ": is a directory");
-    std::ifstream in(positional[0], std::ios::binary);
+    if (std::filesystem::is_directory(path, ec))
+        throw Error("cannot read " + path + ": is a directory");
+    // A regular file is measured first; a pipe or device is cut off while reading.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxInputBytes)
+        throw Error(TooLarge(path));
+    std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Error("cannot read " + positional[0] + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw Error("cannot read " + positional[0] + ": " + std::strerror(errno));
-    return text.str();
+        throw Error("cannot read " + path + ": " + std::strerror(errno));
+    return ReadLimited(in, path);
 }
 
 CQVArray<CQVTimberingData> LayersFromJson(const std::string& text, std::vector<std::string>* types)
 {
+    // A bound on the values as well as the bytes, counted before parsing: 16 MiB of
+    // "{}," is five million objects, hundreds of megabytes, and a parse that runs out
+    // of memory cannot even clean up after itself.
+    if (MostValues(text) > kMaxInputValues)
+        throw Error("the input has more than " + std::to_string(kMaxInputValues) + " JSON values");
     nlohmann::json document;
     try
     {
@@ -124,29 +177,33 @@ CQVArray<CQVTimberingData> LayersFromJson(const std::string& text, std::vector<s
     return layers;
 }
 
-CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall)
+CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall,
+                                             std::optional<CatalogSnapshot>& catalog)
 {
     if (!args.Positional().empty())
         throw Error("give either a JSON file or --id/--name, not both");
     if (args.Has("id") && args.Has("name"))
         throw Error("give --id or --name, not both");
     int id = args.GetInt("id", 0); // a malformed id is a usage error, before any database
-    OpenCatalog(args.Get("db"));
+    catalog.emplace(args.Get("db"));
     if (!args.Has("id"))
     {
         id = CQVBSCode::HasBSCode(args.Get("name").c_str(), nullptr);
-        if (id < 0)
-            throw Error("cannot read the construction table", 1);
-        if (id == 0)
+        catalog->ThrowIfReadFailed("cannot read the construction table");
+        if (id <= 0)
             throw Error("no construction is named '" + args.Get("name") + "'", 1);
     }
     CQVBSCode code;
-    if (!code.ReadData(id, nullptr))
+    const bool found = code.ReadData(id, nullptr) != 0;
+    catalog->ThrowIfReadFailed("cannot read construction " + std::to_string(id));
+    if (!found)
         throw Error("no construction has id " + std::to_string(id), 1);
     CQVBSDataAdmin admin;
     CQVBoundingStructure structure;
     long bscId = code.ID;
-    if (!admin.GetBS(structure, bscId))
+    const bool read = admin.GetBS(structure, bscId) != 0;
+    catalog->ThrowIfReadFailed("cannot read the composition of construction " + std::to_string(id));
+    if (!read)
         throw Error("cannot read the composition of construction " + std::to_string(id), 1);
     // Without a composition row the construction is damaged data, not a wall.
     if (structure.ID == 0)

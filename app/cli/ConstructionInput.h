@@ -10,12 +10,21 @@
 #include "ConstructionEvaluation.h"
 #include "ErrorType.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace cli
 {
-// The whole text of FILE, or of stdin for none or "-".
+// The largest input document: a construction is a few kilobytes, and the limit keeps
+// a wrong file or an endless pipe from taking all the memory.
+constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
+// The most JSON values (numbers, texts, objects, arrays…) a document may hold.
+constexpr std::size_t kMaxInputValues = 100000;
+
+// The whole text of FILE, or of stdin for none or "-"; more than kMaxInputBytes is an
+// Error (exit 2), found before anything is parsed.
 std::string ReadDocument(const std::vector<std::string>& positional);
 
 // {"layers":[{"thickness":mm,"factor":a,"density":kg/m³,"conductivity":W/(m·K),
@@ -26,8 +35,11 @@ CQVArray<CQVTimberingData> LayersFromJson(const std::string& text,
                                           std::vector<std::string>* types = nullptr);
 
 // The stored layers of the catalog construction --id or --name names, each carrying its
-// material's id and name; wall gets the construction's id and name. Opens --db.
-CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall);
+// material's id and name; wall gets the construction's id and name. Opens --db and
+// starts the read transaction in catalog, for this read and whatever the command
+// reads after it.
+CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall,
+                                             std::optional<CatalogSnapshot>& catalog);
 
 // --outer-summer, --outer-winter and --inner (positive numbers), defaults otherwise.
 envcat::SurfaceCoefficients SurfacesFromArgs(const Args& args);

@@ -36,13 +36,19 @@ int RunDraw(const std::vector<std::string>& argvIn)
     CQVArray<CQVTimberingData> layers;
     std::vector<std::string> types;
     const bool fromCatalog = args.Has("id") || args.Has("name");
+    std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     if (fromCatalog)
-        layers = cli::LayersFromCatalog(args, wall);
+        layers = cli::LayersFromCatalog(args, wall, catalog);
     else
         layers = cli::LayersFromJson(cli::ReadDocument(args.Positional()), &types);
     const Nerova::ErrorType error = envcat::FillAndCalculate(wall, layers, surfaces, method);
 
-    envcat::drawing::SectionInput input = envcat::drawing::SectionFromWall(wall);
+    std::string readError;
+    envcat::drawing::SectionInput input =
+        envcat::drawing::SectionFromWall(wall, nullptr, &readError);
+    if (!readError.empty())
+        throw cli::Error(readError, 1);
+    catalog.reset();
     if (!fromCatalog)
         for (std::size_t i = 0; i < types.size() && i < input.Layers.size(); ++i)
             input.Layers[i].MaterialType = types[i];

@@ -39,7 +39,7 @@ void PrintText(const CQVWallData& wall)
     const QVTheory::tagQVWALLCHARACTER& w = wall.WallCharacter;
     const int k = Nerova::GetCrXsJd();
     if (wall.BSCId != -1)
-        std::printf("construction        [%d] %s\n", wall.BSCId, wall.Name.c_str());
+        std::printf("construction        [%d] %s\n", wall.BSCId, cli::Printable(wall.Name).c_str());
     std::printf("method              %s\n", Nerova::ThermalMethodName(wall.GetThermalMethod()));
     std::printf("summer U            %s W/(m²·K)\n", cli::Fixed(w.CrXs, k).c_str());
     std::printf("winter U            %s W/(m²·K)\n", cli::Fixed(wall.DjCrXs, k).c_str());
@@ -59,8 +59,9 @@ int RunEvaluate(const std::vector<std::string>& argv)
 
     CQVWallData wall;
     CQVArray<CQVTimberingData> layers;
+    std::optional<cli::CatalogSnapshot> catalog;
     if (args.Has("id") || args.Has("name"))
-        layers = cli::LayersFromCatalog(args, wall);
+        layers = cli::LayersFromCatalog(args, wall, catalog);
     else
         layers = cli::LayersFromJson(cli::ReadDocument(args.Positional()));
     const Nerova::ErrorType error = envcat::FillAndCalculate(wall, layers, surfaces, method);

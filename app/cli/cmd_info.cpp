@@ -27,7 +27,15 @@ int RunInfo(const std::vector<std::string>& argv)
     bool missing = false;
     for (size_t i = 0; i < tables.size(); ++i)
     {
-        const int n = db->TableExists(tables[i]) ? envcat::CountRows(db, tables[i]) : -1;
+        bool exists = false;
+        if (!db->FindTable(tables[i], exists))
+            throw cli::Error(
+                "cannot look for table " + tables[i] + ": " + cli::OneLine(db->GetLastError()), 1);
+        const int n = exists ? envcat::CountRows(db, tables[i]) : -1;
+        if (exists && n < 0)
+            throw cli::Error("cannot count the rows of " + tables[i] + ": " +
+                                 cli::OneLine(db->GetLastError()),
+                             1);
         missing = missing || n < 0;
         out["tables"].push_back({{"role", roles[i]},
                                  {"table", std::string(tables[i])},
@@ -39,7 +47,7 @@ int RunInfo(const std::vector<std::string>& argv)
     }
     else
     {
-        std::printf("database: %s\nschema version: %d\n", db->GetUri().c_str(),
+        std::printf("database: %s\nschema version: %d\n", cli::Printable(db->GetUri()).c_str(),
                     out["schema_version"].get<int>());
         for (const auto& t : out["tables"])
         {

@@ -27,11 +27,12 @@ int RunInit(const std::vector<std::string>& argv)
     switch (envcat::InitCatalog(s->GetLoadParamDatabase(), args.Has("force"), error))
     {
     case envcat::InitResult::Created:
-        std::printf("created the starter catalog in %s\n", Tavrel::RedactUri(uri).c_str());
+        std::printf("created the starter catalog in %s\n",
+                    cli::Printable(Tavrel::RedactUri(uri)).c_str());
         return 0;
     case envcat::InitResult::NotEmpty:
         std::printf("%s already holds a catalog; left unchanged (use --force to replace it)\n",
-                    Tavrel::RedactUri(uri).c_str());
+                    cli::Printable(Tavrel::RedactUri(uri)).c_str());
         return 0;
     case envcat::InitResult::Failed:
         break;

@@ -3,7 +3,6 @@
 
 #include "CQVBSDataAdmin.h"
 #include "CQVCrXs.h"
-#include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
@@ -26,13 +25,8 @@ int RunList(const std::vector<std::string>& argv)
     if (!args.Positional().empty())
         throw cli::Error("unexpected argument " + args.Positional()[0]);
     const bool both = !args.Has("constructions") && !args.Has("materials");
-    cli::OpenCatalog(args.Get("db"));
-
     // One snapshot for everything listed: the old or the new catalog, never a mix.
-    Tavrel::CADOReadSnapshot snapshot(
-        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
-    if (!snapshot.IsActive())
-        throw cli::Error("cannot start a read transaction", 1);
+    cli::CatalogSnapshot catalog(args.Get("db"));
     CQVBSDataAdmin admin;
     CQVCrXs crXs;
     crXs.Init();
@@ -44,7 +38,7 @@ int RunList(const std::vector<std::string>& argv)
         nlohmann::json cats = nlohmann::json::array();
         CQVBSDataAdmin::tagBSNode* root = admin.GetBSNodes(1);
         if (!admin.IsBSNodesRead())
-            throw cli::Error("cannot read the construction tree", 1);
+            catalog.Fail("cannot read the construction tree");
         for (CQVBSDataAdmin::tagBSNode* c : root->Children)
         {
             nlohmann::json types = nlohmann::json::array();
@@ -54,7 +48,7 @@ int RunList(const std::vector<std::string>& argv)
                 type.ID = t->Id;
                 CQVArray<CQVWallData> walls;
                 if (!admin.GetBSCodeCWallDataAryChecked(type, walls, true, crXs))
-                    throw cli::Error("cannot read the constructions of type " + t->Name, 1);
+                    catalog.Fail("cannot read the constructions of type " + t->Name);
                 nlohmann::json list = nlohmann::json::array();
                 for (const CQVWallData& w : walls)
                 {
@@ -80,15 +74,17 @@ int RunList(const std::vector<std::string>& argv)
         nlohmann::json types = nlohmann::json::array();
         CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
         if (!admin.IsTimbNodesRead())
-            throw cli::Error("cannot read the material tree", 1);
+            catalog.Fail("cannot read the material tree");
         for (CQVBSDataAdmin::tagTimbNode* t : root->Children)
         {
             nlohmann::json list = nlohmann::json::array();
             for (CQVBSDataAdmin::tagTimbNode* m : t->Children)
             {
                 CQVTimbering material;
-                if (!material.ReadData(m->Id, nullptr))
-                    throw cli::Error("cannot read material " + m->Name, 1);
+                const bool found = material.ReadData(m->Id, nullptr) != 0;
+                catalog.ThrowIfReadFailed("cannot read material " + m->Name);
+                if (!found)
+                    throw cli::Error("no material has id " + std::to_string(m->Id), 1);
                 list.push_back({{"id", m->Id},
                                 {"name", std::string(m->Name)},
                                 {"density", material.GetGMD()},
@@ -107,22 +103,24 @@ int RunList(const std::vector<std::string>& argv)
     }
     auto fixed = [](const nlohmann::json& v, int d)
     { return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d); };
+    auto name = [](const nlohmann::json& item)
+    { return cli::Printable(item["name"].get<std::string>()); };
     if (out.contains("categories"))
     {
         std::printf("围护结构 (K 夏/冬/内 W/(m²·K), 衰减, 延迟 h; 外表面 %.1f/%.1f, 内表面 %.1f)\n",
                     crXs.GetWHrXs(), crXs.GetDjWHrXs(), crXs.GetNHrXs());
         for (const auto& c : out["categories"])
         {
-            std::printf("%s\n", c["name"].get<std::string>().c_str());
+            std::printf("%s\n", name(c).c_str());
             for (const auto& t : c["types"])
             {
-                std::printf("  %s\n", t["name"].get<std::string>().c_str());
+                std::printf("  %s\n", name(t).c_str());
                 for (const auto& w : t["constructions"])
-                    std::printf(
-                        "    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
-                        w["name"].get<std::string>().c_str(), fixed(w["summer_u"], kd).c_str(),
-                        fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
-                        fixed(w["attenuation"], sd).c_str(), fixed(w["delay_h"], yd).c_str());
+                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
+                                name(w).c_str(), fixed(w["summer_u"], kd).c_str(),
+                                fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
+                                fixed(w["attenuation"], sd).c_str(),
+                                fixed(w["delay_h"], yd).c_str());
             }
         }
     }
@@ -131,11 +129,11 @@ int RunList(const std::vector<std::string>& argv)
         std::printf("材质 (密度 kg/m³, 导热系数 W/(m·K), 比热 kJ/(kg·K))\n");
         for (const auto& t : out["material_types"])
         {
-            std::printf("%s\n", t["name"].get<std::string>().c_str());
+            std::printf("%s\n", name(t).c_str());
             for (const auto& m : t["materials"])
-                std::printf("  [%d] %s  %g  %g  %g\n", m["id"].get<int>(),
-                            m["name"].get<std::string>().c_str(), m["density"].get<double>(),
-                            m["conductivity"].get<double>(), m["specific_heat"].get<double>());
+                std::printf("  [%d] %s  %g  %g  %g\n", m["id"].get<int>(), name(m).c_str(),
+                            m["density"].get<double>(), m["conductivity"].get<double>(),
+                            m["specific_heat"].get<double>());
         }
     }
     return 0;

@@ -1,7 +1,6 @@
 // envcat search: the constructions whose summer heat-transfer coefficient lies between
 // two bounds, over the whole catalog or one kind, as the search dialog finds them.
 
-#include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
 #include "ConstructionSearch.h"
 
@@ -43,7 +42,8 @@ int RunSearch(const std::vector<std::string>& argv)
     envcat::ConstructionSearch search;
     search.m_queryCrXs.SetWHrXs(args.GetPositive("outer-summer", search.m_queryCrXs.GetWHrXs()));
     search.m_queryCrXs.SetNHrXs(args.GetPositive("inner", search.m_queryCrXs.GetNHrXs()));
-    cli::OpenCatalog(args.Get("db"));
+    // The tree and the scan in one snapshot: the old or the new catalog, never a mix.
+    cli::CatalogSnapshot catalog(args.Get("db"));
     search.m_boundsSource = [&](double& lo, double& hi)
     {
         lo = minValue;
@@ -53,20 +53,15 @@ int RunSearch(const std::vector<std::string>& argv)
     search.m_clearRows = [&] { rows.clear(); };
     search.m_addRow = [&](const envcat::ConstructionSearch::Row& r) { rows.push_back(r); };
 
-    // The tree and the scan in one snapshot: the old or the new catalog, never a mix.
-    Tavrel::CADOReadSnapshot snapshot(
-        CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
-    if (!snapshot.IsActive())
-        throw cli::Error("cannot start a read transaction", 1);
     CQVBSDataAdmin::tagBSNode* root = search.m_bsDataAdmin.GetBSNodes(1);
     if (!search.m_bsDataAdmin.IsBSNodesRead())
-        throw cli::Error("cannot read the construction tree", 1);
+        catalog.Fail("cannot read the construction tree");
     if (kind >= 0)
         search.Calculate(root, kind);
     else
         search.InitCalculate(root);
     if (!search.IsComplete())
-        throw cli::Error("cannot read the catalog; the search is incomplete", 1);
+        catalog.Fail("cannot read the catalog; the search is incomplete");
 
     const auto& hits = search.GetHits();
     if (args.Has("json"))
@@ -96,8 +91,9 @@ int RunSearch(const std::vector<std::string>& argv)
     }
     std::printf("序号\t大类\t类型\t名称\t传热系数(W/㎡·K)\t传热衰减\t传热延迟(h)\tID\n");
     for (const auto& r : rows)
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), r[1].c_str(), r[2].c_str(),
-                    r[3].c_str(), r[4].c_str(), r[5].c_str(), r[6].c_str(),
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), cli::Printable(r[1]).c_str(),
+                    cli::Printable(r[2]).c_str(), cli::Printable(r[3]).c_str(), r[4].c_str(),
+                    r[5].c_str(), r[6].c_str(),
                     hits.at(static_cast<size_t>(std::atoi(r[7].c_str()))).CodeId);
     return 0;
 }

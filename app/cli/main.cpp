@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ int Run(std::vector<std::string> args)
         }
         if (!std::filesystem::is_regular_file(path, ec))
         {
-            std::fprintf(stderr, "envcat: settings file %s: %s\n", path.c_str(),
+            std::fprintf(stderr, "envcat: settings file %s: %s\n", cli::Printable(path).c_str(),
                          std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
             return 2;
         }
@@ -157,18 +158,27 @@ int Run(std::vector<std::string> args)
         {
             return c.run(rest);
         }
+        catch (const std::bad_alloc&)
+        {
+            // Nothing more is allocated here: the message is a fixed text.
+            std::fputs("envcat: out of memory\n", stderr);
+            return 1;
+        }
         catch (const cli::Error& e)
         {
-            std::fprintf(stderr, "envcat %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "envcat %s: %s\n", c.name,
+                         cli::Printable(cli::OneLine(e.what())).c_str());
             return e.Code();
         }
         catch (const std::exception& e)
         {
-            std::fprintf(stderr, "envcat %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "envcat %s: %s\n", c.name,
+                         cli::Printable(cli::OneLine(e.what())).c_str());
             return 1;
         }
     }
-    std::fprintf(stderr, "envcat: unknown command '%s' (try envcat --help)\n", args[0].c_str());
+    std::fprintf(stderr, "envcat: unknown command '%s' (try envcat --help)\n",
+                 cli::Printable(args[0]).c_str());
     return 2;
 }
 } // namespace

@@ -5,8 +5,12 @@
 #include "ADODatabase.h"
 #include "CQVEnviroment.h"
 #include "CQvUiBSViewPicDlg.h"
+#include "ConstructionPicture.h"
+#include "ConstructionSave.h"
 #include "DisplayText.h"
+#include "FileCheck.h"
 #include "QVMessage.h"
+#include "QvUiEditText.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
 #include "QvUiServices.h"
@@ -15,75 +19,124 @@
 #include "ThicknessCorrection.h"
 
 #include <wx/button.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <strings.h>
-#include <system_error>
+#include <fstream>
+#include <iterator>
 
 using Nerova::MessageIcon;
 using TimbNode = CQVBSDataAdmin::tagTimbNode;
 
 namespace
 {
-const char* const kDbError = "操作数据库时出错！";
 const char* const kExists = "该名称的围护结构已经存在！\r\n[%s] - [%s]";
 const char* const kChooseMaterial = "请选择某一具体的材质！";
-const char* const kNotANumber = "请输入一个数。";
+const char* const kEnterName = "请输入围护结构的名称！";
+const char* const kEnterTypeName = "请输入围护结构类型的名称！";
+const char* const kNoLayers = "请至少添加一层材质！";
+const char* const kBadThickness = "厚度请输入一个不小于 0 的数。";
+const char* const kBadFactor = "导热修正系数请输入一个大于 0 的数。";
 const char* const kPictureCopyFailed = "演示图片复制失败！";
-// The picture types this platform's files come in, in any letter case (the file
-// chooser matches patterns case-sensitively).
-const char* const kPictureFilter =
-    "墙体形象图形文件(*.jpg;*.jpeg;*.png;*.bmp)|"
-    "*.[jJ][pP][gG];*.[jJ][pP][eE][gG];*.[pP][nN][gG];*.[bB][mM][pP]||";
+const char* const kNotAPicture = "所选文件不是可以读取的图片！";
+// The picture types this platform's files come in, in lower and in upper case (the
+// file chooser matches patterns with letter case).
+const char* const kPictureFilter = "墙体形象图形文件(*.jpg;*.jpeg;*.png;*.bmp)|"
+                                   "*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG;*.bmp;*.BMP||";
+const char* const kPictureCaption = "选择墙体形象图片";
 
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 255, 0);
 const wxColour kBlue(0, 0, 255);
 
-CString TextOf(const wxTextCtrl* box)
-{
-    return box ? Nerova::FromWx(box->GetValue()) : CString();
-}
-
-double AtofOf(const wxTextCtrl* box)
-{
-    return std::atof(TextOf(box).c_str());
-}
-
-bool FileExists(const CString& path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path.c_str(), ec);
-}
-
-// Paths compared without regard to letter case. Only ASCII letters fold, so the
-// bytes of a multi-byte UTF-8 character are compared as they are.
-bool SamePath(const CString& a, const CString& b)
-{
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-// The name of the type that `code` belongs to, read from the database.
-CString TypeNameOf(const CQVBSCode& code)
-{
-    CQVBSType owner;
-    owner.ReadData(code.BSTId, nullptr);
-    return owner.Name;
-}
-
-// A thickness or correction text that may go into a composition list: a plain
-// number, not negative, finite. A list separator or letters would shift or break
-// the stored lists of every later layer.
-bool IsLayerNumber(const CString& text)
+// A layer cell that may go into a composition list: a plain finite number, a
+// thickness not below 0, a correction factor above 0 (a factor of 0 makes every
+// result undefined). A list separator or letters would shift or break the stored
+// lists of every later layer.
+bool IsLayerValue(int col, const CString& text)
 {
     if (!Tavrel::IsNumeric(text.c_str()))
         return false;
     const double value = std::atof(text.c_str());
-    return std::isfinite(value) && value >= 0.0;
+    return std::isfinite(value) && (col == CQvUiBSInfoDlg::posXzXs ? value > 0.0 : value >= 0.0);
+}
+
+const char* LayerValueMessage(int col)
+{
+    return col == CQvUiBSInfoDlg::posXzXs ? kBadFactor : kBadThickness;
+}
+
+// Selects the property-grid item and puts the keyboard focus into its editor, so the
+// user can type the correction at once. A message box that just closed hands the focus
+// back to the window it came from afterwards: the focus is set again then.
+void FocusItemEditor(CQvUiPropertyGrid* grid, wxPGProperty* item)
+{
+    auto focus = [grid, item]
+    {
+        grid->SelectProperty(item, true);
+        if (wxWindow* editor = grid->GetEditorControl())
+            editor->SetFocus();
+    };
+    focus();
+    grid->CallAfter(focus);
+}
+
+void EnsureImageHandlers()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+}
+
+// The picture file as JPEG bytes, which is what the host reads from a picture path:
+// a JPEG file as it is, any other image the toolkit reads (PNG, BMP) converted, with
+// transparent parts on white. false when the file is no readable image.
+bool ReadPictureAsJpeg(const CString& path, std::string& jpeg)
+{
+    std::ifstream file(std::string(path), std::ios::binary);
+    if (!file)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    if (file.bad() || bytes.empty())
+        return false;
+    EnsureImageHandlers();
+    wxLogNull quiet; // an unreadable file is reported by the caller, not by a log window
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxImage image;
+    if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || !image.IsOk())
+        return false;
+    wxMemoryInputStream probe(bytes.data(), bytes.size());
+    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG)->CanRead(probe))
+    {
+        jpeg = bytes;
+        return true;
+    }
+    if (image.HasAlpha())
+    {
+        unsigned char* rgb = image.GetData();
+        const unsigned char* alpha = image.GetAlpha();
+        const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+        for (long i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * i + c] = static_cast<unsigned char>(
+                    (rgb[3 * i + c] * alpha[i] + 255 * (255 - alpha[i])) / 255);
+        image.ClearAlpha();
+    }
+    image.SetOption(wxIMAGE_OPTION_QUALITY, 90);
+    wxMemoryOutputStream out;
+    if (!image.SaveFile(out, wxBITMAP_TYPE_JPEG))
+        return false;
+    jpeg.resize(out.GetSize());
+    out.CopyTo(jpeg.data(), jpeg.size());
+    return !jpeg.empty();
 }
 } // namespace
 
@@ -223,10 +276,10 @@ void CQvUiBSInfoDlg::BindHandlers()
                          {
                              const int col = event.GetCol();
                              if ((col == posThick || col == posXzXs) &&
-                                 !IsLayerNumber(Nerova::FromWx(event.GetString())))
+                                 !IsLayerValue(col, Nerova::FromWx(event.GetString())))
                              {
                                  event.Veto();
-                                 Nerova::ShowMessage(kNotANumber, MessageIcon::Plain);
+                                 Nerova::ShowMessage(LayerValueMessage(col), MessageIcon::Plain);
                                  return;
                              }
                              event.Skip();
@@ -292,7 +345,7 @@ void CQvUiBSInfoDlg::ShowUIData()
     _InitTimbTree(m_bsDataAdmin.GetTimbNodes(1), wxTreeItemId());
     // A material tree that could not be read completely is not shown as the catalog.
     if (!m_bsDataAdmin.IsTimbNodesRead())
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
 }
 
 void CQvUiBSInfoDlg::_InitTimbTree(TimbNode* node, const wxTreeItemId& parent)
@@ -340,9 +393,9 @@ std::vector<envcat::LayerGridRow> CQvUiBSInfoDlg::GetGridLayers() const
 envcat::SurfaceCoefficients CQvUiBSInfoDlg::GetSurfaceCoefficients() const
 {
     envcat::SurfaceCoefficients c;
-    c.OuterSummer = AtofOf(m_edtHrXsWbm);
-    c.OuterWinter = AtofOf(m_edtHrXsWbmDj);
-    c.Inner = AtofOf(m_edtHrXsNbm);
+    c.OuterSummer = Nerova::GetEditDouble(m_edtHrXsWbm);
+    c.OuterWinter = Nerova::GetEditDouble(m_edtHrXsWbmDj);
+    c.Inner = Nerova::GetEditDouble(m_edtHrXsNbm);
     return c;
 }
 
@@ -387,7 +440,7 @@ void CQvUiBSInfoDlg::CalculateHouDu(int nWinter)
 {
     if (!CommitPendingEdits())
         return;
-    const double target = AtofOf(nWinter ? m_edtDjCrXs : m_edtCrXs);
+    const double target = Nerova::GetEditDouble(nWinter ? m_edtDjCrXs : m_edtCrXs);
     const envcat::ThicknessCorrection c = envcat::CorrectThickness(
         envcat::LayerRowsFromGrid(GetGridLayers()), GetSurfaceCoefficients(), nWinter, target);
     if (c.InsideDeadBand)
@@ -444,7 +497,12 @@ void CQvUiBSInfoDlg::OnBtnDelt()
     CommitPendingEdits();
     if (!m_gridTimbOfBS->HasFocusedRow())
         return;
-    m_gridTimbOfBS->RemoveRow(m_gridTimbOfBS->GetFocusedRow());
+    const int row = m_gridTimbOfBS->GetFocusedRow();
+    m_gridTimbOfBS->RemoveRow(row);
+    // The row that took its place (or the new last one) is focused, so the Delete key
+    // goes on deleting layers one by one.
+    if (m_gridTimbOfBS->GetRowCount() > 0)
+        m_gridTimbOfBS->SetFocusedRow(std::min(row, m_gridTimbOfBS->GetRowCount() - 1));
     CalculateCRXS();
 }
 
@@ -510,30 +568,9 @@ void CQvUiBSInfoDlg::OnBtnCalDj()
 
 bool CQvUiBSInfoDlg::CheckData(int bFlag)
 {
-    m_bsCode.Name.Trim();
-    m_grid->UpdateBoundItems();
-    if (m_bsCode.Name.empty() && bFlag == 0)
-    {
-        Nerova::ShowMessage("请输入围护结构的名称！", MessageIcon::Exclamation);
-        m_grid->FocusItem(m_itemName);
-        return false;
-    }
     CString ids, thicks, factors;
     for (int i = 0; i < m_gridTimbOfBS->GetRowCount(); ++i)
     {
-        const CString thick = m_gridTimbOfBS->GetItemText(i, posThick);
-        const CString factor = m_gridTimbOfBS->GetItemText(i, posXzXs);
-        // Cell edits are checked when they are committed; a text that got in another
-        // way must not shift the stored lists either.
-        const bool thickOk = IsLayerNumber(thick);
-        if (!thickOk || !IsLayerNumber(factor))
-        {
-            Nerova::ShowMessage(kNotANumber, MessageIcon::Plain);
-            m_gridTimbOfBS->SetFocusedRow(i);
-            m_gridTimbOfBS->SetGridCursor(i, thickOk ? posXzXs : posThick);
-            m_gridTimbOfBS->SetFocus();
-            return false;
-        }
         if (i > 0)
         {
             ids += ",";
@@ -541,12 +578,49 @@ bool CQvUiBSInfoDlg::CheckData(int bFlag)
             factors += ",";
         }
         ids += m_gridTimbOfBS->GetItemText(i, posTimbId);
-        thicks += CString(thick).Trim();
-        factors += CString(factor).Trim();
+        thicks += CString(m_gridTimbOfBS->GetItemText(i, posThick)).Trim();
+        factors += CString(m_gridTimbOfBS->GetItemText(i, posXzXs)).Trim();
     }
     m_boundingStructure.TIdS = ids;
     m_boundingStructure.HouDuS = thicks;
     m_boundingStructure.XzXsS = factors;
+
+    const envcat::SaveStatus status =
+        envcat::CheckConstructionEdit(m_bsType, m_bsCode, m_boundingStructure, bFlag == 0);
+    m_grid->UpdateBoundItems(); // the trimmed names
+    if (status == envcat::SaveStatus::EmptyName)
+    {
+        Nerova::ShowMessage(kEnterName, MessageIcon::Exclamation);
+        FocusItemEditor(m_grid, m_itemName);
+        return false;
+    }
+    if (status == envcat::SaveStatus::EmptyTypeName)
+    {
+        Nerova::ShowMessage(kEnterTypeName, MessageIcon::Exclamation);
+        FocusItemEditor(m_grid, m_itemType);
+        return false;
+    }
+    if (status == envcat::SaveStatus::NoLayers)
+    {
+        Nerova::ShowMessage(kNoLayers, MessageIcon::Exclamation);
+        m_treeTimb->SetFocus();
+        return false;
+    }
+    for (int i = 0; i < m_gridTimbOfBS->GetRowCount(); ++i)
+    {
+        // Cell edits are checked when they are committed; a text that got in another
+        // way (a stored list) must not be saved either.
+        for (int col : {int(posThick), int(posXzXs)})
+        {
+            if (IsLayerValue(col, m_gridTimbOfBS->GetItemText(i, col)))
+                continue;
+            Nerova::ShowMessage(LayerValueMessage(col), MessageIcon::Plain);
+            m_gridTimbOfBS->SetFocusedRow(i);
+            m_gridTimbOfBS->SetGridCursor(i, col);
+            m_gridTimbOfBS->SetFocus();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -557,115 +631,57 @@ void CQvUiBSInfoDlg::OnBtnExecute()
     if (!CheckData(0))
         return;
 
-    if (m_nMode == modeAdd)
-    {
-        m_bsType.BSDLId = m_bsCategory.ID;
-        const Nerova::DBStatusCode typeStatus = m_bsType.AddIfNotExist(nullptr, 1);
-        if (typeStatus == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-        if (typeStatus == Nerova::DBStatusAdded)
-            m_bCatalogChanged = 1;
-        m_bsCode.BSTId = m_bsType.ID;
-        const Nerova::DBStatusCode status = m_bsCode.AddIfNotExist(nullptr, 1);
-        if (status == Nerova::DBStatusExist)
-        {
-            Nerova::ShowMessage(
-                FormatString(kExists, TypeNameOf(m_bsCode).c_str(), m_bsCode.Name.c_str()),
-                MessageIcon::Exclamation);
-            m_grid->FocusItem(m_itemName);
-            return;
-        }
-        if (status == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-    }
-    else if (m_nMode == modeModify)
-    {
-        const CQVBSType keptType = m_bsType;
-        const Nerova::DBStatusCode typeStatus = m_bsType.UpdateIfNoOther(nullptr, 1);
-        if (typeStatus == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-        if (typeStatus == Nerova::DBStatusUpdated)
-            m_bCatalogChanged = 1;
-        const CQVBSCode keptCode = m_bsCode;
-        m_bsCode.BSTId = m_bsType.ID;
-        const Nerova::DBStatusCode status = m_bsCode.UpdateIfNoOther(nullptr, 1);
-        if (status == Nerova::DBStatusFailed)
-        {
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
-            return;
-        }
-        if (status == Nerova::DBStatusExist)
-        {
-            Nerova::ShowMessage(
-                FormatString(kExists, TypeNameOf(m_bsCode).c_str(), m_bsCode.Name.c_str()),
-                MessageIcon::Exclamation);
-            m_grid->FocusItem(m_itemName);
-            m_bsCode = keptCode;
-            m_bsType = keptType;
-            return;
-        }
-    }
-
+    envcat::ChosenPicture picture;
     if (!m_strDemoBmpPath.empty())
     {
-        m_boundingStructure.HaveDemoBMP = 1;
-        const CString target = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode);
-        const CString typePicture = m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType);
-        if (!SamePath(m_strDemoBmpPath, target) && !SamePath(m_strDemoBmpPath, typePicture))
+        picture.Path = m_strDemoBmpPath;
+        if (!ReadPictureAsJpeg(m_strDemoBmpPath, picture.Jpeg))
         {
-            const CString folder = target.substr(0, target.rfind('/') + 1);
-            std::error_code ec;
-            const bool copied =
-                Tavrel::EnsureDirectory(folder.c_str()) &&
-                std::filesystem::copy_file(m_strDemoBmpPath.c_str(), target.c_str(),
-                                           std::filesystem::copy_options::overwrite_existing, ec) &&
-                !ec;
-            if (!copied)
-            {
-                // The flag tells whether the construction has a picture of its own.
-                m_boundingStructure.HaveDemoBMP = FileExists(target) ? 1 : 0;
-                Nerova::ShowMessage(kPictureCopyFailed, MessageIcon::Exclamation);
-            }
+            Nerova::ShowMessage(kNotAPicture, MessageIcon::Exclamation);
+            return;
         }
     }
-    else
+    const envcat::ConstructionSaveResult result = envcat::SaveConstruction(
+        m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure, picture, m_bsDataAdmin);
+    if (result.CatalogChanged)
+        m_bCatalogChanged = 1;
+    m_grid->UpdateBoundItems();
+    switch (result.Status)
     {
-        m_boundingStructure.HaveDemoBMP = 0;
-    }
+    case envcat::SaveStatus::Saved:
+        EndDialog(Nerova::IDOK);
+        return;
+    case envcat::SaveStatus::SavedWithoutPicture:
+        Nerova::ShowMessage(kPictureCopyFailed, MessageIcon::Exclamation);
+        EndDialog(Nerova::IDOK);
+        return;
+    case envcat::SaveStatus::NameExists:
+        Nerova::ShowMessage(
+            FormatString(kExists, result.ClashTypeName.c_str(), result.ClashName.c_str()),
+            MessageIcon::Exclamation);
+        FocusItemEditor(m_grid, m_itemName);
+        return;
+    case envcat::SaveStatus::EmptyName:
+    case envcat::SaveStatus::EmptyTypeName:
+    case envcat::SaveStatus::NoLayers:
+        return; // CheckData has refused these with their messages
 
-    m_bCatalogChanged = 1;
-    m_boundingStructure.BSCId = m_bsCode.ID;
-    if (m_boundingStructure.AddOrUpdate(nullptr) == Nerova::DBStatusFailed)
-    {
-        // The layers were not stored: the dialog stays open so nothing typed is lost.
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+    case envcat::SaveStatus::DatabaseError:
+        // Nothing was written: the dialog stays open so nothing typed is lost.
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
     }
-    EndDialog(Nerova::IDOK);
 }
 
 void CQvUiBSInfoDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
 {
     m_strDemoBmpPath.clear();
-    const CString own = m_bsDataAdmin.GetBSDemoBMPPath(type, code);
-    if (FileExists(own))
-        ShowDemoBMP(own);
-    else
-        ShowDemoBMP(m_bsDataAdmin.GetBSTDemoBMPPath(type));
+    ShowDemoBMP(envcat::PictureToShow(m_bsDataAdmin, type, code));
 }
 
 void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
 {
-    if (FileExists(path))
+    if (Nerova::FileExists(path))
         m_stcDemoBmp->Load(path);
     else if (!m_stcDemoBmp->GetPicturePath().empty())
         // A file was shown: the drawing of the current layers replaces it. Without a
@@ -676,12 +692,20 @@ void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
 void CQvUiBSInfoDlg::OnBtnSelectdemobmp()
 {
     Nerova::FileOpenRequest request;
+    request.caption = kPictureCaption;
     request.filter = kPictureFilter;
     request.defaultExt = "JPG";
     request.parent = this;
     const CString path = Nerova::ShowFileOpenDialog(request);
     if (path.empty())
         return;
+    std::string jpeg;
+    if (!ReadPictureAsJpeg(path, jpeg))
+    {
+        // Nothing is taken: the picture shown and the one to save stay as they were.
+        Nerova::ShowMessage(kNotAPicture, MessageIcon::Exclamation);
+        return;
+    }
     ShowDemoBMP(path);
     m_strDemoBmpPath = path;
 }
@@ -690,11 +714,8 @@ void CQvUiBSInfoDlg::OnStnClickedStcdemobmp()
 {
     if (m_bsCode.BSTId == 0)
         return;
-    CString first = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode);
-    CString second = m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType);
-    if (!m_strDemoBmpPath.empty())
-        first = second = m_strDemoBmpPath;
-    const CString shown = FileExists(first) ? first : FileExists(second) ? second : CString();
+    const CString shown =
+        envcat::PictureToShow(m_bsDataAdmin, m_bsType, m_bsCode, m_strDemoBmpPath);
     if (shown.empty())
     {
         envcat::ViewSectionPicture(m_sectionWall, &m_sectionMaterialIds);

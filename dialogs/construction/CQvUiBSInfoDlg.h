@@ -7,7 +7,10 @@
 //
 // The caller sets m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure and
 // m_crXs, runs DoModal and, when m_bCatalogChanged is nonzero, takes m_bsType and
-// m_bsCode back. A completed save closes the dialog with 1 (OK).
+// m_bsCode back. A completed save closes the dialog with 1 (OK). The save itself is
+// envcat::SaveConstruction (admin/ConstructionSave.h): the type, name and composition
+// rows in one transaction, so a failed save leaves the catalog as it was and the
+// dialog open.
 
 #include "CCtrlMenumGlobalSetting.h"
 #include "CDialog.h"
@@ -125,8 +128,10 @@ public:
     void CalculateCRXS();
     // The thickness correction toward the season's result box (0 summer, else winter).
     void CalculateHouDu(int nWinter);
-    // Trims the name, refuses an empty one (unless bFlag) and collects the grid into
-    // the composition's three lists. false when the save must not go on.
+    // Collects the grid into the composition's three lists, trims the type's and the
+    // construction's names and refuses (with a message, the focus on what to correct)
+    // an empty name (unless bFlag), an empty type name, no layers, and a thickness
+    // below 0 or a correction factor not above 0. false when the save must not go on.
     bool CheckData(int bFlag);
 
 protected:

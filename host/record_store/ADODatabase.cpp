@@ -1,5 +1,6 @@
 #include "ADODatabase.h"
 
+#include "ADODatabaseDeadline.h"
 #include "ConnInfo.h"
 #include "SqliteStatements.h"
 
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <unordered_map>
@@ -56,6 +59,60 @@ std::string Lower(std::string s)
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// SOCI's "Fatal error. ERROR:  x\n while executing "…" with :p1=…" as "x": the
+// server's own words, without SOCI's framing or the statement.
+std::string ServerText(std::string text)
+{
+    const size_t statement = text.find("\n while ");
+    if (statement != std::string::npos)
+        text.erase(statement);
+    const size_t error = text.find("ERROR:");
+    if (error != std::string::npos)
+        text.erase(0, error + 6);
+    const size_t start = text.find_first_not_of(" ");
+    text.erase(0, start == std::string::npos ? text.size() : start);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
+}
+
+// What went wrong, named first, then the database's own words: a caller that shows
+// "cannot read X: <this>" tells a lock from a lost server, a missing right or a
+// missing table.
+std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
+{
+    const std::string text = ServerText(e.what());
+    std::string cause;
+    if (engine == Engine::PostgreSQL)
+    {
+        std::string state;
+        if (const auto* pe = dynamic_cast<const soci::postgresql_soci_error*>(&e))
+            state = pe->sqlstate();
+        if ((pg && PQstatus(pg) == CONNECTION_BAD) || state.rfind("08", 0) == 0 ||
+            state == "57P01" || state == "57P02" || state == "57P03")
+            cause = "lost the connection to the database server";
+        else if (state == "55P03")
+            cause = "lock wait timed out (another user holds the rows or table)";
+        else if (state == "57014" && text.find("statement timeout") != std::string::npos)
+            cause = "the statement ran longer than the statement timeout";
+        else if (state == "42501")
+            cause = "permission denied";
+        else if (state == "42P01")
+            cause = "a table is missing";
+    }
+    else if (engine == Engine::Sqlite)
+    {
+        if (text.find("database is locked") != std::string::npos)
+            cause = "lock wait timed out (another program holds the catalog file)";
+        else if (text.find("no such table") != std::string::npos)
+            cause = "a table is missing";
+        else if (text.find("readonly database") != std::string::npos ||
+                 text.find("access permission denied") != std::string::npos)
+            cause = "permission denied";
+    }
+    return cause.empty() ? text : cause + ": " + text;
 }
 
 // Storage that a prepared statement's placeholders stay bound to between runs.
@@ -146,6 +203,121 @@ SqlValue CellOf(const soci::row& row, size_t i)
         return SqlNull{};
     }
 }
+
+// Runs the statements that carry parameters, each prepared once per text and kept in
+// a bounded cache. One runner for each engine; failures throw.
+class StatementRunner
+{
+public:
+    virtual ~StatementRunner() = default;
+    // Runs sql with params: its rows into out when given, else the rows it changed
+    // into changed (-1 when unknown).
+    virtual void Run(const std::string& sql, const SqlParams& params, ResultSet* out,
+                     long long& changed) = 0;
+    // Drops the prepared form of sql after it failed, so the next run prepares anew.
+    virtual void Forget(const std::string& sql) = 0;
+    // Drops every prepared statement: a schema change makes them stale.
+    virtual void Clear() = 0;
+};
+
+// SQLite on the connection's own handle: SOCI's SQLite backend turns every value into
+// text and back, which made a 100-row read almost twice as slow as sqlite3 itself.
+class NativeSqliteRunner : public StatementRunner
+{
+public:
+    explicit NativeSqliteRunner(sqlite_api::sqlite3* db) : m_statements(db) {}
+    void Run(const std::string& sql, const SqlParams& params, ResultSet* out,
+             long long& changed) override
+    {
+        m_statements.Run(sql, params, out, changed);
+    }
+    // A failed statement is reset and stays valid.
+    void Forget(const std::string&) override {}
+    void Clear() override { m_statements.Clear(); }
+
+private:
+    SqliteStatements m_statements;
+};
+
+// PostgreSQL through SOCI's prepared statements, cached by text and parameter kinds.
+class SociRunner : public StatementRunner
+{
+public:
+    explicit SociRunner(soci::session& session) : m_session(session) {}
+    void Run(const std::string& sql, const SqlParams& params, ResultSet* out,
+             long long& changed) override
+    {
+        Prepared* p = Prepare(sql, params, out != nullptr);
+        bool got = p->st.execute(true);
+        if (!out)
+        {
+            changed = p->st.get_affected_rows();
+            return;
+        }
+        const soci::row& row = p->row;
+        out->columns.reserve(row.size());
+        for (size_t i = 0; i < row.size(); ++i)
+            out->columns.push_back(Lower(row.get_properties(i).get_name()));
+        out->cells.reserve(row.size() * 16);
+        while (got)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+                out->cells.push_back(CellOf(row, i));
+            got = p->st.fetch();
+        }
+    }
+    void Forget(const std::string& sql) override
+    {
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+        {
+            if (it->first.compare(0, sql.size(), sql) == 0)
+                it = m_cache.erase(it);
+            else
+                ++it;
+        }
+    }
+    void Clear() override { m_cache.clear(); }
+
+private:
+    // Finds or prepares the statement for this text and these parameter kinds.
+    Prepared* Prepare(const std::string& sql, const SqlParams& params, bool query)
+    {
+        std::string key = sql;
+        key += '\x1f';
+        key += query ? 'q' : 'x';
+        for (const auto& p : params)
+            key += TypeCode(p);
+        auto it = m_cache.find(key);
+        if (it != m_cache.end())
+        {
+            for (size_t i = 0; i < params.size(); ++i)
+                Fill(it->second->holders[i], params[i]);
+            return it->second.get();
+        }
+        if (m_cache.size() >= kStatementCacheSize)
+            m_cache.clear();
+        auto p = std::make_unique<Prepared>(m_session);
+        p->query = query;
+        for (size_t i = 0; i < params.size(); ++i)
+        {
+            p->holders.emplace_back();
+            Holder& h = p->holders.back();
+            Fill(h, params[i]);
+            Exchange(p->st, h, params[i]);
+        }
+        if (query)
+            p->st.exchange(soci::into(p->row));
+        p->st.alloc();
+        p->st.prepare(RewritePlaceholders(sql));
+        p->st.define_and_bind();
+        Prepared* raw = p.get();
+        m_cache.emplace(std::move(key), std::move(p));
+        return raw;
+    }
+
+    soci::session& m_session;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> m_cache;
+};
 } // namespace
 
 bool IsIdentifier(const std::string& name)
@@ -163,93 +335,67 @@ bool IsIdentifier(const std::string& name)
     return true;
 }
 
-// On SQLite the queries with parameters run on the connection's own handle with
-// statements prepared once (SqliteStatements): SOCI's SQLite backend turns every value
-// into text and back, which made a 100-row read almost twice as slow as sqlite3 itself.
-
 struct CADODatabase::Impl
 {
     std::unique_ptr<soci::session> session;
-    std::unique_ptr<SqliteStatements> native;
+    // After the session, so it is destroyed first: its statements belong to it.
+    std::unique_ptr<StatementRunner> runner;
     Engine engine = Engine::None;
     CString uri;
     CString lastError;
     bool inTransaction = false;
     int savepoints = 0; // open savepoint levels
     long long affected = -1;
-    std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
-
-    // Finds or prepares the statement for this text and these parameter kinds.
-    Prepared* Prepare(const std::string& sql, const SqlParams& params, bool query)
-    {
-        std::string key = sql;
-        key += '\x1f';
-        key += query ? 'q' : 'x';
-        for (const auto& p : params)
-            key += TypeCode(p);
-        auto it = cache.find(key);
-        if (it != cache.end())
-        {
-            for (size_t i = 0; i < params.size(); ++i)
-                Fill(it->second->holders[i], params[i]);
-            return it->second.get();
-        }
-        if (cache.size() >= kStatementCacheSize)
-            cache.clear();
-        auto p = std::make_unique<Prepared>(*session);
-        p->query = query;
-        for (size_t i = 0; i < params.size(); ++i)
-        {
-            p->holders.emplace_back();
-            Holder& h = p->holders.back();
-            Fill(h, params[i]);
-            Exchange(p->st, h, params[i]);
-        }
-        if (query)
-            p->st.exchange(soci::into(p->row));
-        p->st.alloc();
-        p->st.prepare(RewritePlaceholders(sql));
-        p->st.define_and_bind();
-        Prepared* raw = p.get();
-        cache.emplace(std::move(key), std::move(p));
-        return raw;
-    }
-
-    void Forget(const std::string& sql)
-    {
-        for (auto it = cache.begin(); it != cache.end();)
-        {
-            if (it->first.compare(0, sql.size(), sql) == 0)
-                it = cache.erase(it);
-            else
-                ++it;
-        }
-    }
+    unsigned long failures = 0;
+    // PostgreSQL: the connection, the longest wait for one answer of the server (0:
+    // none) and, once that wait ran out, why the connection is gone.
+    PGconn* pg = nullptr;
+    std::chrono::milliseconds answerLimit{0};
+    AnswerDeadline deadline;
+    std::string lost;
 
     int Fail(const std::string& what)
     {
         lastError = what;
+        ++failures;
         return 0;
     }
 
-    // Runs f; an exception becomes a failure whose reason is kept.
+    // Runs f, one or more round trips to the server, within the answer limit; an
+    // exception becomes a failure whose reason is kept.
     template <class F> int Guard(F&& f)
     {
+        if (!session)
+            return Fail("no database is open");
+        if (!lost.empty())
+            return Fail(lost);
+        deadline.Arm(pg ? PQsocket(pg) : -1, answerLimit);
         try
         {
-            return f();
+            const int result = f();
+            return deadline.Disarm() ? NoAnswer() : result;
         }
         catch (const std::exception& e)
         {
-            return Fail(e.what());
+            return deadline.Disarm() ? NoAnswer() : Fail(Describe(e, engine, pg));
         }
+    }
+
+    // The server let the answer limit pass: its socket is shut down, so the
+    // connection is of no further use, and every later operation says why.
+    int NoAnswer()
+    {
+        const long long seconds = (answerLimit.count() + 999) / 1000;
+        lost = "the database server did not answer within " + std::to_string(seconds) +
+               " s; the connection was closed";
+        inTransaction = false;
+        savepoints = 0;
+        return Fail(lost);
     }
 
     // Opens a transaction; a read-only one sees one snapshot of the catalog.
     int Begin(bool readOnly)
     {
-        if (!session)
-            return Fail("no database is open");
         if (inTransaction)
             return Fail("a transaction is already open");
         return Guard(
@@ -257,6 +403,12 @@ struct CADODatabase::Impl
             {
                 if (readOnly && engine == Engine::PostgreSQL)
                     *session << "begin transaction isolation level repeatable read, read only";
+                else if (!readOnly && engine == Engine::Sqlite)
+                    // A writer takes the write lock at once, waiting for it: a deferred
+                    // transaction that read first and then wants to write while another
+                    // program writes fails at once instead (SQLite cannot wait there
+                    // without risking a deadlock, nor, on a WAL file, keep its snapshot).
+                    *session << "begin immediate";
                 else
                     session->begin();
                 inTransaction = true;
@@ -323,8 +475,13 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
             d.session = std::make_unique<soci::session>(*soci::factory_sqlite3(),
                                                         "db=\"" + path + "\" timeout=5");
             d.engine = Engine::Sqlite;
-            d.native = std::make_unique<SqliteStatements>(
-                static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_);
+            sqlite_api::sqlite3* conn =
+                static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_;
+            d.runner = std::make_unique<NativeSqliteRunner>(conn);
+            // A file another program holds locked is waited for up to the lock timeout
+            // (0: without limit), as on PostgreSQL.
+            sqlite_api::sqlite3_busy_timeout(conn, options.lockTimeoutMs > 0 ? options.lockTimeoutMs
+                                                                             : INT32_MAX);
             // A file that is not a database only shows on the first statement.
             int n = 0;
             *d.session << "select count(*) from sqlite_master", soci::into(n);
@@ -336,13 +493,33 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
                 return d.Fail(error);
             d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
             d.engine = Engine::PostgreSQL;
-            *d.session << "set client_min_messages to warning";
+            d.pg = static_cast<soci::postgresql_session_backend*>(d.session->get_backend())->conn_;
+            d.runner = std::make_unique<SociRunner>(*d.session);
+            // The server's notices (a warning before it ends the connection) would go
+            // to stderr beside our own message; the error that follows says enough.
+            PQsetNoticeProcessor(
+                d.pg, [](void*, const char*) {}, nullptr);
             // A lock held by another user, or a statement that runs away, ends in an
-            // error instead of an endless wait.
-            *d.session << "set lock_timeout = " +
-                              std::to_string(std::max(0, options.lockTimeoutMs));
-            *d.session << "set statement_timeout = " +
-                              std::to_string(std::max(0, options.statementTimeoutMs));
+            // error of the server instead of an endless wait; a server that gives no
+            // answer at all is cut off by our own limit a little later.
+            const int statementMs = std::max(0, options.statementTimeoutMs);
+            if (statementMs > 0)
+                d.answerLimit =
+                    std::chrono::milliseconds(statementMs + std::max(0, options.answerGraceMs));
+            if (!d.Guard(
+                    [&]
+                    {
+                        *d.session << "set client_min_messages to warning";
+                        *d.session << "set lock_timeout = " +
+                                          std::to_string(std::max(0, options.lockTimeoutMs));
+                        *d.session << "set statement_timeout = " + std::to_string(statementMs);
+                        return 1;
+                    }))
+            {
+                const std::string why = d.lastError;
+                Close();
+                return d.Fail(why);
+            }
         }
         else
         {
@@ -353,8 +530,9 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
     }
     catch (const std::exception& e)
     {
-        d.native.reset();
+        d.runner.reset();
         d.session.reset();
+        d.pg = nullptr;
         d.engine = Engine::None;
         // libpq repeats a malformed URI, password included, in its messages.
         return d.Fail(ScrubSecrets(e.what(), uri));
@@ -366,20 +544,22 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
 void CADODatabase::Close()
 {
     Impl& d = *m_impl;
-    d.cache.clear();
-    d.native.reset();
-    if (d.session && d.inTransaction)
-    {
-        try
-        {
-            d.session->rollback();
-        }
-        catch (const std::exception&)
-        {
-        }
-    }
+    // Dropping prepared statements and the open transaction are round trips too.
+    if (d.session && d.lost.empty())
+        d.Guard(
+            [&]
+            {
+                d.runner.reset();
+                if (d.inTransaction)
+                    d.session->rollback();
+                return 1;
+            });
+    d.runner.reset();
     d.inTransaction = false;
     d.session.reset();
+    d.pg = nullptr;
+    d.answerLimit = std::chrono::milliseconds(0);
+    d.lost.clear();
     d.engine = Engine::None;
     d.uri.clear();
 }
@@ -409,18 +589,19 @@ const CString& CADODatabase::GetLastError() const
     return m_impl->lastError;
 }
 
+unsigned long CADODatabase::GetFailureCount() const
+{
+    return m_impl->failures;
+}
+
 int CADODatabase::RunSql(const CString& sql)
 {
     Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
     return d.Guard(
         [&]
         {
             // Schema changes make prepared statements stale.
-            d.cache.clear();
-            if (d.native)
-                d.native->Clear();
+            d.runner->Clear();
             *d.session << sql;
             return 1;
         });
@@ -431,63 +612,36 @@ int CADODatabase::RunSql(const CString& sql, const SqlParams& params)
     if (params.empty())
         return RunSql(sql);
     Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
     d.affected = -1;
-    try
-    {
-        if (d.native)
+    const int ok = d.Guard(
+        [&]
         {
-            d.native->Run(sql, params, nullptr, d.affected);
+            d.runner->Run(sql, params, nullptr, d.affected);
             return 1;
-        }
-        Prepared* p = d.Prepare(sql, params, false);
-        p->st.execute(true);
-        d.affected = p->st.get_affected_rows();
-        return 1;
-    }
-    catch (const std::exception& e)
-    {
-        d.Forget(sql);
-        return d.Fail(e.what());
-    }
+        });
+    if (!ok && d.runner)
+        d.runner->Forget(sql);
+    return ok;
 }
 
 int CADODatabase::Query(const CString& sql, const SqlParams& params, ResultSet& out)
 {
     out.Clear();
     Impl& d = *m_impl;
-    if (!d.session)
-        return d.Fail("no database is open");
-    try
-    {
-        if (d.native)
+    const int ok = d.Guard(
+        [&]
         {
             long long changed = 0;
-            d.native->Run(sql, params, &out, changed);
+            d.runner->Run(sql, params, &out, changed);
             return 1;
-        }
-        Prepared* p = d.Prepare(sql, params, true);
-        bool got = p->st.execute(true);
-        const soci::row& row = p->row;
-        out.columns.reserve(row.size());
-        for (size_t i = 0; i < row.size(); ++i)
-            out.columns.push_back(Lower(row.get_properties(i).get_name()));
-        out.cells.reserve(row.size() * 16);
-        while (got)
-        {
-            for (size_t i = 0; i < row.size(); ++i)
-                out.cells.push_back(CellOf(row, i));
-            got = p->st.fetch();
-        }
-        return 1;
-    }
-    catch (const std::exception& e)
+        });
+    if (!ok)
     {
         out.Clear();
-        d.Forget(sql);
-        return d.Fail(e.what());
+        if (d.runner)
+            d.runner->Forget(sql);
     }
+    return ok;
 }
 
 int CADODatabase::BeginTrans()
@@ -530,22 +684,23 @@ int CADODatabase::CommitTrans()
         return d.Fail("no transaction is open");
     d.inTransaction = false;
     d.savepoints = 0;
-    try
-    {
-        d.session->commit();
+    if (d.Guard(
+            [&]
+            {
+                d.session->commit();
+                return 1;
+            }))
         return 1;
-    }
-    catch (const std::exception& e)
-    {
-        try
+    // A commit that failed leaves nothing half-done; end the transaction the server
+    // may still hold, keeping the commit's reason.
+    const std::string why = d.lastError;
+    d.Guard(
+        [&]
         {
             d.session->rollback();
-        }
-        catch (const std::exception&)
-        {
-        }
-        return d.Fail(e.what());
-    }
+            return 1;
+        });
+    return d.Fail(why);
 }
 
 int CADODatabase::RollbackTrans()
@@ -570,26 +725,37 @@ bool CADODatabase::InTransaction() const
 
 bool CADODatabase::TableExists(const CString& table)
 {
+    bool exists = false;
+    return FindTable(table, exists) && exists;
+}
+
+int CADODatabase::FindTable(const CString& table, bool& exists)
+{
+    exists = false;
     ResultSet rs;
     const Engine e = GetEngine();
     if (e == Engine::Sqlite)
     {
         if (!Query("select name from sqlite_master where type='table' and lower(name)=lower(?)",
                    {std::string(table)}, rs))
-            return false;
+            return 0;
     }
     else if (e == Engine::PostgreSQL)
     {
-        if (!Query("select table_name from information_schema.tables where "
-                   "table_schema=current_schema() and table_name=lower(?)",
+        // The catalog, not information_schema: that one hides the tables a user has
+        // no rights on, and a permission problem would read as a missing table.
+        if (!Query("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                   "on n.oid=c.relnamespace where n.nspname=current_schema() and "
+                   "c.relkind in ('r','p','v','f') and c.relname=lower(?)",
                    {std::string(table)}, rs))
-            return false;
+            return 0;
     }
     else
     {
-        return false;
+        return m_impl->Fail("no database is open");
     }
-    return rs.Rows() > 0;
+    exists = rs.Rows() > 0;
+    return 1;
 }
 
 CADOTransaction::CADOTransaction(CADODatabase* db) : m_db(db)

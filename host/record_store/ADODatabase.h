@@ -26,10 +26,14 @@ struct OpenOptions
 {
     // A missing SQLite file is created; without, it is an error ("no catalog at …").
     bool create = true;
-    // PostgreSQL: the longest wait for a lock another session holds, and for one
-    // statement, in milliseconds; 0 waits without limit.
+    // The longest wait for a lock another session (SQLite: another program) holds, and
+    // on PostgreSQL for one statement, in milliseconds; 0 waits without limit.
     int lockTimeoutMs = 5000;
     int statementTimeoutMs = 60000;
+    // PostgreSQL: how much longer than the statement timeout we wait for the server's
+    // answer before giving the connection up as dead (a frozen server never reports
+    // its own timeout). No bound when the statement timeout is 0.
+    int answerGraceMs = 5000;
 };
 
 class CADODatabase
@@ -43,7 +47,10 @@ public:
     // "sqlite:PATH", "sqlite::memory:" or "postgresql://…" (a libpq URI). A SQLite
     // file must be a database (or missing, then it is created unless the options say
     // otherwise); the folder must exist. PostgreSQL waits at most connect_timeout
-    // (10 s unless the URI sets it) for the server. No message holds a password.
+    // (10 s unless the URI sets it) for the server, and afterwards at most the
+    // statement timeout plus the answer grace for each answer: past that the
+    // connection is closed and every operation fails with "the database server did
+    // not answer …". No message holds a password.
     int Open(const CString& uri);
     int Open(const CString& uri, const OpenOptions& options);
     void Close();
@@ -64,6 +71,8 @@ public:
     // The connection a recordset opens its queries on.
     CADODatabase* Connection() { return this; }
 
+    // A transaction that may write. On SQLite it takes the write lock at once
+    // (BEGIN IMMEDIATE), waiting up to the lock timeout for another writer.
     int BeginTrans();
     // A transaction for reading only, in which every query sees the same catalog: on
     // SQLite a read transaction (its snapshot is taken by the first query), on
@@ -80,10 +89,19 @@ public:
     int ReleaseSavepoint(int level);
     int RollbackToSavepoint(int level);
 
-    // True when the table exists (in the current schema on PostgreSQL).
+    // True when the table exists (in the current schema on PostgreSQL); false too
+    // when the check itself failed.
     bool TableExists(const CString& table);
+    // The same check telling the two apart: 0 when it could not be made (the reason
+    // in GetLastError), else nonzero with exists set. A table the user may not read
+    // still exists.
+    int FindTable(const CString& table, bool& exists);
 
     const CString& GetLastError() const;
+    // How many operations have failed on this connection so far. A read that finds
+    // nothing and a read that failed look alike to a caller that only sees "no row";
+    // the count tells them apart.
+    unsigned long GetFailureCount() const;
 
 private:
     struct Impl;

@@ -58,7 +58,9 @@ void CQVDBGlobalSetting::SetIniPath(const std::string& path)
     m_lastError.clear();
     m_iniPath = path;
     if (!m_ini.Load(path))
-        m_lastError = FormatString("cannot read settings file %s", path.c_str());
+        m_lastError = FormatString("cannot read settings file %s (not readable, or larger "
+                                   "than %lu KiB)",
+                                   path.c_str(), IniFile::kMaxBytes / 1024);
 }
 
 CString CQVDBGlobalSetting::TableName(const char* key, const char* def) const
@@ -210,9 +212,10 @@ int CQVDBGlobalSetting::WriteSysIni(const char* section, const char* key, const 
                                    key ? key : "", why.c_str());
         return 0;
     }
-    if (!m_ini.Save(m_iniPath))
+    std::string error;
+    if (!m_ini.Save(m_iniPath, error))
     {
-        m_lastError = FormatString("cannot write settings file %s", m_iniPath.c_str());
+        m_lastError = FormatString("cannot write the settings file: %s", error.c_str());
         return 0;
     }
     return 1;

@@ -60,13 +60,34 @@ std::string Decode(const std::string& s)
     return out;
 }
 
+// Where the authority (user:password@host…) of a URI starts: after "scheme:" and
+// however many slashes or backslashes the user typed ("postgresql:/u:pw@h",
+// "postgresql:u:pw@h" and "postgres:///u:pw@h" hide their passwords too). npos when
+// the text has no scheme, or is a SQLite URI (its path is no authority).
+size_t AuthorityStart(const std::string& uri)
+{
+    size_t i = 0;
+    while (i < uri.size() && (std::isalnum(static_cast<unsigned char>(uri[i])) ||
+                              (i > 0 && std::strchr("+.-", uri[i]))))
+        ++i;
+    if (i == 0 || i >= uri.size() || uri[i] != ':' ||
+        !std::isalpha(static_cast<unsigned char>(uri[0])))
+        return std::string::npos;
+    if (EqualsNoCase(uri.substr(0, i), "sqlite"))
+        return std::string::npos;
+    ++i;
+    while (i < uri.size() && (uri[i] == '/' || uri[i] == '\\'))
+        ++i;
+    return i;
+}
+
 // The password of scheme://user:password@host…, taken generously: from the first ':'
 // of the user part to the last '@' before the query, so a raw '@', '/' or a bad
 // escape in the password is still all hidden. Over-hiding an odd URI is harmless.
-Span UserinfoPassword(const std::string& uri, size_t scheme)
+Span UserinfoPassword(const std::string& uri, size_t authority)
 {
     Span span;
-    size_t c = scheme + 3;
+    size_t c = authority;
     while (c < uri.size() && std::strchr(":/@?#", uri[c]) == nullptr)
         ++c;
     if (c >= uri.size() || uri[c] != ':')
@@ -166,18 +187,18 @@ std::vector<Span> KeyValuePasswords(const std::string& text)
 
 std::vector<Span> PasswordSpans(const std::string& uri)
 {
-    const size_t scheme = uri.find("://");
-    if (scheme == std::string::npos)
+    const size_t authority = AuthorityStart(uri);
+    if (authority == std::string::npos)
     {
         if (uri.rfind("sqlite:", 0) == 0)
             return {};
         return KeyValuePasswords(uri);
     }
     std::vector<Span> spans;
-    const Span user = UserinfoPassword(uri, scheme);
+    const Span user = UserinfoPassword(uri, authority);
     if (user.Found())
         spans.push_back(user);
-    for (const Span& s : QueryPasswords(uri, user.Found() ? user.end : scheme + 3))
+    for (const Span& s : QueryPasswords(uri, user.Found() ? user.end : authority))
         spans.push_back(s);
     return spans;
 }
@@ -295,10 +316,10 @@ bool PostgresConnectString(const std::string& uri, std::string& conninfo, std::s
 {
     // libpq ends the password at the first '@' and shows the rest as the host name in
     // its errors; a raw '@' in a password must be written %40.
-    const size_t scheme = uri.find("://");
-    if (scheme != std::string::npos)
+    const size_t authority = AuthorityStart(uri);
+    if (authority != std::string::npos)
     {
-        const Span user = UserinfoPassword(uri, scheme);
+        const Span user = UserinfoPassword(uri, authority);
         if (user.Found() && uri.find('@', user.begin) < user.end)
         {
             error = "malformed PostgreSQL URI: write '@' in a user name or password as %40";
@@ -316,25 +337,46 @@ bool PostgresConnectString(const std::string& uri, std::string& conninfo, std::s
         return false;
     }
     conninfo.clear();
-    bool hasConnectTimeout = false;
-    for (PQconninfoOption* o = opts; o->keyword; ++o)
+    // Bounds of our own unless the URI sets them: the connection's wait, and TCP
+    // keepalives with a user timeout, so a server or network that vanishes while the
+    // connection is idle (a dialog left open) is noticed within about a minute.
+    struct Default
     {
-        if (!o->val)
-            continue;
-        hasConnectTimeout = hasConnectTimeout || std::strcmp(o->keyword, "connect_timeout") == 0;
+        const char* keyword;
+        std::string value;
+        bool given;
+    };
+    Default defaults[] = {
+        {"connect_timeout", std::to_string(kDefaultConnectTimeoutSeconds), false},
+        {"keepalives", "1", false},
+        {"keepalives_idle", std::to_string(kKeepaliveIdleSeconds), false},
+        {"keepalives_interval", std::to_string(kKeepaliveIntervalSeconds), false},
+        {"keepalives_count", std::to_string(kKeepaliveCount), false},
+        {"tcp_user_timeout", std::to_string(kTcpUserTimeoutMs), false},
+    };
+    auto add = [&](const char* keyword, const char* value)
+    {
         std::string v;
-        for (const char* c = o->val; *c; ++c)
+        for (const char* c = value; *c; ++c)
         {
             if (*c == '\\' || *c == '\'')
                 v += '\\';
             v += *c;
         }
-        conninfo += std::string(conninfo.empty() ? "" : " ") + o->keyword + "='" + v + "'";
+        conninfo += std::string(conninfo.empty() ? "" : " ") + keyword + "='" + v + "'";
+    };
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+    {
+        if (!o->val)
+            continue;
+        for (Default& d : defaults)
+            d.given = d.given || std::strcmp(o->keyword, d.keyword) == 0;
+        add(o->keyword, o->val);
     }
     PQconninfoFree(opts);
-    if (!hasConnectTimeout)
-        conninfo += std::string(conninfo.empty() ? "" : " ") + "connect_timeout='" +
-                    std::to_string(kDefaultConnectTimeoutSeconds) + "'";
+    for (const Default& d : defaults)
+        if (!d.given)
+            add(d.keyword, d.value.c_str());
     return true;
 }
 } // namespace Tavrel

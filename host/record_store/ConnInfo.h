@@ -20,9 +20,17 @@ std::string ScrubSecrets(const std::string& message, const std::string& uri);
 // Seconds libpq waits for a server that accepts and never answers, unless the URI
 // sets connect_timeout itself.
 constexpr int kDefaultConnectTimeoutSeconds = 10;
+// TCP keepalives on an idle connection: the first probe after this many seconds, then
+// one every interval; after count unanswered probes, or data unacknowledged for the
+// user timeout, the connection counts as lost.
+constexpr int kKeepaliveIdleSeconds = 30;
+constexpr int kKeepaliveIntervalSeconds = 10;
+constexpr int kKeepaliveCount = 3;
+constexpr int kTcpUserTimeoutMs = 60000;
 
 // The keyword='value' connection string for a postgresql:// URI (libpq's own parser
-// reads the URI), with connect_timeout added when the URI has none. False with a
+// reads the URI), with connect_timeout, the keepalives and tcp_user_timeout added
+// where the URI has none of its own. False with a
 // message that holds no password when the URI is malformed.
 bool PostgresConnectString(const std::string& uri, std::string& conninfo, std::string& error);
 } // namespace Tavrel

@@ -1,12 +1,9 @@
 #include "IniFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
+#include "AtomicFile.h"
+
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -49,6 +46,10 @@ bool IniFile::Load(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return true;
+    // A settings file is a few lines; anything near the limit is the wrong file.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxBytes)
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -62,38 +63,18 @@ bool IniFile::Load(const std::string& path)
     return true;
 }
 
-bool IniFile::Save(const std::string& path) const
+bool IniFile::Save(const std::string& path, std::string& error) const
 {
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    const std::string tmp = path + ".tmp";
     std::string text;
     for (const auto& l : m_lines)
         text += l + '\n';
-    // Owner-only from the start: the file may hold a database password.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0; // an older temporary file keeps its mode otherwise
-    for (size_t done = 0; ok && done < text.size();)
-    {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-    {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    // Replace in one step so a crash never leaves half a settings file.
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    // Owner-only from the start: the file may hold a database password. Replaced in
+    // one step, so a crash or a full disk never leaves half a settings file.
+    return Nerova::WriteFileAtomically(path, text, error, 0600);
 }
 
 bool IniFile::Get(const std::string& section, const std::string& key, std::string& value) const

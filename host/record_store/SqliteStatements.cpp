@@ -1,6 +1,5 @@
 #include "SqliteStatements.h"
 
-#include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cctype>
@@ -79,7 +78,7 @@ void SqliteStatements::Run(const std::string& sql, const SqlParams& params, Resu
         }
     } reset{st};
     if (sqlite3_bind_parameter_count(st) != static_cast<int>(params.size()))
-        throw soci::soci_error("wrong number of values for the statement");
+        throw DatabaseError("wrong number of values for the statement");
     for (size_t i = 0; i < params.size(); ++i)
         Check(Bind(st, static_cast<int>(i) + 1, params[i]));
     const int width = sqlite3_column_count(st);
@@ -120,6 +119,6 @@ sqlite3_stmt* SqliteStatements::Prepared(const std::string& sql)
 void SqliteStatements::Check(int rc) const
 {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw soci::soci_error(sqlite3_errmsg(m_db));
+        throw DatabaseError(sqlite3_errmsg(m_db));
 }
 } // namespace Tavrel

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,13 @@ struct sqlite3_stmt;
 
 namespace Tavrel
 {
+// A failed statement of the database wrapper's own code, with SQLite's message.
+class DatabaseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Prepared statements kept per connection (both engines); a full cache is emptied
 // before the next statement is added.
 constexpr std::size_t kStatementCacheSize = 128;
@@ -31,7 +39,7 @@ public:
     void Clear() { m_cache.clear(); }
 
     // Runs the statement; with out, collects its rows; changed gets the rows the
-    // statement changed. Throws soci::soci_error on failure.
+    // statement changed. Throws DatabaseError on failure.
     void Run(const std::string& sql, const SqlParams& params, ResultSet* out, long long& changed);
 
 private:

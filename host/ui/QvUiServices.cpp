@@ -4,10 +4,17 @@
 #include "QvUiText.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/filectrl.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/generic/filectrlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/tooltip.h>
 #include <wx/window.h>
@@ -100,11 +107,70 @@ int WxMessageHandler(const CString& text, const CString& caption, Nerova::Messag
     return dlg.ShowModal() == wxID_OK ? Nerova::IDOK : Nerova::IDCANCEL;
 }
 
+// The file chooser: wx's generic file control in a dialog of the library's own, so
+// its buttons carry the library's Chinese labels whatever the process locale (GTK's
+// chooser takes its labels from the locale).
+class FileOpenDialog : public wxDialog
+{
+public:
+    FileOpenDialog(wxWindow* parent, const wxString& title, const wxString& file,
+                   const wxString& wildcard)
+        : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(640, 460),
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    {
+        m_files = new wxGenericFileCtrl(this, wxID_ANY, wxString(), file, wildcard, wxFC_OPEN);
+        auto* open = new wxButton(this, wxID_OK, Nerova::ToWx("打开"));
+        auto* cancel = new wxButton(this, wxID_CANCEL, Nerova::ToWx("取消"));
+        open->SetDefault();
+        auto* buttons = new wxStdDialogButtonSizer;
+        buttons->AddButton(open);
+        buttons->AddButton(cancel);
+        buttons->Realize();
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_files, 1, wxEXPAND | wxALL, 8);
+        sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        SetSizer(sizer);
+        // The control's own texts: its check box in Chinese too, and the caret in the
+        // file name field, so a typed name or path goes there.
+        for (wxWindow* child : m_files->GetChildren())
+        {
+            if (auto* hidden = dynamic_cast<wxCheckBox*>(child))
+                hidden->SetLabel(Nerova::ToWx("显示隐藏文件"));
+            else if (auto* name = dynamic_cast<wxTextCtrl*>(child))
+                Bind(wxEVT_INIT_DIALOG,
+                     [name](wxInitDialogEvent& event)
+                     {
+                         event.Skip();
+                         name->SetFocus();
+                     });
+        }
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { Accept(); }, wxID_OK);
+        m_files->Bind(wxEVT_FILECTRL_FILEACTIVATED, [this](wxFileCtrlEvent&) { Accept(); });
+    }
+
+    wxString GetPath() const { return m_path; }
+
+private:
+    // Only an existing file is taken; on a folder or nothing the chooser stays open.
+    void Accept()
+    {
+        const wxString path = m_files->GetPath();
+        if (!wxFileExists(path))
+            return;
+        m_path = path;
+        EndModal(wxID_OK);
+    }
+
+    wxGenericFileCtrl* m_files = nullptr;
+    wxString m_path;
+};
+
 CString WxFileOpen(const Nerova::FileOpenRequest& request)
 {
-    wxFileDialog dlg(
-        request.parent, Nerova::ToWx("打开"), wxString(), Nerova::ToWx(request.initialFile),
-        Nerova::ToWx(Nerova::ToWxWildcard(request.filter)), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    FileOpenDialog dlg(
+        request.parent, Nerova::ToWx(request.caption.empty() ? CString("打开") : request.caption),
+        Nerova::ToWx(request.initialFile), Nerova::ToWx(Nerova::ToWxWildcard(request.filter)));
     if (dlg.ShowModal() != wxID_OK)
         return CString();
     CString path = Nerova::FromWx(dlg.GetPath());

@@ -25,10 +25,12 @@ inline constexpr const char* kDefaultMessageCaption = "提示";
 // its main thread.
 bool CanShowWindows();
 
-// The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form; returns the chosen
-// full path, or empty when cancelled.
+// The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form (patterns with "*"
+// and "?" only, matched with letter case); returns the chosen full path, or empty when
+// cancelled. The chooser's buttons read "打开" and "取消" whatever the process locale.
 struct FileOpenRequest
 {
+    CString caption; // the chooser's title; "打开" when empty
     CString filter;
     CString defaultExt;
     CString initialFile;

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,16 +53,18 @@ protected:
     // Runs envcat with the arguments (shell words; "$T" stands for the test's folder,
     // "$DB" for --db of its catalog) and the text on stdin. Guarded by timeout(1): a
     // command that hangs fails with 124 instead of hanging the suite.
-    CliRun Envcat(std::string args, const std::string& input = "")
+    // shell runs first in the same shell (a ulimit, say).
+    CliRun Envcat(std::string args, const std::string& input = "", const std::string& shell = "")
     {
         ReplaceAll(args, "$DB", Db());
         ReplaceAll(args, "$T", m_tmp.Path());
         const std::string errFile = m_tmp.Path() + "/stderr";
         const std::string inFile = m_tmp.Path() + "/stdin";
         std::ofstream(inFile) << input;
-        const std::string cmd = "ENVCAT_CONFIG='" + m_tmp.Path() + "/envcat.ini' XDG_DATA_HOME='" +
-                                m_tmp.Path() + "/data' timeout 60 " ENVCAT_CLI " " + args + " <'" +
-                                inFile + "' 2>'" + errFile + "'";
+        const std::string cmd = shell + "ENVCAT_CONFIG='" + m_tmp.Path() +
+                                "/envcat.ini' XDG_DATA_HOME='" + m_tmp.Path() +
+                                "/data' timeout 60 " ENVCAT_CLI " " + args + " <'" + inFile +
+                                "' 2>'" + errFile + "'";
         CliRun r{-1, "", ""};
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -203,7 +208,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"draw --id 3 $DB -o $T/a.jpg", "", 2, "cannot tell the format of", ""},
         {"draw --id 3 $DB --width 50", "", 2, "--width must be between 100 and 10000", ""},
         {"draw --id 999999 $DB -o $T/a.png", "", 1, "no construction has id 999999", ""},
-        {"draw --id 3 $DB -o $T/no/such/a.png", "", 1, "cannot write", ""},
+        {"draw --id 3 $DB -o $T/no/such/a.png", "", 1, "no/such/a.png: No such file or directory",
+         ""},
         {"draw -o $T/undefined.svg", kNoConductivity, 1, "results undefined", ""},
         // Evaluate's input.
         {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": is a directory", ""},
@@ -244,6 +250,11 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"info --db 'postgresql://u:sec/ret@127.0.0.1:1/x'", "", 1, "postgresql://u:***@", ""},
         {"info --db 'host=h password=secret'", "", 1, "password=***", ""},
         {"info --db 'mysql://root:secret@h/x'", "", 1, "mysql://root:***@h/x", ""},
+        {"info --db 'postgresql:/u:secret@h/x'", "", 1, "postgresql:/u:***@h/x", ""},
+        {"info --db 'postgresql:u:secret@h/x'", "", 1, "unknown database URI", ""},
+        {"info --db 'postgres:///u:secret@127.0.0.1:1/x'", "", 1, "postgres:///u:***@", ""},
+        {"info --db 'postgresql://u:se?cret@127.0.0.1:1/x'", "", 1, "postgresql://u:***@", ""},
+        {"info --db 'postgresql://u@127.0.0.1:1/x?password=se?cret'", "", 1, "password=***", ""},
         // A full disk is a failure, not a silent success.
         {"list --json $DB >/dev/full", "", 1, "envcat: cannot write the output", ""},
         {"--help >/dev/full", "", 1, "envcat: cannot write the output", ""},
@@ -262,7 +273,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
             EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
         }
         EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
-        for (const char* secret : {"secret", "sec@ret", "sec%zz", "ret'", "\"ret", "sec/ret"})
+        for (const char* secret :
+             {"secret", "sec@ret", "sec%zz", "ret'", "\"ret", "sec/ret", "se?", "cret"})
             EXPECT_EQ((r.out + r.err).find(secret), std::string::npos)
                 << c.args << ": a password is never shown\n"
                 << r.err;
@@ -338,6 +350,39 @@ TEST_F(CliTest, ANameThatIsNotUtf8KeepsEveryOutputWorking)
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(text.err, "");
     EXPECT_NE(text.out.find(legacy), std::string::npos) << "the text output shows the bytes";
+}
+
+// Names holding terminal escapes or line breaks once reached the terminal raw and
+// could recolour it or forge output lines; every text output shows them escaped.
+TEST_F(CliTest, ControlCharactersInNamesAreShownEscaped)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto tree = nlohmann::json::parse(Envcat("list --json --constructions $DB").out);
+    const auto& first = tree["categories"][0]["types"][0]["constructions"][0];
+    const int id = first["id"].get<int>();
+    const std::string hostile = "墙\x1b[31m\r\n    [1] forged  K 0.00\tx\x7f";
+    RunSql("update BSCode set Name=? where ID=?", {hostile, id});
+    RunSql("update BSType set Name=? where ID=?", {hostile, 1});
+    RunSql("update Timbering set Name=? where ID=?", {hostile, 1});
+    RunSql("update TimberingType set Name=? where ID=?", {hostile, 1});
+    const double u = first["summer_u"].get<double>();
+    const std::string range =
+        " --min " + std::to_string(u - 0.005) + " --max " + std::to_string(u + 0.005);
+    for (const std::string& args : std::vector<std::string>{
+             "list $DB", "search --all" + range + " $DB",
+             "evaluate --id " + std::to_string(id) + " $DB",
+             "evaluate --name '" + hostile + "' $DB", "evaluate --name 'x\x1b[2J' $DB"})
+    {
+        const CliRun r = Envcat(args);
+        const std::string all = r.out + r.err;
+        EXPECT_EQ(all.find_first_of(std::string("\x1b\r\x7f", 3)), std::string::npos) << args;
+        EXPECT_EQ(all.find("\n    [1] forged"), std::string::npos) << args << "\n" << all;
+        EXPECT_NE(all.find("\\x1b"), std::string::npos) << args << "\n" << all;
+        if (args.rfind("search", 0) == 0)
+        {
+            EXPECT_NE(r.out.find("\\x09x"), std::string::npos) << "a tab in a name is no column";
+        }
+    }
 }
 
 // A very heavy construction has an attenuation of many digits; text output once cut
@@ -433,5 +478,255 @@ TEST_F(CliTest, DrawWritesEachFormat)
     char k[32];
     std::snprintf(k, sizeof k, "冬季 K %.2f", evaluated["winter_u"].get<double>());
     EXPECT_NE(text.find(k), std::string::npos) << k;
+}
+
+// A drawing written to a full disk was once reported as written, and the failed write
+// had already destroyed the old file of that name. The file size limit makes every
+// write past 1 KiB fail as a full disk would; /dev/full fails every write.
+TEST_F(CliTest, ADrawingThatCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    std::filesystem::create_directory(m_tmp.Path() + "/out");
+    for (const char* link : {"/out/full.pdf", "/out/full.png"})
+        std::filesystem::create_symlink("/dev/full", m_tmp.Path() + link);
+    for (const char* file : {"old.png", "old.pdf", "old.svg"})
+    {
+        const std::string path = m_tmp.Path() + "/out/" + file;
+        std::ofstream(path) << "old drawing";
+        const CliRun r = Envcat("draw --id 3 $DB -o " + path, "", "ulimit -f 2; trap '' XFSZ; ");
+        EXPECT_EQ(r.code, 1) << file << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write " + path), std::string::npos) << r.err;
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old drawing") << file;
+    }
+    for (const std::string& out :
+         std::vector<std::string>{m_tmp.Path() + "/out/full.png", m_tmp.Path() + "/out/full.pdf"})
+    {
+        const CliRun r = Envcat("draw --id 3 $DB -o " + out);
+        EXPECT_EQ(r.code, 1) << out << "\n" << r.err;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(m_tmp.Path() + "/out"))
+        EXPECT_NE(entry.path().filename().string()[0], '.')
+            << "a temporary file was left: " << entry.path();
+}
+
+// Input once had no bound: a 1 GB layer file took 5.8 GB of memory, endless standard
+// input was read until killed, and running out of memory aborted (exit 134). Input
+// stops at 16 MiB and 100 000 JSON values before anything is parsed, whatever it
+// comes from, and running out of memory is a message and exit 1.
+TEST_F(CliTest, InputIsBoundedAndOutOfMemoryIsAFailure)
+{
+    const std::string limit = "larger than the input limit of 16 MiB";
+    const std::size_t over = 16 * 1024 * 1024 + 1;
+    std::ofstream(m_tmp.Path() + "/big.json") << std::string(over, ' ');
+    std::string many = "{\"layers\":[";
+    for (int i = 0; i < 100000; ++i)
+        many += "{},";
+    many += "{}]}";
+    std::ofstream(m_tmp.Path() + "/many.json") << many;
+    std::ofstream(m_tmp.Path() + "/huge.ini") << "[Display]\n" << std::string(over, ';');
+    const Case cases[] = {
+        {"evaluate $T/big.json", "", 2, "$T/big.json is " + limit, ""},
+        {"draw $T/big.json", "", 2, limit, ""},
+        {"evaluate", std::string(over, ' '), 2, "standard input is " + limit, ""},
+        {"evaluate /dev/zero", "", 2, "/dev/zero is " + limit, ""},
+        {"evaluate $T/many.json", "", 2, "more than 100000 JSON values", ""},
+        {"evaluate", many, 2, "more than 100000 JSON values", ""},
+        {"--config $T/huge.ini info", "", 2, "larger than 1024 KiB", ""},
+    };
+    for (Case c : cases)
+    {
+        ReplaceAll(c.err, "$T", m_tmp.Path());
+        const CliRun r = Envcat(c.args, c.input);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer does not run under a memory limit";
+#endif
+    // One text of almost 16 MiB needs several copies of itself: under a small memory
+    // limit (the least in which envcat starts at all) the allocation fails.
+    std::ofstream(m_tmp.Path() + "/long.json")
+        << "{\"layers\":[],\"note\":\"" << std::string(16 * 1024 * 1024 - 40, 'a') << "\"}";
+    std::string memory;
+    for (const char* kb : {"40000", "60000", "80000"})
+        if (memory.empty() && Envcat("--help", "", std::string("ulimit -v ") + kb + "; ").code == 0)
+            memory = kb;
+    if (memory.empty())
+        GTEST_SKIP() << "envcat needs more than 80 MB to start here";
+    const CliRun r = Envcat("evaluate $T/long.json", "", "ulimit -v " + memory + "; ");
+    EXPECT_EQ(r.code, 1) << "134 is an abort\n" << r.err;
+    EXPECT_EQ(r.err, "envcat: out of memory\n");
+}
+
+// init --force while another program writes to the catalog file once failed after a
+// few milliseconds with "database is locked"; it waits for the lock (5 s by default).
+TEST_F(CliTest, InitWaitsForAnotherWriter)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    Tavrel::CADODatabase holder;
+    ASSERT_EQ(holder.Open("sqlite:" + DbPath()), 1);
+    ASSERT_EQ(holder.BeginTrans(), 1) << holder.GetLastError();
+    ASSERT_EQ(holder.RunSql("delete from Timbering where ID=?", {1}), 1);
+    std::thread release(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            holder.RollbackTrans();
+        });
+    const CliRun r = Envcat("init --force $DB");
+    release.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+// A catalog on the test PostgreSQL server in a schema of its own, made by envcat init,
+// and logins that lack the right to read one table.
+class CliPgTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* server = std::getenv("ENVCAT_TEST_PG");
+        if (!server || !*server)
+            GTEST_SKIP() << "ENVCAT_TEST_PG names no PostgreSQL server";
+        m_server = server;
+        static int counter = 0;
+        m_schema = "cli" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        ASSERT_EQ(m_admin.Open(m_server), 1) << m_admin.GetLastError();
+        ASSERT_EQ(m_admin.RunSql("create schema " + m_schema), 1) << m_admin.GetLastError();
+        const CliRun r = Envcat("init --db '" + Uri() + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    void TearDown() override
+    {
+        if (!m_admin.IsOpen())
+            return;
+        m_admin.RunSql("drop schema if exists " + m_schema + " cascade");
+        for (const std::string& role : m_roles)
+        {
+            m_admin.RunSql("drop owned by " + role);
+            m_admin.RunSql("drop role if exists " + role);
+        }
+    }
+    // The catalog's URI, as the given login (the server's own by default).
+    std::string Uri(const std::string& user = "") const
+    {
+        std::string uri = m_server;
+        if (!user.empty())
+        {
+            const size_t from = uri.find("://") + 3;
+            const size_t at = uri.find('@', from);
+            uri.replace(from, at == std::string::npos ? 0 : at - from, user);
+        }
+        return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+               m_schema + "&application_name=" + m_schema;
+    }
+    // A login that may read every catalog table but the one given.
+    std::string LoginWithout(const std::string& table)
+    {
+        const std::string role = m_schema + "_" + std::to_string(m_roles.size());
+        m_roles.push_back(role);
+        EXPECT_EQ(m_admin.RunSql("create role " + role + " login"), 1) << m_admin.GetLastError();
+        EXPECT_EQ(m_admin.RunSql("grant usage on schema " + m_schema + " to " + role), 1);
+        EXPECT_EQ(
+            m_admin.RunSql("grant select on all tables in schema " + m_schema + " to " + role), 1);
+        EXPECT_EQ(m_admin.RunSql("revoke select on " + m_schema + "." + table + " from " + role), 1)
+            << m_admin.GetLastError();
+        return role;
+    }
+    void WriteSettings(const std::string& text)
+    {
+        std::ofstream(m_tmp.Path() + "/envcat.ini") << text;
+    }
+
+    std::string m_server, m_schema;
+    std::vector<std::string> m_roles;
+    Tavrel::CADODatabase m_admin;
+};
+
+// Each failure names what happened. A read refused for want of rights once came out as
+// "the catalog tables are missing" or "no construction has id 3", and draw took a
+// refused material-type read for "no type" and exited 0 with bare layers; a lock that
+// timed out read as a missing construction.
+TEST_F(CliPgTest, FailuresNameTheirCause)
+{
+    const struct
+    {
+        const char* table; // the login may not read it; "" for none
+        bool lock;         // another session holds the table locked
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"bscode", false, "evaluate --id 3", "cannot read construction 3: permission denied"},
+        {"bsdalei", false, "list --constructions", "cannot read the construction tree: permission"},
+        {"timberingtype", false, "draw --id 3 -o $T/x.png",
+         "cannot read material type 2: permission denied"},
+        {"timberingtype", false, "list --materials", "permission denied"},
+        {"timbering", false, "search --all --min 0 --max 9", "permission denied"},
+        {"", true, "evaluate --id 3", "cannot read construction 3: lock wait timed out"},
+        {"", true, "draw --id 3 -o $T/x.svg", "lock wait timed out"},
+    };
+    WriteSettings("[Database]\nLockTimeout=0.3\n");
+    for (const auto& c : cases)
+    {
+        const std::string user = *c.table ? LoginWithout(c.table) : std::string();
+        Tavrel::CADODatabase holder;
+        if (c.lock)
+        {
+            ASSERT_EQ(holder.Open(Uri()), 1) << holder.GetLastError();
+            ASSERT_EQ(holder.BeginTrans(), 1);
+            ASSERT_EQ(holder.RunSql("lock table BSCode in access exclusive mode"), 1)
+                << holder.GetLastError();
+        }
+        const CliRun r = Envcat(std::string(c.args) + " --db '" + Uri(user) + "'");
+        EXPECT_EQ(r.code, 1) << c.args << " without " << c.table << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
+    }
+}
+
+// A backend frozen while envcat waits on a lock (the server's own timeouts cannot fire
+// in a stopped process) once kept envcat list waiting for ever. It now ends after the
+// statement timeout plus five seconds with an error saying the server did not answer.
+// The statement timeout leaves time to find and freeze the backend on a busy machine.
+TEST_F(CliPgTest, AFrozenServerEndsTheCommand)
+{
+    WriteSettings("[Database]\nLockTimeout=0\nStatementTimeout=3\n");
+    Tavrel::CADODatabase holder;
+    ASSERT_EQ(holder.Open(Uri()), 1) << holder.GetLastError();
+    ASSERT_EQ(holder.BeginTrans(), 1);
+    ASSERT_EQ(holder.RunSql("lock table BSDaLei in access exclusive mode"), 1);
+
+    CliRun r{};
+    std::thread run([&] { r = Envcat("list --db '" + Uri() + "'"); });
+    // Freeze envcat's backend once it waits for the lock.
+    int backend = 0;
+    for (int i = 0; i < 400 && backend == 0; ++i)
+    {
+        Tavrel::ResultSet rs;
+        if (!m_admin.Query("select pid from pg_stat_activity where application_name=? and "
+                           "wait_event_type='Lock'",
+                           {m_schema}, rs))
+            break;
+        if (rs.Rows() != 1 || !Tavrel::ToInt(rs.cells[0], backend))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (backend > 0)
+        ::kill(backend, SIGSTOP);
+    holder.RollbackTrans();
+    run.join();
+    if (backend > 0)
+        ::kill(backend, SIGCONT);
+    ASSERT_GT(backend, 0) << "envcat never waited for the lock\n" << r.err;
+    EXPECT_EQ(r.code, 1) << "124: envcat waited until timeout(1) ended it\n" << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("the database server did not answer within 8 s"), std::string::npos)
+        << r.err;
 }
 } // namespace

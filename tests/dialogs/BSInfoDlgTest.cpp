@@ -1,6 +1,9 @@
 // The construction editor: layers from the material tree, moving and deleting them,
 // the comma lists it saves, the checked cell edits, the save rules of add and modify,
-// the thickness correction, the demo picture and a failing composition write.
+// refused input with the focus on what to correct, a failed save that leaves the
+// catalog as it was, the thickness correction, the demo picture (carried along on a
+// rename, converted to JPEG, refused when it is no image) and a failing composition
+// write.
 
 #include "CQVBSDataAdmin.h"
 #include "CQvUiBSInfoDlg.h"
@@ -12,6 +15,7 @@
 #include "GuiInput.h"
 #include "GuiTest.h"
 #include "NamedRecord.h"
+#include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
 #include "RecordLookUp.h"
@@ -26,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -34,7 +39,16 @@ using envcat::gui::RunModal;
 using Nerova::MessageIcon;
 using Dlg = CQvUiBSInfoDlg;
 
-const char* const kDbError = "操作数据库时出错！";
+const char* const kDbError = Nerova::kDatabaseErrorText;
+const char* const kBadThickness = "厚度请输入一个不小于 0 的数。";
+const char* const kBadFactor = "导热修正系数请输入一个大于 0 的数。";
+const char* const kNotAPicture = "所选文件不是可以读取的图片！";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class BSInfoDlgTest : public envcat_test::CatalogDbTest
 {
@@ -184,6 +198,26 @@ protected:
         return path;
     }
 
+    // An image file of another type than JPEG (wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_BMP).
+    CString WriteImage(const std::string& name, wxBitmapType type) const
+    {
+        wxImage image(60, 40);
+        image.SetRGB(wxRect(0, 0, 60, 40), 30, 160, 90);
+        const std::string path = Temp().Path() + "/" + name;
+        EXPECT_TRUE(image.SaveFile(Nerova::ToWx(path), type));
+        return path;
+    }
+
+    // The catalog file as it lies on disk.
+    std::string DatabaseBytes() const { return ReadBytes(Temp().Path() + "/catalog.db"); }
+
+    // The text in the property grid's open editor ("" when none is open).
+    static CString EditorText(Dlg& dlg)
+    {
+        auto* editor = dynamic_cast<wxTextCtrl*>(dlg.GetGrid()->GetEditorControl());
+        return editor ? Nerova::FromWx(editor->GetValue()) : CString();
+    }
+
     CQVContextResourceOverride m_resources{Nerova::GetDialogsResourceModule()};
     int m_category = 0, m_brickType = 0, m_concreteType = 0;
     int m_mortar = 0, m_eps = 0, m_brick = 0;
@@ -316,7 +350,7 @@ TEST_F(BSInfoDlgTest, MovesAndDeletesTheFocusedLayerWithItsHiddenId)
     EXPECT_EQ(steps[5], (std::vector<CString>{b, m}));
 }
 
-// The lists are the cell texts in display order; an empty grid saves three empty texts.
+// The lists are the cell texts in display order.
 TEST_F(BSInfoDlgTest, SavesTheCellTextsAsCommaLists)
 {
     struct Case
@@ -330,7 +364,6 @@ TEST_F(BSInfoDlgTest, SavesTheCellTextsAsCommaLists)
          b + "," + m,
          "240,20.5",
          "1.00,1.2"},
-        {{}, "", "", ""},
     };
     for (const Case& c : cases)
     {
@@ -377,8 +410,10 @@ TEST_F(BSInfoDlgTest, TypedThicknessIsSavedWhenSaveIsPressedWithTheEditorOpen)
     EXPECT_EQ(Composition(m_brickWall).HouDuS, CString("20.00,370,20.00"));
 }
 
-// A thickness or factor that is not a plain non-negative number would shift or break
-// the stored lists: refused when the cell is committed, the cell keeps its text.
+// A thickness or factor that is not a plain number would shift or break the stored
+// lists, a negative thickness is no thickness and a factor of 0 makes every result
+// undefined: refused when the cell is committed with a message that says what is
+// wanted; the cell keeps its text.
 TEST_F(BSInfoDlgTest, RefusesACellTextThatIsNotANumber)
 {
     struct Case
@@ -386,8 +421,9 @@ TEST_F(BSInfoDlgTest, RefusesACellTextThatIsNotANumber)
         int col;
         const char* typed;
     };
-    for (const Case& c : {Case{Dlg::posThick, "1,5"}, Case{Dlg::posThick, "abc"},
-                          Case{Dlg::posXzXs, "-1"}, Case{Dlg::posThick, "2;5"}})
+    for (const Case& c :
+         {Case{Dlg::posThick, "1,5"}, Case{Dlg::posThick, "abc"}, Case{Dlg::posXzXs, "-1"},
+          Case{Dlg::posThick, "2;5"}, Case{Dlg::posThick, "-1"}, Case{Dlg::posXzXs, "0"}})
     {
         SCOPED_TRACE(c.typed);
         Dlg dlg;
@@ -399,7 +435,8 @@ TEST_F(BSInfoDlgTest, RefusesACellTextThatIsNotANumber)
                      [&]
                      {
                          envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 1, c.col, c.typed);
-                         script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
+                         script.ExpectMessage(c.col == Dlg::posThick ? kBadThickness : kBadFactor,
+                                              MessageIcon::Plain);
                          envcat::gui::PressEnter();
                          cell = dlg.GetLayerGrid()->GetItemText(1, c.col);
                          // The save goes through with the old text.
@@ -507,8 +544,8 @@ TEST_F(BSInfoDlgTest, ModifyWithAFreeTypeNameRenamesTheTypeForAllItsConstruction
     EXPECT_EQ(dlg.m_bCatalogChanged, 1);
 }
 
-// A name another construction has: refused with its type and name; the type row saved
-// on the way stays, so the catalog counts as changed.
+// A name another construction has: refused with its type and name; nothing of the
+// attempt stays (not even the new type row), so the catalog has not changed.
 TEST_F(BSInfoDlgTest, NameClashStopsTheSaveInBothModes)
 {
     {
@@ -530,8 +567,9 @@ TEST_F(BSInfoDlgTest, NameClashStopsTheSaveInBothModes)
                 });
         EXPECT_EQ(result, 2);
         EXPECT_EQ(selected, dlg.GetNameItem());
-        EXPECT_EQ(dlg.m_bCatalogChanged, 1);
-        EXPECT_GT(TypeIdByName("新类型"), 0) << "the type row stays";
+        EXPECT_EQ(dlg.m_bCatalogChanged, 0);
+        EXPECT_EQ(TypeIdByName("新类型"), 0) << "no type row stays";
+        EXPECT_EQ(dlg.m_bsType.ID, m_brickType) << "the type record is put back";
         EXPECT_EQ(dlg.m_bsCode.ID, m_concreteWall) << "add keeps the existing row";
         EXPECT_EQ(Composition(m_concreteWall).TIdS, Nerova::IntToStr(m_brick));
     }
@@ -731,8 +769,8 @@ TEST_F(BSInfoDlgTest, AChosenPictureIsCopiedOnlyOnSave)
         EXPECT_FALSE(std::filesystem::exists(target.c_str())) << "cancel copies nothing";
         EXPECT_EQ(dlg.m_strDemoBmpPath, picture);
     }
-    EXPECT_NE(filter.find("*.[jJ][pP][gG]"), CString::npos) << filter;
-    EXPECT_NE(filter.find("*.[pP][nN][gG]"), CString::npos) << filter;
+    for (const char* pattern : {"*.jpg", "*.JPG", "*.png", "*.PNG", "*.bmp", "*.jpeg"})
+        EXPECT_NE(filter.find(pattern), CString::npos) << filter;
     {
         Dlg dlg;
         Load(dlg, Dlg::modeModify, m_brickWall);
@@ -814,7 +852,8 @@ TEST_F(BSInfoDlgTest, AFailedPictureCopyIsReportedAndNotFlagged)
     Nerova::SetFileOpenHandler(previous);
 }
 
-// When the composition cannot be written the user is told and the editor stays open.
+// When the composition cannot be written the user is told, the editor stays open, and
+// the name row written before it is undone with it.
 TEST_F(BSInfoDlgTest, AFailedCompositionWriteKeepsTheDialogOpen)
 {
     Dlg dlg;
@@ -824,6 +863,7 @@ TEST_F(BSInfoDlgTest, AFailedCompositionWriteKeepsTheDialogOpen)
     const int result = Run(dlg, script,
                            [&]
                            {
+                               SetName(dlg, dlg.GetNameItem(), "改名砖墙");
                                ASSERT_TRUE(Db()->RunSql("drop table BoundingStructure"));
                                script.ExpectMessage(kDbError, MessageIcon::Stop);
                                Press(dlg, "IDC_BTN_EXECUTE");
@@ -831,7 +871,8 @@ TEST_F(BSInfoDlgTest, AFailedCompositionWriteKeepsTheDialogOpen)
                            });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(dlg.m_bCatalogChanged, 1) << "the name row was written";
+    EXPECT_EQ(dlg.m_bCatalogChanged, 0) << "nothing was written";
+    EXPECT_EQ(ReadCode(m_brickWall).Name, CString("240砖墙"));
 }
 
 TEST_F(BSInfoDlgTest, AFailedMaterialTreeReadIsReported)
@@ -844,6 +885,300 @@ TEST_F(BSInfoDlgTest, AFailedMaterialTreeReadIsReported)
     bool read = true;
     Run(dlg, script, [&] { read = dlg.m_bsDataAdmin.IsTimbNodesRead(); });
     EXPECT_FALSE(read);
+}
+
+// A failed add (a new type name typed by hand, a construction name that exists) and
+// Cancel leave the catalog file byte for byte as it was: the type row is not kept.
+TEST_F(BSInfoDlgTest, CancelAfterAFailedAddLeavesTheDatabaseByteIdentical)
+{
+    const std::string before = DatabaseBytes();
+    ASSERT_FALSE(before.empty());
+    Dlg dlg;
+    Load(dlg, Dlg::modeAdd, m_brickWall);
+    DialogScript script;
+    const int result =
+        Run(dlg, script,
+            [&]
+            {
+                envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetTypeItem());
+                envcat::gui::TypeText("NewType");
+                SetName(dlg, dlg.GetNameItem(), "200混凝土墙");
+                script.ExpectMessage("该名称的围护结构已经存在！\r\n[混凝土墙] - [200混凝土墙]",
+                                     MessageIcon::Exclamation);
+                envcat::gui::ClickButton(dlg.GetExecuteButton());
+                EXPECT_EQ(dlg.m_bsType.Name, CString("NewType")) << "typed";
+                envcat::gui::ClickButton(Button(dlg, "wxID_CANCEL"));
+            });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(dlg.m_bCatalogChanged, 0) << "the browser has nothing to take back";
+    EXPECT_EQ(TypeIdByName("NewType"), 0);
+    EXPECT_TRUE(DatabaseBytes() == before) << "the catalog file changed";
+}
+
+// Type names are trimmed like construction names; a blank type name and a construction
+// without layers are refused with a message and nothing is saved.
+TEST_F(BSInfoDlgTest, TypeNamesAreTrimmedAndBlankTypesAndNoLayersAreRefused)
+{
+    envcat_test::CatalogBuilder b(Db());
+    const int asciiType = b.Type("Brick", m_category);
+    const int typesBefore = [&]
+    {
+        CQVBSDataAdmin admin;
+        return static_cast<int>(admin.GetBSNodes(1)->Children.front()->Children.size());
+    }();
+    {
+        SCOPED_TRACE("a trailing blank names the same type");
+        Dlg dlg;
+        Load(dlg, Dlg::modeAdd, m_brickWall);
+        DialogScript script;
+        const int result =
+            Run(dlg, script,
+                [&]
+                {
+                    envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetTypeItem());
+                    envcat::gui::TypeText("  Brick ");
+                    SetName(dlg, dlg.GetNameItem(), "新砖墙");
+                    envcat::gui::ClickButton(dlg.GetExecuteButton());
+                });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ReadCode(CQVBSCode::HasBSCode("新砖墙")).BSTId, asciiType);
+        CQVBSDataAdmin admin;
+        EXPECT_EQ(static_cast<int>(admin.GetBSNodes(1)->Children.front()->Children.size()),
+                  typesBefore)
+            << "no second type";
+    }
+    struct Case
+    {
+        const char* what;
+        bool blankType;
+        bool removeLayers;
+        const char* message;
+    };
+    for (const Case& c : {Case{"blank type", true, false, "请输入围护结构类型的名称！"},
+                          Case{"no layers", false, true, "请至少添加一层材质！"}})
+    {
+        SCOPED_TRACE(c.what);
+        const std::string before = DatabaseBytes();
+        Dlg dlg;
+        Load(dlg, Dlg::modeModify, m_insulated);
+        DialogScript script;
+        bool typeEditorFocused = false;
+        const int result =
+            Run(dlg, script,
+                [&]
+                {
+                    if (c.blankType)
+                    {
+                        envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetTypeItem());
+                        envcat::gui::TypeText("   ");
+                    }
+                    if (c.removeLayers)
+                    {
+                        // The Delete key, pressed once per layer, takes them all.
+                        envcat::gui::ClickGridCell(dlg.GetLayerGrid(), 1, Dlg::posName);
+                        for (int i = 0; i < 3; ++i)
+                            envcat::gui::PressKey(WXK_DELETE);
+                        EXPECT_EQ(dlg.GetLayerGrid()->GetRowCount(), 0);
+                    }
+                    script.ExpectMessage(c.message, MessageIcon::Exclamation);
+                    envcat::gui::ClickButton(dlg.GetExecuteButton());
+                    envcat::gui::WaitForInput(50);
+                    typeEditorFocused = dlg.GetGrid()->GetSelection() == dlg.GetTypeItem() &&
+                                        dlg.GetGrid()->GetEditorControl() &&
+                                        wxWindow::FindFocus() == dlg.GetGrid()->GetEditorControl();
+                });
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(typeEditorFocused, c.blankType);
+        EXPECT_TRUE(DatabaseBytes() == before) << "nothing saved";
+    }
+}
+
+// After a refused save the keyboard goes into the named item's editor: what the user
+// types next corrects the name, and the next save takes it.
+TEST_F(BSInfoDlgTest, AfterAFailedSaveTypingGoesIntoTheNameEditor)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        const char* name; // set before the first save
+        const char* message;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"blank name", Dlg::modeModify, "  ", "请输入围护结构的名称！", "W1"},
+                          Case{"name clash", Dlg::modeAdd, "200混凝土墙",
+                               "该名称的围护结构已经存在！\r\n[混凝土墙] - [200混凝土墙]", "W2"}})
+    {
+        SCOPED_TRACE(c.what);
+        Dlg dlg;
+        Load(dlg, c.mode, m_brickWall);
+        DialogScript script;
+        const int result = Run(dlg, script,
+                               [&]
+                               {
+                                   SetName(dlg, dlg.GetNameItem(), c.name);
+                                   script.ExpectMessage(c.message, MessageIcon::Exclamation);
+                                   envcat::gui::ClickButton(dlg.GetExecuteButton());
+                                   envcat::gui::WaitForInput(50);
+                                   // No click: the keys go where the focus is.
+                                   envcat::gui::TypeText(c.typed);
+                                   EXPECT_EQ(EditorText(dlg), CString(c.typed));
+                                   envcat::gui::ClickButton(dlg.GetExecuteButton());
+                               });
+        EXPECT_EQ(result, 1);
+        EXPECT_GT(CQVBSCode::HasBSCode(c.typed), 0);
+    }
+}
+
+// A rename carries the construction's picture file to its new path, and the flag is
+// set from the file, even when the stored flag said there was none.
+TEST_F(BSInfoDlgTest, RenameCarriesThePictureAndTheFlagFollowsTheFile)
+{
+    const CString picture = WriteJpeg("demo.jpg");
+    std::filesystem::create_directories((Temp().Path() + "/WallBmp/砖墙").c_str());
+    std::filesystem::copy_file(picture.c_str(), CodePicturePath("砖墙", "240砖墙").c_str());
+    ASSERT_TRUE(
+        Db()->RunSql("update BoundingStructure set HaveDemoBMP=0 where BSCId=?", {m_brickWall}));
+    Dlg dlg;
+    Load(dlg, Dlg::modeModify, m_brickWall);
+    DialogScript script;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetNameItem());
+                               envcat::gui::TypeText("W240");
+                               envcat::gui::ClickButton(dlg.GetExecuteButton());
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ReadCode(m_brickWall).Name, CString("W240"));
+    EXPECT_FALSE(std::filesystem::exists(CodePicturePath("砖墙", "240砖墙").c_str()));
+    EXPECT_EQ(ReadBytes(CodePicturePath("砖墙", "W240")), ReadBytes(picture));
+    EXPECT_EQ(Composition(m_brickWall).HaveDemoBMP, 1);
+}
+
+// PNG and BMP pictures are stored as JPEG (the host reads the .jpg name as JPEG); a
+// file that is no image is refused when chosen, and nothing is copied.
+TEST_F(BSInfoDlgTest, PicturesAreStoredAsJpegAndANonImageIsRefused)
+{
+    struct Case
+    {
+        const char* file;
+        wxBitmapType type; // wxBITMAP_TYPE_INVALID: a text file
+    };
+    for (const Case& c :
+         {Case{"chosen.png", wxBITMAP_TYPE_PNG}, Case{"chosen.bmp", wxBITMAP_TYPE_BMP},
+          Case{"notes.png", wxBITMAP_TYPE_INVALID}})
+    {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(CodePicturePath("砖墙", "240砖墙").c_str());
+        CString chosen;
+        if (c.type == wxBITMAP_TYPE_INVALID)
+        {
+            chosen = Temp().Path() + "/" + c.file;
+            std::ofstream(chosen.c_str()) << "not a picture";
+        }
+        else
+        {
+            chosen = WriteImage(c.file, c.type);
+        }
+        const Nerova::FileOpenHandler previous =
+            Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return chosen; });
+        Dlg dlg;
+        Load(dlg, Dlg::modeModify, m_brickWall);
+        DialogScript script;
+        CString shownBefore, shownAfter;
+        const int result = Run(dlg, script,
+                               [&]
+                               {
+                                   shownBefore = dlg.GetPictureCtrl()->GetPicturePath();
+                                   if (c.type == wxBITMAP_TYPE_INVALID)
+                                       script.ExpectMessage(kNotAPicture, MessageIcon::Exclamation);
+                                   envcat::gui::ClickButton(Button(dlg, "IDC_BTN_SELECTDEMOBMP"));
+                                   shownAfter = dlg.GetPictureCtrl()->GetPicturePath();
+                                   envcat::gui::ClickButton(dlg.GetExecuteButton());
+                               });
+        Nerova::SetFileOpenHandler(previous);
+        EXPECT_EQ(result, 1);
+        const std::string stored = ReadBytes(CodePicturePath("砖墙", "240砖墙"));
+        if (c.type == wxBITMAP_TYPE_INVALID)
+        {
+            EXPECT_TRUE(dlg.m_strDemoBmpPath.empty());
+            EXPECT_EQ(shownAfter, shownBefore) << "the shown picture stays";
+            EXPECT_TRUE(stored.empty()) << "nothing copied";
+            EXPECT_EQ(Composition(m_brickWall).HaveDemoBMP, 0);
+            continue;
+        }
+        EXPECT_EQ(shownAfter, chosen);
+        ASSERT_GE(stored.size(), 3u);
+        EXPECT_EQ(stored.substr(0, 3), std::string("\xFF\xD8\xFF")) << "a JPEG stream";
+        wxImage image;
+        EXPECT_TRUE(
+            image.LoadFile(Nerova::ToWx(CodePicturePath("砖墙", "240砖墙")), wxBITMAP_TYPE_JPEG));
+        EXPECT_EQ(image.GetSize(), wxSize(60, 40));
+        EXPECT_EQ(Composition(m_brickWall).HaveDemoBMP, 1);
+    }
+}
+
+// The picture chooser is captioned in Chinese and its buttons read 打开 and 取消 under
+// the C locale the tests run in; a file name typed into it is taken, Cancel takes none.
+TEST_F(BSInfoDlgTest, ThePictureChooserSpeaksChineseAndTakesATypedName)
+{
+    const CString png = WriteImage("typed.png", wxBITMAP_TYPE_PNG);
+    const Nerova::FileOpenHandler previous = Nerova::SetFileOpenHandler(nullptr); // wx's own
+    Dlg dlg;
+    Load(dlg, Dlg::modeModify, m_brickWall);
+    DialogScript script;
+    CString title, open, cancel, afterCancel;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog(
+                "picture chooser",
+                RunModal(
+                    [&](wxDialog* chooser)
+                    {
+                        envcat::gui::WaitForInput(100);
+                        title = Nerova::FromWx(chooser->GetTitle());
+                        auto* ok = dynamic_cast<wxButton*>(chooser->FindWindow(wxID_OK));
+                        auto* no = dynamic_cast<wxButton*>(chooser->FindWindow(wxID_CANCEL));
+                        ASSERT_TRUE(ok && no);
+                        open = Nerova::FromWx(ok->GetLabel());
+                        cancel = Nerova::FromWx(no->GetLabel());
+                        envcat::gui::SaveScreenshot(chooser, "CQvUiBSInfoDlg-chooser");
+                        envcat::gui::ClickButton(no);
+                    }));
+            envcat::gui::ClickButton(Button(dlg, "IDC_BTN_SELECTDEMOBMP"));
+            afterCancel = dlg.m_strDemoBmpPath;
+            script.ExpectDialog("picture chooser",
+                                RunModal(
+                                    [&](wxDialog* chooser)
+                                    {
+                                        envcat::gui::WaitForInput(100);
+                                        // The file name field, as a user clicks into it.
+                                        wxTextCtrl* name = nullptr;
+                                        std::function<void(wxWindow*)> find = [&](wxWindow* w)
+                                        {
+                                            for (wxWindow* child : w->GetChildren())
+                                            {
+                                                if (!name)
+                                                    name = dynamic_cast<wxTextCtrl*>(child);
+                                                find(child);
+                                            }
+                                        };
+                                        find(chooser);
+                                        ASSERT_NE(name, nullptr);
+                                        envcat::gui::ClickWindow(name);
+                                        envcat::gui::TypeText(png.c_str());
+                                        envcat::gui::PressEnter();
+                                    }));
+            envcat::gui::ClickButton(Button(dlg, "IDC_BTN_SELECTDEMOBMP"));
+        });
+    Nerova::SetFileOpenHandler(previous);
+    EXPECT_EQ(title, CString("选择墙体形象图片"));
+    EXPECT_EQ(open, CString("打开"));
+    EXPECT_EQ(cancel, CString("取消"));
+    EXPECT_TRUE(afterCancel.empty());
+    EXPECT_EQ(dlg.m_strDemoBmpPath, png);
 }
 
 TEST_F(BSInfoDlgTest, Screenshots)

@@ -152,6 +152,7 @@ TEST_F(StarterDrawingTest, PdfAndSvgFilesAreWritten)
     EXPECT_STREQ(head, "%PDF");
     EXPECT_FALSE(
         WriteSection(in, Temp().Path() + "/no/such/dir/a.png", SectionFormat::Png, 600, error));
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_NE(error.find("no/such/dir/a.png: No such file or directory"), std::string::npos)
+        << error;
     EXPECT_FALSE(WriteSection(in, svg, SectionFormat::Svg, 5, error));
 }

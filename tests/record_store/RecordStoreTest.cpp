@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <thread>
+
 namespace
 {
 // A record of a table the test makes: a text, an integer and a double.
@@ -344,6 +350,50 @@ TEST_F(RecordStoreTest, ALostConnectionIsAFailedResult)
     ASSERT_EQ(Db()->Query("select pg_terminate_backend(?)", {backend}, ignored), 1);
     EXPECT_EQ(other.RunSql("select 1", {1}), 0);
     EXPECT_EQ(other.Query("select * from Sample where ID=?", {1}, ignored), 0);
+    EXPECT_NE(other.GetLastError().find("lost the connection"), std::string::npos)
+        << other.GetLastError();
+    bool exists = true;
+    EXPECT_EQ(other.FindTable("Sample", exists), 0) << "a lost connection is no missing table";
+}
+
+// The server's warnings (one comes before it ends a connection) went to stderr as a
+// line of their own beside the error the caller prints.
+TEST_F(RecordStoreTest, ServerNoticesDoNotReachStderr)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "only the server sends notices";
+    testing::internal::CaptureStderr();
+    const int ok = Db()->RunSql("do $$ begin raise warning 'terminating connection soon'; end $$");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 1) << Db()->GetLastError();
+    EXPECT_EQ(err, "");
+}
+
+// A user without rights on a table is told so; the table is not reported missing.
+TEST_F(RecordStoreTest, ARefusedReadIsNoMissingTable)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite has no rights";
+    Add("row");
+    const std::string role = "norights_" + std::to_string(::getpid());
+    Db()->RunSql("drop role if exists " + role);
+    ASSERT_EQ(Db()->RunSql("create role " + role), 1) << Db()->GetLastError();
+    Tavrel::ResultSet schema;
+    ASSERT_EQ(Db()->Query("select current_schema() as s", {}, schema), 1);
+    ASSERT_EQ(Db()->RunSql("grant usage on schema " + std::get<std::string>(schema.cells[0]) +
+                           " to " + role),
+              1);
+    ASSERT_EQ(Db()->RunSql("set role " + role), 1) << Db()->GetLastError();
+    bool exists = false;
+    EXPECT_EQ(Db()->FindTable("Sample", exists), 1) << Db()->GetLastError();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(Db()->FindTable("NoSuchTable", exists), 1);
+    EXPECT_FALSE(exists);
+    Tavrel::ResultSet rs;
+    EXPECT_EQ(Db()->Query("select * from Sample where ID=?", {1}, rs), 0);
+    EXPECT_EQ(Db()->GetLastError().rfind("permission denied: ", 0), 0) << Db()->GetLastError();
+    EXPECT_EQ(Db()->RunSql("reset role"), 1);
+    Db()->RunSql("drop role " + role);
 }
 
 // A row locked by another office user ends in a clear error after the configured
@@ -376,5 +426,143 @@ TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
     EXPECT_EQ(Db()->RunSql("update Sample set Name=? where ID=?", {std::string("yours"), id}), 0);
     EXPECT_NE(Db()->GetLastError().find("lock timeout"), std::string::npos) << Db()->GetLastError();
     ASSERT_EQ(holder.RollbackTrans(), 1);
+}
+
+// A backend that stops answering (frozen with SIGSTOP, as a stuck server or a peer that
+// stops forwarding would be) once hung the client for ever: the server's own timeouts
+// cannot fire in a process that does not run. Every operation now ends after the
+// statement timeout plus the grace, says the server did not answer, and the
+// connection stays given up.
+TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
+{
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "only a server can stop answering";
+    const int id = Add("row");
+    struct Operation
+    {
+        const char* name;
+        bool inTransaction; // begun before the server freezes
+        std::function<int(Tavrel::CADODatabase&)> run;
+    };
+    const Operation operations[] = {
+        {"query", false,
+         [&](Tavrel::CADODatabase& db)
+         {
+             Tavrel::ResultSet rs;
+             return db.Query("select * from Sample where ID=?", {id}, rs);
+         }},
+        {"update", false,
+         [&](Tavrel::CADODatabase& db)
+         { return db.RunSql("update Sample set Count=Count+1 where ID=?", {id}); }},
+        {"plain statement", false,
+         [](Tavrel::CADODatabase& db) { return db.RunSql("delete from Sample where ID < 0"); }},
+        {"begin", false, [](Tavrel::CADODatabase& db) { return db.BeginTrans(); }},
+        {"savepoint", true, [](Tavrel::CADODatabase& db) { return db.BeginSavepoint(); }},
+        {"commit", true, [](Tavrel::CADODatabase& db) { return db.CommitTrans(); }},
+        {"rollback", true, [](Tavrel::CADODatabase& db) { return db.RollbackTrans(); }},
+        {"close", true,
+         [](Tavrel::CADODatabase& db)
+         {
+             db.Close();
+             return 0;
+         }},
+    };
+    Tavrel::OpenOptions options;
+    options.statementTimeoutMs = 300;
+    options.answerGraceMs = 300;
+    for (const Operation& op : operations)
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open(Uri(), options), 1) << db.GetLastError();
+        Tavrel::ResultSet rs;
+        ASSERT_EQ(db.Query("select pg_backend_pid() as p", {}, rs), 1) << db.GetLastError();
+        int backend = 0;
+        ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], backend));
+        // A prepared statement in the cache: closing drops it on the server too.
+        ASSERT_EQ(db.Query("select Name from Sample where ID=?", {id}, rs), 1);
+        if (op.inTransaction)
+        {
+            ASSERT_EQ(db.BeginTrans(), 1) << db.GetLastError();
+        }
+
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0) << op.name;
+        auto result = std::async(std::launch::async, [&] { return op.run(db); });
+        const bool ended = result.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        ::kill(backend, SIGCONT); // lets a hung call finish, so the test can end
+        ASSERT_TRUE(ended) << op.name << " waited for a server that does not answer";
+        EXPECT_EQ(result.get(), 0) << op.name;
+        if (std::string(op.name) == "close")
+        {
+            EXPECT_FALSE(db.IsOpen());
+            continue;
+        }
+        EXPECT_NE(db.GetLastError().find("did not answer within 1 s"), std::string::npos)
+            << op.name << ": " << db.GetLastError();
+        // Given up: the next operation fails at once with the same reason.
+        EXPECT_EQ(db.Query("select 1 as one", {}, rs), 0) << op.name;
+        EXPECT_NE(db.GetLastError().find("did not answer"), std::string::npos) << op.name;
+    }
+}
+
+// While another program held the write lock, a writer that read first (as init
+// --force does) gave up after a few milliseconds with "database is locked", whatever
+// the lock timeout: a deferred transaction cannot wait to upgrade. Writers now take
+// the lock at the start and wait for it, on rollback-journal and WAL files alike.
+TEST_F(RecordStoreTest, SqliteWritersWaitForTheWriteLock)
+{
+    if (envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite's file lock";
+    for (const char* journal : {"delete", "wal"})
+    {
+        {
+            Tavrel::CADODatabase setup;
+            ASSERT_EQ(setup.Open(Uri()), 1);
+            Tavrel::ResultSet mode;
+            ASSERT_EQ(setup.Query(std::string("pragma journal_mode=") + journal, {}, mode), 1);
+        }
+        for (const bool released : {true, false})
+        {
+            Tavrel::OpenOptions options;
+            options.lockTimeoutMs = released ? 5000 : 300;
+            Tavrel::CADODatabase holder, writer;
+            ASSERT_EQ(holder.Open(Uri()), 1);
+            ASSERT_EQ(writer.Open(Uri(), options), 1);
+            ASSERT_EQ(holder.BeginTrans(), 1) << holder.GetLastError();
+            ASSERT_EQ(holder.RunSql("insert into Sample (Name) values (?)", {std::string("h")}), 1);
+            std::thread release;
+            if (released)
+                release = std::thread(
+                    [&]
+                    {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        holder.CommitTrans();
+                    });
+            const auto start = std::chrono::steady_clock::now();
+            int ok = writer.BeginTrans();
+            Tavrel::ResultSet count;
+            ok = ok && writer.Query("select count(*) as n from Sample", {}, count);
+            ok = ok && writer.RunSql("insert into Sample (Name) values (?)", {std::string("w")});
+            ok = ok && writer.CommitTrans();
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (release.joinable())
+                release.join();
+            const std::string why = writer.GetLastError();
+            if (writer.InTransaction())
+                writer.RollbackTrans();
+            if (!released)
+                holder.RollbackTrans();
+            if (released)
+            {
+                EXPECT_EQ(ok, 1) << journal << ": " << why;
+            }
+            else
+            {
+                EXPECT_EQ(ok, 0) << journal;
+                EXPECT_NE(why.find("lock wait timed out"), std::string::npos) << journal << why;
+                EXPECT_GE(waited, std::chrono::milliseconds(250))
+                    << journal << ": gave up before the lock timeout";
+            }
+        }
+    }
 }
 } // namespace

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -178,6 +183,52 @@ TEST_F(SettingsTest, TheSettingsFileIsWrittenOwnerOnly)
     EXPECT_EQ(S()->GetDatabaseUri(), "postgresql://u:pw@h/db");
 }
 
+// The save once wrote through "<settings>.tmp": a link planted there made it overwrite
+// the file the link names. And a save that cannot finish (a full disk, here the file
+// size limit) keeps the old settings whole.
+TEST_F(SettingsTest, SavingFollowsNoPlantedLinkAndKeepsTheOldFileOnFailure)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(m_ini).parent_path());
+    const std::string victim = m_tmp.Path() + "/victim";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, m_ini + ".tmp");
+    std::ofstream(m_ini) << "[Database]\nURI=sqlite:old.db\n";
+    S()->SetIniPath(m_ini);
+    ASSERT_EQ(S()->WriteSysIni("Database", "URI", "sqlite:new.db"), 1) << S()->GetLastError();
+    std::ifstream v(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(v), {}), "keep me");
+    S()->SetIniPath(m_ini);
+    EXPECT_EQ(S()->GetDatabaseUri(), "sqlite:new.db");
+
+    const auto readIni = [&]
+    {
+        std::ifstream in(m_ini, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = readIni();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // A write past the limit fails with EFBIG, as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int ok = S()->WriteSysIni("Display", "Note", std::string(4096, 'x').c_str());
+        const bool named = S()->GetLastError().find("envcat.ini") != std::string::npos;
+        ::_exit(ok ? 10 : named ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: reported as saved; 11: the reason lacks the file";
+    EXPECT_EQ(readIni(), before);
+    for (const auto& entry : fs::directory_iterator(fs::path(m_ini).parent_path()))
+        EXPECT_TRUE(entry.path() == m_ini || entry.path() == m_ini + ".tmp")
+            << "a temporary file was left: " << entry.path();
+}
+
 TEST_F(SettingsTest, AFailedOpenLeavesNoDatabaseCurrent)
 {
     const std::string good = "sqlite:" + m_tmp.Path() + "/settings.db";
@@ -302,6 +353,15 @@ TEST(DatabaseOpen, PasswordsNeverShowInTheUri)
         {"host=h password = 'se cret' dbname=x", "host=h password = *** dbname=x"},
         {"password='it\\'s' host=h", "password=*** host=h"},
         {"mysql://root:toor@h/x", "mysql://root:***@h/x"},
+        // Malformed: one slash, none, three, backslashes, capitals.
+        {"postgresql:/u:secret@h/db", "postgresql:/u:***@h/db"},
+        {"postgresql:u:secret@h/db", "postgresql:u:***@h/db"},
+        {"postgres:///u:secret@h/db", "postgres:///u:***@h/db"},
+        {"postgresql:\\\\u:secret@h/db", "postgresql:\\\\u:***@h/db"},
+        {"POSTGRESQL://u:secret@h/db", "POSTGRESQL://u:***@h/db"},
+        {"postgresql://u:se?cret@h/db?sslmode=x", "postgresql://u:***@h/db?sslmode=x"},
+        {"postgresql://u@h/db?password=se?cr=et", "postgresql://u@h/db?password=***"},
+        {"sqlite://a:b@c.db", "sqlite://a:b@c.db"},
     };
     for (const auto& [uri, redacted] : cases)
         EXPECT_EQ(Tavrel::RedactUri(uri), redacted) << uri;
@@ -345,6 +405,13 @@ TEST(DatabaseOpen, ConnectTimeoutIsTenSecondsUnlessTheUriSetsOne)
         Tavrel::PostgresConnectString("postgresql://u@h/db?connect_timeout=3", conninfo, error));
     EXPECT_NE(conninfo.find("connect_timeout='3'"), std::string::npos) << conninfo;
     EXPECT_EQ(conninfo.find("connect_timeout='10'"), std::string::npos) << conninfo;
+    // Keepalives bound an idle connection to a vanished server; the URI's own win.
+    ASSERT_TRUE(
+        Tavrel::PostgresConnectString("postgresql://u@h/db?keepalives_idle=5", conninfo, error));
+    for (const char* part : {"keepalives='1'", "keepalives_idle='5'", "keepalives_interval='10'",
+                             "keepalives_count='3'", "tcp_user_timeout='60000'"})
+        EXPECT_NE(conninfo.find(part), std::string::npos) << part << " in " << conninfo;
+    EXPECT_EQ(conninfo.find("keepalives_idle='30'"), std::string::npos) << conninfo;
     EXPECT_FALSE(Tavrel::PostgresConnectString("postgresql://u:a@b@h/db", conninfo, error));
     EXPECT_NE(error.find("%40"), std::string::npos) << error;
 }

@@ -1,0 +1,249 @@
+#include "ConstructionSave.h"
+
+#include "ADODatabase.h"
+#include "AtomicFile.h"
+#include "CQVDBGlobalSetting.h"
+#include "FileCheck.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+using envcat::SaveStatus;
+
+// Whether two paths name the same file. Paths that differ only in letter case are
+// different files here, so the files themselves are compared, not their names.
+bool SameFile(const CString& a, const CString& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    return Nerova::FileExists(a) && Nerova::FileExists(b) &&
+           std::filesystem::equivalent(std::string(a), std::string(b), ec) && !ec;
+}
+
+bool EnsureFolderOf(const CString& path)
+{
+    return Tavrel::EnsureDirectory(path.substr(0, path.rfind('/') + 1).c_str()) != 0;
+}
+
+bool WritePicture(const CString& path, const std::string& jpeg)
+{
+    std::string error;
+    return EnsureFolderOf(path) && Nerova::WriteFileAtomically(path, jpeg, error);
+}
+
+// Moves a construction's picture file to its new path (its name or type changed).
+bool MovePicture(const CString& from, const CString& to)
+{
+    if (!EnsureFolderOf(to))
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(std::string(from), std::string(to), ec);
+    if (!ec)
+        return true;
+    // Another file system: write a copy, then remove the old file.
+    std::ifstream in(std::string(from), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return false;
+    if (!WritePicture(to, bytes))
+        return false;
+    std::filesystem::remove(std::string(from), ec);
+    return true;
+}
+
+// The name of the type the construction belongs to, read from the database.
+CString TypeNameOf(const CQVBSCode& code)
+{
+    CQVBSType owner;
+    owner.ReadData(code.BSTId, nullptr);
+    return owner.Name;
+}
+
+// The folder of a type's construction pictures: its picture path without ".jpg".
+CString FolderOfType(CQVBSDataAdmin& admin, CQVBSType& type)
+{
+    const CString picture = admin.GetBSTDemoBMPPath(type);
+    return picture.substr(0, picture.size() - 4) + "/";
+}
+
+// A renamed type takes its picture and its constructions' pictures along.
+bool MoveTypePictures(CQVBSDataAdmin& admin, CQVBSType& from, CQVBSType& to)
+{
+    bool ok = true;
+    const CString oldPicture = admin.GetBSTDemoBMPPath(from);
+    if (Nerova::FileExists(oldPicture))
+        ok = MovePicture(oldPicture, admin.GetBSTDemoBMPPath(to));
+    const std::string oldFolder = FolderOfType(admin, from);
+    const CString newFolder = FolderOfType(admin, to);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(oldFolder, ec))
+        return ok;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(oldFolder, ec))
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    if (ec)
+        return false;
+    for (const std::filesystem::path& file : files)
+        ok = MovePicture(file.string(), newFolder + file.filename().string()) && ok;
+    std::filesystem::remove(oldFolder, ec); // only when it is empty now
+    return ok;
+}
+
+// What happens to the picture files once the rows are committed.
+struct PicturePlan
+{
+    CString Target;        // the construction's picture path after the save
+    CString OldPath;       // its picture path before the save, when that file must go
+    bool Write = false;    // write the chosen picture to Target
+    bool Move = false;     // move OldPath to Target
+    bool MoveType = false; // the type was renamed: its pictures move to the new name
+};
+} // namespace
+
+SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
+                                         const CQVBoundingStructure& composition, bool bCheckName)
+{
+    type.Name.Trim();
+    code.Name.Trim();
+    if (bCheckName && code.Name.empty())
+        return SaveStatus::EmptyName;
+    if (type.Name.empty())
+        return SaveStatus::EmptyTypeName;
+    if (composition.TIdS.empty())
+        return SaveStatus::NoLayers;
+    return SaveStatus::Saved;
+}
+
+envcat::ConstructionSaveResult envcat::SaveConstruction(int mode, const CQVBSCategory& category,
+                                                        CQVBSType& type, CQVBSCode& code,
+                                                        CQVBoundingStructure& composition,
+                                                        const ChosenPicture& picture,
+                                                        CQVBSDataAdmin& admin)
+{
+    ConstructionSaveResult result;
+    result.Status = CheckConstructionEdit(type, code, composition);
+    if (result.Status != SaveStatus::Saved)
+        return result;
+
+    const CQVBSType keptType = type;
+    const CQVBSCode keptCode = code;
+    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    // Everything written so far is undone and the records are put back.
+    auto fail = [&](SaveStatus status)
+    {
+        unit.Rollback();
+        type = keptType;
+        if (status != SaveStatus::NameExists || mode != saveAdd)
+            code = keptCode;
+        result.Status = status;
+        return result;
+    };
+    if (!unit.IsActive())
+        return fail(SaveStatus::DatabaseError);
+
+    // Where the construction's picture lies before this save: its stored type and name.
+    CString oldPicture;
+    CQVBSCode storedCode;
+    CQVBSType storedType;
+    if (mode == saveModify && code.ID != 0)
+    {
+        if (!storedCode.ReadData(code.ID, nullptr) ||
+            !storedType.ReadData(storedCode.BSTId, nullptr))
+            return fail(SaveStatus::DatabaseError);
+        oldPicture = admin.GetBSDemoBMPPath(storedType, storedCode);
+    }
+
+    if (mode == saveAdd || mode == saveModify)
+    {
+        const bool add = mode == saveAdd;
+        if (add)
+            type.BSDLId = category.ID;
+        // Add: the type is inserted unless one has the name (then it holds that row).
+        // Modify: the type row is written unless another has the name (then the
+        // construction moves to that one).
+        const Nerova::DBStatusCode typeStatus =
+            add ? type.AddIfNotExist(nullptr, 1) : type.UpdateIfNoOther(nullptr, 1);
+        if (typeStatus == Nerova::DBStatusFailed)
+            return fail(SaveStatus::DatabaseError);
+        code.BSTId = type.ID;
+        const Nerova::DBStatusCode status =
+            add ? code.AddIfNotExist(nullptr, 1) : code.UpdateIfNoOther(nullptr, 1);
+        if (status == Nerova::DBStatusExist)
+        {
+            // code holds the construction that has the name.
+            result.ClashTypeName = TypeNameOf(code);
+            result.ClashName = code.Name;
+            return fail(SaveStatus::NameExists);
+        }
+        if (status != (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
+            return fail(SaveStatus::DatabaseError);
+    }
+
+    PicturePlan plan;
+    plan.MoveType = mode == saveModify && storedType.ID != 0 && keptType.ID == storedType.ID &&
+                    type.ID == storedType.ID && type.Name != storedType.Name;
+    plan.Target = admin.GetBSDemoBMPPath(type, code);
+    const bool moved = !oldPicture.empty() && oldPicture != plan.Target;
+    // A chosen picture that already is the construction's or the type's picture is
+    // not copied.
+    plan.Write = !picture.Path.empty() && !SameFile(picture.Path, plan.Target) &&
+                 !SameFile(picture.Path, admin.GetBSTDemoBMPPath(type));
+    if (moved && Nerova::FileExists(oldPicture))
+    {
+        plan.OldPath = oldPicture;
+        plan.Move = !plan.Write;
+    }
+    composition.HaveDemoBMP = plan.Write || plan.Move || Nerova::FileExists(plan.Target) ? 1 : 0;
+    composition.BSCId = code.ID;
+    const Nerova::DBStatusCode written = composition.AddOrUpdate(nullptr);
+    if (written != Nerova::DBStatusAdded && written != Nerova::DBStatusUpdated)
+        return fail(SaveStatus::DatabaseError);
+    if (!unit.Commit())
+        return fail(SaveStatus::DatabaseError);
+    result.CatalogChanged = true;
+    result.Status = SaveStatus::Saved;
+
+    bool placed = true;
+    if (plan.MoveType)
+    {
+        placed = MoveTypePictures(admin, storedType, type);
+        // The construction's old picture has moved into the type's new folder.
+        if (!plan.OldPath.empty())
+            plan.OldPath = admin.GetBSDemoBMPPath(type, storedCode);
+    }
+    if (plan.Write)
+    {
+        placed = WritePicture(plan.Target, picture.Jpeg) && placed;
+        // The old file was this construction's picture under its former name.
+        if (placed && !plan.OldPath.empty() && plan.OldPath != plan.Target)
+        {
+            std::error_code ec;
+            std::filesystem::remove(std::string(plan.OldPath), ec);
+        }
+    }
+    else if (plan.Move)
+    {
+        placed = (plan.OldPath == plan.Target || MovePicture(plan.OldPath, plan.Target)) && placed;
+    }
+    if (!placed)
+    {
+        result.Status = SaveStatus::SavedWithoutPicture;
+        // The rows are committed; the flag follows what is on disk. Should this write
+        // fail too, the flag stays 1 and the browser, which looks at the file, shows
+        // the type's picture or the drawing all the same.
+        const int exists = Nerova::FileExists(plan.Target) ? 1 : 0;
+        if (composition.HaveDemoBMP != exists)
+        {
+            composition.HaveDemoBMP = exists;
+            composition.AddOrUpdate(nullptr);
+        }
+    }
+    return result;
+}

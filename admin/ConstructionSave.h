@@ -1,0 +1,78 @@
+#pragma once
+// Saving a construction as the editor does: the type row, the name row and the
+// composition row are written in one transaction, so a save that stops anywhere
+// leaves the catalog as it was; the demo picture is written after the commit. No
+// window code: the editor turns the status into its message.
+
+#include "CQVBSCategory.h"
+#include "CQVBSCode.h"
+#include "CQVBSDataAdmin.h"
+#include "CQVBSType.h"
+#include "CQVBoundingStructure.h"
+#include "CString.h"
+
+#include <string>
+
+namespace envcat
+{
+// The editor's modes (its m_nMode). Any other mode skips the type and name rows.
+enum ConstructionSaveMode
+{
+    saveAdd = 1,
+    saveModify = 2,
+};
+
+enum class SaveStatus
+{
+    Saved,
+    // The rows were saved, but the picture could not be written to the construction's
+    // picture path; the stored flag says whether a picture file is there.
+    SavedWithoutPicture,
+    EmptyName,     // the construction's name is empty or blank
+    EmptyTypeName, // the type's name is empty or blank
+    NoLayers,      // the composition has no layer
+    NameExists,    // another construction has the name (see ClashTypeName)
+    DatabaseError, // nothing was written
+};
+
+// A demo picture the user chose for the construction: its path and its content as
+// JPEG bytes (the editor converts other image files). An empty path: none chosen.
+struct ChosenPicture
+{
+    CString Path;
+    std::string Jpeg;
+};
+
+struct ConstructionSaveResult
+{
+    SaveStatus Status = SaveStatus::DatabaseError;
+    // With NameExists: the type and the name of the construction that has the name.
+    CString ClashTypeName;
+    CString ClashName;
+    // Rows were committed: the catalog changed.
+    bool CatalogChanged = false;
+};
+
+// Trims the type's and the construction's names (the records themselves change) and
+// tells whether they and the composition may be saved: Saved when they may, else
+// EmptyName (only when bCheckName), EmptyTypeName or NoLayers, in that order.
+SaveStatus CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
+                                 const CQVBoundingStructure& composition, bool bCheckName = true);
+
+// Saves the editor's records. Add: the type is inserted under `category` unless a
+// type of that name exists (then the construction goes under that one), and the
+// construction is inserted. Modify: the type row takes the type's name unless another
+// type has it (then the construction moves to that one), and the construction row
+// takes its name and type. Then the composition row is written with the
+// construction's ID. On success `type` and `code` hold the rows as saved.
+//
+// A name clash or a failed write rolls everything back and puts `type` and `code`
+// back as they were, except that after an add-mode clash `code` holds the
+// construction that has the name. After the commit the picture is placed: a chosen
+// picture is written to the construction's picture path; without one, a construction
+// whose name or type changed takes its picture file along to the new path. The
+// composition's HaveDemoBMP is 1 exactly when the construction's picture file exists.
+ConstructionSaveResult SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type,
+                                        CQVBSCode& code, CQVBoundingStructure& composition,
+                                        const ChosenPicture& picture, CQVBSDataAdmin& admin);
+} // namespace envcat
