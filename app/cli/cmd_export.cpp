@@ -56,13 +56,13 @@ int RunExport(const std::vector<std::string>& argvIn)
                         ? envcat::interchange::ExportCatalogText(db, options, text, result)
                         : envcat::interchange::ExportCatalogFile(db, output, options, result);
     for (const std::string& note : result.notes)
-        std::fprintf(stderr, "envcat export: %s\n", note.c_str());
+        std::fprintf(stderr, "envcat export: %s\n", cli::Printable(note).c_str());
     if (!ok)
         throw cli::Error(cli::OneLine(result.error), 1);
     if (output == "-")
         std::cout << text;
     else
         std::fprintf(stderr, "envcat export: %lld materials, %lld constructions written to %s\n",
-                     result.materials, result.constructions, output.c_str());
+                     result.materials, result.constructions, cli::Printable(output).c_str());
     return 0;
 }

@@ -45,8 +45,9 @@ private:
 void PrintEntries(const char* verb, const std::vector<envcat::interchange::MergeEntry>& entries)
 {
     for (const auto& e : entries)
-        std::printf("%s %s %s%s%s\n", verb, envcat::interchange::KindName(e.kind), e.name.c_str(),
-                    e.reason.empty() ? "" : ": ", e.reason.c_str());
+        std::printf("%s %s %s%s%s\n", verb, envcat::interchange::KindName(e.kind),
+                    cli::Printable(e.name).c_str(), e.reason.empty() ? "" : ": ",
+                    cli::Printable(e.reason).c_str());
 }
 } // namespace
 
@@ -73,7 +74,7 @@ int RunImport(const std::vector<std::string>& argv)
     if (!ok)
         throw cli::Error(cli::OneLine(result.error), 1);
     for (const std::string& note : result.notes)
-        std::printf("note: %s\n", note.c_str());
+        std::printf("note: %s\n", cli::Printable(note).c_str());
     const bool dry = options.dryRun;
     PrintEntries(dry ? "would add" : "added", result.report.added);
     PrintEntries(dry ? "would replace" : "replaced", result.report.replaced);

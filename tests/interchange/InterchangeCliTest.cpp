@@ -99,6 +99,20 @@ TEST_F(InterchangeCliTest, ExportImportAndDryRun)
     EXPECT_EQ(Envcat("export $DB").out, changed);
 }
 
+TEST_F(InterchangeCliTest, NamesFromAFileCannotSteerTheTerminal)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    envcat_test::WriteFile(m_tmp.Path() + "/m.csv",
+                           "type,name,density,conductivity,specific_heat,source\n"
+                           "\"红\x1b[31m色\",\"砖\r墙\",1800,0.81,1.05,\n");
+    const CliRun r = Envcat("import $DB --dry-run $T/m.csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("would add material type 红\\x1b[31m色\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("would add material 红\\x1b[31m色/砖\\x0d墙\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
 TEST_F(InterchangeCliTest, ErrorsAreOneLineWithTheirExitCode)
 {
     ASSERT_EQ(Envcat("init $DB").code, 0);
