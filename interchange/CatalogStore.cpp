@@ -187,6 +187,48 @@ std::string_view Trimmed(std::string_view s)
 }
 
 // The elements of a stored comma list; an empty text is no element.
+// The common list element, a plain decimal such as 240.00: digits and one point, at
+// most 15 digits. Its digits as a whole number divided by the power of ten are both
+// exact doubles, so the quotient is the correctly rounded value, as from_chars gives.
+bool PlainDecimal(std::string_view s, double& out)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long digits = 0;
+    int count = 0, decimals = -1;
+    for (const char c : s)
+    {
+        if (c == '.' && decimals < 0)
+            decimals = 0;
+        else if (c >= '0' && c <= '9' && count < 15)
+        {
+            digits = digits * 10 + (c - '0');
+            ++count;
+            decimals += decimals >= 0;
+        }
+        else
+            return false;
+    }
+    if (count == 0 || decimals == 0)
+        return false;
+    out = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    return true;
+}
+
+bool ParseElement(std::string_view piece, double& v)
+{
+    if (PlainDecimal(piece, v))
+        return true;
+    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+    return !piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size();
+}
+
+bool ParseElement(std::string_view piece, int& v)
+{
+    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+    return !piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size();
+}
+
 template <class T> bool ParseList(const std::string& text, std::vector<T>& out)
 {
     out.clear();
@@ -199,8 +241,7 @@ template <class T> bool ParseList(const std::string& text, std::vector<T>& out)
         const std::string_view piece = Trimmed(std::string_view(text).substr(
             start, comma == std::string::npos ? std::string::npos : comma - start));
         T v{};
-        const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
-        if (piece.empty() || r.ec != std::errc() || r.ptr != piece.data() + piece.size())
+        if (!ParseElement(piece, v))
             return false;
         out.push_back(v);
         if (comma == std::string::npos)

@@ -175,6 +175,38 @@ TEST_F(InterchangeTest, PropertiesTheCatalogCannotKeepAreNamedNotDropped)
     EXPECT_EQ(Number("select DrXs from Timbering"), 0.93);
 }
 
+TEST_F(InterchangeTest, StoredListsReadAsTheirDecimalNumbers)
+{
+    // Texts the editor and older catalogs store, each read as the double nearest to it.
+    const std::vector<std::string> texts = {"240.00",
+                                            "0.1",
+                                            "20.5",
+                                            "1.005",
+                                            "123456789012.345",
+                                            "0.000001",
+                                            "7",
+                                            "3e2",
+                                            "1.23456789012345678",
+                                            " 12.5",
+                                            "+4.25",
+                                            "9007199254740993"};
+    envcat_test::CatalogBuilder b(Db());
+    const int m = b.Material("料", 1.0);
+    std::string ids, thick, factors;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        ids += (i ? "," : "") + std::to_string(m);
+        thick += (i ? "," : "") + texts[i];
+        factors += i ? ",1" : "1";
+    }
+    b.Code("墙", b.Type("型", b.Category("外墙", 1)), ids, thick, factors);
+    const CatalogDocument doc = ReadCatalogJson(ExportJson(), "t.json");
+    const auto& layers = doc.categories.at(0).types.at(0).constructions.at(0).layers;
+    ASSERT_EQ(layers.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(layers[i].thicknessMm, std::strtod(texts[i].c_str(), nullptr)) << texts[i];
+}
+
 TEST_F(InterchangeTest, ListNumbersKeepTheEditorsTwoDecimalsWhenExact)
 {
     EXPECT_EQ(ListNumber(240.0), "240.00");
