@@ -114,9 +114,7 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     if (!std::filesystem::is_directory(path, ec))
     {
         result.error = path + ": a CSV export goes into a folder (it writes " + kCsvMaterialsFile +
-                       " and " + kCsvConstructionsFile +
-                       "), and there is no "
-                       "folder of that name";
+                       " and " + kCsvConstructionsFile + "), and there is no folder of that name";
         return false;
     }
     CatalogDocument doc;
@@ -174,6 +172,9 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
         for (const std::string& f : files)
         {
             const CatalogFormat format = FormatFromPath(f);
+            if (format == CatalogFormat::Unknown)
+                throw InputError({f, 0}, "",
+                                 "unknown file type (the name must end in .json, .csv or .idf)");
             const std::string bytes = ReadImportFile(f);
             std::string encoding;
             switch (format)
@@ -195,9 +196,8 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
                 ReadCatalogIdf(DecodeText(bytes, f, false, encoding), f, options.idfCategory,
                                options.idfType, doc, result.notes);
                 break;
-            default:
-                throw InputError({f, 0}, "",
-                                 "unknown file type (the name must end in .json, .csv or .idf)");
+            case CatalogFormat::Unknown:
+                break;
             }
         }
         if (!json)
