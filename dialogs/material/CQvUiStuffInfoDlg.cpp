@@ -1,17 +1,19 @@
 #include "CQvUiStuffInfoDlg.h"
 
 #include "MaterialGrid.h"
+#include "MaterialGridCaptions.h"
 
 #include "QVMessage.h"
 #include "QvUiText.h"
 
 #include <wx/button.h>
 
+#include <cmath>
+
 using Nerova::MessageIcon;
 
 namespace
 {
-const char* const kDbError = "操作数据库时出错！";
 const char* const kExists = "该名称的材质已经存在！\r\n[%s] - [%s]";
 
 // The name of the material type that `timb` belongs to, read from the database.
@@ -88,6 +90,31 @@ bool CQvUiStuffInfoDlg::CheckData()
         m_grid->FocusItem(m_items.name);
         return false;
     }
+    // The calculator divides by these values: 0, a negative or an infinite value would
+    // make every construction with this material undefined. Refused here, before
+    // anything is written, with the item named; the record layer still refuses what
+    // gets past.
+    using namespace envcat::material;
+    const struct
+    {
+        double value;
+        wxPGProperty* item;
+        const char* caption;
+    } numbers[] = {
+        {m_timb.GetGMD(), m_items.gmd, kItemGMD},
+        {m_timb.GetDrXs(), m_items.drXs, kItemDrXs},
+        {m_timb.GetBRr(), m_items.bRr, kItemBRr},
+    };
+    for (const auto& n : numbers)
+    {
+        if (!std::isfinite(n.value) || !(n.value > 0.0))
+        {
+            Nerova::ShowMessage(FormatString("请输入大于 0 的%s！", n.caption),
+                                MessageIcon::Exclamation);
+            m_grid->FocusItem(n.item);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -114,7 +141,7 @@ bool CQvUiStuffInfoDlg::SaveRecords()
         add ? m_timbType.AddIfNotExist(nullptr, 1) : m_timbType.UpdateIfNoOther(nullptr, 1);
     if (typeStatus == Nerova::DBStatusFailed)
     {
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return false;
     }
     if (typeStatus == (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
@@ -137,7 +164,7 @@ bool CQvUiStuffInfoDlg::SaveRecords()
     }
     if (status == Nerova::DBStatusFailed)
     {
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return false;
     }
     return true;
