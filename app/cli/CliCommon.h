@@ -129,3 +129,5 @@ int RunSearch(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
+int RunSheet(const std::vector<std::string>& args);

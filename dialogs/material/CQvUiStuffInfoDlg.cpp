@@ -3,12 +3,16 @@
 #include "MaterialGrid.h"
 #include "MaterialGridCaptions.h"
 
+#include "ADODatabase.h"
+#include "CQVDBGlobalSetting.h"
+#include "CQVTimberingVapour.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 
 #include <wx/button.h>
 
 #include <cmath>
+#include <map>
 
 using Nerova::MessageIcon;
 
@@ -53,6 +57,16 @@ void CQvUiStuffInfoDlg::DrawUI()
     // The items are made once (the grid keeps pointers to its bound items); every run
     // shows the records as the caller set them.
     ShowMaterial(m_items, m_timbType.Name, m_timb);
+    std::map<int, CQVTimberingVapour> vapour;
+    if (m_timb.ID > 0 && !CQVTimberingVapour::ReadByIds({m_timb.ID}, vapour))
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+    const auto found = vapour.find(m_timb.ID);
+    const CQVTimberingVapour row = found != vapour.end() ? found->second : CQVTimberingVapour();
+    m_hasVapour = found != vapour.end();
+    m_vapourPermeability = row.Permeability;
+    m_vapourMaxGain = row.MaxGain;
+    m_vapourSource = row.Source;
+    ShowVapour(m_items, m_hasVapour ? &row : nullptr);
 }
 
 void CQvUiStuffInfoDlg::ShowUIData()
@@ -123,10 +137,34 @@ void CQvUiStuffInfoDlg::OnOK()
     // A value still in its editor counts: it is on screen.
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
+    bool hasVapour = false;
+    double permeability = 0.0;
+    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability))
+        return;
     if (!CheckData())
         return;
-    if ((m_nMode == ModeAdd || m_nMode == ModeModify) && !SaveRecords())
-        return;
+    if (m_nMode == ModeAdd || m_nMode == ModeModify)
+    {
+        // The vapour row is written in the transaction of the material row it belongs to.
+        Tavrel::CADOTransaction tx(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+        if (!tx.IsActive())
+        {
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+            return;
+        }
+        // A stopped save keeps what it wrote before it stopped (a new type stays), as it
+        // did without the vapour row.
+        if (!SaveRecords())
+        {
+            tx.Commit();
+            return;
+        }
+        if (!SaveVapour(hasVapour, permeability) || !tx.Commit())
+        {
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+            return;
+        }
+    }
     m_bCatalogChanged = 1;
     EndDialog(Nerova::IDOK);
 }
@@ -168,6 +206,22 @@ bool CQvUiStuffInfoDlg::SaveRecords()
         return false;
     }
     return true;
+}
+
+bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
+{
+    if (!hasVapour)
+        return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
+    if (m_hasVapour && m_vapourPermeability == permeability)
+        return true;
+    // A value typed here is the user's, whatever source the old one named; the allowed
+    // gain of an insulation stays.
+    CQVTimberingVapour row;
+    row.TimberingId = m_timb.ID;
+    row.MaxGain = m_hasVapour ? m_vapourMaxGain : row.MaxGain;
+    row.Permeability = permeability;
+    row.Source = "用户输入";
+    return CQVTimberingVapour::Store(row);
 }
 
 void CQvUiStuffInfoDlg::OnCancel()
