@@ -74,6 +74,19 @@ void ValidateDocument(const CatalogDocument& doc)
                 if (!std::isfinite(value))
                     throw InputError(m.place, key, "the value is not a finite number");
             }
+            const auto perm = m.properties.find(kVapourPermeability);
+            if (perm != m.properties.end() && perm->second < 0.0)
+                throw InputError(m.place, kVapourPermeability,
+                                 "the value must be 0 or more, got " +
+                                     ShortestNumber(perm->second));
+            const auto gain = m.properties.find(kMaxGain);
+            if (gain != m.properties.end())
+            {
+                if (perm == m.properties.end())
+                    throw InputError(m.place, kMaxGain,
+                                     "an allowed moisture gain needs the vapour_permeability");
+                CheckPositive(gain->second, m.place, kMaxGain);
+            }
         }
     }
     std::set<std::string> categories;

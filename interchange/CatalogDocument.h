@@ -17,6 +17,12 @@ struct SourcePlace
     int line = 0;
 };
 
+// The material properties the catalog keeps beside its own columns (its vapour
+// table): vapour permeability, g/(m·h·Pa), ≥ 0, and the allowed weight-humidity gain
+// of an insulation over a heating period, %, > 0.
+inline constexpr const char* kVapourPermeability = "vapour_permeability";
+inline constexpr const char* kMaxGain = "max_gain";
+
 struct MaterialEntry
 {
     std::string name;

@@ -1,6 +1,7 @@
 #include "CatalogStore.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CQVTimberingVapour.h"
 
 #include <algorithm>
 #include <charconv>
@@ -78,6 +79,7 @@ struct CatalogRows
     std::vector<Type> types;          // by category, then ID
     std::vector<Code> codes;          // by ID
     std::vector<Composition> compositions;
+    std::map<int, CQVTimberingVapour> vapour; // by material ID, where a material has it
 };
 
 // Runs a query and hands each row (its cells) to take; false with error set when the
@@ -118,6 +120,19 @@ bool Text(SqlValue& v, std::string& out)
         return true;
     }
     return Tavrel::ToText(v, out);
+}
+
+// The vapour data of the materials (a table of our own beside the host's).
+bool ReadVapour(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.materials.size());
+    for (const auto& m : rows.materials)
+        ids.push_back(m.id);
+    if (CQVTimberingVapour::ReadByIds(ids, rows.vapour, db))
+        return true;
+    error = "the materials' vapour data cannot be read: " + std::string(db->GetLastError());
+    return false;
 }
 
 bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
@@ -172,7 +187,8 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                        return Tavrel::ToInt(c[0], m.id) && Tavrel::ToInt(c[1], m.code) &&
                               Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
                               Tavrel::ToInt(c[5], m.demo);
-                   });
+                   }) &&
+           ReadVapour(db, rows, error);
 }
 
 std::string_view Trimmed(std::string_view s)
@@ -367,6 +383,13 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
         e.density = m.density;
         e.conductivity = m.conductivity;
         e.specificHeat = m.specificHeat;
+        const auto vapour = rows.vapour.find(m.id);
+        if (vapour != rows.vapour.end())
+        {
+            e.properties[kVapourPermeability] = vapour->second.Permeability;
+            if (!std::isnan(vapour->second.MaxGain))
+                e.properties[kMaxGain] = vapour->second.MaxGain;
+        }
         list.push_back(std::move(e));
     }
 
@@ -728,9 +751,27 @@ private:
                              "\": neither the file nor the catalog has it");
     }
 
-    static std::string MaterialDiff(const CatalogRows::Material& row, const MaterialEntry& m)
+    std::string MaterialDiff(const CatalogRows::Material& row, const MaterialEntry& m) const
     {
         std::string diff;
+        // The vapour data only when the file gives it: a file without it changes none.
+        const auto perm = m.properties.find(kVapourPermeability);
+        if (perm != m.properties.end())
+        {
+            const auto stored = m_rows.vapour.find(row.id);
+            const auto gain = m.properties.find(kMaxGain);
+            const double fileGain = gain == m.properties.end() ? NAN : gain->second;
+            if (stored == m_rows.vapour.end())
+                diff = "no vapour data in the catalog, vapour_permeability " +
+                       ShortestNumber(perm->second) + " in the file";
+            else if (stored->second.Permeability != perm->second ||
+                     !(stored->second.MaxGain == fileGain ||
+                       (std::isnan(stored->second.MaxGain) && std::isnan(fileGain))))
+                diff = "vapour data " + ShortestNumber(stored->second.Permeability) + "/" +
+                       ShortestNumber(stored->second.MaxGain) + " in the catalog, " +
+                       ShortestNumber(perm->second) + "/" + ShortestNumber(fileGain) +
+                       " in the file (vapour_permeability/max_gain)";
+        }
         auto field = [&](const char* what, double stored, double file)
         {
             if (stored != file)
@@ -861,6 +902,20 @@ private:
             else if (p.action == Action::Replace &&
                      !Run(updMat, {m.density, m.conductivity, m.specificHeat, p.id}))
                 return fail();
+            const auto perm = m.properties.find(kVapourPermeability);
+            if ((p.action == Action::Add || p.action == Action::Replace) &&
+                perm != m.properties.end())
+            {
+                CQVTimberingVapour row;
+                row.TimberingId = p.id;
+                row.Permeability = perm->second;
+                const auto gain = m.properties.find(kMaxGain);
+                if (gain != m.properties.end())
+                    row.MaxGain = gain->second;
+                row.Source = "导入";
+                if (!CQVTimberingVapour::Store(row, m_db))
+                    return fail();
+            }
         }
         for (size_t c = 0; c < m_doc.categories.size(); ++c)
         {

@@ -208,7 +208,10 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
         for (const auto& t : doc.materialTypes)
             for (const auto& m : t.materials)
                 for (const auto& [name, value] : m.properties)
-                    properties.insert(name);
+                {
+                    if (name != kVapourPermeability && name != kMaxGain)
+                        properties.insert(name);
+                }
         for (const std::string& name : properties)
             result.notes.push_back("the material property \"" + name +
                                    "\" is not kept: this catalog has no place for it");

@@ -182,9 +182,13 @@ protected:
     }
 };
 
-// The document with only the materials its constructions use: what an IDF carries.
+// The document with only the materials its constructions use, without their further
+// properties (the vapour data): what an IDF carries.
 CatalogDocument UsedOnly(CatalogDocument doc)
 {
+    for (auto& t : doc.materialTypes)
+        for (auto& m : t.materials)
+            m.properties.clear();
     std::set<std::pair<std::string, std::string>> used;
     for (const auto& c : doc.categories)
         for (const auto& t : c.types)
@@ -222,7 +226,7 @@ TEST_F(IdfTest, ExportKeepsToTheObjectDefinitionsAndReadsBackToTheSameCatalog)
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import(envcat_test::WriteFile(Temp().Path() + "/c.idf", idf));
     EXPECT_TRUE(r.report.refused.empty());
-    EXPECT_EQ(Json(), expected);
+    EXPECT_EQ(WriteCatalogJson(UsedOnly(ReadCatalogJson(Json(), "b.json"))), expected);
 }
 
 TEST_F(IdfTest, LayerLimitAndNameRulesAreKeptAndReported)

@@ -161,18 +161,39 @@ TEST_F(InterchangeTest, NumbersRoundTripExactly)
     EXPECT_EQ(std::stod(Text("select XzXsS from BoundingStructure")), 1.1 * 1.1);
 }
 
-TEST_F(InterchangeTest, PropertiesTheCatalogCannotKeepAreNamedNotDropped)
+TEST_F(InterchangeTest, VapourDataRoundTripsAndOtherPropertiesAreNamedNotDropped)
 {
     const std::string path = WriteFile(
         Path("p.json"), "{\"format\": \"envcat-catalog\", \"version\": 1, \"material_types\": "
-                        "[{\"name\": \"砂浆\", \"materials\": [{\"name\": \"水泥砂浆\", "
-                        "\"density\": 1800, \"conductivity\": 0.93, \"specific_heat\": 1.05, "
-                        "\"properties\": {\"vapour_permeability\": 2.1e-11}}]}], "
+                        "[{\"name\": \"保温\", \"materials\": [{\"name\": \"聚苯板\", "
+                        "\"density\": 30, \"conductivity\": 0.042, \"specific_heat\": 1.38, "
+                        "\"properties\": {\"max_gain\": 15, \"thermal_emissivity\": 0.9, "
+                        "\"vapour_permeability\": 1.62e-05}}, {\"name\": \"玻璃\", "
+                        "\"density\": 2500, \"conductivity\": 0.76, \"specific_heat\": 0.84, "
+                        "\"properties\": {\"vapour_permeability\": 0}}]}], "
                         "\"categories\": []}");
     const ImportResult r = Import({path});
-    EXPECT_EQ(r.notes, (std::vector<std::string>{"the material property \"vapour_permeability\" "
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"the material property \"thermal_emissivity\" "
                                                  "is not kept: this catalog has no place for it"}));
-    EXPECT_EQ(Number("select DrXs from Timbering"), 0.93);
+    // What the catalog keeps comes back out, the rest does not.
+    const std::string exported = ExportJson();
+    EXPECT_NE(exported.find("\"properties\": {\"max_gain\": 15, \"vapour_permeability\": "
+                            "1.62e-05}"),
+              std::string::npos)
+        << exported;
+    EXPECT_NE(exported.find("\"properties\": {\"vapour_permeability\": 0}"), std::string::npos);
+    EXPECT_EQ(exported.find("thermal_emissivity"), std::string::npos);
+
+    // Other vapour data in a file is a conflict like any other value.
+    std::string changed = exported;
+    changed.replace(changed.find("1.62e-05"), 8, "2e-05");
+    WriteFile(Path("q.json"), changed);
+    const ImportResult q = Import({Path("q.json")});
+    ASSERT_EQ(q.report.refused.size(), 1u);
+    EXPECT_EQ(q.report.refused[0].reason, "vapour data 1.62e-05/15 in the catalog, 2e-05/15 in "
+                                          "the file (vapour_permeability/max_gain)");
+    EXPECT_EQ(Import({Path("q.json")}, true).report.replaced.size(), 1u);
+    EXPECT_NE(ExportJson().find("2e-05"), std::string::npos);
 }
 
 TEST_F(InterchangeTest, StoredListsReadAsTheirDecimalNumbers)
@@ -511,17 +532,28 @@ TEST_F(InterchangeTest, AFileTooLargeIsRefusedBeforeItIsRead)
               path + ": the file is 68157440 bytes, too large to be a catalog (at most 64 MiB)");
 }
 
+// A catalog file without the materials' further properties (the vapour data), which
+// the spreadsheet and IDF forms do not carry.
+std::string WithoutProperties(const std::string& json)
+{
+    CatalogDocument doc = ReadCatalogJson(json, "catalog.json");
+    for (auto& t : doc.materialTypes)
+        for (auto& m : t.materials)
+            m.properties.clear();
+    return WriteCatalogJson(doc);
+}
+
 TEST_F(InterchangeTest, StarterCsvFilesReadToTheStarterCatalog)
 {
     LoadStarter();
-    const std::string starter = ExportJson();
+    const std::string starter = WithoutProperties(ExportJson());
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import(
         {ENVCAT_SOURCE_DIR "/data/materials.csv", ENVCAT_SOURCE_DIR "/data/constructions.csv"});
     EXPECT_EQ(r.notes, (std::vector<std::string>{
                            ENVCAT_SOURCE_DIR "/data/materials.csv: read as UTF-8",
                            ENVCAT_SOURCE_DIR "/data/constructions.csv: read as UTF-8"}));
-    EXPECT_EQ(ExportJson(), starter);
+    EXPECT_EQ(WithoutProperties(ExportJson()), starter);
 }
 
 TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
