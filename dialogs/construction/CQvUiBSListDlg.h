@@ -4,7 +4,11 @@
 // selected type, the layer grid and demo picture of the current construction, and the
 // three surface coefficients the type is evaluated with. Its actions add and modify
 // through the construction editor, copy and delete directly, and open the search dialog,
-// the material browser and the picture viewer.
+// the material browser and the picture viewer, and refreshes from the database after
+// each of them (after the material browser always, as a material of the type's layers
+// may have changed). Its copy runs in one transaction (envcat::CopyConstruction); its
+// full refresh deletes a type only when the type's constructions were read and there
+// are none, never after a failed read.
 //
 // The current records (category, type, construction, composition, evaluated wall)
 // live in the UI-free base envcat::ConstructionSelection, whose transitions every
