@@ -127,3 +127,6 @@ int RunEvaluate(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
+int RunUpgrade(const std::vector<std::string>& args);
+int RunHistory(const std::vector<std::string>& args);
+int RunRestore(const std::vector<std::string>& args);

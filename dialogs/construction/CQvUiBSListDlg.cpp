@@ -2,6 +2,7 @@
 
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
@@ -680,6 +681,7 @@ void CQvUiBSListDlg::OnBtnCopy()
     // The copy's rows are one unit: a failure leaves neither a name row without a
     // composition nor anything else behind.
     Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    const Nerova::CHistoryAction copying("copy");
     bool bOk = unit.IsActive();
     CQVBSCode copy = source;
     CString tried = kCopyPrefix + source.Name;
