@@ -115,9 +115,8 @@ int RunHistory(const std::vector<std::string>& argv)
         const std::string who =
             e.DbUser.empty() ? std::string(e.OsUser) : e.DbUser + " (" + e.OsUser + ")";
         std::printf("%6d  %s  %-20s %-8s %s %d (%s %d)  %s\n", e.Id, e.ChangedAt.c_str(),
-                    cli::Printable(who).c_str(), e.Action.c_str(), e.Subject.c_str(),
-                    e.SubjectId, e.TableKey.c_str(), e.RecordId,
-                    cli::Printable(Summary(e)).c_str());
+                    cli::Printable(who).c_str(), e.Action.c_str(), e.Subject.c_str(), e.SubjectId,
+                    e.TableKey.c_str(), e.RecordId, cli::Printable(Summary(e)).c_str());
     }
     return 0;
 }

@@ -18,9 +18,8 @@ int RunRestore(const std::vector<std::string>& argv)
     CString reason;
     int rows = 0;
     if (!Nerova::RestoreChange(db, historyId, reason, rows))
-        throw cli::Error("cannot restore history " + std::to_string(historyId) + ": " +
-                             cli::OneLine(reason),
-                         1);
+        throw cli::Error(
+            "cannot restore history " + std::to_string(historyId) + ": " + cli::OneLine(reason), 1);
     std::printf("restored %d row%s of the change of history %d\n", rows, rows == 1 ? "" : "s",
                 historyId);
     return 0;

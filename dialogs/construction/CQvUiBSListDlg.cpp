@@ -2,10 +2,10 @@
 
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
-#include "CatalogHistory.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "CatalogHistory.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
 #include "QVMessage.h"

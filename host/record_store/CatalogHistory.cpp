@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <strings.h>
 
@@ -212,6 +213,29 @@ int Admit(Tavrel::CADODatabase* db, const CString& table)
     return history < 0 ? -1 : history;
 }
 
+// The transaction a write and its history rows share. On PostgreSQL a failed
+// statement spoils the caller's whole transaction (until the caller rolls back to a
+// savepoint of its own), so inside one the write needs no savepoint of its own, which
+// saves two round trips: once the write has run, only statements can fail, and none
+// of it can be committed after that. SQLite goes on after a failed statement, so there
+// the write always gets its own unit.
+class WriteUnit
+{
+public:
+    explicit WriteUnit(Tavrel::CADODatabase* db)
+        : m_joined(db->GetEngine() == Tavrel::Engine::PostgreSQL && db->InTransaction())
+    {
+        if (!m_joined)
+            m_unit.emplace(db);
+    }
+    bool IsActive() const { return m_joined || m_unit->IsActive(); }
+    int Commit() { return m_joined ? 1 : m_unit->Commit(); }
+
+private:
+    bool m_joined;
+    std::optional<Tavrel::CADOTransaction> m_unit;
+};
+
 bool IsNamedTable(const CString& key)
 {
     return key == "BSType" || key == "BSCode" || key == "Timbering" || key == "TimberingType";
@@ -257,7 +281,8 @@ std::vector<CString> HistoryTableDdl(Tavrel::Engine engine)
             "RecordId integer not null, Subject text not null, SubjectId integer not null, "
             "ChangeId text not null, BeforeData text, AfterData text)",
         // One entry's history and one change's rows are what is looked up.
-        "create index if not exists " + table + "_Subject on " + table + " (Subject, SubjectId, ID)",
+        "create index if not exists " + table + "_Subject on " + table +
+            " (Subject, SubjectId, ID)",
         "create index if not exists " + table + "_Change on " + table + " (ChangeId)",
         "create index if not exists " + table + "_ChangedAt on " + table + " (ChangedAt)",
     };
@@ -350,26 +375,26 @@ int RecordedInsert(Tavrel::CADODatabase* db, const CString& table, const Written
         marks += marks.empty() ? "?" : ",?";
         params.push_back(value);
     }
-    const CString sql = "insert into " + table +
-                        (fields.empty() ? CString(" default values")
-                                        : " (" + cols + ") values (" + marks + ")") +
-                        (history ? " returning *" : " returning ID");
-    // Without history the insert is one statement and needs no transaction of its own.
-    Tavrel::CADOTransaction unit(history ? db : nullptr);
-    if (history && !unit.IsActive())
-        return 0;
+    const CString sql =
+        "insert into " + table +
+        (fields.empty() ? CString(" default values") : " (" + cols + ") values (" + marks + ")") +
+        (history ? " returning *" : " returning ID");
     Tavrel::ResultSet rs;
-    if (!db->Query(sql, params, rs) || rs.Rows() != 1)
+    int id = 0;
+    if (!history)
+    {
+        // One statement: it needs no transaction of its own.
+        if (!db->Query(sql, params, rs) || rs.Rows() != 1 || !Tavrel::ToInt(rs.cells[0], id))
+            return 0;
+        newId = id;
+        return 1;
+    }
+    WriteUnit unit(db);
+    if (!unit.IsActive() || !db->Query(sql, params, rs) || rs.Rows() != 1)
         return 0;
     const Json row = RowJson(rs, 0);
-    int id = 0;
-    if (history)
-    {
-        id = RowId(row);
-        if (!id || !AppendHistory(db, "add", table, nullptr, &row) || !unit.Commit())
-            return 0;
-    }
-    else if (!Tavrel::ToInt(rs.cells[0], id))
+    id = RowId(row);
+    if (!id || !AppendHistory(db, "add", table, nullptr, &row) || !unit.Commit())
         return 0;
     newId = id;
     return 1;
@@ -400,11 +425,34 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
         affected = db->GetAffectedRows();
         return 1;
     }
-    Tavrel::CADOTransaction unit(db);
+    WriteUnit unit(db);
+    if (!unit.IsActive())
+        return 0;
     Tavrel::ResultSet before, after;
-    if (!unit.IsActive() ||
-        !db->Query("select * from " + table + " where ID=?", {id}, before) ||
-        !db->Query(sql + " returning *", params, after) || after.Rows() != before.Rows())
+    if (db->GetEngine() == Tavrel::Engine::PostgreSQL)
+    {
+        // One round trip gives the row before (locked first, so no other session's
+        // change slips in between) and after the update.
+        Tavrel::ResultSet both;
+        params.pop_back(); // the id moves from the update's where to the select's
+        params.insert(params.begin(), id);
+        if (!db->Query("with o as (select * from " + table + " where ID=? for update) " +
+                           sql.substr(0, sql.size() - std::string(" where ID=?").size()) +
+                           " from o where " + table + ".ID=o.ID returning o.*, " + table + ".*",
+                       params, both))
+            return 0;
+        const size_t width = both.Width() / 2;
+        before.columns.assign(both.columns.begin(), both.columns.begin() + width);
+        after.columns = before.columns;
+        for (size_t r = 0; r < both.Rows(); ++r)
+        {
+            const auto row = both.cells.begin() + r * both.Width();
+            before.cells.insert(before.cells.end(), row, row + width);
+            after.cells.insert(after.cells.end(), row + width, row + 2 * width);
+        }
+    }
+    else if (!db->Query("select * from " + table + " where ID=?", {id}, before) ||
+             !db->Query(sql + " returning *", params, after) || after.Rows() != before.Rows())
         return 0;
     for (size_t r = 0; r < after.Rows(); ++r)
     {
@@ -419,8 +467,7 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
     return 1;
 }
 
-int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString& column,
-                   int value)
+int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString& column, int value)
 {
     const int history = Admit(db, table);
     if (history < 0 || !Tavrel::IsIdentifier(column))
@@ -428,7 +475,7 @@ int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString
     const CString sql = "delete from " + table + " where " + column + "=?";
     if (!history)
         return db->RunSql(sql, {value});
-    Tavrel::CADOTransaction unit(db);
+    WriteUnit unit(db);
     Tavrel::ResultSet gone;
     if (!unit.IsActive() || !db->Query(sql + " returning *", {value}, gone))
         return 0;
@@ -555,8 +602,8 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
         const bool hasBefore = Tavrel::ToText(c[3], beforeText) && !beforeText.empty();
         const bool hasAfter = Tavrel::ToText(c[4], afterText) && !afterText.empty();
         const CString table = TableOfKey(key);
-        const CString what = SubjectOfKey(key) + " row " + std::to_string(recordId) + " (" +
-                             key + ", history " + std::to_string(entry) + ")";
+        const CString what = SubjectOfKey(key) + " row " + std::to_string(recordId) + " (" + key +
+                             ", history " + std::to_string(entry) + ")";
         Json before, after;
         try
         {
@@ -592,8 +639,7 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
             reason = what + ": its id is taken by another row now";
             return 0;
         }
-        if (hasBefore && IsNamedTable(key) && before.contains("name") &&
-            before["name"].is_string())
+        if (hasBefore && IsNamedTable(key) && before.contains("name") && before["name"].is_string())
         {
             Tavrel::ResultSet clash;
             if (!db->Query("select ID from " + table + " where Name=? and ID<>?",

@@ -13,6 +13,7 @@
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
 #include "CatalogBuilder.h"
+#include "CatalogHistory.h"
 #include "CatalogTestDb.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
@@ -765,6 +766,13 @@ TEST_F(BSListDlgTest, CopyWithThePrefixTakenStaysInTheCurrentType)
     EXPECT_EQ(copied.HouDuS, source.HouDuS);
     EXPECT_EQ(copied.XzXsS, source.XzXsS);
     EXPECT_TRUE(Exists(OwnPicture("砖墙", "复件 复件 砖墙240")));
+    // The history records the copy's two rows as one change named "copy".
+    std::vector<Nerova::HistoryEntry> history;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", copy.ID, ""}, history), 1);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].Action, "copy");
+    EXPECT_EQ(history[1].Action, "copy");
+    EXPECT_EQ(history[0].ChangeId, history[1].ChangeId);
 }
 
 TEST_F(BSListDlgTest, AFailedCopyIsReportedAndLeavesNoRow)
