@@ -398,8 +398,30 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
 int CQVBSDataAdmin::DeleteTimberingType(CQVTimberingType& type)
 {
     const CString table = type.GetTableName();
+    const CString materials = CQVTimbering().GetTableName();
     Tavrel::CADODatabase* db = CatalogDb();
-    if (Nerova::RecordedDelete(db, table, "Id", type.ID))
+    // The type must be empty in the database, not only in the tree the caller read:
+    // another user may have added a material since. Test and delete in one
+    // transaction, so the test still holds when the row goes. On PostgreSQL the
+    // material table is locked against writers first: a material being added right now
+    // is waited for (up to the lock timeout) instead of being missed by the test.
+    Tavrel::CADOTransaction unit(db);
+    Tavrel::CADORecordset rs;
+    if (!unit.IsActive() || !Tavrel::IsIdentifier(materials) ||
+        (db->GetEngine() == Tavrel::Engine::PostgreSQL &&
+         !db->RunSql("lock table " + materials + " in share mode")) ||
+        !rs.OpenSql(db->Connection(), "select ID from " + materials + " where TTId=? limit 1", 0,
+                    {type.ID}))
+    {
+        ShowError(Nerova::kDatabaseErrorText);
+        return 0;
+    }
+    if (rs.RowCount() > 0)
+    {
+        Nerova::ShowMessage("请先删除该类型下的材质！", Nerova::MessageIcon::Exclamation);
+        return 0;
+    }
+    if (Nerova::RecordedDelete(db, table, "Id", type.ID) && unit.Commit())
         return 1;
     ShowError(DeleteFailedText(table));
     return 0;
@@ -471,8 +493,8 @@ void CQVBSDataAdmin::GetBSCodeCWallDataAry(const CQVBSType& type, CQVArray<CQVWa
 
 namespace
 {
-// The results of a wall whose composition is missing or could not be read: undefined,
-// never the surface resistances alone shown as a construction.
+// The results of a wall whose composition is missing, damaged or could not be read:
+// undefined, never the surface resistances alone shown as a construction.
 void MarkUndefined(CQVWallData& wall)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -586,8 +608,8 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
             wall.SetTimbering(layers, false);
             wall.SetThermalMethod(method);
         }
-        // No composition row (or none could be read): damaged data, not a wall.
-        if (found == structures.end())
+        // No composition row (or none could be read), or a damaged one: not a wall.
+        if (found == structures.end() || !structure.GetDamage().empty())
             MarkUndefined(wall);
     }
     return result;

@@ -70,7 +70,8 @@ public:
     // failed; 2 the reference query failed; 3 reading the using construction failed;
     // 4 reading its type failed; 5 in use.
     int DeleteTimbering(CQVTimbering& material, CString& message);
-    // 1 = deleted; 0 = failed.
+    // Deletes a material type that has no materials in the database: 1 = deleted;
+    // 0 = refused (the type still has materials) or failed, with the message shown.
     int DeleteTimberingType(CQVTimberingType& type);
 
     // Picture paths: <folder><type>/<name>.jpg and <folder><type>.jpg. In the names

@@ -51,6 +51,7 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
             "double precision not null default 0, BRr double precision not null default 0)",
         CString("create table if not exists ") + kSchemaVersionTable +
             " (Version integer not null)",
+        CString("create table if not exists ") + kVapourTable + kVapourTableColumns,
         // The look-ups by parent and by name are what the catalog does all day.
         "create index if not exists " + t[1] + "_BSDLId on " + t[1] + " (BSDLId)",
         "create index if not exists " + t[2] + "_BSTId on " + t[2] + " (BSTId)",

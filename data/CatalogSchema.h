@@ -1,5 +1,6 @@
 #pragma once
-// The six catalog tables and the schema-version table, created per engine.
+// The six catalog tables, the schema-version table and our vapour table, created per
+// engine.
 
 #include "ADODatabase.h"
 #include "CString.h"
@@ -14,6 +15,17 @@ namespace envcat
 constexpr int kSchemaVersion = 1;
 // Table holding the schema version of a catalog database (one row).
 constexpr const char* kSchemaVersionTable = "EnvcatSchema";
+// Our own table of vapour data per material (keyed by the material's ID): the vapour
+// permeability, the weight-humidity gain allowed over a heating period when the material
+// is an insulation, and where the values came from. A catalog without it has no vapour
+// data; the host's tables do not change.
+constexpr const char* kVapourTable = "EnvcatVapour";
+// Its columns, as "create table if not exists" takes them after the name (the same on
+// both engines). Permeability g/(m·h·Pa); MaxGain % or NULL for a material that is no
+// insulation.
+constexpr const char* kVapourTableColumns =
+    " (TimberingId integer primary key, Permeability double precision not null, "
+    "MaxGain double precision, Source text not null default '')";
 
 // Creates the missing tables (names from the settings) and records the schema
 // version. Nonzero on success; error says why not.

@@ -93,6 +93,24 @@ public:
             material[r[1]] = id;
         }
 
+        for (const Row& r : ParseCsv(StarterVapourCsv()))
+        {
+            if (r.size() < 4)
+                return Fail("starter vapour data: a row has fewer than 4 fields");
+            const auto mat = material.find(r[0]);
+            if (mat == material.end())
+                return Fail("starter vapour data: unknown material " + r[0]);
+            const Tavrel::SqlValue gain = r[2].empty() ? Tavrel::SqlValue(Tavrel::SqlNull{})
+                                                       : Tavrel::SqlValue(std::stod(r[2]));
+            if (!m_db->RunSql(CString("insert into ") + kVapourTable +
+                                  " (TimberingId,Permeability,MaxGain,Source) values (?,?,?,?)",
+                              {mat->second, std::stod(r[1]), gain, r[3]}))
+            {
+                m_error = m_db->GetLastError();
+                return false;
+            }
+        }
+
         int order = 0;
         for (const char* c : kCategories)
         {
@@ -190,7 +208,9 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
     {
         if (!force)
             return InitResult::NotEmpty;
-        for (const CString& table : CatalogTableNames())
+        std::vector<CString> tables = CatalogTableNames();
+        tables.push_back(kVapourTable);
+        for (const CString& table : tables)
         {
             if (!db->RunSql("delete from " + table, {}))
             {

@@ -9,6 +9,9 @@ namespace envcat
 {
 const char* StarterMaterialsCsv();
 const char* StarterConstructionsCsv();
+// Vapour data of starter materials: material name, permeability g/(m·h·Pa), allowed
+// heating-period gain % (empty for none), source.
+const char* StarterVapourCsv();
 
 // The category names in the order the construction tree lists them ("OrderId" 1..6).
 const char* const* StarterCategoryOrder(int& count);
@@ -22,7 +25,8 @@ enum class InitResult
 };
 
 // Creates the schema and loads the starter catalog in one transaction. A catalog
-// with rows is left alone unless force, which first empties the six tables.
+// with rows is left alone unless force, which first empties the six tables and the
+// vapour table.
 InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error);
 
 // True when any of the six catalog tables has a row; false also when they are missing.

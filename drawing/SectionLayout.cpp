@@ -2,6 +2,7 @@
 
 #include "SectionFont.h"
 
+#include "SteadyProfile.h"
 #include "Units.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ std::vector<const TextItem*> SectionLayout::AllTexts() const
     for (const auto& layer : Layers)
         for (const auto& t : layer.Label)
             all.push_back(&t);
-    for (const auto* group : {&TemperatureLabels, &Faces, &ScaleTexts, &Caption})
+    for (const auto* group : {&TemperatureLabels, &VapourTexts, &Faces, &ScaleTexts, &Caption})
         for (const auto& t : *group)
             all.push_back(&t);
     return all;
@@ -137,269 +138,510 @@ std::string FormatNumber(double value, int decimals)
     return text;
 }
 
-SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heightPx)
+namespace
 {
-    SectionLayout out;
-    const double fs = std::clamp(widthPx / 60.0, 10.0, 14.0);
-    const double tfs = fs * 0.9; // temperatures, scale
-    out.FontSize = fs;
-    const double lineH = std::round(fs * 1.45);
-    const double margin = std::round(fs * 0.8);
-    const double gap = fs * 0.5;
-    const double airZone = std::max(fs * 3.0, widthPx * 0.09); // surface step in front of a face
-    const std::size_t n = in.Layers.size();
-    out.MinLayerWidth = std::max(6.0, std::round(fs * 0.7));
+// Every size of a drawing follows from its font size, which follows from the requested
+// width; the factors are the drawing's proportions.
+struct LayoutMetrics
+{
+    double Font = 0.0;      // names, thicknesses, faces, caption, px
+    double SmallFont = 0.0; // temperatures, pressures, scale
+    double Line = 0.0;      // line pitch
+    double Margin = 0.0;    // page margin
+    double Gap = 0.0;       // between a leader's end and its label
+    double AirZone = 0.0;   // the air drawn in front of each face
+    double MinLayer = 0.0;  // width of a layer too thin to draw to scale
+    double Edge = 0.0;      // the nearest a text comes to the drawing's edge
 
-    // Each layer's texts and their widths, measured once: the plan below tries several
-    // wall positions with the same texts.
-    std::vector<std::string> names, thicks, leaderTexts;
-    std::vector<double> nameW, thickW, leaderW;
+    static constexpr double kWidthPerFontPx = 60.0;
+    static constexpr double kMinFontPx = 10.0, kMaxFontPx = 14.0;
+    static constexpr double kSmallFont = 0.9, kLine = 1.45, kMargin = 0.8, kGap = 0.5;
+    static constexpr double kAirZoneFonts = 3.0, kAirZoneOfWidth = 0.09;
+    static constexpr double kMinLayerFonts = 0.7, kMinLayerPx = 6.0;
+    // A label inside its layer needs this much room beside it.
+    static constexpr double kInsideLabelPadPx = 6.0;
+    // The labels may push the wall at most this far into the drawing.
+    static constexpr double kMaxWallStartOfWidth = 0.6;
+    // Growth of the drawing per try when the labels or a readable wall do not fit.
+    static constexpr double kGrowth = 1.25;
+    static constexpr int kGrowTries = 8, kPlanPasses = 4;
+    // Two temperature labels in one row keep this many font sizes apart.
+    static constexpr double kLabelSpacingFonts = 0.4;
+    // Vertical proportions, in font sizes or line pitches.
+    static constexpr double kBelowWallFonts = 0.8;  // wall bottom to the first leader row
+    static constexpr double kProfilePad = 0.08;     // of a band, above and below its curves
+    static constexpr double kMinBandFonts = 5.0;    // least height of the wall band
+    static constexpr double kVapourBandLines = 5.0; // height of the vapour band
+    static constexpr double kScaleLines = 2.2, kCaptionReserveLines = 2.8;
+    static constexpr double kMinWallFonts = 8.0;    // least width of the wall band
+    static constexpr double kTextMiddle = 0.35;     // baseline below a line's middle, in sizes
+    static constexpr double kInsideLabelFoot = 0.6; // inside label's baseline above the foot
+    static constexpr double kLeaderRowMiddle = 0.5; // a leader's run within its row
+    static constexpr double kLeaderTickPx = 3.0;    // between a leader's end and its text
+    static constexpr double kAirValueShare = 0.45;  // of an air zone next to its face
+    static constexpr double kLinkGapFonts = 0.25;   // label to the start of its link line
+    static constexpr double kRowsGapLines = 0.6;    // faces to the temperature rows
+    static constexpr double kWallGapFonts = 0.5;    // temperature rows to the wall
+    static constexpr double kBandGapLines = 0.3;    // leader rows to the vapour band
+    static constexpr double kScaleGapLines = 0.6;   // above the scale bar
+    static constexpr double kScaleBarFonts = 0.3, kMinScaleBarPx = 3.0; // bar height
+    static constexpr double kPlaneLabelFonts = 1.1; // plane names under the band
+
+    explicit LayoutMetrics(double widthPx)
+    {
+        Font = std::clamp(widthPx / kWidthPerFontPx, kMinFontPx, kMaxFontPx);
+        SmallFont = Font * kSmallFont;
+        Line = std::round(Font * kLine);
+        Margin = std::round(Font * kMargin);
+        Gap = Font * kGap;
+        AirZone = std::max(Font * kAirZoneFonts, widthPx * kAirZoneOfWidth);
+        MinLayer = std::max(kMinLayerPx, std::round(Font * kMinLayerFonts));
+        Edge = Margin * 0.5;
+    }
+};
+
+// Each layer's texts with their widths, measured once: the wall plan tries several wall
+// positions with the same texts.
+struct LayerTexts
+{
+    std::vector<std::string> Names, Thicks, Leaders;
+    std::vector<double> NameW, ThickW, LeaderW;
+};
+
+LayerTexts MeasureLayerTexts(const SectionInput& in, const LayoutMetrics& m)
+{
+    LayerTexts t;
     for (const auto& layer : in.Layers)
     {
-        names.push_back(layer.Material.empty() ? std::string("(未命名材料)") : layer.Material);
-        thicks.push_back(ThicknessText(layer.ThickMm));
-        leaderTexts.push_back(names.back() + "  " + thicks.back());
-        nameW.push_back(TextWidth(names.back(), fs));
-        thickW.push_back(TextWidth(thicks.back(), fs));
-        leaderW.push_back(TextWidth(leaderTexts.back(), fs));
+        t.Names.push_back(layer.Material.empty() ? std::string("(未命名材料)") : layer.Material);
+        t.Thicks.push_back(ThicknessText(layer.ThickMm));
+        t.Leaders.push_back(t.Names.back() + "  " + t.Thicks.back());
+        t.NameW.push_back(TextWidth(t.Names.back(), m.Font));
+        t.ThickW.push_back(TextWidth(t.Thicks.back(), m.Font));
+        t.LeaderW.push_back(TextWidth(t.Leaders.back(), m.Font));
     }
+    return t;
+}
 
-    // Horizontal plan. A label that does not fit inside its layer hangs on a leader line
-    // and ends just left of its layer's centre, in a row of its own below the wall; the
-    // outer layers take the upper rows, so a label only ever meets leaders that end
-    // above it. The wall starts far enough right for every such label to fit. When the
-    // requested width has no room for the labels or for a wall of readable layers, the
-    // drawing gets wider (the text keeps its size; a picture control scales it down).
-    const double minWall = std::max(2.0 * out.MinLayerWidth * static_cast<double>(n), fs * 8.0);
-    double W = widthPx;
-    double wallX0 = margin + airZone;
-    double wallX1 = W - margin - airZone;
+// Where the wall goes across the drawing.
+struct WallPlan
+{
+    double Width = 0.0;        // of the drawing, px
+    double X0 = 0.0, X1 = 0.0; // outer and inner face
+    std::vector<double> Xs;    // faces and interfaces, outer face first
+    std::vector<bool> Inside;  // label inside its layer
+    double PxPerMm = 0.0;
+};
+
+// A label that does not fit inside its layer hangs on a leader line and ends just left
+// of its layer's centre, in a row of its own below the wall; the outer layers take the
+// upper rows, so a label only ever meets leaders that end above it. The wall starts far
+// enough right for every such label to fit. When the requested width has no room for
+// the labels or for a wall of readable layers, the drawing gets wider (the text keeps
+// its size; a picture control scales it down).
+WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetrics& m,
+                  double widthPx)
+{
+    const std::size_t n = in.Layers.size();
+    const double minWall =
+        std::max(2.0 * m.MinLayer * static_cast<double>(n), m.Font * LayoutMetrics::kMinWallFonts);
+    WallPlan plan;
+    plan.Width = widthPx;
+    plan.Inside.assign(n, false);
     std::vector<double> widths;
-    std::vector<bool> inside(n, false);
-    for (int grow = 0; grow < 8; ++grow)
+    for (int grow = 0; grow < LayoutMetrics::kGrowTries; ++grow)
     {
-        wallX0 = margin + airZone;
-        wallX1 = W - margin - airZone;
+        const double W = plan.Width;
+        plan.X0 = m.Margin + m.AirZone;
+        plan.X1 = W - m.Margin - m.AirZone;
         bool labelsFit = true;
-        for (int pass = 0; pass < 4; ++pass)
+        for (int pass = 0; pass < LayoutMetrics::kPlanPasses; ++pass)
         {
-            widths = LayerWidths(in.Layers, std::max(wallX1 - wallX0, 1.0), out.MinLayerWidth,
-                                 out.PxPerMm);
-            double need = margin + airZone;
-            double x = wallX0;
+            widths =
+                LayerWidths(in.Layers, std::max(plan.X1 - plan.X0, 1.0), m.MinLayer, plan.PxPerMm);
+            double need = m.Margin + m.AirZone;
+            double x = plan.X0;
             for (std::size_t i = 0; i < n; ++i)
             {
-                const double room = widths[i] - 6.0;
-                inside[i] = nameW[i] <= room && thickW[i] <= room;
-                const double centreOffset = x - wallX0 + widths[i] / 2.0;
-                if (!inside[i])
-                    need = std::max(need, margin * 0.5 + leaderW[i] + gap + 3.0 - centreOffset);
+                const double room = widths[i] - LayoutMetrics::kInsideLabelPadPx;
+                plan.Inside[i] = t.NameW[i] <= room && t.ThickW[i] <= room;
+                const double centreOffset = x - plan.X0 + widths[i] / 2.0;
+                if (!plan.Inside[i])
+                    need = std::max(need, m.Edge + t.LeaderW[i] + m.Gap +
+                                              LayoutMetrics::kLeaderTickPx - centreOffset);
                 x += widths[i];
             }
-            labelsFit = need <= W * 0.6;
-            need = std::min(need, W * 0.6);
-            if (std::fabs(need - wallX0) < 0.5)
+            const double maxStart = W * LayoutMetrics::kMaxWallStartOfWidth;
+            labelsFit = need <= maxStart;
+            need = std::min(need, maxStart);
+            if (std::fabs(need - plan.X0) < 0.5)
                 break;
-            wallX0 = need;
+            plan.X0 = need;
         }
-        if (labelsFit && wallX1 - wallX0 >= minWall)
+        if (labelsFit && plan.X1 - plan.X0 >= minWall)
             break;
-        W = std::ceil(W * 1.25);
+        plan.Width = std::ceil(W * LayoutMetrics::kGrowth);
     }
-    out.Width = W;
-    const double wallWidth = std::max(wallX1 - wallX0, 1.0);
-    std::vector<double> xs{wallX0}; // faces and interfaces, outer face first
+    plan.Xs = {plan.X0};
     for (double w : widths)
-        xs.push_back(xs.back() + w);
-    const double faceInner = xs.back();
+        plan.Xs.push_back(plan.Xs.back() + w);
+    return plan;
+}
 
-    // Steady winter profile: q = K·Δt, t falls by q/α at each surface and q·d/λc per layer.
-    bool valid = std::isfinite(in.WinterU) && in.WinterU > 0.0 && in.AlphaInner > 0.0 &&
-                 in.AlphaOuterWinter > 0.0 && std::isfinite(in.InsideC) &&
-                 std::isfinite(in.OutsideC);
+// The steady winter profile: q = K·Δt, t falls by q/α at each surface and q·d/λc per
+// layer. False (nothing set) when a result or a layer makes it undefined.
+bool ComputeProfile(const SectionInput& in, SectionLayout& out)
+{
+    const std::size_t n = in.Layers.size();
+    if (!(std::isfinite(in.WinterU) && in.WinterU > 0.0 && in.AlphaInner > 0.0 &&
+          in.AlphaOuterWinter > 0.0 && std::isfinite(in.InsideC) && std::isfinite(in.OutsideC)))
+        return false;
     std::vector<double> resistance(n, 0.0);
-    for (std::size_t i = 0; i < n && valid; ++i)
+    for (std::size_t i = 0; i < n; ++i)
     {
         const double d = in.Layers[i].ThickMm * Units::kMetresPerMillimetre;
         const double lc = in.Layers[i].Conductivity * in.Layers[i].XzXs;
         if (d > 0.0)
         {
             if (!(lc > 0.0) || !std::isfinite(lc))
-                valid = false;
-            else
-                resistance[i] = d / lc;
+                return false;
+            resistance[i] = d / lc;
         }
     }
-    out.ProfileValid = valid;
+    out.HeatFluxWm2 = WallPhysics::HeatFlux_W_m2(in.WinterU, in.InsideC, in.OutsideC);
+    out.InterfaceC.assign(n + 1, 0.0);
+    WallPhysics::InterfaceTemperatures(resistance.data(), static_cast<int>(n), in.InsideC,
+                                       in.AlphaInner, out.HeatFluxWm2, out.InterfaceC.data());
+    return true;
+}
 
-    // Interface temperature labels, each in the first row where it keeps clear of the
-    // label before it.
-    std::vector<int> tempRow;
-    std::vector<double> tempLeft, tempW;
-    std::vector<std::string> tempTexts;
-    int tempRows = 1;
-    if (valid)
+// The interface temperature labels, each in the first row where it keeps clear of the
+// label before it.
+struct TemperatureRows
+{
+    std::vector<std::string> Texts;
+    std::vector<double> Left, Widths;
+    std::vector<int> Row;
+    int Rows = 1;
+};
+
+TemperatureRows PlanTemperatureRows(const SectionLayout& out, const WallPlan& plan,
+                                    const LayoutMetrics& m)
+{
+    TemperatureRows rows;
+    std::vector<double> rowRight;
+    for (std::size_t i = 0; i < out.InterfaceC.size(); ++i)
     {
-        const double q = in.WinterU * (in.InsideC - in.OutsideC);
-        out.HeatFluxWm2 = q;
-        out.InterfaceC.assign(n + 1, 0.0);
-        out.InterfaceC[n] = in.InsideC - q / in.AlphaInner;
-        for (std::size_t i = n; i-- > 0;)
-            out.InterfaceC[i] = out.InterfaceC[i + 1] - q * resistance[i];
-        std::vector<double> rowRight;
-        for (std::size_t i = 0; i <= n; ++i)
-        {
-            tempTexts.push_back(TemperatureText(out.InterfaceC[i]));
-            const double w = TextWidth(tempTexts.back(), tfs);
-            const double left = std::clamp(xs[i] - w / 2.0, margin * 0.5, W - margin * 0.5 - w);
-            std::size_t r = 0;
-            while (r < rowRight.size() && left < rowRight[r] + fs * 0.4)
-                ++r;
-            if (r == rowRight.size())
-                rowRight.push_back(0.0);
-            rowRight[r] = left + w;
-            tempRow.push_back(static_cast<int>(r));
-            tempLeft.push_back(left);
-            tempW.push_back(w);
-        }
-        tempRows = static_cast<int>(rowRight.size());
+        rows.Texts.push_back(TemperatureText(out.InterfaceC[i]));
+        const double w = TextWidth(rows.Texts.back(), m.SmallFont);
+        const double left = std::clamp(plan.Xs[i] - w / 2.0, m.Edge, plan.Width - m.Edge - w);
+        std::size_t r = 0;
+        while (r < rowRight.size() &&
+               left < rowRight[r] + m.Font * LayoutMetrics::kLabelSpacingFonts)
+            ++r;
+        if (r == rowRight.size())
+            rowRight.push_back(0.0);
+        rowRight[r] = left + w;
+        rows.Row.push_back(static_cast<int>(r));
+        rows.Left.push_back(left);
+        rows.Widths.push_back(w);
     }
+    if (!rowRight.empty())
+        rows.Rows = static_cast<int>(rowRight.size());
+    return rows;
+}
 
-    // Vertical plan: faces row, temperature rows, wall band, leader rows, scale, caption.
-    // The faces with their air temperatures, above the air in front of each face; when
-    // the wall is too narrow for both on one line they go to the two sides, and when
-    // even that is too narrow the inside one takes a second line.
-    const double facesBaseline = margin + fs;
+// The faces with their air temperatures, above the air in front of each face; when the
+// wall is too narrow for both on one line they go to the two sides, and when even that
+// is too narrow the inside one takes a second line. Gives the inside label's baseline.
+double PlaceFaces(const SectionInput& in, const WallPlan& plan, const LayoutMetrics& m,
+                  SectionLayout& out)
+{
+    const double W = plan.Width;
+    const double baseline = m.Margin + m.Font;
     const std::string outerFace = "室外 " + TemperatureText(in.OutsideC);
     const std::string innerFace = "室内 " + TemperatureText(in.InsideC);
-    const double outerW = TextWidth(outerFace, fs, true), innerW = TextWidth(innerFace, fs, true);
+    const double outerW = TextWidth(outerFace, m.Font, true);
+    const double innerW = TextWidth(innerFace, m.Font, true);
     double outerX =
-        std::clamp(wallX0 - airZone / 2.0 - outerW / 2.0, margin * 0.5, W - margin * 0.5 - outerW);
-    double innerX = std::clamp(faceInner + airZone / 2.0 - innerW / 2.0, margin * 0.5,
-                               W - margin * 0.5 - innerW);
-    double innerBaseline = facesBaseline;
-    if (outerX + outerW + fs > innerX)
+        std::clamp(plan.X0 - m.AirZone / 2.0 - outerW / 2.0, m.Edge, W - m.Edge - outerW);
+    double innerX =
+        std::clamp(plan.Xs.back() + m.AirZone / 2.0 - innerW / 2.0, m.Edge, W - m.Edge - innerW);
+    double innerBaseline = baseline;
+    if (outerX + outerW + m.Font > innerX)
     {
-        outerX = margin * 0.5;
-        innerX = W - margin * 0.5 - innerW;
-        if (outerX + outerW + fs > innerX)
-            innerBaseline += lineH;
+        outerX = m.Edge;
+        innerX = W - m.Edge - innerW;
+        if (outerX + outerW + m.Font > innerX)
+            innerBaseline += m.Line;
     }
-    out.Faces.push_back(PlacedText(outerFace, outerX, facesBaseline, fs, true, outerW));
-    out.Faces.push_back(PlacedText(innerFace, innerX, innerBaseline, fs, true, innerW));
-    const double tempRowsTop = innerBaseline + lineH * 0.6;
-    const double wallTop = tempRowsTop + tempRows * lineH + fs * 0.5;
-    const int leaderRows = static_cast<int>(std::count(inside.begin(), inside.end(), false));
-    const double belowWall = fs * 0.8 + leaderRows * lineH + lineH * 2.8 + 2 * lineH + margin;
-    const double band = std::max(heightPx - wallTop - belowWall, fs * 5.0);
-    out.Wall = {wallX0, wallTop, n == 0 ? 0.0 : wallWidth, band};
-    const double wallBottom = wallTop + band;
+    out.Faces.push_back(PlacedText(outerFace, outerX, baseline, m.Font, true, outerW));
+    out.Faces.push_back(PlacedText(innerFace, innerX, innerBaseline, m.Font, true, innerW));
+    return innerBaseline;
+}
 
+// The layer boxes and their labels: inside the box at its foot, or on a leader line in
+// the rows below the wall.
+void PlaceLayers(const SectionInput& in, const LayerTexts& t, const WallPlan& plan,
+                 const LayoutMetrics& m, SectionLayout& out)
+{
+    const double wallBottom = out.Wall.Bottom();
     int row = 0;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < in.Layers.size(); ++i)
     {
         LayerBox box;
-        box.X0 = xs[i];
-        box.X1 = xs[i + 1];
+        box.X0 = plan.Xs[i];
+        box.X1 = plan.Xs[i + 1];
         box.Broken = in.Layers[i].ThickMm * out.PxPerMm < out.MinLayerWidth - 1e-9;
         out.AnyBroken = out.AnyBroken || box.Broken;
         box.Pattern = HatchForMaterial(in.Layers[i].MaterialType, in.Layers[i].Material);
         const double cx = (box.X0 + box.X1) / 2.0;
-        box.LabelInside = inside[i];
-        if (inside[i])
+        box.LabelInside = plan.Inside[i];
+        if (box.LabelInside)
         {
-            const double base = wallBottom - fs * 0.6;
-            box.Label.push_back(CenteredText(names[i], nameW[i], cx, base - lineH, fs));
-            box.Label.push_back(CenteredText(thicks[i], thickW[i], cx, base, fs));
+            const double base = wallBottom - m.Font * LayoutMetrics::kInsideLabelFoot;
+            box.Label.push_back(CenteredText(t.Names[i], t.NameW[i], cx, base - m.Line, m.Font));
+            box.Label.push_back(CenteredText(t.Thicks[i], t.ThickW[i], cx, base, m.Font));
         }
         else
         {
-            const double y = wallBottom + fs * 0.8 + row * lineH + lineH * 0.5;
-            const double end = cx - gap;
+            const double y = wallBottom + m.Font * LayoutMetrics::kBelowWallFonts + row * m.Line +
+                             m.Line * LayoutMetrics::kLeaderRowMiddle;
+            const double end = cx - m.Gap;
             box.Leader = {{cx, wallBottom}, {cx, y}, {end, y}};
-            box.Label.push_back(PlacedText(leaderTexts[i],
-                                           std::max(end - 3.0 - leaderW[i], margin * 0.5),
-                                           y + fs * 0.35, fs, false, leaderW[i]));
+            box.Label.push_back(PlacedText(
+                t.Leaders[i], std::max(end - LayoutMetrics::kLeaderTickPx - t.LeaderW[i], m.Edge),
+                y + m.Font * LayoutMetrics::kTextMiddle, m.Font, false, t.LeaderW[i]));
             ++row;
         }
         out.Layers.push_back(box);
     }
+}
 
-    if (valid)
+// y of a value in a band whose curves span [low, high], keeping a pad above and below.
+double BandY(const Box& band, double value, double low, double high)
+{
+    if (high - low <= 0.0)
+        return band.Y + band.H / 2.0;
+    const double pad = band.H * LayoutMetrics::kProfilePad;
+    return band.Y + pad + (high - value) / (high - low) * (band.H - 2 * pad);
+}
+
+// A line through the air in front of the outer face, the interfaces and the air in front
+// of the inner face: the air's value over the outer 55 % of each air zone.
+std::vector<Point> ProfileLine(const WallPlan& plan, const LayoutMetrics& m, double outsideY,
+                               const std::vector<double>& interfaceY, double insideY)
+{
+    std::vector<Point> line;
+    line.push_back({plan.X0 - m.AirZone, outsideY});
+    line.push_back({plan.X0 - m.AirZone * LayoutMetrics::kAirValueShare, outsideY});
+    for (std::size_t i = 0; i < interfaceY.size(); ++i)
+        line.push_back({plan.Xs[i], interfaceY[i]});
+    line.push_back({plan.Xs.back() + m.AirZone * LayoutMetrics::kAirValueShare, insideY});
+    line.push_back({plan.Xs.back() + m.AirZone, insideY});
+    return line;
+}
+
+void PlaceProfile(const SectionInput& in, const WallPlan& plan, const TemperatureRows& rows,
+                  double rowsTop, const LayoutMetrics& m, SectionLayout& out)
+{
+    const double high = std::max(in.InsideC, in.OutsideC);
+    const double low = std::min(in.InsideC, in.OutsideC);
+    std::vector<double> ys;
+    for (double c : out.InterfaceC)
+        ys.push_back(BandY(out.Wall, c, low, high));
+    out.Profile = ProfileLine(plan, m, BandY(out.Wall, in.OutsideC, low, high), ys,
+                              BandY(out.Wall, in.InsideC, low, high));
+    for (std::size_t i = 0; i < out.InterfaceC.size(); ++i)
     {
-        const double tHigh = std::max(in.InsideC, in.OutsideC);
-        const double tLow = std::min(in.InsideC, in.OutsideC);
-        const double pad = band * 0.08;
-        const auto yOf = [&](double t)
-        {
-            if (tHigh - tLow <= 0.0)
-                return wallTop + band / 2.0;
-            return wallTop + pad + (tHigh - t) / (tHigh - tLow) * (band - 2 * pad);
-        };
-        out.Profile.push_back({wallX0 - airZone, yOf(in.OutsideC)});
-        out.Profile.push_back({wallX0 - airZone * 0.45, yOf(in.OutsideC)});
-        for (std::size_t i = 0; i <= n; ++i)
-            out.Profile.push_back({xs[i], yOf(out.InterfaceC[i])});
-        out.Profile.push_back({faceInner + airZone * 0.45, yOf(in.InsideC)});
-        out.Profile.push_back({faceInner + airZone, yOf(in.InsideC)});
-        for (std::size_t i = 0; i <= n; ++i)
-        {
-            // Row 0 sits just above the wall, later rows further up.
-            const double baseline = tempRowsTop + (tempRows - 1 - tempRow[i]) * lineH + tfs;
-            out.TemperatureLabels.push_back(
-                PlacedText(tempTexts[i], tempLeft[i], baseline, tfs, false, tempW[i]));
-            out.TemperatureLabelLinks.push_back({xs[i], baseline + fs * 0.25});
-            out.TemperatureLabelLinks.push_back({xs[i], yOf(out.InterfaceC[i])});
-        }
+        // Row 0 sits just above the wall, later rows further up.
+        const double baseline = rowsTop + (rows.Rows - 1 - rows.Row[i]) * m.Line + m.SmallFont;
+        out.TemperatureLabels.push_back(
+            PlacedText(rows.Texts[i], rows.Left[i], baseline, m.SmallFont, false, rows.Widths[i]));
+        out.TemperatureLabelLinks.push_back(
+            {plan.Xs[i], baseline + m.Font * LayoutMetrics::kLinkGapFonts});
+        out.TemperatureLabelLinks.push_back({plan.Xs[i], ys[i]});
     }
+}
 
-    // Scale bar (with the note on layers not drawn to scale) and caption.
-    double y = wallBottom + fs * 0.8 + leaderRows * lineH + lineH * 0.6;
+bool VapourUsable(const SectionVapour& v, std::size_t layers)
+{
+    if (!v.Valid || v.SaturationPa.size() != layers + 1 || v.VapourPa.size() != layers + 1)
+        return false;
+    for (std::size_t i = 0; i <= layers; ++i)
+        if (!std::isfinite(v.SaturationPa[i]) || !std::isfinite(v.VapourPa[i]))
+            return false;
+    return std::isfinite(v.InsideVapourPa) && std::isfinite(v.OutsideVapourPa) &&
+           std::isfinite(v.InsideSaturationPa) && std::isfinite(v.OutsideSaturationPa);
+}
+
+// The vapour band from top on: its legend row, then the band with the saturation and
+// vapour pressure lines (0 Pa at the foot) and a mark at each condensation plane; or
+// the note alone. Gives the y below it.
+double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
+                       const LayoutMetrics& m, SectionLayout& out)
+{
+    const SectionVapour& v = in.Vapour;
+    out.VapourValid = VapourUsable(v, in.Layers.size());
+    out.VapourShown = out.VapourValid || !v.Note.empty();
+    if (!out.VapourShown)
+        return top;
+    top += m.Line * LayoutMetrics::kBandGapLines;
+    const double left = m.Edge;
+    if (!out.VapourValid)
+    {
+        const std::string note = v.Note.empty() ? std::string("无法绘制水蒸气分压") : v.Note;
+        out.VapourTexts.push_back(MakeText(note, left, top + m.SmallFont, m.SmallFont));
+        out.VapourBand = {plan.X0 - m.AirZone, top, 0.0, m.Line};
+        return top + m.Line;
+    }
+    const double bandTop = top + m.Line;
+    const double bandH = m.Line * LayoutMetrics::kVapourBandLines;
+    out.VapourBand = {plan.X0 - m.AirZone, bandTop, plan.Xs.back() - plan.X0 + 2 * m.AirZone,
+                      bandH};
+    double high = std::max(
+        {v.InsideSaturationPa, v.OutsideSaturationPa, v.InsideVapourPa, v.OutsideVapourPa});
+    for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
+        high = std::max({high, v.SaturationPa[i], v.VapourPa[i]});
+    out.VapourMaxPa = high;
+    std::vector<double> sat, vap;
+    for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
+    {
+        sat.push_back(BandY(out.VapourBand, v.SaturationPa[i], 0.0, high));
+        vap.push_back(BandY(out.VapourBand, v.VapourPa[i], 0.0, high));
+    }
+    out.SaturationLine =
+        ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideSaturationPa, 0.0, high), sat,
+                    BandY(out.VapourBand, v.InsideSaturationPa, 0.0, high));
+    out.VapourLine = ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideVapourPa, 0.0, high), vap,
+                                 BandY(out.VapourBand, v.InsideVapourPa, 0.0, high));
+    // The legend with the band's scale (0 Pa at its foot, the largest pressure at its
+    // top); the planes named at their marks in a row under the band, each clear of the
+    // one before.
+    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，0–" +
+                                           FormatNumber(high, 0) + " Pa)",
+                                       left, top + m.SmallFont, m.SmallFont));
+    double rowRight = -1e9;
+    double below = bandTop + bandH;
+    for (int k : v.Planes)
+    {
+        if (k < 0 || k > static_cast<int>(in.Layers.size()))
+            continue;
+        const double x = plan.Xs[static_cast<std::size_t>(k)];
+        out.PlaneX.push_back(x);
+        const std::string text = "冷凝面";
+        const double w = TextWidth(text, m.SmallFont);
+        double tx = std::clamp(x - w / 2.0, left, plan.Width - left - w);
+        if (tx < rowRight + m.Font * LayoutMetrics::kLabelSpacingFonts)
+            continue; // a second plane this close is marked but not named again
+        out.VapourTexts.push_back(
+            PlacedText(text, tx, bandTop + bandH + m.SmallFont * LayoutMetrics::kPlaneLabelFonts,
+                       m.SmallFont, false, w));
+        rowRight = tx + w;
+        below = bandTop + bandH + m.Line;
+    }
+    return below;
+}
+
+// The scale bar (with the note on layers not drawn to scale) and the caption, from y on.
+void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y,
+                          const LayoutMetrics& m, double heightPx, SectionLayout& out)
+{
+    const std::size_t n = in.Layers.size();
+    const double W = plan.Width;
+    const double wallWidth = std::max(plan.X1 - plan.X0, 1.0);
     if (out.PxPerMm > 0.0 && n > 0)
     {
         const double mm = ScaleLength(out.PxPerMm, wallWidth);
-        out.ScaleBar = {wallX0, y, mm * out.PxPerMm, std::max(3.0, fs * 0.3)};
-        out.ScaleTexts.push_back(MakeText("0 — " + FormatNumber(mm, 0) + " mm",
-                                          out.ScaleBar.Right() + gap,
-                                          y + out.ScaleBar.H / 2 + tfs * 0.35, tfs));
+        out.ScaleBar = {
+            plan.X0, y, mm * out.PxPerMm,
+            std::max(LayoutMetrics::kMinScaleBarPx, m.Font * LayoutMetrics::kScaleBarFonts)};
+        out.ScaleTexts.push_back(MakeText(
+            "0 — " + FormatNumber(mm, 0) + " mm", out.ScaleBar.Right() + m.Gap,
+            y + out.ScaleBar.H / 2 + m.SmallFont * LayoutMetrics::kTextMiddle, m.SmallFont));
         if (out.AnyBroken)
         {
             std::string note = "薄于 " + FormatNumber(out.MinLayerWidth / out.PxPerMm, 1) +
                                " mm 的层按最小宽度绘制（折断线），不按比例";
-            double noteW = TextWidth(note, tfs);
-            if (noteW > W - margin - wallX0)
+            double noteW = TextWidth(note, m.SmallFont);
+            if (noteW > W - m.Margin - plan.X0)
             {
                 note = "折断线：该层按最小宽度绘制";
-                noteW = TextWidth(note, tfs);
+                noteW = TextWidth(note, m.SmallFont);
             }
-            out.ScaleTexts.push_back(PlacedText(note, std::min(wallX0, W - margin - noteW),
-                                                y + lineH + tfs * 0.35, tfs, false, noteW));
+            out.ScaleTexts.push_back(PlacedText(
+                note, std::min(plan.X0, W - m.Margin - noteW),
+                y + m.Line + m.SmallFont * LayoutMetrics::kTextMiddle, m.SmallFont, false, noteW));
         }
     }
     else
     {
-        out.ScaleTexts.push_back(MakeText(n == 0 ? "无构造层" : "各层厚度均为 0，不按比例", wallX0,
-                                          y + tfs * 0.35, tfs));
+        out.ScaleTexts.push_back(MakeText(n == 0 ? "无构造层" : "各层厚度均为 0，不按比例", plan.X0,
+                                          y + m.SmallFont * LayoutMetrics::kTextMiddle,
+                                          m.SmallFont));
     }
-    y += lineH * 2.2;
+    y += m.Line * LayoutMetrics::kScaleLines;
     const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
                               FormatNumber(in.SummerU, in.UDecimals) + " W/(㎡·K)";
     const std::string restText = "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) +
                                  "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
                                  " h   D " + FormatNumber(in.D, 2);
     const std::string oneLine = kText + "   " + restText;
-    const double oneLineW = TextWidth(oneLine, fs, true);
-    if (oneLineW <= W - 2 * margin)
+    const double oneLineW = TextWidth(oneLine, m.Font, true);
+    if (oneLineW <= W - 2 * m.Margin)
     {
-        out.Caption.push_back(PlacedText(oneLine, margin, y + fs, fs, true, oneLineW));
+        out.Caption.push_back(PlacedText(oneLine, m.Margin, y + m.Font, m.Font, true, oneLineW));
     }
     else
     {
-        out.Caption.push_back(MakeText(kText, margin, y + fs, fs, true));
-        out.Caption.push_back(MakeText(restText, margin, y + fs + lineH, fs, true));
+        out.Caption.push_back(MakeText(kText, m.Margin, y + m.Font, m.Font, true));
+        out.Caption.push_back(MakeText(restText, m.Margin, y + m.Font + m.Line, m.Font, true));
     }
-    out.Height =
-        std::max(std::max(heightPx, wallBottom), out.Caption.back().Bounds.Bottom() + margin);
+    out.Height = std::max(std::max(heightPx, out.Wall.Bottom()),
+                          out.Caption.back().Bounds.Bottom() + m.Margin);
+}
+} // namespace
+
+SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heightPx)
+{
+    SectionLayout out;
+    const LayoutMetrics m(widthPx);
+    out.FontSize = m.Font;
+    out.MinLayerWidth = m.MinLayer;
+    const std::size_t n = in.Layers.size();
+
+    const LayerTexts texts = MeasureLayerTexts(in, m);
+    const WallPlan plan = PlanWall(in, texts, m, widthPx);
+    out.Width = plan.Width;
+    out.PxPerMm = plan.PxPerMm;
+
+    out.ProfileValid = ComputeProfile(in, out);
+    const TemperatureRows rows =
+        out.ProfileValid ? PlanTemperatureRows(out, plan, m) : TemperatureRows{};
+
+    // Top to bottom: faces, temperature rows, wall band, leader rows, vapour band,
+    // scale, caption.
+    const double innerBaseline = PlaceFaces(in, plan, m, out);
+    const double rowsTop = innerBaseline + m.Line * LayoutMetrics::kRowsGapLines;
+    const double wallTop = rowsTop + rows.Rows * m.Line + m.Font * LayoutMetrics::kWallGapFonts;
+    const int leaderRows =
+        static_cast<int>(std::count(plan.Inside.begin(), plan.Inside.end(), false));
+    const double vapourReserve = in.Vapour.Valid ? m.Line * (LayoutMetrics::kVapourBandLines + 2.0)
+                                                 : (in.Vapour.Note.empty() ? 0.0 : m.Line);
+    const double belowWall = m.Font * LayoutMetrics::kBelowWallFonts + leaderRows * m.Line +
+                             m.Line * LayoutMetrics::kCaptionReserveLines + 2 * m.Line + m.Margin +
+                             vapourReserve;
+    const double band =
+        std::max(heightPx - wallTop - belowWall, m.Font * LayoutMetrics::kMinBandFonts);
+    out.Wall = {plan.X0, wallTop, n == 0 ? 0.0 : std::max(plan.X1 - plan.X0, 1.0), band};
+
+    PlaceLayers(in, texts, plan, m, out);
+    if (out.ProfileValid)
+        PlaceProfile(in, plan, rows, rowsTop, m, out);
+
+    double y = out.Wall.Bottom() + m.Font * LayoutMetrics::kBelowWallFonts + leaderRows * m.Line;
+    y = PlaceVapourBand(in, plan, y, m, out);
+    PlaceScaleAndCaption(in, plan, y + m.Line * LayoutMetrics::kScaleGapLines, m, heightPx, out);
     return out;
 }
 } // namespace envcat::drawing

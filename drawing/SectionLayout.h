@@ -70,6 +70,18 @@ struct SectionLayout
     std::vector<TextItem> TemperatureLabels;  // one per interface (outer surface first)
     std::vector<Point> TemperatureLabelLinks; // pairs: label anchor, profile point
 
+    // The vapour band under the wall's leader rows: the same interface positions, the
+    // pressures scaled between 0 and the band's largest pressure (Pa). Lines run from
+    // the outside air to the inside air like the temperature profile.
+    bool VapourShown = false; // the band exists (curves or a note)
+    bool VapourValid = false; // the band has curves
+    Box VapourBand;
+    double VapourMaxPa = 0.0;
+    std::vector<Point> SaturationLine;
+    std::vector<Point> VapourLine;
+    std::vector<double> PlaneX; // x of each condensation plane
+    std::vector<TextItem> VapourTexts;
+
     std::vector<TextItem> Faces; // 室外 / 室内 with their air temperatures
     Box ScaleBar;                // the bar itself
     std::vector<TextItem> ScaleTexts;

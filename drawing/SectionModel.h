@@ -36,6 +36,23 @@ struct SectionLayer
     double Conductivity = 0.0; // λ, W/(m·K)
 };
 
+// The vapour band of a drawing: vapour and saturation pressure at each interface of
+// the heating-period diffusion (outer surface first, one value more than layers) and the
+// condensation planes. Without Valid no curves are drawn; a non-empty Note then says
+// why in the band's place (an empty one leaves the band out).
+struct SectionVapour
+{
+    bool Valid = false;
+    std::vector<double> SaturationPa; // Pa
+    std::vector<double> VapourPa;     // Pa, held at saturation at the planes
+    double InsideVapourPa = 0.0;      // room air, Pa
+    double OutsideVapourPa = 0.0;     // outdoor air, Pa
+    double InsideSaturationPa = 0.0;  // Pa
+    double OutsideSaturationPa = 0.0; // Pa
+    std::vector<int> Planes;          // interfaces where vapour condenses
+    std::string Note;
+};
+
 struct SectionInput
 {
     std::vector<SectionLayer> Layers; // outer face first
@@ -55,5 +72,7 @@ struct SectionInput
     int UDecimals = 2;
     int AttenuationDecimals = 2;
     int DelayDecimals = 1;
+    // The second band under the wall; left out when neither valid nor noted.
+    SectionVapour Vapour;
 };
 } // namespace envcat::drawing

@@ -22,6 +22,9 @@ constexpr Rgb kWhite{1.0, 1.0, 1.0};
 constexpr Rgb kProfile{0.80, 0.10, 0.10};
 constexpr Rgb kAirInside{1.0, 0.96, 0.92};
 constexpr Rgb kAirOutside{0.92, 0.95, 1.0};
+constexpr Rgb kSaturation{0.10, 0.35, 0.75};
+constexpr Rgb kVapour{0.10, 0.55, 0.25};
+constexpr Rgb kBandLine{0.75, 0.75, 0.75};
 
 // The break mark of a layer drawn wider than its scale: a zigzag across the layer's
 // top edge, reaching a little past both faces.
@@ -110,6 +113,28 @@ void PaintSection(const SectionLayout& L, SectionPainter& p)
             p.Circle(L.Profile[i].X, L.Profile[i].Y, 2.0, kProfile, 1.5);
         for (const auto& t : L.TemperatureLabels)
             PaintText(p, t, kProfile);
+        p.EndGroup();
+    }
+
+    if (L.VapourShown)
+    {
+        p.BeginGroup("vapour-profile");
+        if (L.VapourValid)
+        {
+            const Box& band = L.VapourBand;
+            p.StrokeRect(band.X, band.Y, band.W, band.H, kBandLine, 0.8);
+            for (const auto& box : L.Layers)
+                p.Polyline({box.X0, band.Y, box.X0, band.Bottom()}, kBandLine, 0.6, true);
+            if (!L.Layers.empty())
+                p.Polyline({L.Layers.back().X1, band.Y, L.Layers.back().X1, band.Bottom()},
+                           kBandLine, 0.6, true);
+            p.Polyline(Flatten(L.SaturationLine), kSaturation, 1.8);
+            p.Polyline(Flatten(L.VapourLine), kVapour, 1.8, true);
+            for (double x : L.PlaneX)
+                p.Polyline({x, band.Y, x, band.Bottom()}, kProfile, 2.2);
+        }
+        for (const auto& t : L.VapourTexts)
+            PaintText(p, t);
         p.EndGroup();
     }
 

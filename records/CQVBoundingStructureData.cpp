@@ -2,6 +2,8 @@
 
 #include "CQVTimbering.h"
 
+#include "SqlValue.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -50,6 +52,89 @@ void SplitNumbers(const CString& text, CQVArray<double>& out)
 {
     ForEachPiece(text, [&](const CString& piece) { out.Add(ListDouble(piece)); });
 }
+
+// The piece without the blanks around it.
+std::string Trimmed(const CString& piece)
+{
+    const char* blanks = " \t";
+    const std::string::size_type first = piece.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    return piece.substr(first, piece.find_last_not_of(blanks) - first + 1);
+}
+
+bool IsListInt(const CString& piece)
+{
+    const std::string t = Trimmed(piece);
+    const size_t start = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    return t.size() > start && t.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+bool IsListNumber(const CString& piece)
+{
+    double ignored = 0;
+    return Tavrel::ParsePlainDecimal(Trimmed(piece), ignored);
+}
+
+// Elements of a list; 0 for an empty text (a composition without layers).
+int CountPieces(const CString& text)
+{
+    int n = 0;
+    ForEachPiece(text, [&](const CString&) { ++n; });
+    return n;
+}
+
+// "the thickness 'abc' of layer 2 is not a number", for the first element that is not;
+// empty when every element is one.
+CString FirstNonNumber(const CString& text, bool (*isNumber)(const CString&), const char* what)
+{
+    CString found;
+    int layer = 0;
+    ForEachPiece(text,
+                 [&](const CString& piece)
+                 {
+                     ++layer;
+                     if (found.empty() && !isNumber(piece))
+                         found = FormatString("the %s '%s' of layer %d is not a number", what,
+                                              piece.c_str(), layer);
+                 });
+    return found;
+}
+
+// Why the three lists are damaged data, or empty when they are sound.
+CString ListDamage(const CString& tIdS, const CString& houDuS, const CString& xzXsS,
+                   const std::map<int, CQVMateralData>& materials)
+{
+    // Reading a damaged element as 0 (or a missing one as 0 mm) would give a plausible
+    // coefficient for a construction that is not the one stored: say what is wrong
+    // instead, and let the evaluation give undefined results.
+    const int layers = CountPieces(tIdS);
+    const int thicknesses = CountPieces(houDuS);
+    const int factors = CountPieces(xzXsS);
+    CString damage;
+    if (layers == 0)
+        damage = "it has no layers";
+    else if (thicknesses != layers || factors != layers)
+        damage = FormatString("its lists differ in length (%d materials, %d thicknesses, "
+                              "%d correction factors)",
+                              layers, thicknesses, factors);
+    if (damage.empty())
+        damage = FirstNonNumber(tIdS, IsListInt, "material id");
+    if (damage.empty())
+        damage = FirstNonNumber(houDuS, IsListNumber, "thickness");
+    if (damage.empty())
+        damage = FirstNonNumber(xzXsS, IsListNumber, "correction factor");
+    if (!damage.empty())
+        return damage;
+    int layer = 0;
+    for (const int id : CQVBoundingStructureData::ListIds(tIdS))
+    {
+        ++layer;
+        if (materials.find(id) == materials.end())
+            return FormatString("layer %d uses material %d, which does not exist", layer, id);
+    }
+    return damage;
+}
 } // namespace
 
 CQVBoundingStructureData::CQVBoundingStructureData()
@@ -68,6 +153,7 @@ void CQVBoundingStructureData::Init()
     TimberingAry.RemoveAll();
     HouDuAry.RemoveAll();
     XzXsAry.RemoveAll();
+    m_strDamage = "it has no layers";
 }
 
 std::vector<int> CQVBoundingStructureData::ListIds(const CString& tIdS)
@@ -84,6 +170,8 @@ int CQVBoundingStructureData::MakeArray()
     if (!ok)
         materials.clear();
     MakeArray(materials);
+    if (!ok)
+        m_strDamage = "its materials could not be read";
     return ok;
 }
 
@@ -107,6 +195,7 @@ void CQVBoundingStructureData::MakeArray(const std::map<int, CQVMateralData>& ma
     }
     SplitNumbers(HouDuS, HouDuAry);
     SplitNumbers(XzXsS, XzXsAry);
+    m_strDamage = ListDamage(TIdS, HouDuS, XzXsS, materials);
 }
 
 double CQVBoundingStructureData::GetLayerThick(int i) const

@@ -44,6 +44,13 @@ public:
     // Correction factor of layer i; 1.0 where the correction list has no element i.
     double GetLayerXzXs(int i) const;
 
+    // Why the composition, as of the last MakeArray (or Init), is damaged data and
+    // cannot be evaluated; empty when it is sound. Damaged are: no layers at all, lists
+    // of different lengths, an element that is not a number (blanks around it are
+    // allowed), and a material id that has no material row. The arrays are still made
+    // from such lists, so its layers can be shown.
+    const CString& GetDamage() const { return m_strDamage; }
+
     int BSId = 0;   // ID of the composition row this was loaded from
     int BSCId = 0;  // ID of the named bounding structure
     CString TIdS;   // material ids, "7,12"
@@ -53,4 +60,7 @@ public:
     CQVArray<CQVMateralData> TimberingAry;
     CQVArray<double> HouDuAry; // mm
     CQVArray<double> XzXsAry;
+
+private:
+    CString m_strDamage; // what MakeArray found wrong with the lists
 };

@@ -80,43 +80,15 @@ std::string Args::Get(const std::string& name, const std::string& def) const
     return def;
 }
 
-namespace
-{
-// Optional sign, digits with at most one decimal point, optional exponent; nothing
-// else (strtod would also take blanks, hex, "inf" and "nan").
-bool IsPlainDecimal(const std::string& v)
-{
-    size_t i = 0, digits = 0;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
-        ++i;
-    for (; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i)
-        ++digits;
-    if (i < v.size() && v[i] == '.')
-        for (++i; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (i < v.size() && (v[i] == 'e' || v[i] == 'E'))
-    {
-        ++i;
-        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
-            ++i;
-        if (i >= v.size() || !std::isdigit(static_cast<unsigned char>(v[i])))
-            return false;
-        while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])))
-            ++i;
-    }
-    return i == v.size();
-}
-} // namespace
-
 double Args::GetDouble(const std::string& name, double def) const
 {
     if (!Has(name))
         return def;
     const std::string v = Get(name);
-    const double d = IsPlainDecimal(v) ? std::strtod(v.c_str(), nullptr) : std::nan("");
-    if (!std::isfinite(d))
+    // A plain decimal number as a whole: strtod would also take blanks, hex, "inf"
+    // and "nan".
+    double d = 0;
+    if (!Tavrel::ParsePlainDecimal(v, d))
         throw Error("option --" + name + " needs a number, got '" + v + "'");
     return d;
 }

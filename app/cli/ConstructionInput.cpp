@@ -208,6 +208,11 @@ CQVArray<CQVTimberingData> LayersFromCatalog(const Args& args, CQVWallData& wall
     // Without a composition row the construction is damaged data, not a wall.
     if (structure.ID == 0)
         throw Error("construction " + std::to_string(id) + " has no composition", 1);
+    if (!structure.GetDamage().empty())
+        throw Error(
+            "construction " + std::to_string(id) +
+                " has a damaged composition, its results are undefined: " + structure.GetDamage(),
+            1);
     wall.Name = code.Name;
     wall.BSCId = code.ID;
     return envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);

@@ -21,8 +21,11 @@ int RunInfo(const std::vector<std::string>& argv)
     const char* roles[] = {"categories",   "types",          "constructions",
                            "compositions", "material types", "materials"};
     const std::vector<CString> tables = envcat::CatalogTableNames();
+    const int version = envcat::ReadSchemaVersion(db);
+    if (version < 0)
+        throw cli::Error("cannot read the schema version: " + cli::OneLine(db->GetLastError()), 1);
     nlohmann::json out = {{"database", db->GetUri()},
-                          {"schema_version", envcat::ReadSchemaVersion(db)},
+                          {"schema_version", version},
                           {"tables", nlohmann::json::array()}};
     bool missing = false;
     for (size_t i = 0; i < tables.size(); ++i)

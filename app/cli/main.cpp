@@ -55,6 +55,28 @@ const cli::Command kCommands[] = {
      "  \"type\" (material type) texts. Without -o the SVG goes to stdout. --width is in\n"
      "  pixels (PDF: points), default 800.\n",
      RunDraw},
+    {"check", "check a construction for inner-surface and internal condensation",
+     "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
+     "                    [--db URI] [--json]\n"
+     "  The inner surface temperature at the winter design conditions against the dew\n"
+     "  point of the room air, and the heating-period vapour diffusion through the layers\n"
+     "  with its condensation planes, their rates and the insulation's moisture gain\n"
+     "  against its allowance. Conditions: settings [Moisture] InsideTemperature (18),\n"
+     "  InsideHumidity (60), OutsideTemperature (-10), HeatingOutsideTemperature (-1.6),\n"
+     "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
+     "  \"vapour_permeability\" (g/(m.h.Pa)) and \"max_gain\" (%). Exit 1 when a check\n"
+     "  cannot be made or judged (missing data), with the reason.\n",
+     RunCheck},
+    {"sheet", "write a construction's evaluation sheet (A4 PDF)",
+     "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
+     "                    [--outer-winter X] [--inner X] [--db URI]\n"
+     "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
+     "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
+     "  vapour permeability), the results by GB 50176 and ISO 13786 side by side, both\n"
+     "  moisture checks with their inputs (as envcat check) and the section drawing with\n"
+     "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
+     "  made (the sheet says so where it would stand).\n",
+     RunSheet},
     {"upgrade", "add the history table to an older catalog (and the PostgreSQL roles)",
      "usage: envcat upgrade [--db URI] [--roles]\n"
      "  Adds the history table to a catalog made before it existed; the rows stay as\n"

@@ -1,6 +1,7 @@
 #include "HostFrame.h"
 
 #include "ADORecordset.h"
+#include "AtomicFile.h"
 #include "CQVCrXs.h"
 #include "CQVDBGlobalSetting.h"
 #include "DisplayText.h"
@@ -13,6 +14,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -320,6 +322,13 @@ bool HostFrame::SaveScreenshot(wxWindow* window, const std::string& path)
     // A failed save is reported by the false result; wx's own log box would wait for a
     // hand that a headless run never gives.
     wxLogNull quiet;
-    return shot.ConvertToImage().SaveFile(Nerova::ToWx(path), wxBITMAP_TYPE_PNG);
+    wxMemoryOutputStream png;
+    if (!shot.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG))
+        return false;
+    // Whole or not at all: a full disk keeps the old picture and fails the run.
+    std::string bytes(png.GetLength(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    std::string error;
+    return Nerova::WriteFileAtomically(path, bytes, error);
 }
 } // namespace envcat::host

@@ -9,6 +9,7 @@
 #include "ConstructionSave.h"
 #include "DisplayText.h"
 #include "FileCheck.h"
+#include "MoistureCheck.h"
 #include "QVMessage.h"
 #include "QvUiEditText.h"
 #include "QvUiPlaceholder.h"
@@ -22,6 +23,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -192,6 +194,7 @@ void CQvUiBSInfoDlg::DrawUI()
         m_edtCrXs = XRCCTRL(*this, "IDC_EDT_CRXS", wxTextCtrl);
         m_edtCrSj = XRCCTRL(*this, "IDC_EDT_CRSJ", wxTextCtrl);
         m_btnExecute = XRCCTRL(*this, "IDC_BTN_EXECUTE", wxButton);
+        m_stcMoisture = XRCCTRL(*this, "IDC_STC_MOISTURE", wxStaticText);
 
         m_grid = new CQvUiPropertyGrid;
         m_grid->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_BS_GRID"));
@@ -418,7 +421,8 @@ void CQvUiBSInfoDlg::CalculateCRXS()
     if (!m_gridTimbOfBS)
         return;
     CommitPendingEdits();
-    const std::vector<envcat::LayerRow> rows = envcat::LayerRowsFromGrid(CurrectHouDu());
+    const std::vector<envcat::LayerGridRow> grid = CurrectHouDu();
+    const std::vector<envcat::LayerRow> rows = envcat::LayerRowsFromGrid(grid);
     CQVWallData& wall = m_sectionWall;
     wall = CQVWallData();
     const envcat::EvaluationResults r =
@@ -431,6 +435,17 @@ void CQvUiBSInfoDlg::CalculateCRXS()
     m_edtCrYc->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.DelayH, 1)));
     m_edtDjCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.WinterU, 2)));
     m_edtNCrXs->ChangeValue(Nerova::ToWx(Nerova::DblToStr(r.InnerU, 2)));
+    if (m_stcMoisture)
+    {
+        const std::vector<int> ids(m_sectionMaterialIds.begin(), m_sectionMaterialIds.end());
+        std::vector<std::string> names;
+        for (const envcat::LayerGridRow& row : grid)
+            names.push_back(row.Name);
+        const wxString line = Nerova::ToWx(envcat::MoistureSummaryLine(
+            envcat::CheckWallMoisture(wall, GetSurfaceCoefficients(), &ids, &names)));
+        m_stcMoisture->SetLabel(line);
+        m_stcMoisture->SetToolTip(line); // the whole line when the dialog cuts it short
+    }
     // Without a chosen or stored picture the control follows the layers as a drawing.
     if (m_stcDemoBmp && m_stcDemoBmp->GetPicturePath().empty())
         envcat::ShowSectionPicture(m_stcDemoBmp, m_sectionWall, &m_sectionMaterialIds);

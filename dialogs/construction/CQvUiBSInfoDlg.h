@@ -32,6 +32,7 @@
 
 class wxButton;
 class wxTextCtrl;
+class wxStaticText;
 class wxTreeEvent;
 
 class ENVCAT_API CQvUiBSInfoDlg : public CDialog
@@ -79,6 +80,7 @@ public:
     wxTextCtrl* m_edtCrSj = nullptr;      // attenuation result, read-only
     wxButton* m_btnExecute = nullptr;     // "添加" or "修改"
     CPictureCtrl* m_stcDemoBmp = nullptr;
+    wxStaticText* m_stcMoisture = nullptr; // the moisture checks in one line, beside the buttons
     CMutiTreeCtrl* m_treeTimb = nullptr;
     CQvUiReportControl* m_gridTimbOfBS = nullptr;
     CQvUiPropertyGrid* m_grid = nullptr;

@@ -8,9 +8,11 @@
 #include "CatalogHistory.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
+#include "EvaluationSheet.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
+#include "QvUiServices.h"
 #include "QvUiText.h"
 #include "SectionPicture.h"
 
@@ -168,6 +170,8 @@ void CQvUiBSListDlg::BindHandlers()
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnDel(); }, ID_QVMENU_DELETE);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnCopy(); }, ID_QVMENU_COPY);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSheet(); }, ID_QVMENU_SHEET);
 }
 
 bool CQvUiBSListDlg::OnInitDialog()
@@ -669,6 +673,31 @@ void CQvUiBSListDlg::OnBtnDel()
     }
     Nerova::ShowMessage("删除成功！", MessageIcon::Information);
     ShowUIData();
+}
+
+void CQvUiBSListDlg::OnMenuSheet()
+{
+    if (m_bsCode.ID == 0 || m_wallData.BSCId != m_bsCode.ID)
+    {
+        Nerova::ShowMessage("请选择要生成计算书的围护结构！", MessageIcon::Exclamation);
+        return;
+    }
+    Nerova::FileOpenRequest request;
+    request.filter = "PDF 文件(*.pdf)|*.pdf||";
+    request.defaultExt = "pdf";
+    request.initialFile = m_bsCode.Name + ".pdf";
+    request.parent = this;
+    request.save = true;
+    const CString path = Nerova::ShowFileOpenDialog(request);
+    if (path.empty())
+        return;
+    std::string error;
+    if (!envcat::drawing::WriteSheetOfWall(m_wallData, path, error))
+    {
+        Nerova::ShowMessage("无法写入计算书：" + error, MessageIcon::Stop);
+        return;
+    }
+    Nerova::ShowMessage("计算书已保存到 " + path, MessageIcon::Information);
 }
 
 void CQvUiBSListDlg::OnBtnCopy()

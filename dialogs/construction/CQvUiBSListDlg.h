@@ -135,6 +135,9 @@ public:
     void OnBtnModify();
     void OnBtnDel();
     void OnBtnCopy();
+    // Context menu: writes the evaluation sheet (PDF) of the current construction to a
+    // file the user chooses.
+    void OnMenuSheet();
     void OnBtnCal();
     void OnBtnAutoCal();
     void OnBtnTimb();

@@ -1,17 +1,23 @@
 #include "CQvUiStuffInfoDlg.h"
 
 #include "MaterialGrid.h"
+#include "MaterialGridCaptions.h"
 
+#include "ADODatabase.h"
+#include "CQVDBGlobalSetting.h"
+#include "CQVTimberingVapour.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 
 #include <wx/button.h>
 
+#include <cmath>
+#include <map>
+
 using Nerova::MessageIcon;
 
 namespace
 {
-const char* const kDbError = "操作数据库时出错！";
 const char* const kExists = "该名称的材质已经存在！\r\n[%s] - [%s]";
 
 // The name of the material type that `timb` belongs to, read from the database.
@@ -51,6 +57,16 @@ void CQvUiStuffInfoDlg::DrawUI()
     // The items are made once (the grid keeps pointers to its bound items); every run
     // shows the records as the caller set them.
     ShowMaterial(m_items, m_timbType.Name, m_timb);
+    std::map<int, CQVTimberingVapour> vapour;
+    if (m_timb.ID > 0 && !CQVTimberingVapour::ReadByIds({m_timb.ID}, vapour))
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+    const auto found = vapour.find(m_timb.ID);
+    const CQVTimberingVapour row = found != vapour.end() ? found->second : CQVTimberingVapour();
+    m_hasVapour = found != vapour.end();
+    m_vapourPermeability = row.Permeability;
+    m_vapourMaxGain = row.MaxGain;
+    m_vapourSource = row.Source;
+    ShowVapour(m_items, m_hasVapour ? &row : nullptr);
 }
 
 void CQvUiStuffInfoDlg::ShowUIData()
@@ -88,6 +104,31 @@ bool CQvUiStuffInfoDlg::CheckData()
         m_grid->FocusItem(m_items.name);
         return false;
     }
+    // The calculator divides by these values: 0, a negative or an infinite value would
+    // make every construction with this material undefined. Refused here, before
+    // anything is written, with the item named; the record layer still refuses what
+    // gets past.
+    using namespace envcat::material;
+    const struct
+    {
+        double value;
+        wxPGProperty* item;
+        const char* caption;
+    } numbers[] = {
+        {m_timb.GetGMD(), m_items.gmd, kItemGMD},
+        {m_timb.GetDrXs(), m_items.drXs, kItemDrXs},
+        {m_timb.GetBRr(), m_items.bRr, kItemBRr},
+    };
+    for (const auto& n : numbers)
+    {
+        if (!std::isfinite(n.value) || !(n.value > 0.0))
+        {
+            Nerova::ShowMessage(FormatString("请输入大于 0 的%s！", n.caption),
+                                MessageIcon::Exclamation);
+            m_grid->FocusItem(n.item);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -96,10 +137,34 @@ void CQvUiStuffInfoDlg::OnOK()
     // A value still in its editor counts: it is on screen.
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
+    bool hasVapour = false;
+    double permeability = 0.0;
+    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability))
+        return;
     if (!CheckData())
         return;
-    if ((m_nMode == ModeAdd || m_nMode == ModeModify) && !SaveRecords())
-        return;
+    if (m_nMode == ModeAdd || m_nMode == ModeModify)
+    {
+        // The vapour row is written in the transaction of the material row it belongs to.
+        Tavrel::CADOTransaction tx(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+        if (!tx.IsActive())
+        {
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+            return;
+        }
+        // A stopped save keeps what it wrote before it stopped (a new type stays), as it
+        // did without the vapour row.
+        if (!SaveRecords())
+        {
+            tx.Commit();
+            return;
+        }
+        if (!SaveVapour(hasVapour, permeability) || !tx.Commit())
+        {
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+            return;
+        }
+    }
     m_bCatalogChanged = 1;
     EndDialog(Nerova::IDOK);
 }
@@ -114,7 +179,7 @@ bool CQvUiStuffInfoDlg::SaveRecords()
         add ? m_timbType.AddIfNotExist(nullptr, 1) : m_timbType.UpdateIfNoOther(nullptr, 1);
     if (typeStatus == Nerova::DBStatusFailed)
     {
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return false;
     }
     if (typeStatus == (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
@@ -137,10 +202,26 @@ bool CQvUiStuffInfoDlg::SaveRecords()
     }
     if (status == Nerova::DBStatusFailed)
     {
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return false;
     }
     return true;
+}
+
+bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
+{
+    if (!hasVapour)
+        return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
+    if (m_hasVapour && m_vapourPermeability == permeability)
+        return true;
+    // A value typed here is the user's, whatever source the old one named; the allowed
+    // gain of an insulation stays.
+    CQVTimberingVapour row;
+    row.TimberingId = m_timb.ID;
+    row.MaxGain = m_hasVapour ? m_vapourMaxGain : row.MaxGain;
+    row.Permeability = permeability;
+    row.Source = "用户输入";
+    return CQVTimberingVapour::Store(row);
 }
 
 void CQvUiStuffInfoDlg::OnCancel()

@@ -47,6 +47,13 @@ private:
     // Writes the type, then the material in it (added or changed by m_nMode). False
     // when the save stopped; the message was shown.
     bool SaveRecords();
+    // Writes or removes the material's vapour row after SaveRecords (same transaction).
+    bool SaveVapour(bool hasVapour, double permeability);
 
     envcat::material::MaterialGrid m_items;
+    // The material's vapour row as it was read when the dialog opened.
+    bool m_hasVapour = false;
+    double m_vapourPermeability = 0.0; // g/(m·h·Pa)
+    double m_vapourMaxGain = 0.0;      // allowed heating-period gain, %; NaN for none
+    CString m_vapourSource;
 };

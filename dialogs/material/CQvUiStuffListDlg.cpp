@@ -9,6 +9,7 @@
 #include "QvUiText.h"
 
 #include <wx/button.h>
+#include <wx/textentry.h>
 #include <wx/xrc/xmlres.h>
 
 #include <strings.h>
@@ -32,9 +33,33 @@ void CQvUiStuffListDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
 }
 
+namespace
+{
+bool IsInside(const wxWindow* w, const wxWindow* container)
+{
+    for (; w; w = w->GetParent())
+    {
+        if (w == container)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool CQvUiStuffListDlg::PreTranslateMessage(wxKeyEvent& event)
 {
     m_toolTip.RelayEvent();
+    // Delete on a tree item or a grid row deletes as the delete button does; a text
+    // being typed keeps its Delete key.
+    const wxWindow* focus = wxWindow::FindFocus();
+    const auto* entry = dynamic_cast<const wxTextEntry*>(focus);
+    if (event.GetKeyCode() == WXK_DELETE && event.GetModifiers() == wxMOD_NONE &&
+        (IsInside(focus, m_treeTimb) || IsInside(focus, m_grid)) &&
+        !(entry && entry->IsEditable()) && m_btnDel && m_btnDel->IsEnabled())
+    {
+        OnBtnDel();
+        return true;
+    }
     return CDialog::PreTranslateMessage(event);
 }
 
@@ -83,6 +108,8 @@ bool CQvUiStuffListDlg::OnInitDialog()
     m_treeTimb->AttachMenItemAry(m_pMenuAry);
     m_treeTimb->RemoveCheckBoxes();
     ResetGridTimb(m_timbType, m_timb);
+    // The keyboard starts in the tree: the arrow keys walk the catalog.
+    m_treeTimb->SetFocus();
     return true;
 }
 
@@ -104,7 +131,7 @@ void CQvUiStuffListDlg::ShowUIData()
     m_bFillingTree = false;
     // A tree that could not be read completely is not shown as the catalog.
     if (!m_bsDataAdmin.IsTimbNodesRead())
-        Nerova::ShowMessage("操作数据库时出错！", MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
     ResetGridTimbType(m_timbType);
     ResetGridTimb(m_timbType, m_timb);
     TreeSelectItem(m_timbType, m_timb);
@@ -294,11 +321,12 @@ void CQvUiStuffListDlg::OnBtnDel()
             Nerova::ShowMessage("请先删除该类型下的材质！", MessageIcon::Exclamation);
             return;
         }
+        // The administrator tests the database again: another user may have added a
+        // material since the tree was read. Either way the tree is read anew, so it
+        // shows such a material.
         if (m_bsDataAdmin.DeleteTimberingType(m_timbType))
-        {
             Nerova::ShowMessage("删除成功！", MessageIcon::Information);
-            ShowUIData();
-        }
+        ShowUIData();
     }
 }
 

@@ -1,7 +1,13 @@
 #include "MaterialGrid.h"
 
+#include "ADODatabase.h"
 #include "MaterialGridCaptions.h"
+#include "QVMessage.h"
 #include "QvUiPlaceholder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace envcat::material
 {
@@ -31,6 +37,8 @@ MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CS
     items.gmd = grid->AddNumberItem(params, kItemGMD, 0, CString(), bReadOnly);
     items.drXs = grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f", bReadOnly);
     items.bRr = grid->AddNumberItem(params, kItemBRr, 0, "%0.3f", bReadOnly);
+    if (use == MaterialGridUse::Edit)
+        items.mu = grid->AddTextItem(params, kItemMu, nullptr);
     grid->SetSplitterLeft();
     return items;
 }
@@ -52,6 +60,47 @@ bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb)
     timb.SetGMD(items.grid->GetItemNumber(items.gmd));
     timb.SetDrXs(items.grid->GetItemNumber(items.drXs));
     timb.SetBRr(items.grid->GetItemNumber(items.bRr));
+    return true;
+}
+void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour)
+{
+    if (!items.mu)
+        return;
+    CString text;
+    if (vapour)
+    {
+        // Fixed notation as the tables print it (0.0000158), without trailing zeros.
+        char number[32];
+        std::snprintf(number, sizeof number, "%.10f", vapour->Permeability);
+        text = number;
+        while (text.size() > 1 && text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    items.grid->SetItemString(items.mu, text);
+}
+
+bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability)
+{
+    has = false;
+    if (!items.mu || !items.grid->CommitPendingEdit())
+        return items.mu == nullptr;
+    CString text = items.grid->GetItemString(items.mu);
+    text.Trim();
+    if (text.empty())
+        return true;
+    const double value =
+        Tavrel::IsNumeric(text.c_str()) ? std::strtod(text.c_str(), nullptr) : -1.0;
+    if (!std::isfinite(value) || value < 0.0)
+    {
+        Nerova::ShowMessage("蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！",
+                            Nerova::MessageIcon::Exclamation);
+        items.grid->FocusItem(items.mu);
+        return false;
+    }
+    has = true;
+    permeability = value;
     return true;
 }
 } // namespace envcat::material

@@ -5,6 +5,7 @@
 // the grid ↔ record code and reach their items directly, not by caption.
 
 #include "CQVTimbering.h"
+#include "CQVTimberingVapour.h"
 #include "MaterialGridItems.h"
 
 class wxWindow;
@@ -20,4 +21,10 @@ void ShowMaterial(const MaterialGrid& items, const CString& typeName, const CQVT
 // Commits a pending edit, then reads name and numbers into `timb`. False when the
 // pending edit was refused (the message was shown; `timb` is left as it was).
 bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb);
+
+// Shows a vapour permeability (g/(m·h·Pa)) in the editor's item; without one, empty.
+void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour);
+// Reads the vapour item: has is false for an empty text. False, with the message shown
+// and the item focused, for a text that is not a plain number ≥ 0.
+bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability);
 } // namespace envcat::material

@@ -22,5 +22,7 @@ struct MaterialGrid
     wxPGProperty* gmd = nullptr;  // dry density, kg/m³
     wxPGProperty* drXs = nullptr; // conductivity, W/(m·K)
     wxPGProperty* bRr = nullptr;  // specific heat, kJ/(kg·K)
+    // Vapour permeability, g/(m·h·Pa), as text (empty: no vapour data); the editor only.
+    wxPGProperty* mu = nullptr;
 };
 } // namespace envcat::material

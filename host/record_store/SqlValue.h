@@ -11,7 +11,14 @@ struct SqlNull
 {
 };
 
-using SqlValue = std::variant<SqlNull, int, double, std::string>;
+// Bytes read from a BLOB column. They read as text (their bytes) but never as a
+// number. It is a string, so a visitor's text case takes it where no case of its own
+// is given (binding it as text).
+struct SqlBlob : std::string
+{
+};
+
+using SqlValue = std::variant<SqlNull, int, double, std::string, SqlBlob>;
 // Values for the placeholders "?" of a statement, in order.
 using SqlParams = std::vector<SqlValue>;
 
@@ -38,10 +45,17 @@ struct ResultSet
     }
 };
 
-// Tolerant conversions: SQLite reports expression columns (count(*), max(x)) as text
-// and stores whatever it is given, so numbers may arrive as text or as the other
-// numeric kind. Each gives false when the value has no number of that kind.
+// Conversions of a column value. A number column holds a number: an integer or real
+// value, or a text that is a plain decimal number as a whole (optional sign, digits
+// with at most one decimal point, optional exponent; SQLite keeps such a text when a
+// column has no numeric type). Anything else — hex ("0x1"), blanks, "inf", "nan", an
+// infinite or NaN real, a number out of range, a blob, other text — is damaged data:
+// the conversion gives
+// false and `out` is left alone. An integer must also be whole and within 32 bits.
 bool ToInt(const SqlValue& v, int& out);
 bool ToDouble(const SqlValue& v, double& out);
+// Any value but NULL as text.
 bool ToText(const SqlValue& v, std::string& out);
+// The plain decimal number that is `text` as a whole, finite; false for anything else.
+bool ParsePlainDecimal(const std::string& text, double& out);
 } // namespace Tavrel

@@ -34,6 +34,14 @@ SqlValue Cell(sqlite3_stmt* st, int c)
         return sqlite3_column_double(st, c);
     case SQLITE_NULL:
         return SqlNull{};
+    case SQLITE_BLOB:
+    {
+        // A blob is kept apart from text: its bytes read as text, never as a number.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+        SqlBlob blob;
+        blob.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        return blob;
+    }
     default:
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
@@ -51,6 +59,10 @@ int Bind(sqlite3_stmt* st, int pos, const SqlValue& v)
             [&](double d) { return sqlite3_bind_double(st, pos, d); },
             [&](const std::string& t) {
                 return sqlite3_bind_text(st, pos, t.data(), static_cast<int>(t.size()),
+                                         SQLITE_TRANSIENT);
+            },
+            [&](const SqlBlob& b) {
+                return sqlite3_bind_blob(st, pos, b.data(), static_cast<int>(b.size()),
                                          SQLITE_TRANSIENT);
             },
         },

@@ -70,17 +70,25 @@ Nerova::ErrorType CQVWallData::Cal(int season)
     const QVTheory::CQVTheroyArray& layers = WallCharacter.GetTimberingData();
     const double alphaI_W_m2K = WallCharacter.GetNHrXs();
     // Either season checks every input of the wall, all three surface coefficients
-    // included: an invalid one makes every result NaN, not only its season's.
-    Nerova::ErrorType error = WallPhysics::CheckInputs(
-        layers.GetData(), layers.GetSize(), alphaI_W_m2K, WallCharacter.GetWHrXs(), m_djWHrXs);
-    double sumR_m2K_W = 0.0;
-    if (error == Nerova::ErrorNone)
+    // included: an invalid one makes every result NaN, not only its season's. The
+    // check of the winter calculation serves the summer one on the same inputs.
+    if (m_checkedRevision != WallCharacter.GetInputRevision() || !(m_checkedDjWHrXs == m_djWHrXs))
     {
-        sumR_m2K_W = WallPhysics::SumResistance(layers.GetData(), layers.GetSize());
-        if (!std::isfinite(1.0 / alphaI_W_m2K + sumR_m2K_W + 1.0 / m_djWHrXs) ||
-            !std::isfinite(2.0 / alphaI_W_m2K + sumR_m2K_W))
-            error = Nerova::ErrorOverflow;
+        m_checkedError = WallPhysics::CheckInputs(layers.GetData(), layers.GetSize(), alphaI_W_m2K,
+                                                  WallCharacter.GetWHrXs(), m_djWHrXs);
+        m_checkedSumR = 0.0;
+        if (m_checkedError == Nerova::ErrorNone)
+        {
+            m_checkedSumR = WallPhysics::SumResistance(layers.GetData(), layers.GetSize());
+            if (!std::isfinite(1.0 / alphaI_W_m2K + m_checkedSumR + 1.0 / m_djWHrXs) ||
+                !std::isfinite(2.0 / alphaI_W_m2K + m_checkedSumR))
+                m_checkedError = Nerova::ErrorOverflow;
+        }
+        m_checkedRevision = WallCharacter.GetInputRevision();
+        m_checkedDjWHrXs = m_djWHrXs;
     }
+    Nerova::ErrorType error = m_checkedError;
+    const double sumR_m2K_W = m_checkedSumR;
     if (error == Nerova::ErrorNone)
     {
         if (season != 0)
@@ -90,7 +98,7 @@ Nerova::ErrorType CQVWallData::Cal(int season)
             return Nerova::ErrorNone;
         }
         // An overflow of the harmonic quantities leaves the steady coefficients defined.
-        error = WallCharacter.Calculate();
+        error = WallCharacter.CalculateChecked(sumR_m2K_W);
         if (error == Nerova::ErrorNone || error == Nerova::ErrorHarmonicOverflow)
         {
             NCrXs = WallPhysics::InnerCoefficient(alphaI_W_m2K, sumR_m2K_W);

@@ -18,6 +18,8 @@
 #include "ErrorType.h"
 #include "tagQVWALLCHARACTER.h"
 
+#include <limits>
+
 class CQVWallData : public CQVDBObject
 {
 public:
@@ -61,4 +63,11 @@ public:
 private:
     CQVArray<CQVTimberingData> m_timbering;
     double m_djWHrXs; // αe,w, W/(m²·K)
+
+    // The validation of the inputs and their ΣR, kept for the summer calculation that
+    // follows the winter one on the same inputs (WallCharacter's revision and αe,w).
+    unsigned long long m_checkedRevision = 0;
+    double m_checkedDjWHrXs = std::numeric_limits<double>::quiet_NaN();
+    Nerova::ErrorType m_checkedError = Nerova::ErrorNone;
+    double m_checkedSumR = 0.0;
 };

@@ -52,6 +52,10 @@ struct tagQVWALLCHARACTER
     // When only the harmonic quantities overflow (ErrorHarmonicOverflow), CrXs and the
     // layers' R stay; CrSj, CrYc, D, Ye, Yi and the layers' S and D are NaN.
     Nerova::ErrorType Calculate();
+    // Calculate for inputs the caller has already validated (layers, αi and αe,s) and
+    // whose layer resistances it has summed, m²·K/W: the wall does both for all three of
+    // its coefficients before the summer calculation, so they are not done twice.
+    Nerova::ErrorType CalculateChecked(double sumR_m2K_W);
 
     // Makes every result NaN and records the error (the wall does so when an input the
     // record does not hold, the winter coefficient, is invalid).
@@ -59,6 +63,11 @@ struct tagQVWALLCHARACTER
 
     // The last result of Calculate (ErrorNone before the first).
     Nerova::ErrorType GetLastError() const { return m_lastError; }
+
+    // Changes whenever an input changes (a surface coefficient or the layers), to a
+    // value no record has had before: two records with the same revision have the same
+    // inputs (a copy keeps its original's). The wall keys its validation on it.
+    unsigned long long GetInputRevision() const { return m_revision; }
 
 private:
     void SetResultsNaN();
@@ -69,5 +78,6 @@ private:
     Nerova::ThermalMethod m_method;
     Nerova::ErrorType m_lastError;
     CQVTheroyArray m_layers;
+    unsigned long long m_revision;
 };
 } // namespace QVTheory

@@ -18,7 +18,9 @@ void CCtrlMenumGlobalSetting::Reset()
                      {ID_QVMENU_MODIFY, "修改围护结构", 1},
                      {ID_QVMENU_DELETE, "删除围护结构", 1},
                      {0, "", 1},
-                     {ID_QVMENU_COPY, "复制围护结构", 1}});
+                     {ID_QVMENU_COPY, "复制围护结构", 1},
+                     {0, "", 1},
+                     {ID_QVMENU_SHEET, "生成计算书…", 1}});
     m_bsInfo.assign({{ID_QVMENU_DELETE, "删除材质层", 1},
                      {0, "", 1},
                      {ID_QVMENU_UP, "上移", 1},

@@ -17,6 +17,7 @@ enum QvMenuCommand
     ID_QVMENU_COPY = 30004,
     ID_QVMENU_UP = 30006,
     ID_QVMENU_DOWN = 30007,
+    ID_QVMENU_SHEET = 30008, // the browser's evaluation sheet of the current construction
 };
 
 struct stuMenuItem
@@ -31,7 +32,8 @@ using CQvMenuItemAry = std::vector<stuMenuItem>;
 class CCtrlMenumGlobalSetting
 {
 public:
-    // Names grid of the construction browser: add, modify, delete, copy.
+    // Names grid of the construction browser: add, modify, delete, copy, and the
+    // evaluation sheet.
     static CQvMenuItemAry* GetBSListMenuAry();
     // Layer grid of the construction editor: delete, up, down.
     static CQvMenuItemAry* GetBSInfoMenuAry();

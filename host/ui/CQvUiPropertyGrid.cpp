@@ -67,8 +67,38 @@ bool CQvUiPropertyGrid::CreateInPlaceOf(wxWindow* placeholder, long style)
                 placeholder->GetSize(), style))
         return false;
     QvUiReplacePlaceholder(placeholder, this);
+    // A click on a row gives the grid the keyboard focus, as on any other control, so
+    // the keys then act on that row.
+    SetExtraStyle(GetExtraStyle() | wxPG_EX_ALWAYS_ALLOW_FOCUS);
     Bind(wxEVT_PG_CHANGED, &CQvUiPropertyGrid::OnChanged, this);
+    Bind(wxEVT_CHAR, &CQvUiPropertyGrid::OnGridChar, this);
     return true;
+}
+
+void CQvUiPropertyGrid::OnGridChar(wxKeyEvent& event)
+{
+    // The arrow keys move the selection while the keyboard focus stays on the grid; a
+    // character typed then starts editing the selected item with that character, as in
+    // a spreadsheet, instead of being thrown away.
+    const wxChar typed = event.GetUnicodeKey();
+    wxPGProperty* item = GetSelection();
+    if (typed == WXK_NONE || typed < ' ' || typed == WXK_DELETE ||
+        (event.GetModifiers() & ~wxMOD_SHIFT) != 0 || !item || item->IsCategory() ||
+        item->HasFlag(wxPG_PROP_READONLY) || IsEditorFocused())
+    {
+        event.Skip();
+        return;
+    }
+    SelectProperty(item, true); // opens the in-place editor with the keyboard focus
+    auto* entry = dynamic_cast<wxTextEntry*>(GetEditorControl());
+    if (!entry || !entry->IsEditable())
+    {
+        event.Skip(); // a list to choose from: nothing to type into
+        return;
+    }
+    entry->ChangeValue(wxString(typed));
+    entry->SetInsertionPointEnd();
+    EditorsValueWasModified();
 }
 
 wxPGProperty* CQvUiPropertyGrid::Append(wxPGProperty* category, wxPGProperty* item)

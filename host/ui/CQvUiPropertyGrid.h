@@ -10,6 +10,10 @@
 // handler that reads items (OK, save, checks) calls CommitPendingEdit first, so the
 // value on screen is the value used. A number item refuses a text that is not a number
 // as a whole with the host message "请输入一个数。" and keeps its old value.
+//
+// Keyboard: the arrow keys move the selection; a character typed on the selected item
+// opens its editor with that character (it replaces the value); Enter in an editor
+// commits the item and stays in the dialog.
 
 #include "CString.h"
 
@@ -103,6 +107,9 @@ protected:
 private:
     friend class CQvUiNumberProperty;
     void OnChanged(wxPropertyGridEvent& event);
+    // A character typed while the grid itself has the focus starts editing the
+    // selected item with that character.
+    void OnGridChar(wxKeyEvent& event);
     // Shows "请输入一个数。" and puts the item's value back into the open editor.
     void RefuseEdit(wxPGProperty* item);
     wxPGProperty* Append(wxPGProperty* category, wxPGProperty* item);

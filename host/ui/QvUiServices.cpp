@@ -113,13 +113,17 @@ int WxMessageHandler(const CString& text, const CString& caption, Nerova::Messag
 class FileOpenDialog : public wxDialog
 {
 public:
+    // save: a file to write, which need not exist; an existing one is replaced only
+    // when the user says so.
     FileOpenDialog(wxWindow* parent, const wxString& title, const wxString& file,
-                   const wxString& wildcard)
+                   const wxString& wildcard, bool save)
         : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(640, 460),
-                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+          m_save(save)
     {
-        m_files = new wxGenericFileCtrl(this, wxID_ANY, wxString(), file, wildcard, wxFC_OPEN);
-        auto* open = new wxButton(this, wxID_OK, Nerova::ToWx("打开"));
+        m_files = new wxGenericFileCtrl(this, wxID_ANY, wxString(), file, wildcard,
+                                        save ? wxFC_SAVE : wxFC_OPEN);
+        auto* open = new wxButton(this, wxID_OK, Nerova::ToWx(save ? "保存" : "打开"));
         auto* cancel = new wxButton(this, wxID_CANCEL, Nerova::ToWx("取消"));
         open->SetDefault();
         auto* buttons = new wxStdDialogButtonSizer;
@@ -152,25 +156,39 @@ public:
     wxString GetPath() const { return m_path; }
 
 private:
-    // Only an existing file is taken; on a folder or nothing the chooser stays open.
+    // Only an existing file is taken (for a file to write: a name that is no folder, and
+    // an existing file only when the user agrees to replace it); otherwise the chooser
+    // stays open.
     void Accept()
     {
         const wxString path = m_files->GetPath();
-        if (!wxFileExists(path))
+        if (m_save)
+        {
+            if (m_files->GetFilename().empty() || wxDirExists(path))
+                return;
+            if (wxFileExists(path) &&
+                Nerova::ShowMessage("文件已存在，是否替换？\r\n" + Nerova::FromWx(path),
+                                    Nerova::MessageIcon::Question,
+                                    Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
+                return;
+        }
+        else if (!wxFileExists(path))
             return;
         m_path = path;
         EndModal(wxID_OK);
     }
 
+    bool m_save = false;
     wxGenericFileCtrl* m_files = nullptr;
     wxString m_path;
 };
 
 CString WxFileOpen(const Nerova::FileOpenRequest& request)
 {
-    FileOpenDialog dlg(
-        request.parent, Nerova::ToWx(request.caption.empty() ? CString("打开") : request.caption),
-        Nerova::ToWx(request.initialFile), Nerova::ToWx(Nerova::ToWxWildcard(request.filter)));
+    const CString title =
+        !request.caption.empty() ? request.caption : CString(request.save ? "保存" : "打开");
+    FileOpenDialog dlg(request.parent, Nerova::ToWx(title), Nerova::ToWx(request.initialFile),
+                       Nerova::ToWx(Nerova::ToWxWildcard(request.filter)), request.save);
     if (dlg.ShowModal() != wxID_OK)
         return CString();
     CString path = Nerova::FromWx(dlg.GetPath());

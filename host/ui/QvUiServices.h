@@ -27,7 +27,8 @@ bool CanShowWindows();
 
 // The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form (patterns with "*"
 // and "?" only, matched with letter case); returns the chosen full path, or empty when
-// cancelled. The chooser's buttons read "打开" and "取消" whatever the process locale.
+// cancelled. The chooser's buttons read "打开" (for a file to write: "保存") and "取消"
+// whatever the process locale.
 struct FileOpenRequest
 {
     CString caption; // the chooser's title; "打开" when empty
@@ -35,6 +36,9 @@ struct FileOpenRequest
     CString defaultExt;
     CString initialFile;
     wxWindow* parent = nullptr;
+    // A file to write: the dialog asks for a name (the file need not exist) and asks
+    // before an existing file is replaced.
+    bool save = false;
 };
 using FileOpenHandler = std::function<CString(const FileOpenRequest&)>;
 CString ShowFileOpenDialog(const FileOpenRequest& request);

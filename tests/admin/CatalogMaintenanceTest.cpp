@@ -3,6 +3,7 @@
 
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
+#include "CQVDBGlobalSetting.h"
 #include "CQVEnviroment.h"
 
 #include <gtest/gtest.h>
@@ -210,20 +211,93 @@ TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeGivesOneOnSuccessZeroOnFailure
 {
     const int stone = MaterialType("石材");
     const int metal = MaterialType("金属");
-    const int granite = Material("花岗岩", stone);
+    const int granite = Material("花岗岩", metal);
     CQVBSDataAdmin admin;
     CQVTimberingType rec;
     rec.ID = stone;
     EXPECT_EQ(admin.DeleteTimberingType(rec), 1);
     EXPECT_EQ(Rows(MaterialTypeTable(), stone), 0);
     EXPECT_EQ(Rows(MaterialTypeTable(), metal), 1);
-    EXPECT_EQ(Rows(MaterialTable(), granite), 1); // materials are not looked at
     EXPECT_TRUE(m_messages.Shown().empty());
 
-    Drop(MaterialTypeTable());
+    // A type that still has materials is refused, and nothing is deleted.
     rec.ID = metal;
     EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
+    ExpectOneMessage("请先删除该类型下的材质！", Nerova::MessageIcon::Exclamation);
+    EXPECT_EQ(Rows(MaterialTypeTable(), metal), 1);
+    EXPECT_EQ(Rows(MaterialTable(), granite), 1);
+
+    m_messages.Clear();
+    const int empty = MaterialType("空类型");
+    Drop(MaterialTypeTable());
+    rec.ID = empty;
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
     ExpectOneMessage(DeleteFailed(MaterialTypeTable()), Nerova::MessageIcon::Stop);
+
+    m_messages.Clear();
+    Drop(MaterialTable());
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
+    ExpectOneMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+}
+
+// The tree says the type is empty, but another user has added a material to it since:
+// the delete tests the database, so the material keeps its type.
+TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeSeesAMaterialAddedByAnotherConnection)
+{
+    const int stone = MaterialType("石材");
+    CQVBSDataAdmin admin;
+    const CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
+    ASSERT_TRUE(admin.IsTimbNodesRead());
+    ASSERT_EQ(root->Children.size(), 1u);
+    ASSERT_TRUE(root->Children[0]->Children.empty());
+
+    Tavrel::CADODatabase other;
+    ASSERT_EQ(other.Open(Uri()), 1) << other.GetLastError();
+    ASSERT_EQ(other.RunSql("insert into " + MaterialTable() +
+                               " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
+                           {std::string("花岗岩"), stone, 2800.0, 3.49, 0.92}),
+              1)
+        << other.GetLastError();
+
+    CQVTimberingType rec;
+    rec.ID = stone;
+    rec.Name = "石材";
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
+    ExpectOneMessage("请先删除该类型下的材质！", Nerova::MessageIcon::Exclamation);
+    EXPECT_EQ(Rows(MaterialTypeTable(), stone), 1);
+    // The material is still reachable through its type.
+    const CQVBSDataAdmin::tagTimbNode* fresh = admin.GetTimbNodes(1);
+    ASSERT_EQ(fresh->Children.size(), 1u);
+    ASSERT_EQ(fresh->Children[0]->Children.size(), 1u);
+    EXPECT_EQ(fresh->Children[0]->Children[0]->Name, "花岗岩");
+}
+
+// Another user is adding a material to the type right now (not yet committed): the
+// delete waits for it and gives up after the lock timeout, so the material never ends
+// up in a type that no longer exists.
+TEST_F(CatalogMaintenanceTest, DeleteTimberingTypeDoesNotRaceAMaterialBeingAdded)
+{
+    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    ASSERT_EQ(settings->WriteSysIni("Database", "LockTimeout", "0.3"), 1);
+    ASSERT_EQ(settings->OpenDatabase(Uri()), 1) << settings->GetLastError();
+    const int stone = MaterialType("石材");
+    Tavrel::CADODatabase other;
+    ASSERT_EQ(other.Open(Uri()), 1) << other.GetLastError();
+    ASSERT_EQ(other.BeginTrans(), 1) << other.GetLastError();
+    ASSERT_EQ(other.RunSql("insert into " + MaterialTable() +
+                               " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
+                           {std::string("花岗岩"), stone, 2800.0, 3.49, 0.92}),
+              1)
+        << other.GetLastError();
+
+    CQVBSDataAdmin admin;
+    CQVTimberingType rec;
+    rec.ID = stone;
+    EXPECT_EQ(admin.DeleteTimberingType(rec), 0);
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].icon, Nerova::MessageIcon::Stop);
+    ASSERT_EQ(other.CommitTrans(), 1) << other.GetLastError();
+    EXPECT_EQ(Rows(MaterialTypeTable(), stone), 1) << "the new material keeps its type";
 }
 
 // ---- the material reference check ----------------------------------------------

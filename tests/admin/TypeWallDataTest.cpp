@@ -166,8 +166,38 @@ TEST_F(TypeWallDataTest, ConstructionWithoutCompositionIsUndefinedNotASurfaceOnl
     EXPECT_TRUE(std::isnan(walls[0].WallCharacter.CrXs));
     EXPECT_TRUE(std::isnan(walls[0].DjCrXs));
     EXPECT_TRUE(std::isnan(walls[0].NCrXs));
-    // An empty construction stays one: the surface resistances alone.
-    EXPECT_NEAR(walls[1].WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + 1.0 / 18.0), 1e-9);
+    // A composition without layers is no construction either: not the surface
+    // resistances alone.
+    EXPECT_TRUE(std::isnan(walls[1].WallCharacter.CrXs));
+    EXPECT_TRUE(std::isnan(walls[1].DjCrXs));
+}
+
+// Damaged compositions are undefined, each for its own row only: the sound
+// construction beside them keeps its coefficient.
+TEST_F(TypeWallDataTest, DamagedCompositionsAreUndefinedForTheirRowOnly)
+{
+    const std::string brick = std::to_string(m_brick), mortar = std::to_string(m_mortar);
+    Composition(Code("完好", m_type.ID), brick, "240.00", "1.00");
+    Composition(Code("长度不一", m_type.ID), brick + "," + mortar, "240.00", "1.00,1.00");
+    Composition(Code("厚度非数", m_type.ID), brick + "," + mortar, "240.00,abc", "1.00,1.00");
+    Composition(Code("无此材质", m_type.ID), brick + ",9999", "240.00,20.00", "1.00,1.00");
+    Composition(Code("无层", m_type.ID), "", "", "");
+    Composition(Code("完好2", m_type.ID), mortar, "20.00", "1.00");
+    CQVBSDataAdmin admin;
+    CQVArray<CQVWallData> walls;
+    ASSERT_EQ(admin.GetBSCodeCWallDataAryChecked(m_type, walls, true, m_crXs), 1);
+    ASSERT_EQ(walls.GetSize(), 6);
+    for (int i = 0; i < walls.GetSize(); ++i)
+    {
+        SCOPED_TRACE(walls[i].Name);
+        const bool sound = walls[i].Name == "完好" || walls[i].Name == "完好2";
+        EXPECT_EQ(std::isfinite(walls[i].WallCharacter.CrXs), sound);
+        EXPECT_EQ(std::isfinite(walls[i].DjCrXs), sound);
+        EXPECT_EQ(std::isfinite(walls[i].NCrXs), sound);
+        EXPECT_EQ(std::isfinite(walls[i].WallCharacter.CrSj), sound);
+        EXPECT_EQ(std::isfinite(walls[i].WallCharacter.CrYc), sound);
+    }
+    EXPECT_NEAR(walls[0].WallCharacter.CrXs, 1.0 / (1.0 / 9.0 + 0.24 / 0.81 + 1.0 / 18.0), 1e-9);
 }
 
 // A failed read is reported and never gives numbers: the materials table missing, or a
@@ -273,24 +303,30 @@ TEST_P(CompositionWallTest, GivesTheStoredLayersAndTheirCoefficient)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Compositions, CompositionWallTest,
-    ::testing::Values(
-        // A missing material gives an empty layer, not the previous material.
-        CompositionCase{"MissingMaterial",
-                        {Mat::Brick, Mat::Missing},
-                        "240.00,20.00",
-                        "1.00,1.00",
-                        {{Mat::Brick, 0.24, 1.0}, {Mat::Missing, 0.02, 1.0}},
-                        std::nan("")},
-        // Short thickness and factor lists give 0 mm and factor 1 for the rest.
-        CompositionCase{"ShortThicknessList",
-                        {Mat::Brick, Mat::Mortar},
-                        "240.00",
-                        "1.10",
-                        {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.0, 1.0}},
-                        0.24 / (0.81 * 1.1)}),
-    [](const auto& tc) { return std::string(tc.param.what); });
+INSTANTIATE_TEST_SUITE_P(Compositions, CompositionWallTest,
+                         ::testing::Values(
+                             // A missing material gives an empty layer, not the previous material.
+                             CompositionCase{"MissingMaterial",
+                                             {Mat::Brick, Mat::Missing},
+                                             "240.00,20.00",
+                                             "1.00,1.00",
+                                             {{Mat::Brick, 0.24, 1.0}, {Mat::Missing, 0.02, 1.0}},
+                                             std::nan("")},
+                             // Short thickness and factor lists give 0 mm and factor 1 for the rest
+                             // in the layers shown, and the wall is undefined.
+                             CompositionCase{"ShortThicknessList",
+                                             {Mat::Brick, Mat::Mortar},
+                                             "240.00",
+                                             "1.10",
+                                             {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.0, 1.0}},
+                                             std::nan("")},
+                             CompositionCase{"TwoSoundLayers",
+                                             {Mat::Brick, Mat::Mortar},
+                                             "240.00,20.00",
+                                             "1.10,1.00",
+                                             {{Mat::Brick, 0.24, 1.1}, {Mat::Mortar, 0.02, 1.0}},
+                                             0.24 / (0.81 * 1.1) + 0.02 / 0.87}),
+                         [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(TypeWallDataTest, TypeWithoutConstructionsEmptiesTheArray)
 {

@@ -448,6 +448,88 @@ TEST_F(CliTest, CatalogConstructionsByIdNameListAndSearchAgree)
     EXPECT_TRUE(found) << r.out;
     EXPECT_NE(std::round(u * 100) / 100, u) << "the fixture must have more than two decimals";
 }
+// A damaged composition gives no coefficient: evaluate fails with the reason, and list
+// shows that construction as undefined (null) while the others keep their numbers.
+TEST_F(CliTest, DamagedCompositionsGiveNoCoefficient)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("list --json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto all = nlohmann::json::parse(r.out);
+    const auto& constructions = all["categories"][0]["types"][0]["constructions"];
+    ASSERT_GE(constructions.size(), 2u);
+    const int id = constructions[0]["id"].get<int>();
+    const int other = constructions[1]["id"].get<int>();
+    const std::string m = std::to_string(all["material_types"][0]["materials"][0]["id"].get<int>());
+    struct Damage
+    {
+        std::string ids, thick, factors;
+        const char* reason; // empty: sound
+    };
+    const Damage cases[] = {
+        {m + "," + m, "240.00,20.00", "1.00,1.00", ""},
+        {m + "," + m, "240.00", "1.00,1.00", "its lists differ in length"},
+        {m + "," + m, "240.00,abc", "1.00,1.00", "the thickness 'abc' of layer 2 is not a number"},
+        {m + ",99999", "240.00,20.00", "1.00,1.00", "material 99999, which does not exist"},
+        {"", "", "", "it has no layers"},
+    };
+    for (const Damage& c : cases)
+    {
+        SCOPED_TRACE(c.ids + " | " + c.thick + " | " + c.factors);
+        RunSql("update BoundingStructure set TIdS=?, HouDuS=?, XzXsS=? where BSCId=?",
+               {c.ids, c.thick, c.factors, id});
+        r = Envcat("evaluate --json --id " + std::to_string(id) + " $DB");
+        const bool sound = *c.reason == '\0';
+        EXPECT_EQ(r.code, sound ? 0 : 1) << r.out << r.err;
+        if (sound)
+        {
+            EXPECT_TRUE(nlohmann::json::parse(r.out)["summer_u"].is_number()) << r.out;
+        }
+        else
+        {
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        }
+
+        r = Envcat("list --json --constructions $DB");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto listed =
+            nlohmann::json::parse(r.out)["categories"][0]["types"][0]["constructions"];
+        for (const auto& row : listed)
+        {
+            if (row["id"] == id)
+            {
+                EXPECT_EQ(row["summer_u"].is_number(), sound) << row;
+            }
+            if (row["id"] == other)
+            {
+                EXPECT_TRUE(row["summer_u"].is_number()) << row;
+            }
+        }
+    }
+}
+
+// A material number that is not a number (hex text, a blob, other text) is damaged
+// data: the material cannot be read and no coefficient is made with it.
+TEST_F(CliTest, MaterialNumbersThatAreNotNumbersFailTheRead)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("list --json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto all = nlohmann::json::parse(r.out);
+    const int id = all["categories"][0]["types"][0]["constructions"][0]["id"].get<int>();
+    for (const char* damaged : {"'0x1'", "x'31'", "'abc'", "'1.5kg'", "'1e999'"})
+    {
+        SCOPED_TRACE(damaged);
+        // Every material, so the construction's layers are sure to meet it.
+        RunSql(std::string("update Timbering set DrXs=") + damaged, {});
+        r = Envcat("evaluate --json --id " + std::to_string(id) + " $DB");
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_EQ(r.out.find("summer_u"), std::string::npos) << r.out;
+        r = Envcat("list --json --materials $DB");
+        EXPECT_EQ(r.code, 1) << r.out;
+    }
+}
+
 // A catalog construction drawn in each format: the files begin as their format does,
 // and the SVG carries one group per layer with the construction's material names.
 TEST_F(CliTest, DrawWritesEachFormat)
@@ -668,6 +750,7 @@ TEST_F(CliPgTest, FailuresNameTheirCause)
          "cannot read material type 2: permission denied"},
         {"timberingtype", false, "list --materials", "permission denied"},
         {"timbering", false, "search --all --min 0 --max 9", "permission denied"},
+        {"envcatschema", false, "info", "cannot read the schema version: permission denied"},
         {"", true, "evaluate --id 3", "cannot read construction 3: lock wait timed out"},
         {"", true, "draw --id 3 -o $T/x.svg", "lock wait timed out"},
     };

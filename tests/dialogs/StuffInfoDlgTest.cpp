@@ -197,6 +197,85 @@ TEST_F(StuffInfoDlgTest, BlankNamesAreRefusedAndTheItemSelected)
     EXPECT_DOUBLE_EQ(ReadMaterial("钢筋混凝土").GetGMD(), 2500);
 }
 
+// A value of 0 or below is no material (the calculator divides by it): refused before
+// anything is written, in both modes, with the item named, selected and focused. In add
+// mode the new type is not inserted either.
+TEST_F(StuffInfoDlgTest, ValuesThatAreNotGreaterThanZeroAreRefusedBeforeAnyWrite)
+{
+    struct Case
+    {
+        Entry entry;
+        const char* item;
+    };
+    const Case cases[] = {
+        {{"新类型", "新材质", 0, 1.74, 0.92}, kItemGMD},
+        {{"新类型", "新材质", 2500, 0, 0.92}, kItemDrXs},
+        {{"新类型", "新材质", 2500, -0.5, 0.92}, kItemDrXs},
+        {{"新类型", "新材质", 2500, 1.74, -1}, kItemBRr},
+        {{"新类型", "新材质", -2500, 0, 0}, kItemGMD}, // the first bad item in grid order
+    };
+    for (const Case& c : cases)
+    {
+        for (int mode : {CQvUiStuffInfoDlg::ModeAdd, CQvUiStuffInfoDlg::ModeModify})
+        {
+            SCOPED_TRACE(std::string(c.item) +
+                         (mode == CQvUiStuffInfoDlg::ModeAdd ? " add" : " modify"));
+            CQvUiStuffInfoDlg dlg;
+            dlg.m_nMode = mode;
+            if (mode == CQvUiStuffInfoDlg::ModeModify)
+                EditReinforcedConcrete(dlg);
+            DialogScript script;
+            wxPGProperty* selected = nullptr;
+            bool gridFocused = false;
+            const int result =
+                Run(dlg, script,
+                    [&]
+                    {
+                        script.ExpectMessage(CString("请输入大于 0 的") + c.item + "！",
+                                             MessageIcon::Exclamation);
+                        TypeAndPressOK(dlg, c.entry);
+                        selected = dlg.GetGrid()->GetSelection();
+                        envcat::gui::WaitForInput();
+                        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+                            gridFocused = gridFocused || w == dlg.GetGrid();
+                    });
+            EXPECT_EQ(result, 2);
+            EXPECT_EQ(dlg.m_bCatalogChanged, 0);
+            EXPECT_EQ(selected, dlg.GetGrid()->FindItem(c.item));
+            EXPECT_TRUE(gridFocused);
+        }
+    }
+    EXPECT_EQ(CQVTimberingType::HasTimberingType("新类型"), 0) << "no type written";
+    EXPECT_EQ(CQVTimbering::HasTimbering("新材质"), 0);
+    EXPECT_EQ(ReadType(m_concrete).Name, CString("混凝土"));
+    const CQVTimbering rc = ReadMaterial("钢筋混凝土");
+    EXPECT_DOUBLE_EQ(rc.GetGMD(), 2500);
+    EXPECT_DOUBLE_EQ(rc.GetDrXs(), 1.74);
+    EXPECT_DOUBLE_EQ(rc.GetBRr(), 0.92);
+}
+
+// The same refusal as the user meets it: a 0 typed into the conductivity, then OK.
+TEST_F(StuffInfoDlgTest, TypedZeroConductivityIsRefusedWithTheItemSelected)
+{
+    namespace gui = envcat::gui;
+    CQvUiStuffInfoDlg dlg;
+    EditReinforcedConcrete(dlg);
+    DialogScript script;
+    wxPGProperty* selected = nullptr;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("请输入大于 0 的导热系数(W/m*K)！", MessageIcon::Exclamation);
+            gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().drXs);
+            gui::TypeText("0");
+            gui::ClickButton(dlg.GetOKButton());
+            selected = dlg.GetGrid()->GetSelection();
+        });
+    EXPECT_EQ(selected, dlg.GetMaterialGrid().drXs);
+    EXPECT_EQ(dlg.m_bCatalogChanged, 0);
+    EXPECT_DOUBLE_EQ(ReadMaterial("钢筋混凝土").GetDrXs(), 1.74);
+}
+
 TEST_F(StuffInfoDlgTest, ModifyToAnExistingTypeMovesTheMaterial)
 {
     CQvUiStuffInfoDlg dlg;
@@ -346,8 +425,12 @@ TEST_F(StuffInfoDlgTest, TypedValuesReachTheDatabaseWithoutEnter)
                           const auto& items = dlg.GetMaterialGrid();
                           gui::ClickPropertyValue(dlg.GetGrid(), items.name);
                           gui::TypeText("M7.5");
+                          gui::ClickPropertyValue(dlg.GetGrid(), items.gmd);
+                          gui::TypeText("1600");
                           gui::ClickPropertyValue(dlg.GetGrid(), items.drXs);
                           gui::TypeText("0.81");
+                          gui::ClickPropertyValue(dlg.GetGrid(), items.bRr);
+                          gui::TypeText("1.05");
                           gui::ClickButton(dlg.GetOKButton()); // "添加"
                       }),
                   1);
@@ -375,5 +458,52 @@ TEST_F(StuffInfoDlgTest, TypedTextThatIsNotANumberKeepsTheDialogOpen)
         });
     EXPECT_TRUE(stillOpen);
     EXPECT_DOUBLE_EQ(ReadMaterial("钢筋混凝土").GetBRr(), 0.92) << "nothing saved";
+}
+
+// Keyboard only, as the user did it: the arrow keys walk the grid, digits are
+// typed on the selected item without opening its editor first, Enter commits each
+// value and must not press the default button; only the click on OK saves.
+TEST_F(StuffInfoDlgTest, TypingOnASelectedItemEditsItAndEnterCommitsIt)
+{
+    namespace gui = envcat::gui;
+    CQvUiStuffInfoDlg dlg;
+    EditReinforcedConcrete(dlg);
+    DialogScript script;
+    struct Step
+    {
+        const char* caption;
+        const char* typed;
+    };
+    const Step steps[] = {{kItemGMD, "1600"}, {kItemDrXs, "0.81"}, {kItemBRr, "1.05"}};
+    std::vector<double> afterEnter;
+    std::vector<bool> openAfterEnter;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               CQvUiPropertyGrid* grid = dlg.GetGrid();
+                               // Start on the name item, then leave its editor for the grid with
+                               // the keys.
+                               gui::ClickPropertyValue(grid, dlg.GetMaterialGrid().name);
+                               for (const Step& step : steps)
+                               {
+                                   wxPGProperty* target = grid->FindItem(step.caption);
+                                   for (int i = 0; i < 4 && grid->GetSelection() != target; ++i)
+                                       gui::PressKey(WXK_DOWN);
+                                   ASSERT_EQ(grid->GetSelection(), target) << step.caption;
+                                   gui::TypeText(step.typed, false);
+                                   gui::PressEnter();
+                                   afterEnter.push_back(grid->GetItemNumber(target));
+                                   openAfterEnter.push_back(dlg.IsModal());
+                               }
+                               gui::ClickButton(dlg.GetOKButton());
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(afterEnter, (std::vector<double>{1600, 0.81, 1.05}));
+    EXPECT_EQ(openAfterEnter, (std::vector<bool>{true, true, true}))
+        << "Enter in an item pressed the default button";
+    const CQVTimbering saved = ReadMaterial("钢筋混凝土");
+    EXPECT_DOUBLE_EQ(saved.GetGMD(), 1600);
+    EXPECT_DOUBLE_EQ(saved.GetDrXs(), 0.81);
+    EXPECT_DOUBLE_EQ(saved.GetBRr(), 1.05);
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "StarterCatalog.h"
 
 #include <wx/button.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -345,6 +346,8 @@ TEST_F(StuffListDlgTest, AddFromTheContextMenuSelectsTheSavedMaterial)
                                         CQvUiPropertyGrid* grid = editor->GetGrid();
                                         grid->SetItemString(grid->FindItem(kItemName), "新混凝土");
                                         grid->SetItemNumber(grid->FindItem(kItemGMD), 2200);
+                                        grid->SetItemNumber(grid->FindItem(kItemDrXs), 1.51);
+                                        grid->SetItemNumber(grid->FindItem(kItemBRr), 0.92);
                                         envcat_test::Click(editor->GetOKButton());
                                     }));
             EXPECT_TRUE(dlg.GetTree()->GetContextMenu().SendCommand(ID_QVMENU_ADD));
@@ -469,5 +472,103 @@ TEST_F(StuffListDlgTest, ClickTypeAndClickThroughTheEditorReachesTheDatabase)
     CQVTimbering saved;
     ASSERT_TRUE(saved.ReadData(cement, nullptr));
     EXPECT_DOUBLE_EQ(saved.GetGMD(), 1750);
+}
+
+// Keys reach the window under the pointer (Xvfb has no window manager): the pointer
+// rests on the dialog's corner, over no control, so nothing is clicked or focused.
+void PointAtDialog(wxDialog& dlg)
+{
+    wxUIActionSimulator().MouseMove(dlg.GetScreenPosition() + wxPoint(3, 3));
+    envcat::gui::WaitForInput();
+}
+
+bool HasFocusIn(const wxWindow* container)
+{
+    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == container)
+            return true;
+    return false;
+}
+
+TEST_F(StuffListDlgTest, OpensWithTheFocusInTheTreeAndTheArrowsWalkIt)
+{
+    namespace gui = envcat::gui;
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "混凝土", "钢筋混凝土");
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            PointAtDialog(dlg);
+            EXPECT_TRUE(HasFocusIn(dlg.GetTree()));
+            const wxTreeItemId before = dlg.GetTree()->GetSelection();
+            gui::PressKey(WXK_DOWN);
+            const wxTreeItemId after = dlg.GetTree()->GetSelection();
+            EXPECT_NE(after, before);
+            EXPECT_EQ(dlg.GetTree()->GetItemParent(after), dlg.GetTree()->GetItemParent(before));
+            EXPECT_EQ(dlg.m_timb.GetStuffName(), SelectedText(dlg)) << "the records follow";
+            gui::PressKey(WXK_UP);
+            EXPECT_EQ(dlg.GetTree()->GetSelection(), before);
+        });
+}
+
+// The Delete key on a tree item or on a row of the grid does what the delete button
+// does: the question for a material, the refusal for a type that has materials.
+TEST_F(StuffListDlgTest, DeleteKeyInTheTreeOrTheGridDeletesAsTheButtonDoes)
+{
+    namespace gui = envcat::gui;
+    struct Case
+    {
+        const char* what;
+        bool inGrid;
+        const char* material; // selected material, or none: its type is selected
+    };
+    const Case cases[] = {
+        {"tree, material", false, "试验材质"},
+        {"grid, material", true, "试验材质"},
+        {"tree, type with materials", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int typeId = CQVTimberingType::HasTimberingType("试验类型") > 0
+                               ? CQVTimberingType::HasTimberingType("试验类型")
+                               : AddType("试验类型");
+        if (CQVTimbering::HasTimbering("试验材质") == 0)
+            AddMaterial(typeId, "试验材质", 100, 0.1, 1);
+        CQvUiStuffListDlg dlg;
+        Preset(dlg, "试验类型", c.material ? c.material : "");
+        DialogScript script;
+        Run(dlg, script,
+            [&]
+            {
+                PointAtDialog(dlg);
+                if (c.inGrid)
+                {
+                    // A click on the label of the dry-density row selects that row.
+                    CQvUiPropertyGrid* grid = dlg.GetGrid();
+                    const wxRect value = gui::PropertyValueRect(grid, dlg.GetMaterialGrid().gmd);
+                    gui::ClickWindow(grid, grid->ScreenToClient(
+                                               wxPoint(value.x - 20, value.y + value.height / 2)));
+                    ASSERT_TRUE(HasFocusIn(grid));
+                    ASSERT_EQ(grid->GetSelection(), dlg.GetMaterialGrid().gmd);
+                }
+                if (c.material)
+                {
+                    script.ExpectMessage("确定要删除该材质 \"试验材质\" 吗?",
+                                         MessageIcon::Exclamation, Nerova::MessageButtons::OkCancel,
+                                         Nerova::IDOK);
+                    script.ExpectMessage("删除成功！", MessageIcon::Information);
+                }
+                else
+                {
+                    script.ExpectMessage("请先删除该类型下的材质！", MessageIcon::Exclamation);
+                }
+                gui::PressKey(WXK_DELETE);
+                EXPECT_EQ(SelectedText(dlg), CString("试验类型"));
+            });
+        EXPECT_EQ(CQVTimbering::HasTimbering("试验材质") == 0, c.material != nullptr);
+        EXPECT_GT(CQVTimberingType::HasTimberingType("试验类型"), 0);
+    }
 }
 } // namespace

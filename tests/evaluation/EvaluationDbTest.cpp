@@ -1,6 +1,7 @@
 // Evaluation with materials read from the catalog, and the thickness correction with
 // the real wall calculator.
 
+#include "CQVBoundingStructure.h"
 #include "CatalogBuilder.h"
 #include "CatalogTestDb.h"
 #include "ConstructionEvaluation.h"
@@ -66,6 +67,50 @@ TEST_F(EvaluationDbTest, NoLayersStillEvaluates)
     CQVWallData wall;
     const envcat::EvaluationResults r = envcat::EvaluateConstruction({}, m_c, wall);
     EXPECT_NEAR(r.SummerU, 1.0 / (1 / 8.7 + 1 / 19.0), 1e-9);
+}
+
+// A stored composition that is damaged says why, so that no coefficient is made of it;
+// a sound one (blanks around an element included) is not damaged.
+TEST_F(EvaluationDbTest, DamagedCompositionsNameTheirReason)
+{
+    const std::string brick = std::to_string(m_brick), eps = std::to_string(m_eps);
+    const std::string two = brick + "," + eps;
+    struct Case
+    {
+        std::string ids, thick, factors;
+        const char* damage; // empty: sound
+    };
+    const Case cases[] = {
+        {two, "240.00,80.00", "1.00,1.20", ""},
+        {" " + brick + ", " + eps, " 240 ,80", "1,1.2", ""},
+        {"", "", "", "it has no layers"},
+        {two, "240.00", "1.00,1.00",
+         "its lists differ in length (2 materials, 1 thicknesses, 2 correction factors)"},
+        {two, "240.00,80.00", "1.00,1.00,1.00",
+         "its lists differ in length (2 materials, 2 thicknesses, 3 correction factors)"},
+        {brick, "", "",
+         "its lists differ in length (1 materials, 0 thicknesses, 0 correction "
+         "factors)"},
+        {two, "240.00,abc", "1.00,1.00", "the thickness 'abc' of layer 2 is not a number"},
+        {two, "0x10,80", "1.00,1.00", "the thickness '0x10' of layer 1 is not a number"},
+        {two, "240.00,", "1.00,1.00", "the thickness '' of layer 2 is not a number"},
+        {two, "240,80", "1.00,inf", "the correction factor 'inf' of layer 2 is not a number"},
+        {brick + ",7a", "240,80", "1,1", "the material id '7a' of layer 2 is not a number"},
+        {brick + ",99999", "240,80", "1,1", "layer 2 uses material 99999, which does not exist"},
+    };
+    envcat_test::CatalogBuilder b(Db());
+    const int type = b.Type("墙", b.Category("外墙", 1));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ids + " | " + c.thick + " | " + c.factors);
+        const int code = b.Code("构造", type, c.ids, c.thick, c.factors);
+        CQVBoundingStructure stored;
+        Tavrel::CADORecordset rs(Db());
+        ASSERT_TRUE(
+            rs.OpenSql("select * from " + stored.GetTableName() + " where BSCId=?", {code}));
+        ASSERT_EQ(stored.MakeObjectFromRS(rs), 1);
+        EXPECT_EQ(stored.GetDamage(), CString(c.damage));
+    }
 }
 
 TEST_F(EvaluationDbTest, CorrectedThicknessReachesTheTarget)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -138,5 +139,42 @@ TEST_F(PropertyGridTest, TextThatIsNotANumberIsRefusedWithTheHostMessage)
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->GetValue(), "1800") << "and is shown again";
     }
+}
+
+// With the keyboard on the grid and an item selected, a typed character opens that
+// item's editor with the character; Enter commits it. Items without text to type (a
+// read-only number, a choice list) keep their value.
+TEST_F(PropertyGridTest, TypingOnASelectedItemStartsEditingIt)
+{
+    CString name = "砖";
+    const CString firstChoice = "石灰砂浆";
+    wxPGProperty* params = m_grid->AddCategory("参数");
+    wxPGProperty* text = m_grid->AddTextItem(params, "材质名称", &name);
+    wxPGProperty* number = m_grid->AddNumberItem(params, "干密度(kg/m^3)", 1800);
+    wxPGProperty* readOnly = m_grid->AddNumberItem(params, "导热系数(W/m*K)", 0.81, "%0.3f", true);
+    wxPGProperty* choice = m_grid->AddChoiceItem(params, "材质类型", nullptr,
+                                                 {firstChoice, "水泥砂浆"}, false, firstChoice);
+    envcat::gui::PumpEvents();
+    // Keys go to the window under the pointer: rest it on the frame, off the grid.
+    wxUIActionSimulator().MouseMove(m_frame->GetScreenPosition() + wxPoint(320, 100));
+    envcat::gui::WaitForInput();
+    struct Case
+    {
+        wxPGProperty* item;
+        CString after; // the item's text once Enter was pressed
+    };
+    const Case cases[] = {{text, "7"}, {number, "7"}, {readOnly, "0.810"}, {choice, firstChoice}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item->GetLabel().utf8_string());
+        m_grid->SelectProperty(c.item, false);
+        m_grid->SetFocus();
+        envcat::gui::WaitForInput();
+        ASSERT_EQ(wxWindow::FindFocus(), m_grid) << "the grid itself, no editor";
+        envcat::gui::TypeText("7", false);
+        envcat::gui::PressEnter();
+        EXPECT_EQ(m_grid->GetDisplayedText(c.item), c.after);
+    }
+    EXPECT_EQ(name, CString("7")) << "the bound string too";
 }
 } // namespace

@@ -168,6 +168,63 @@ TEST_F(RecordStoreTest, NullReadsEmptyAndUnreadableTextFails)
     EXPECT_EQ(wordValue, 0.0);
 }
 
+// A number column holds a number: an integer, a real, or a text that is a plain
+// decimal number as a whole. Hex, blanks, "inf", a blob and other text are damaged
+// data: the read fails (the row's load with it) instead of giving a plausible value.
+TEST_F(RecordStoreTest, OnlyRealNumbersReadAsNumbers)
+{
+    struct Case
+    {
+        std::string expr; // a select expression
+        bool isInt;
+        int asInt;
+        bool isDouble;
+        double asDouble;
+    };
+    const std::string blob = envcat_test::IsPostgres() ? "'\\x31'::bytea" : "x'31'";
+    const Case cases[] = {
+        {"7", true, 7, true, 7.0},
+        {"2.5", false, 0, true, 2.5},
+        {"'12'", true, 12, true, 12.0},
+        {"'-12'", true, -12, true, -12.0},
+        {"'+3'", true, 3, true, 3.0},
+        {"'0.81'", false, 0, true, 0.81},
+        {"'2.5e1'", true, 25, true, 25.0},
+        {"'.5'", false, 0, true, 0.5},
+        {"'0x1'", false, 0, false, 0},
+        {"'0X1A'", false, 0, false, 0},
+        {"'0x1p3'", false, 0, false, 0},
+        {"'abc'", false, 0, false, 0},
+        {"'1.5abc'", false, 0, false, 0},
+        {"' 1.5'", false, 0, false, 0},
+        {"'1.5 '", false, 0, false, 0},
+        {"'inf'", false, 0, false, 0},
+        {"'-Infinity'", false, 0, false, 0},
+        {"'nan'", false, 0, false, 0},
+        {"'1e999'", false, 0, false, 0},
+        {"'1,5'", false, 0, false, 0},
+        {"'1e'", false, 0, false, 0},
+        {"'3000000000'", false, 0, true, 3e9},
+        {blob, false, 0, false, 0},
+        {envcat_test::IsPostgres() ? "'Infinity'::float8" : "9e999", false, 0, false, 0},
+        {envcat_test::IsPostgres() ? "'NaN'::float8" : "-9e999", false, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expr);
+        Tavrel::CADORecordset rs(Db());
+        ASSERT_EQ(rs.OpenSql("select " + c.expr + " as v"), 1) << rs.GetLastError();
+        int i = 99;
+        double d = 99.5;
+        EXPECT_EQ(rs.ReadField("v", i), c.isInt ? 1 : 0);
+        EXPECT_EQ(i, c.asInt);
+        EXPECT_EQ(rs.ReadField("v", d), c.isDouble ? 1 : 0);
+        EXPECT_DOUBLE_EQ(d, c.asDouble);
+        CString text;
+        EXPECT_EQ(rs.ReadField("v", text), 1) << "every value but NULL reads as text";
+    }
+}
+
 TEST_F(RecordStoreTest, RowCountIsExact)
 {
     Tavrel::CADORecordset rs(Db());

@@ -33,7 +33,7 @@ protected:
             m_codes.push_back(b.Wall(FormatString("A1-%.2f", u), typeA1, m_material, ThickFor(u)));
         m_codes.push_back(b.Wall("A2-0.45", typeA2, m_material, ThickFor(0.45)));
         m_codes.push_back(b.Wall("B1-0.45", typeB1, m_material, ThickFor(0.45)));
-        m_codes.push_back(b.Code("B1-empty", typeB1, "", "", "")); // no layers: U = 6.0
+        m_codes.push_back(b.Code("B1-empty", typeB1, "", "", "")); // no layers: undefined
         b.Wall("A2-invalid", typeA2, 99999, 100.0);                // no such material: U is NaN
 
         m_search.m_boundsSource = [this](double& lo, double& hi)
@@ -100,9 +100,13 @@ TEST_F(SearchTest, BoundsAreInclusiveAndNaNNeverMatches)
     const std::vector<std::string> expected = {"B1-0.45", "A1-0.40", "A1-0.50", "A2-0.45"};
     EXPECT_EQ(Names(), expected);
     SearchAll(-1e9, 1e9);
-    EXPECT_EQ(m_search.GetHitCount(), 6) << "every wall, the empty one included, the invalid not";
+    EXPECT_EQ(m_search.GetHitCount(), 5)
+        << "every wall but the invalid one and the one without layers (undefined)";
     for (const std::string& name : Names())
+    {
         EXPECT_NE(name, "A2-invalid");
+        EXPECT_NE(name, "B1-empty");
+    }
     EXPECT_TRUE(m_search.IsComplete());
 }
 
@@ -166,7 +170,7 @@ TEST_F(SearchTest, OneCategoryByPositionAndANewSearchStartsEmpty)
     for (const auto& hit : m_search.GetHits())
         EXPECT_EQ(hit.CategoryId, m_catA);
     m_search.Calculate(root, 0);
-    const std::vector<std::string> expected = {"B1-0.45", "B1-empty"};
+    const std::vector<std::string> expected = {"B1-0.45"};
     EXPECT_EQ(Names(), expected) << "the first search's hits are gone";
     m_search.Calculate(root, 5); // no such category
     EXPECT_EQ(m_search.GetHitCount(), 0);

@@ -27,6 +27,15 @@ bool IsEmptyLayer(const Layer& layer)
     return layer.Thick == 0.0;
 }
 
+// The bodies of LayerResistance and HeatStorageCoefficient, kept here so that the loops
+// below inline them (an evaluation runs on every keystroke of the editor).
+inline double ResistanceOf(const Layer& layer)
+{
+    return IsEmptyLayer(layer) ? 0.0 : layer.Thick / layer.EffectiveConductivity();
+}
+
+inline double StorageOf(const Layer& layer);
+
 // atan in degrees, as the GB 50176 delay formula writes its angles.
 double AtanDegrees(double x)
 {
@@ -54,6 +63,22 @@ Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2
 Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
                               double alphaEs_W_m2K, double alphaEw_W_m2K)
 {
+    // Nearly every wall is valid: test all conditions at once without branches, and
+    // look for the first fault (whose code the caller reports) only when one fails.
+    bool valid = std::isfinite(alphaI_W_m2K) & std::isfinite(alphaEs_W_m2K) &
+                 std::isfinite(alphaEw_W_m2K) & (alphaI_W_m2K > 0.0) & (alphaEs_W_m2K > 0.0) &
+                 (alphaEw_W_m2K > 0.0);
+    for (int j = 0; j < count; ++j)
+    {
+        const Layer& layer = layers[j];
+        const double lambdaC_W_mK = layer.EffectiveConductivity();
+        valid &= std::isfinite(layer.Thick) & std::isfinite(layer.DrXs) &
+                 std::isfinite(layer.DrXsXz) & std::isfinite(layer.GMD) & std::isfinite(layer.BRr) &
+                 std::isfinite(lambdaC_W_mK) & (layer.Thick >= 0.0) & (layer.GMD >= 0.0) &
+                 (layer.BRr >= 0.0) & ((layer.Thick == 0.0) | (lambdaC_W_mK > 0.0));
+    }
+    if (valid)
+        return Nerova::ErrorNone;
     for (int j = 0; j < count; ++j)
     {
         const Layer& layer = layers[j];
@@ -80,16 +105,14 @@ Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2
 // conductivity λc = λ·a (ISO 6946 uses the same definition).
 double LayerResistance(const Layer& layer)
 {
-    if (IsEmptyLayer(layer))
-        return 0.0;
-    return layer.Thick / layer.EffectiveConductivity();
+    return ResistanceOf(layer);
 }
 
 double SumResistance(const Layer* layers, int count)
 {
     double sumR_m2K_W = 0.0;
     for (int j = 0; j < count; ++j)
-        sumR_m2K_W += LayerResistance(layers[j]);
+        sumR_m2K_W += ResistanceOf(layers[j]);
     return sumR_m2K_W;
 }
 
@@ -111,10 +134,18 @@ double InnerCoefficient(double alphaI_W_m2K, double sumR_m2K_W)
 // (= 0.2697·√(λc·c·ρ) for T = 24 h).
 double HeatStorageCoefficient(const Layer& layer)
 {
+    return StorageOf(layer);
+}
+
+namespace
+{
+inline double StorageOf(const Layer& layer)
+{
     const double lambdaC_W_mK = layer.EffectiveConductivity();
     return std::sqrt(2.0 * kPi * lambdaC_W_mK * layer.BRr * layer.GMD /
                      (kGbHeatStorageUnitFactor * kPeriod_h));
 }
+} // namespace
 
 HarmonicResult HarmonicGB50176(Layer* layers, int count, double alphaI_W_m2K, double alphaEs_W_m2K)
 {
@@ -132,8 +163,8 @@ HarmonicResult HarmonicGB50176(Layer* layers, int count, double alphaI_W_m2K, do
             layer.D = 0.0;
             continue;
         }
-        layer.R = LayerResistance(layer);
-        layer.S = HeatStorageCoefficient(layer);
+        layer.R = ResistanceOf(layer);
+        layer.S = StorageOf(layer);
         layer.D = layer.R * layer.S;
         out.D += layer.D;
     }

@@ -1,0 +1,90 @@
+#include "CheckInput.h"
+
+#include "CQVTimberingVapour.h"
+#include "ConstructionInput.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <map>
+
+namespace cli
+{
+namespace
+{
+// The optional vapour fields of a document's layers, onto the check's layers.
+void VapourFromJson(const std::string& text, std::vector<envcat::MoistureLayer>& layers)
+{
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array())
+        return; // LayersFromJson has already refused such a document
+    const nlohmann::json& list = doc["layers"];
+    for (std::size_t i = 0; i < list.size() && i < layers.size(); ++i)
+    {
+        const nlohmann::json& layer = list[i];
+        const std::string at = "layer " + std::to_string(i + 1) + ": ";
+        if (layer.contains("vapour_permeability"))
+        {
+            const nlohmann::json& v = layer["vapour_permeability"];
+            if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0.0)
+                throw Error(at + "\"vapour_permeability\" must be a number >= 0");
+            layers[i].HasVapour = true;
+            layers[i].Permeability = v.get<double>();
+        }
+        if (layer.contains("max_gain"))
+        {
+            const nlohmann::json& v = layer["max_gain"];
+            if (!v.is_number() || !std::isfinite(v.get<double>()) || !(v.get<double>() > 0.0))
+                throw Error(at + "\"max_gain\" must be a number > 0");
+            layers[i].MaxGain = v.get<double>();
+        }
+    }
+}
+} // namespace
+
+CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
+                                 std::optional<CatalogSnapshot>& catalog)
+{
+    CheckedConstruction c;
+    c.Surfaces = SurfacesFromArgs(args);
+    envcat::MoistureConditions conditions;
+    std::string why;
+    CQVArray<CQVTimberingData> layers;
+    std::string text;
+    c.FromCatalog = args.Has("id") || args.Has("name");
+    if (c.FromCatalog)
+    {
+        layers = LayersFromCatalog(args, c.Wall, catalog);
+    }
+    else
+    {
+        text = ReadDocument(args.Positional());
+        layers = LayersFromJson(text, &c.Types);
+    }
+    if (!envcat::ReadMoistureConditions(conditions, why))
+        throw Error(why, 1);
+    c.Error = envcat::FillAndCalculate(c.Wall, layers, c.Surfaces, method);
+
+    std::map<int, CQVTimberingVapour> vapour;
+    if (c.FromCatalog &&
+        !CQVTimberingVapour::ReadByIds(envcat::MaterialIdsOfWall(c.Wall), vapour, nullptr))
+        throw Error("cannot read the vapour data of the construction's materials", 1);
+    c.Layers = envcat::MoistureLayersFromWall(c.Wall, vapour);
+    if (!c.FromCatalog)
+        VapourFromJson(text, c.Layers);
+    c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions);
+    return c;
+}
+
+std::string CheckProblem(const envcat::MoistureChecks& checks)
+{
+    if (!checks.Surface.Possible)
+        return "inner-surface check not possible: " + checks.Surface.Reason;
+    if (!checks.Condensation.Possible)
+        return "internal condensation check not possible: " + checks.Condensation.Reason;
+    for (const auto& plane : checks.Condensation.Planes)
+        if (!plane.Judged)
+            return "internal condensation cannot be judged: " + plane.Reason;
+    return "";
+}
+} // namespace cli

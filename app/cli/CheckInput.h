@@ -1,0 +1,40 @@
+#pragma once
+// The construction of the check and sheet commands: evaluated like every command's,
+// with the vapour data of its layers and both moisture checks at the settings'
+// conditions.
+
+#include "CQVWallData.h"
+#include "CliCommon.h"
+#include "ConstructionEvaluation.h"
+#include "ConstructionInput.h"
+#include "MoistureCheck.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli
+{
+struct CheckedConstruction
+{
+    CQVWallData Wall;
+    Nerova::ErrorType Error = Nerova::ErrorNone; // of the thermal evaluation
+    envcat::SurfaceCoefficients Surfaces;
+    bool FromCatalog = false;
+    std::vector<std::string> Types; // material types of a JSON document's layers
+    std::vector<envcat::MoistureLayer> Layers;
+    envcat::MoistureChecks Checks;
+};
+
+// --id/--name (a catalog construction; vapour data from the catalog's vapour table) or a
+// JSON document whose layers may add "vapour_permeability" (g/(m·h·Pa), ≥ 0) and
+// "max_gain" (allowed heating-period gain, %, > 0); the surface coefficients of the
+// options; the thermal method given. Throws Error on bad input or a failed read. A
+// catalog construction is read in the read transaction catalog starts, which the caller
+// keeps for whatever it reads after.
+CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
+                                 std::optional<CatalogSnapshot>& catalog);
+
+// One line for a check that could not be made, or "" when both were made and judged.
+std::string CheckProblem(const envcat::MoistureChecks& checks);
+} // namespace cli

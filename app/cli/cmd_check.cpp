@@ -1,0 +1,149 @@
+// envcat check: the inner-surface condensation and internal condensation checks of one
+// construction at the conditions of the settings (section "Moisture").
+
+#include "CheckInput.h"
+#include "CliCommon.h"
+#include "ThermalSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* Verdict(bool passes)
+{
+    return passes ? "passes" : "fails";
+}
+
+void PrintText(const cli::CheckedConstruction& c)
+{
+    const envcat::MoistureChecks& k = c.Checks;
+    const envcat::MoistureConditions& m = k.Conditions;
+    if (c.Wall.BSCId != -1)
+        std::printf("construction        [%d] %s\n", c.Wall.BSCId, c.Wall.Name.c_str());
+    std::printf("room air            %s °C, %s %%\n", cli::Fixed(m.InsideC, 1).c_str(),
+                cli::Fixed(m.InsideRH, 0).c_str());
+    std::printf("outdoor design      %s °C\n", cli::Fixed(m.OutsideDesignC, 1).c_str());
+    std::printf("heating period      %s °C, %s %%, %s days\n",
+                cli::Fixed(m.OutsideMeanC, 1).c_str(), cli::Fixed(m.OutsideMeanRH, 0).c_str(),
+                cli::Fixed(m.HeatingDays, 0).c_str());
+    const envcat::SurfaceCheck& s = k.Surface;
+    if (s.Possible)
+        std::printf("inner surface       %s °C, dew point %s °C, margin %s K: %s\n",
+                    cli::Fixed(s.SurfaceC, 2).c_str(), cli::Fixed(s.DewPointC, 2).c_str(),
+                    cli::Fixed(s.MarginK, 2).c_str(), Verdict(s.Passes));
+    else
+        std::printf("inner surface       not possible: %s\n", s.Reason.c_str());
+    const envcat::CondensationCheck& d = k.Condensation;
+    if (!d.Possible)
+    {
+        std::printf("internal            not possible: %s\n", d.Reason.c_str());
+        return;
+    }
+    std::printf("vapour resistance   %s m²·h·Pa/g, flow %s g/(m²·h)\n",
+                cli::Fixed(d.Diffusion.TotalH_m2hPa_g, 1).c_str(),
+                cli::Fixed(d.Diffusion.Flux_g_m2h, 4).c_str());
+    if (d.Planes.empty())
+        std::printf("internal            no condensation plane: passes\n");
+    for (const auto& p : d.Planes)
+    {
+        std::printf("condensation plane  interface %d", p.Interface);
+        if (p.Layer >= 0)
+            std::printf(" (outer face of %s)", p.LayerName.c_str());
+        std::printf(": %s g/(m²·h)", cli::Fixed(p.RateG_m2h, 4).c_str());
+        if (p.Judged)
+            std::printf(
+                ", gain %s %% of allowed %s %%, vapour resistance inside %s of needed %s: %s\n",
+                cli::Fixed(p.GainPct, 2).c_str(), cli::Fixed(p.MaxGainPct, 0).c_str(),
+                cli::Fixed(p.InnerH, 1).c_str(), cli::Fixed(p.RequiredInnerH, 1).c_str(),
+                Verdict(p.Passes));
+        else
+            std::printf(": not judged: %s\n", p.Reason.c_str());
+    }
+}
+
+nlohmann::ordered_json ReasonOr(bool possible, const std::string& reason)
+{
+    return possible ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(reason);
+}
+
+void PrintJson(const cli::CheckedConstruction& c)
+{
+    using cli::NumberOrNull;
+    const envcat::MoistureChecks& k = c.Checks;
+    nlohmann::ordered_json out;
+    if (c.Wall.BSCId != -1)
+    {
+        out["id"] = c.Wall.BSCId;
+        out["name"] = std::string(c.Wall.Name);
+    }
+    const envcat::MoistureConditions& m = k.Conditions;
+    out["conditions"] = {{"inside_c", m.InsideC},
+                         {"inside_rh", m.InsideRH},
+                         {"outside_design_c", m.OutsideDesignC},
+                         {"heating_outside_c", m.OutsideMeanC},
+                         {"heating_outside_rh", m.OutsideMeanRH},
+                         {"heating_days", m.HeatingDays}};
+    const envcat::SurfaceCheck& s = k.Surface;
+    out["surface"] = {{"possible", s.Possible},
+                      {"reason", ReasonOr(s.Possible, s.Reason)},
+                      {"surface_c", s.Possible ? NumberOrNull(s.SurfaceC) : nullptr},
+                      {"dew_point_c", s.Possible ? NumberOrNull(s.DewPointC) : nullptr},
+                      {"margin_k", s.Possible ? NumberOrNull(s.MarginK) : nullptr},
+                      {"passes", s.Possible ? nlohmann::ordered_json(s.Passes) : nullptr}};
+    const envcat::CondensationCheck& d = k.Condensation;
+    nlohmann::ordered_json cond = {
+        {"possible", d.Possible},
+        {"reason", ReasonOr(d.Possible, d.Reason)},
+        {"judged", d.Possible ? nlohmann::ordered_json(d.Judged) : nullptr},
+        {"passes", d.Possible && d.Judged ? nlohmann::ordered_json(d.Passes) : nullptr}};
+    nlohmann::ordered_json planes = nlohmann::ordered_json::array();
+    for (const auto& p : d.Planes)
+        planes.push_back({{"interface", p.Interface},
+                          {"layer", p.Layer},
+                          {"layer_name", p.LayerName},
+                          {"rate_g_m2h", NumberOrNull(p.RateG_m2h)},
+                          {"gain_pct", NumberOrNull(p.GainPct)},
+                          {"max_gain_pct", NumberOrNull(p.MaxGainPct)},
+                          {"inner_h", NumberOrNull(p.InnerH)},
+                          {"required_inner_h", NumberOrNull(p.RequiredInnerH)},
+                          {"judged", p.Judged},
+                          {"passes", p.Judged ? nlohmann::ordered_json(p.Passes) : nullptr},
+                          {"reason", ReasonOr(p.Judged, p.Reason)}});
+    cond["planes"] = planes;
+    nlohmann::ordered_json interfaces = nlohmann::ordered_json::array();
+    if (d.Possible)
+        for (std::size_t i = 0; i < d.Diffusion.Temperature_C.size(); ++i)
+            interfaces.push_back({{"temperature_c", NumberOrNull(d.Diffusion.Temperature_C[i])},
+                                  {"saturation_pa", NumberOrNull(d.Diffusion.Saturation_Pa[i])},
+                                  {"vapour_pa", NumberOrNull(d.Diffusion.Vapour_Pa[i])}});
+    cond["interfaces"] = interfaces;
+    out["condensation"] = cond;
+    std::cout << cli::DumpJson(out, -1) << "\n";
+}
+} // namespace
+
+int RunCheck(const std::vector<std::string>& argv)
+{
+    const cli::Args args(argv, {"outer-summer", "outer-winter", "inner", "id", "name", "db"},
+                         {"json"});
+    std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
+    const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
+    if (args.Has("json"))
+        PrintJson(c);
+    else
+        PrintText(c);
+    // The checks are printed either way; a check that could not be made or judged is a
+    // failure with its reason, never a pass.
+    const std::string problem = cli::CheckProblem(c.Checks);
+    if (!problem.empty())
+    {
+        std::fprintf(stderr, "envcat check: %s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+// envcat sheet: the evaluation sheet of one construction as an A4 PDF page — layers,
+// results by both methods, the moisture checks and the section drawing.
+
+#include "CheckInput.h"
+#include "CliCommon.h"
+#include "ConstructionInput.h"
+#include "EvaluationSheet.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+bool EndsWithPdf(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& ch : ext)
+        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    return ext == ".pdf";
+}
+} // namespace
+
+int RunSheet(const std::vector<std::string>& argvIn)
+{
+    std::vector<std::string> argv;
+    for (const auto& a : argvIn)
+        argv.push_back(a == "-o" ? std::string("--output") : a);
+    const cli::Args args(
+        argv, {"outer-summer", "outer-winter", "inner", "id", "name", "db", "output"}, {});
+    if (!args.Has("output"))
+        throw cli::Error("give the sheet's file with -o FILE.pdf");
+    const std::string output = args.Get("output");
+    if (!EndsWithPdf(output))
+        throw cli::Error("the sheet is a PDF: " + output + " must end in .pdf");
+
+    // Both methods over the same layers: the checks' construction is evaluated by GB 50176.
+    std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
+    const cli::CheckedConstruction c =
+        cli::LoadAndCheck(args, Nerova::ThermalMethodGB50176, catalog);
+    CQVWallData iso;
+    iso.Name = c.Wall.Name;
+    iso.BSCId = c.Wall.BSCId;
+    const Nerova::ErrorType isoError = envcat::FillAndCalculate(
+        iso, c.Wall.GetTimbering(), c.Surfaces, Nerova::ThermalMethodISO13786);
+
+    std::string readError;
+    envcat::drawing::SheetInput sheet =
+        envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, Today(), readError);
+    if (!readError.empty())
+        throw cli::Error(readError, 1);
+    catalog.reset();
+    for (std::size_t i = 0; i < c.Types.size() && i < sheet.Section.Layers.size(); ++i)
+        sheet.Section.Layers[i].MaterialType = c.Types[i];
+    std::string why;
+    if (!envcat::drawing::WriteSheet(sheet, output, why))
+        throw cli::Error(why, 1);
+
+    // The sheet shows what could not be calculated; the exit code says so too.
+    int code = 0;
+    if (c.Error != Nerova::ErrorNone || isoError != Nerova::ErrorNone)
+    {
+        std::fprintf(stderr, "envcat sheet: results undefined: %s\n",
+                     cli::ErrorText(c.Error != Nerova::ErrorNone ? c.Error : isoError));
+        code = 1;
+    }
+    const std::string problem = cli::CheckProblem(c.Checks);
+    if (!problem.empty())
+    {
+        std::fprintf(stderr, "envcat sheet: %s\n", problem.c_str());
+        code = 1;
+    }
+    return code;
+}

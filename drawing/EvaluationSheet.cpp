@@ -1,0 +1,562 @@
+#include "EvaluationSheet.h"
+
+#include "AtomicFile.h"
+#include "CairoPainter.h"
+#include "SectionRender.h"
+#include "SectionSource.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace envcat::drawing
+{
+namespace
+{
+// A4 in points, and the page's proportions.
+constexpr double kPageW = 595.0, kPageH = 842.0;
+constexpr double kMargin = 36.0;
+constexpr double kTitleSize = 16.0, kHeadingSize = 10.0, kBodySize = 8.0, kTableSize = 7.2;
+constexpr double kUnitSize = 6.0;
+constexpr double kRow = 11.5;             // table row pitch
+constexpr double kLine = 11.0;            // body line pitch
+constexpr double kSectionWidthPx = 800.0; // the drawing is laid out at this width, then scaled
+
+const char* Verdict(bool passes)
+{
+    return passes ? "满足" : "不满足";
+}
+
+// Lays texts out from the top of the page down.
+class Writer
+{
+public:
+    explicit Writer(SheetLayout& out) : m_out(out) {}
+
+    double Y() const { return m_y; }
+    void Skip(double dy) { m_y += dy; }
+
+    SheetText& Put(const std::string& text, double x, double baseline, double size,
+                   bool bold = false, bool red = false)
+    {
+        SheetText t;
+        t.Text = text;
+        t.X = x;
+        t.Baseline = baseline;
+        t.Size = size;
+        t.Bold = bold;
+        t.Red = red;
+        t.Bounds = {x, baseline - 0.88 * size, TextWidth(text, size, bold), size};
+        m_out.Texts.push_back(t);
+        return m_out.Texts.back();
+    }
+
+    // A paragraph at the left margin, wrapped at the right one (a line may break after any
+    // character: the texts are Chinese).
+    void Paragraph(const std::string& text, double size, bool bold = false, bool red = false,
+                   double indent = 0.0)
+    {
+        const double width = kPageW - 2 * kMargin - indent;
+        if (TextWidth(text, size, bold) <= width)
+        {
+            Line(text, size, bold, red, indent);
+            return;
+        }
+        // Too long for one line: the advances of its characters, measured one by one,
+        // say where each line ends.
+        std::string line;
+        double lineWidth = 0.0;
+        for (std::size_t i = 0; i < text.size();)
+        {
+            std::size_t len = 1;
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0xF0)
+                len = 4;
+            else if (c >= 0xE0)
+                len = 3;
+            else if (c >= 0xC0)
+                len = 2;
+            const std::string next = text.substr(i, len);
+            const double nextWidth = TextWidth(next, size, bold);
+            if (!line.empty() && lineWidth + nextWidth > width)
+            {
+                Line(line, size, bold, red, indent);
+                line.clear();
+                lineWidth = 0.0;
+            }
+            line += next;
+            lineWidth += nextWidth;
+            i += len;
+        }
+        if (!line.empty())
+            Line(line, size, bold, red, indent);
+    }
+
+    void Rule(double x0, double x1) { m_out.Rules.push_back({x0, m_y, x1 - x0, 0.0}); }
+
+private:
+    void Line(const std::string& text, double size, bool bold, bool red, double indent)
+    {
+        m_y += std::max(kLine, size * 1.35);
+        Put(text, kMargin + indent, m_y, size, bold, red);
+    }
+
+    SheetLayout& m_out;
+    double m_y = kMargin;
+};
+
+std::string Num(double v, int decimals)
+{
+    return FormatNumber(v, decimals);
+}
+
+// printf, not std::to_string: that would give libenvcat a GNU-unique symbol, and such a
+// library can never be unloaded.
+std::string Int(int v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", v);
+    return text;
+}
+
+// A small positive value with three significant digits in fixed notation (the tables of
+// vapour permeability print 0.0000158); 0 as "0".
+std::string Significant(double v)
+{
+    if (v == 0.0)
+        return "0";
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    return FormatNumber(v, decimals);
+}
+
+struct Column
+{
+    const char* Title;
+    const char* Unit;
+    double Width; // pt
+};
+
+// The layer table's columns: 序号, material, then the numbers.
+constexpr Column kColumns[] = {
+    {"序号", "", 18},    {"材料(外→内)", "", 118}, {"d", "mm", 32},    {"λ", "W/(m·K)", 38},
+    {"a", "", 28},       {"λc", "W/(m·K)", 38},    {"ρ", "kg/m³", 34}, {"c", "kJ/(kg·K)", 38},
+    {"R", "m²·K/W", 36}, {"S", "W/(m²·K)", 38},    {"D", "", 30},      {"μ", "g/(m·h·Pa)", 60},
+};
+
+// The text cut to fit a width, with an ellipsis when cut.
+std::string Fit(const std::string& text, double size, double width)
+{
+    if (TextWidth(text, size) <= width)
+        return text;
+    std::string cut = text;
+    while (!cut.empty() && TextWidth(cut + "…", size) > width)
+    {
+        cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
+            cut.pop_back();
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0)
+            cut.pop_back();
+    }
+    return cut + "…";
+}
+
+void LayerTable(const SheetInput& in, Writer& w)
+{
+    const double x0 = kMargin;
+    double x1 = x0;
+    for (const Column& c : kColumns)
+        x1 += c.Width;
+    w.Skip(6.0);
+    w.Rule(x0, x1);
+    w.Skip(kRow - 2.0);
+    double x = x0;
+    for (const Column& c : kColumns)
+    {
+        w.Put(c.Title, x + 2.0, w.Y(), kTableSize, true);
+        x += c.Width;
+    }
+    w.Skip(kUnitSize + 2.0);
+    x = x0;
+    for (const Column& c : kColumns)
+    {
+        if (*c.Unit)
+            w.Put(c.Unit, x + 2.0, w.Y(), kUnitSize);
+        x += c.Width;
+    }
+    w.Skip(3.0);
+    w.Rule(x0, x1);
+    double sumR = 0.0, sumD = 0.0;
+    for (std::size_t i = 0; i < in.Layers.size(); ++i)
+    {
+        const SheetLayer& l = in.Layers[i];
+        w.Skip(kRow);
+        const std::string cells[] = {
+            Int(static_cast<int>(i + 1)),
+            Fit(l.Name.empty() ? std::string("(未命名材料)") : l.Name, kTableSize,
+                kColumns[1].Width - 4.0),
+            Num(l.ThickMm, 1),
+            Num(l.Lambda, 3),
+            Num(l.Factor, 2),
+            Num(l.Lambda * l.Factor, 3),
+            Num(l.Density, 0),
+            Num(l.SpecificHeat, 2),
+            Num(l.R, 3),
+            Num(l.S, 2),
+            Num(l.D, 2),
+            l.HasVapour ? Significant(l.Permeability) : std::string("无数据"),
+        };
+        x = x0;
+        for (std::size_t c = 0; c < std::size(kColumns); ++c)
+        {
+            w.Put(cells[c], x + 2.0, w.Y(), kTableSize, false, c == 11 && !l.HasVapour);
+            x += kColumns[c].Width;
+        }
+        sumR += l.R;
+        sumD += l.D;
+    }
+    w.Skip(3.5);
+    w.Rule(x0, x1);
+    w.Skip(kRow);
+    const double r0 = 1.0 / in.Surfaces.Inner + sumR + 1.0 / in.Surfaces.OuterWinter;
+    w.Put("合计  ΣR = " + Num(sumR, 3) + " m²·K/W   ΣD = " + Num(sumD, 2) +
+              "   R0 = Ri + ΣR + Re = " + Num(r0, 3) + " m²·K/W (冬季)",
+          x0 + 2.0, w.Y(), kTableSize);
+    w.Skip(3.5);
+    w.Rule(x0, x1);
+}
+
+void ResultsTable(const SheetInput& in, Writer& w)
+{
+    w.Paragraph("计算结果", kHeadingSize, true);
+    w.Paragraph("表面换热系数：内表面 αi " + Num(in.Surfaces.Inner, 2) + "，外表面夏季 αe " +
+                    Num(in.Surfaces.OuterSummer, 2) + "，外表面冬季 αe " +
+                    Num(in.Surfaces.OuterWinter, 2) + " W/(㎡·K)",
+                kBodySize);
+    const double cols[] = {kMargin, kMargin + 170.0, kMargin + 270.0, kMargin + 370.0};
+    w.Skip(4.0);
+    w.Rule(cols[0], cols[3]);
+    w.Skip(kRow - 1.0);
+    w.Put("项目", cols[0] + 2.0, w.Y(), kTableSize, true);
+    w.Put("GB 50176 谐波法", cols[1] + 2.0, w.Y(), kTableSize, true);
+    w.Put("ISO 13786 矩阵法", cols[2] + 2.0, w.Y(), kTableSize, true);
+    w.Skip(3.5);
+    w.Rule(cols[0], cols[3]);
+    struct Row
+    {
+        const char* Name;
+        double Gb, Iso;
+        int Decimals;
+    };
+    const Row rows[] = {
+        {"夏季传热系数 K (W/(㎡·K))", in.Gb.SummerU, in.Iso.SummerU, 3},
+        {"冬季传热系数 K (W/(㎡·K))", in.Gb.WinterU, in.Iso.WinterU, 3},
+        {"内墙传热系数 K (W/(㎡·K))", in.Gb.InnerU, in.Iso.InnerU, 3},
+        {"衰减倍数 ν0", in.Gb.Attenuation, in.Iso.Attenuation, 2},
+        {"延迟时间 ξ0 (h)", in.Gb.DelayH, in.Iso.DelayH, 1},
+        {"热惰性指标 D", in.Gb.D, std::nan(""), 2},
+    };
+    for (const Row& r : rows)
+    {
+        w.Skip(kRow);
+        w.Put(r.Name, cols[0] + 2.0, w.Y(), kTableSize);
+        w.Put(Num(r.Gb, r.Decimals), cols[1] + 2.0, w.Y(), kTableSize);
+        w.Put(Num(r.Iso, r.Decimals), cols[2] + 2.0, w.Y(), kTableSize);
+    }
+    w.Skip(3.5);
+    w.Rule(cols[0], cols[3]);
+}
+
+void SurfaceCheckText(const SheetInput& in, Writer& w)
+{
+    const envcat::MoistureConditions& m = in.Checks.Conditions;
+    const envcat::SurfaceCheck& s = in.Checks.Surface;
+    w.Paragraph("内表面结露验算", kHeadingSize, true);
+    w.Paragraph("室内空气 " + Num(m.InsideC, 1) + "°C，相对湿度 " + Num(m.InsideRH, 0) +
+                    "%；冬季室外计算温度 " + Num(m.OutsideDesignC, 1) + "°C",
+                kBodySize);
+    if (!s.Possible)
+    {
+        w.Paragraph("无法验算：" + s.Reason, kBodySize, false, true);
+        return;
+    }
+    w.Paragraph("内表面温度 θi = " + Num(s.SurfaceC, 2) + "°C，室内空气露点温度 td = " +
+                    Num(s.DewPointC, 2) + "°C，θi − td = " + Num(s.MarginK, 2) + " K：" +
+                    Verdict(s.Passes) + (s.Passes ? "（内表面不结露）" : "（内表面结露）"),
+                kBodySize, false, !s.Passes);
+}
+
+void CondensationCheckText(const SheetInput& in, Writer& w)
+{
+    const envcat::MoistureConditions& m = in.Checks.Conditions;
+    const envcat::CondensationCheck& d = in.Checks.Condensation;
+    w.Paragraph("内部冷凝验算（采暖期）", kHeadingSize, true);
+    w.Paragraph("采暖期室外平均温度 " + Num(m.OutsideMeanC, 1) + "°C，平均相对湿度 " +
+                    Num(m.OutsideMeanRH, 0) + "%，采暖期 " + Num(m.HeatingDays, 0) + " 天",
+                kBodySize);
+    if (!d.Possible)
+    {
+        w.Paragraph("无法验算：" + d.Reason, kBodySize, false, true);
+        return;
+    }
+    w.Paragraph("室内水蒸气分压 Pi = " + Num(d.Diffusion.InsideVapour_Pa, 1) +
+                    " Pa，室外水蒸气分压 Pe = " + Num(d.Diffusion.OutsideVapour_Pa, 1) +
+                    " Pa，总蒸汽渗透阻 H0 = " + Num(d.Diffusion.TotalH_m2hPa_g, 1) + " ㎡·h·Pa/g",
+                kBodySize);
+    if (d.Planes.empty())
+    {
+        w.Paragraph("各界面水蒸气分压均不高于饱和水蒸气分压，不产生内部冷凝：满足", kBodySize);
+        return;
+    }
+    for (const envcat::CondensationPlaneCheck& p : d.Planes)
+    {
+        std::string text = "冷凝面：界面 " + Int(p.Interface);
+        if (p.Layer >= 0)
+            text += "（「" + p.LayerName + "」外侧）";
+        text += "，冷凝强度 ωc = " + Num(p.RateG_m2h, 4) + " g/(㎡·h)";
+        if (p.Judged)
+            text += "，采暖期重量湿度增量 Δw = " + Num(p.GainPct, 2) + "%" +
+                    (p.Passes ? " ≤ " : " > ") + "允许增量 " + Num(p.MaxGainPct, 0) +
+                    "%，冷凝面内侧蒸汽渗透阻 " + Num(p.InnerH, 1) + "，所需 " +
+                    Num(p.RequiredInnerH, 1) + " ㎡·h·Pa/g：" + Verdict(p.Passes);
+        else
+            text += "；无法判定：" + p.Reason;
+        w.Paragraph(text, kBodySize, false, !p.Passes, 0.0);
+    }
+    if (d.Judged)
+        w.Paragraph(std::string("结论：") + Verdict(d.Passes), kBodySize, true, !d.Passes);
+    else
+        w.Paragraph("结论：无法判定", kBodySize, true, true);
+}
+
+// Paints everything in the regular face: each face a PDF embeds costs a subset of a
+// 20 MB CJK font, and one face keeps a sheet under 50 ms. Headings stand out by size.
+class RegularFacePainter : public SectionPainter
+{
+public:
+    explicit RegularFacePainter(SectionPainter& inner) : m_inner(inner) {}
+    void BeginGroup(const std::string& id) override { m_inner.BeginGroup(id); }
+    void EndGroup() override { m_inner.EndGroup(); }
+    void PushClip(double x, double y, double w, double h) override { m_inner.PushClip(x, y, w, h); }
+    void PopClip() override { m_inner.PopClip(); }
+    void FillRect(double x, double y, double w, double h, Rgb fill) override
+    {
+        m_inner.FillRect(x, y, w, h, fill);
+    }
+    void FillHatch(double x, double y, double w, double h, Hatch hatch, double step) override
+    {
+        m_inner.FillHatch(x, y, w, h, hatch, step);
+    }
+    void StrokeRect(double x, double y, double w, double h, Rgb stroke, double width) override
+    {
+        m_inner.StrokeRect(x, y, w, h, stroke, width);
+    }
+    void Polyline(const std::vector<double>& xy, Rgb stroke, double width, bool dashed) override
+    {
+        m_inner.Polyline(xy, stroke, width, dashed);
+    }
+    void Circle(double cx, double cy, double r, Rgb stroke, double width) override
+    {
+        m_inner.Circle(cx, cy, r, stroke, width);
+    }
+    void Segments(const std::vector<double>& xy, Rgb stroke, double width) override
+    {
+        m_inner.Segments(xy, stroke, width);
+    }
+    void Dots(const std::vector<double>& xy, double r, Rgb fill) override
+    {
+        m_inner.Dots(xy, r, fill);
+    }
+    void Text(const std::string& text, double x, double y, double size, bool, Rgb colour) override
+    {
+        m_inner.Text(text, x, y, size, false, colour);
+    }
+
+private:
+    SectionPainter& m_inner;
+};
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+} // namespace
+
+SectionVapour VapourBandFromCheck(const envcat::CondensationCheck& check)
+{
+    SectionVapour v;
+    if (!check.Possible)
+    {
+        v.Note = "水蒸气分压：无法计算（" + check.Reason + "）";
+        return v;
+    }
+    const auto& d = check.Diffusion;
+    v.Valid = true;
+    v.SaturationPa = d.Saturation_Pa;
+    v.VapourPa = d.VapourCondensing_Pa;
+    v.InsideVapourPa = d.InsideVapour_Pa;
+    v.OutsideVapourPa = d.OutsideVapour_Pa;
+    v.InsideSaturationPa = d.InsideSaturation_Pa;
+    v.OutsideSaturationPa = d.OutsideSaturation_Pa;
+    for (const auto& p : d.Planes)
+        v.Planes.push_back(p.Interface);
+    return v;
+}
+
+SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
+                          const std::vector<envcat::MoistureLayer>& layers,
+                          const envcat::MoistureChecks& checks, const std::string& date,
+                          std::string& readError)
+{
+    SheetInput in;
+    in.Name = gbWall.Name;
+    in.Date = date;
+    const CQVArray<CQVTimberingData> walls = gbWall.GetTimbering();
+    const auto& theory = gbWall.WallCharacter.GetTimberingData();
+    for (int i = 0; i < walls.GetSize(); ++i)
+    {
+        const CQVTimberingData& t = walls.GetAt(i);
+        SheetLayer l;
+        l.Name = t.GetStuffName();
+        l.ThickMm = t.GetThick() * Units::kMillimetresPerMetre;
+        l.Lambda = t.GetDrXs();
+        l.Factor = t.GetDrXsXz();
+        l.Density = t.GetGMD();
+        l.SpecificHeat = t.GetBRr();
+        if (i < theory.GetSize())
+        {
+            l.R = theory.GetAt(i).R;
+            l.S = theory.GetAt(i).S;
+            l.D = theory.GetAt(i).D;
+        }
+        if (i < static_cast<int>(layers.size()))
+        {
+            l.HasVapour = layers[static_cast<std::size_t>(i)].HasVapour;
+            l.Permeability = layers[static_cast<std::size_t>(i)].Permeability;
+        }
+        in.Layers.push_back(l);
+    }
+    in.Surfaces = {gbWall.GetWHrXsData(), gbWall.GetDjWHrXsData(), gbWall.GetNHrXsData()};
+    auto results = [](const CQVWallData& w)
+    {
+        return SheetResults{w.WallCharacter.CrXs, w.DjCrXs,         w.NCrXs, w.WallCharacter.CrSj,
+                            w.WallCharacter.CrYc, w.WallCharacter.D};
+    };
+    in.Gb = results(gbWall);
+    in.Iso = results(isoWall);
+    in.Checks = checks;
+    in.Section = SectionFromWall(gbWall, nullptr, &readError);
+    // The drawing shows the conditions the checks used.
+    in.Section.InsideC = checks.Conditions.InsideC;
+    in.Section.OutsideC = checks.Conditions.OutsideDesignC;
+    in.Section.Vapour = VapourBandFromCheck(checks.Condensation);
+    return in;
+}
+
+SheetLayout LayoutSheet(const SheetInput& in)
+{
+    SheetLayout out;
+    out.Width = kPageW;
+    out.Height = kPageH;
+    Writer w(out);
+    w.Skip(kTitleSize);
+    w.Put("围护结构热工计算书", kMargin, w.Y(), kTitleSize, true);
+    const std::string date = "日期：" + in.Date;
+    w.Put(date, kPageW - kMargin - TextWidth(date, kBodySize), w.Y(), kBodySize);
+    w.Skip(4.0);
+    w.Paragraph(in.Name.empty() ? std::string("(未命名构造)") : in.Name, kHeadingSize + 1.0, true);
+
+    LayerTable(in, w);
+    w.Skip(4.0);
+    ResultsTable(in, w);
+    w.Skip(4.0);
+    SurfaceCheckText(in, w);
+    w.Skip(2.0);
+    CondensationCheckText(in, w);
+    w.Skip(8.0);
+
+    // The section drawing fills what is left above the footer, at its own proportions.
+    const double footer = kPageH - kMargin;
+    out.Section = LayoutSection(in.Section, kSectionWidthPx, kSectionWidthPx * 0.62);
+    const double availW = kPageW - 2 * kMargin, availH = footer - 14.0 - w.Y();
+    out.DrawingScale =
+        std::max(0.0, std::min(availW / out.Section.Width, availH / out.Section.Height));
+    out.Drawing = {kMargin, w.Y(), out.Section.Width * out.DrawingScale,
+                   out.Section.Height * out.DrawingScale};
+    w.Put("计算依据：GB 50176-2016（传热、谐波法、防潮），ISO 13786（周期传热矩阵法），ISO 13788 "
+          "（饱和水蒸气分压）。",
+          kMargin, footer, kUnitSize);
+    return out;
+}
+
+std::string RenderSheetPdf(const SheetInput& input)
+{
+    const SheetLayout layout = LayoutSheet(input);
+    std::string bytes;
+    // A sheet is about 1 MB, most of it the embedded subsets of the CJK faces: room for it
+    // at once instead of growing the buffer step by step.
+    bytes.reserve(std::size_t{2} << 20);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(AppendToString, &bytes, layout.Width, layout.Height);
+    cairo_t* cr = cairo_create(surface);
+    {
+        CairoPainter cairoPainter(cr);
+        RegularFacePainter painter(cairoPainter);
+        painter.FillRect(0, 0, layout.Width, layout.Height, {1.0, 1.0, 1.0});
+        for (const Box& r : layout.Rules)
+            painter.Polyline({r.X, r.Y, r.Right(), r.Y}, {0.3, 0.3, 0.3}, 0.6, false);
+        for (const SheetText& t : layout.Texts)
+            painter.Text(t.Text, t.X, t.Baseline, t.Size, t.Bold,
+                         t.Red ? Rgb{0.75, 0.05, 0.05} : Rgb{0.1, 0.1, 0.1});
+        if (layout.DrawingScale > 0.0)
+        {
+            cairo_save(cr);
+            cairo_translate(cr, layout.Drawing.X, layout.Drawing.Y);
+            cairo_scale(cr, layout.DrawingScale, layout.DrawingScale);
+            PaintSection(layout.Section, painter);
+            cairo_restore(cr);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        bytes.clear();
+    return bytes;
+}
+
+bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error)
+{
+    const std::string bytes = RenderSheetPdf(input);
+    if (bytes.empty())
+    {
+        error = "cannot make the PDF of the sheet";
+        return false;
+    }
+    return Nerova::WriteFileAtomically(path, bytes, error);
+}
+bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error)
+{
+    error.clear();
+    const envcat::SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(),
+                                        wall.GetNHrXsData()};
+    CQVWallData gb = wall, iso = wall;
+    envcat::FillAndCalculate(gb, wall.GetTimbering(), c, Nerova::ThermalMethodGB50176);
+    envcat::FillAndCalculate(iso, wall.GetTimbering(), c, Nerova::ThermalMethodISO13786);
+    std::vector<envcat::MoistureLayer> layers;
+    const envcat::MoistureChecks checks =
+        envcat::CheckWallMoisture(gb, c, nullptr, nullptr, &layers);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    return error.empty() && WriteSheet(sheet, path, error);
+}
+} // namespace envcat::drawing

@@ -1,0 +1,93 @@
+#pragma once
+// The evaluation sheet (计算书) of one construction: an A4 page with the title and date,
+// the layer table, the results by both methods side by side, the two moisture checks
+// with their inputs, and the section drawing with its temperature and vapour bands.
+// Laid out as data first (tests read it), then painted on cairo into a PDF.
+
+#include "CQVWallData.h"
+#include "ConstructionEvaluation.h"
+#include "MoistureCheck.h"
+#include "SectionLayout.h"
+#include "SectionModel.h"
+
+#include <string>
+#include <vector>
+
+namespace envcat::drawing
+{
+// The vapour band of a drawing from the internal-condensation check: the curves when
+// the check could be made, else its reason as the band's note.
+SectionVapour VapourBandFromCheck(const envcat::CondensationCheck& check);
+
+struct SheetLayer
+{
+    std::string Name;
+    double ThickMm = 0.0;
+    double Lambda = 0.0;       // W/(m·K)
+    double Factor = 1.0;       // correction factor a
+    double Density = 0.0;      // kg/m³
+    double SpecificHeat = 0.0; // kJ/(kg·K)
+    double R = 0.0;            // m²·K/W
+    double S = 0.0;            // W/(m²·K)
+    double D = 0.0;
+    bool HasVapour = false;
+    double Permeability = 0.0; // g/(m·h·Pa)
+};
+
+struct SheetResults
+{
+    double SummerU = 0.0, WinterU = 0.0, InnerU = 0.0; // W/(m²·K)
+    double Attenuation = 0.0, DelayH = 0.0, D = 0.0;
+};
+
+struct SheetInput
+{
+    std::string Name;               // the construction's name
+    std::string Date;               // as printed, e.g. 2026-12-18
+    std::vector<SheetLayer> Layers; // outer face first
+    envcat::SurfaceCoefficients Surfaces;
+    SheetResults Gb, Iso;
+    envcat::MoistureChecks Checks;
+    SectionInput Section; // with the vapour band
+};
+
+// The sheet of a construction: gbWall and isoWall are the same layers calculated by the
+// two methods (winter and summer); layers and checks as the checks saw them. A failed
+// read of the layers' material types from the catalog sets readError.
+SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
+                          const std::vector<envcat::MoistureLayer>& layers,
+                          const envcat::MoistureChecks& checks, const std::string& date,
+                          std::string& readError);
+
+// One line of text on the page, in points from the top left.
+struct SheetText
+{
+    std::string Text;
+    double X = 0.0, Baseline = 0.0, Size = 0.0;
+    bool Bold = false;
+    bool Red = false; // a failed or impossible check
+    Box Bounds;
+};
+
+struct SheetLayout
+{
+    double Width = 0.0, Height = 0.0; // pt: A4
+    std::vector<SheetText> Texts;
+    std::vector<Box> Rules; // table lines (height 0: horizontal)
+    Box Drawing;            // where the section drawing goes
+    SectionLayout Section;  // laid out at its own size, scaled into Drawing
+    double DrawingScale = 1.0;
+};
+
+SheetLayout LayoutSheet(const SheetInput& input);
+
+// The PDF of the sheet, in memory.
+std::string RenderSheetPdf(const SheetInput& input);
+// Writes the PDF to path through the atomic writer. False with a one-line reason.
+bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error);
+
+// The sheet of an evaluated catalog wall (its layers carry their material ids): both
+// methods with the wall's surface coefficients, the checks at the conditions of the
+// settings with the vapour data of the catalog, today's date. False with a reason.
+bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error);
+} // namespace envcat::drawing

@@ -1,0 +1,118 @@
+// The material editor's vapour permeability: shown from our vapour table, typed and
+// saved with the material, removed by clearing it, refused when it is not a number.
+
+#include "CQVTimberingVapour.h"
+#include "CQvUiStuffInfoDlg.h"
+#include "GuiInput.h"
+#include "GuiTest.h"
+#include "MaterialDlgTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using envcat::gui::DialogScript;
+namespace gui = envcat::gui;
+
+class StuffVapourTest : public envcat_test::MaterialDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        MaterialDlgTest::SetUp();
+        m_concrete = AddType("混凝土");
+        m_rc = AddMaterial(m_concrete, "钢筋混凝土", 2500, 1.74, 0.92);
+        CQVTimberingVapour v;
+        v.TimberingId = m_rc;
+        v.Permeability = 1.58e-5;
+        v.Source = "GB 50176-93 附表4.1";
+        ASSERT_TRUE(CQVTimberingVapour::Store(v));
+    }
+
+    // Opens the editor on the reinforced concrete, runs act inside its modal loop.
+    int Edit(const std::function<void(CQvUiStuffInfoDlg&, DialogScript&)>& act, std::string* shown)
+    {
+        CQvUiStuffInfoDlg dlg;
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+        dlg.m_timbType = ReadType(m_concrete);
+        dlg.m_timb = ReadMaterial("钢筋混凝土");
+        DialogScript script;
+        script.ExpectDialog("material editor",
+                            gui::RunModal(
+                                [&](wxDialog*)
+                                {
+                                    gui::WaitForInput(100);
+                                    const auto& items = dlg.GetMaterialGrid();
+                                    if (shown)
+                                        *shown = dlg.GetGrid()->GetItemString(items.mu);
+                                    act(dlg, script);
+                                    if (dlg.IsModal())
+                                        dlg.EndDialog(Nerova::IDCANCEL);
+                                }));
+        return dlg.DoModal();
+    }
+
+    std::map<int, CQVTimberingVapour> Row() const
+    {
+        std::map<int, CQVTimberingVapour> rows;
+        EXPECT_TRUE(CQVTimberingVapour::ReadByIds({m_rc}, rows));
+        return rows;
+    }
+
+    int m_concrete = 0, m_rc = 0;
+};
+
+TEST_F(StuffVapourTest, ShownTypedAndSavedWithTheMaterial)
+{
+    std::string shown;
+    EXPECT_EQ(Edit(
+                  [](CQvUiStuffInfoDlg& dlg, DialogScript&)
+                  {
+                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
+                      gui::TypeText("0.0000173");
+                      gui::ClickButton(dlg.GetOKButton());
+                  },
+                  &shown),
+              1);
+    EXPECT_EQ(shown, "0.0000158");
+    auto rows = Row();
+    ASSERT_EQ(rows.count(m_rc), 1u);
+    EXPECT_DOUBLE_EQ(rows[m_rc].Permeability, 1.73e-5);
+    EXPECT_EQ(rows[m_rc].Source, "用户输入") << "a typed value is the user's";
+
+    // Clearing the value removes the material's vapour data.
+    EXPECT_EQ(Edit(
+                  [](CQvUiStuffInfoDlg& dlg, DialogScript&)
+                  {
+                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
+                      gui::PressKey(WXK_BACK);
+                      gui::TypeText("");
+                      gui::ClickButton(dlg.GetOKButton());
+                  },
+                  nullptr),
+              1);
+    EXPECT_EQ(Row().count(m_rc), 0u);
+}
+
+TEST_F(StuffVapourTest, TextThatIsNotANumberKeepsTheDialogOpenAndTheRow)
+{
+    bool open = false;
+    Edit(
+        [&](CQvUiStuffInfoDlg& dlg, DialogScript& script)
+        {
+            script.ExpectMessage("蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！",
+                                 Nerova::MessageIcon::Exclamation);
+            gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
+            gui::TypeText("-1");
+            gui::ClickButton(dlg.GetOKButton());
+            open = dlg.IsModal();
+        },
+        nullptr);
+    EXPECT_TRUE(open);
+    auto rows = Row();
+    ASSERT_EQ(rows.count(m_rc), 1u);
+    EXPECT_DOUBLE_EQ(rows[m_rc].Permeability, 1.58e-5);
+}
+} // namespace

@@ -1,0 +1,163 @@
+// The evaluation sheet: its page read from the layout before it is painted, and the PDF
+// as a viewer opens it.
+
+#include "EvaluationSheet.h"
+#include "MoistureCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace envcat::drawing;
+
+namespace
+{
+envcat::MoistureLayer Moist(const char* name, double mm, double lambdaC, double rho, double mu,
+                            double gain = NAN)
+{
+    envcat::MoistureLayer l;
+    l.Name = name;
+    l.ThickM = mm / 1000.0;
+    l.ConductivityC = lambdaC;
+    l.Density = rho;
+    l.HasVapour = !std::isnan(mu);
+    l.Permeability = std::isnan(mu) ? 0.0 : mu;
+    l.MaxGain = gain;
+    return l;
+}
+
+// A sheet of the insulated brick wall (outer face first); results as the calculator gave
+// them are not what is tested here, only where everything goes.
+SheetInput BrickSheet(bool vapourOfEps = true)
+{
+    const std::vector<envcat::MoistureLayer> layers = {
+        Moist("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
+        Moist("模塑聚苯板(EPS)", 80, 0.039 * 1.2, 20, vapourOfEps ? 1.2e-5 : NAN, 15.0),
+        Moist("重砂浆砌筑粘土砖砌体", 370, 0.81, 1800, 1.05e-4),
+        Moist("石灰水泥砂浆(混合砂浆)", 20, 0.87, 1700, 9.75e-5)};
+    SheetInput in;
+    in.Name = "370砖墙+80 EPS外保温";
+    in.Date = "2026-12-18";
+    in.Surfaces = {19.0, 23.0, 8.7};
+    for (const auto& l : layers)
+    {
+        SheetLayer s;
+        s.Name = l.Name;
+        s.ThickMm = l.ThickM * 1000.0;
+        s.Lambda = l.ConductivityC;
+        s.Density = l.Density;
+        s.SpecificHeat = 1.05;
+        s.R = l.ThickM / l.ConductivityC;
+        s.HasVapour = l.HasVapour;
+        s.Permeability = l.Permeability;
+        in.Layers.push_back(s);
+        in.Section.Layers.push_back({l.Name, "", s.ThickMm, 1.0, l.ConductivityC});
+    }
+    in.Gb = {0.39, 0.39, 0.38, 30.0, 12.0, 4.5};
+    in.Iso = {0.39, 0.39, 0.38, 28.0, 12.5, 4.5};
+    in.Checks = envcat::CheckMoisture(layers, in.Surfaces, envcat::MoistureConditions());
+    in.Section.WinterU = 0.39;
+    in.Section.Vapour = VapourBandFromCheck(in.Checks.Condensation);
+    return in;
+}
+
+bool HasText(const SheetLayout& L, const std::string& part, bool red = false)
+{
+    for (const auto& t : L.Texts)
+        if (t.Text.find(part) != std::string::npos && (!red || t.Red))
+            return true;
+    return false;
+}
+
+TEST(EvaluationSheetTest, EverythingFitsOnTheA4PageWithoutOverlaps)
+{
+    const SheetLayout L = LayoutSheet(BrickSheet());
+    EXPECT_EQ(L.Width, 595.0);
+    EXPECT_EQ(L.Height, 842.0);
+    double lowestText = 0.0;
+    for (std::size_t i = 0; i < L.Texts.size(); ++i)
+    {
+        const Box& b = L.Texts[i].Bounds;
+        EXPECT_GE(b.X, 36.0 - 1e-9) << L.Texts[i].Text;
+        EXPECT_LE(b.Right(), 595.0 - 36.0 + 0.5) << L.Texts[i].Text;
+        EXPECT_LE(b.Bottom(), 842.0) << L.Texts[i].Text;
+        for (std::size_t j = i + 1; j < L.Texts.size(); ++j)
+            EXPECT_FALSE(b.Overlaps(L.Texts[j].Bounds))
+                << L.Texts[i].Text << " / " << L.Texts[j].Text;
+        if (L.Texts[i].Text.rfind("计算依据", 0) != 0)
+            lowestText = std::max(lowestText, b.Bottom());
+    }
+    // The drawing below every text but the footer, inside the page, not shrunk to nothing.
+    EXPECT_GE(L.Drawing.Y, lowestText);
+    EXPECT_LE(L.Drawing.Right(), 595.0 - 36.0 + 1e-9);
+    EXPECT_LE(L.Drawing.Bottom(), 842.0 - 36.0);
+    EXPECT_GT(L.DrawingScale, 0.5);
+    EXPECT_TRUE(L.Section.VapourValid) << "the drawing carries the vapour band";
+}
+
+TEST(EvaluationSheetTest, TableResultsAndChecksAreOnThePage)
+{
+    const SheetLayout L = LayoutSheet(BrickSheet());
+    for (const char* part : {"围护结构热工计算书", "日期：2026-12-18", "370砖墙+80 EPS外保温",
+                             "模塑聚苯板(EPS)", "0.0000120", "GB 50176", "ISO 13786", "0.390",
+                             "内表面结露验算", "内部冷凝验算", "不产生内部冷凝：满足"})
+        EXPECT_TRUE(HasText(L, part)) << part;
+    // The inner surface line carries the hand-checked temperature of the check it shows.
+    const envcat::SurfaceCheck& s = BrickSheet().Checks.Surface;
+    ASSERT_TRUE(s.Possible);
+    EXPECT_TRUE(HasText(L, "θi = " + FormatNumber(s.SurfaceC, 2) + "°C"));
+}
+
+TEST(EvaluationSheetTest, AMissingPermeabilityIsSaidAsSuchInRed)
+{
+    const SheetLayout L = LayoutSheet(BrickSheet(false));
+    EXPECT_TRUE(HasText(L, "无数据", true));
+    EXPECT_TRUE(HasText(L, "无法验算：材料「模塑聚苯板(EPS)」没有蒸汽渗透系数", true));
+    EXPECT_FALSE(HasText(L, "不产生内部冷凝"));
+    EXPECT_FALSE(L.Section.VapourValid);
+    ASSERT_FALSE(L.Section.VapourTexts.empty());
+    EXPECT_NE(L.Section.VapourTexts[0].Text.find("无法计算"), std::string::npos);
+}
+
+std::string Command(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while (p && (n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    if (p)
+        pclose(p);
+    return out;
+}
+
+TEST(EvaluationSheetTest, WritesOneA4PageThatAViewerOpens)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("envcat-sheet-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "sheet.pdf").string();
+    std::string error;
+    ASSERT_TRUE(WriteSheet(BrickSheet(), path, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    // poppler's view of it: one A4 page.
+    const std::string info = Command("pdfinfo '" + path + "' 2>&1");
+    const std::size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(pages + 6)), 1) << info;
+    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+
+    EXPECT_FALSE(WriteSheet(BrickSheet(), (dir / "missing" / "sheet.pdf").string(), error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+} // namespace

@@ -1,0 +1,139 @@
+// The vapour band of a section drawing, read from the layout before it is drawn.
+
+#include "SectionLayout.h"
+#include "SectionModel.h"
+#include "SectionRender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace envcat::drawing;
+
+namespace
+{
+// The insulated brick wall of the thermal notes with a vapour profile that condenses
+// at the EPS / brick interface (interface 2); pressures in Pa, outer surface first.
+SectionInput WallWithVapour()
+{
+    SectionInput in;
+    in.Layers = {SectionLayer{"水泥砂浆", "砂浆和砌体", 20, 1.0, 0.93},
+                 SectionLayer{"聚苯乙烯泡沫塑料", "热绝缘材料", 80, 1.2, 0.039},
+                 SectionLayer{"重砂浆砌筑粘土砖砌体", "砂浆和砌体", 370, 1.0, 0.57},
+                 SectionLayer{"水泥砂浆", "砂浆和砌体", 20, 1.0, 0.93}};
+    in.AlphaInner = 1.0 / 0.11;
+    in.AlphaOuterWinter = 1.0 / 0.04;
+    in.WinterU = 1.0 / 2.551535;
+    in.SummerU = in.WinterU;
+    SectionVapour& v = in.Vapour;
+    v.Valid = true;
+    v.SaturationPa = {548.5, 556.1, 1402.1, 1935.4, 1955.8};
+    v.VapourPa = {267.3, 343.7, 878.6, 1161.3, 1237.7};
+    v.InsideVapourPa = 1237.7;
+    v.OutsideVapourPa = 267.3;
+    v.InsideSaturationPa = 2062.8;
+    v.OutsideSaturationPa = 534.7;
+    v.Planes = {1};
+    return in;
+}
+
+TEST(VapourBandTest, BandSitsBetweenTheLeaderRowsAndTheScale)
+{
+    const SectionLayout L = LayoutSection(WallWithVapour(), 800, 500);
+    ASSERT_TRUE(L.VapourShown);
+    ASSERT_TRUE(L.VapourValid);
+    double lowestLabel = L.Wall.Bottom();
+    for (const auto& layer : L.Layers)
+        for (const auto& t : layer.Label)
+            lowestLabel = std::max(lowestLabel, t.Bounds.Bottom());
+    EXPECT_GT(L.VapourBand.Y, lowestLabel);
+    EXPECT_LT(L.VapourBand.Bottom(), L.ScaleBar.Y);
+    EXPECT_DOUBLE_EQ(L.VapourBand.X, L.Profile[0].X) << "the band spans the air like the profile";
+    EXPECT_LE(L.VapourBand.Right(), L.Width);
+}
+
+TEST(VapourBandTest, PointsSitAtTheInterfacesAndScaleWithPressure)
+{
+    const SectionInput in = WallWithVapour();
+    const SectionLayout L = LayoutSection(in, 800, 500);
+    // Outside air (2 points), the five interfaces, inside air (2 points), as the
+    // temperature profile.
+    ASSERT_EQ(L.SaturationLine.size(), 9u);
+    ASSERT_EQ(L.VapourLine.size(), 9u);
+    const Box& b = L.VapourBand;
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        const double x = i < 4 ? L.Layers[i].X0 : L.Layers.back().X1;
+        EXPECT_DOUBLE_EQ(L.SaturationLine[i + 2].X, x) << i;
+        EXPECT_DOUBLE_EQ(L.VapourLine[i + 2].X, x) << i;
+        EXPECT_GE(L.SaturationLine[i + 2].Y, b.Y) << i;
+        EXPECT_LE(L.SaturationLine[i + 2].Y, b.Bottom()) << i;
+    }
+    // Linear in pressure from 0 Pa at the foot (less the pad) to the largest at the top:
+    // y(p) = top + pad + (max − p)/max·(H − 2·pad), pad = 0.08·H, max = 2062.8.
+    const double pad = b.H * 0.08;
+    EXPECT_NEAR(L.VapourMaxPa, 2062.8, 1e-9);
+    EXPECT_NEAR(L.SaturationLine[4].Y, b.Y + pad + (2062.8 - 1402.1) / 2062.8 * (b.H - 2 * pad),
+                1e-9);
+    EXPECT_NEAR(L.VapourLine.back().Y, b.Y + pad + (2062.8 - 1237.7) / 2062.8 * (b.H - 2 * pad),
+                1e-9);
+    // The saturation pressure rises from outside to inside and the line stays below it
+    // (a higher pressure is drawn higher, at a smaller y).
+    for (std::size_t i = 3; i < 7; ++i)
+        EXPECT_LT(L.SaturationLine[i].Y, L.SaturationLine[i - 1].Y) << i;
+    for (std::size_t i = 2; i < 7; ++i)
+        EXPECT_GT(L.VapourLine[i].Y, L.SaturationLine[i].Y) << i;
+    ASSERT_EQ(L.PlaneX.size(), 1u);
+    EXPECT_DOUBLE_EQ(L.PlaneX[0], L.Layers[1].X0);
+}
+
+TEST(VapourBandTest, TextsStayClearAtEveryWidth)
+{
+    for (double width : {300.0, 500.0, 800.0, 1400.0})
+    {
+        const SectionLayout L = LayoutSection(WallWithVapour(), width, width * 0.62);
+        const auto texts = L.AllTexts();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            EXPECT_GE(texts[i]->Bounds.X, 0.0) << width << ": " << texts[i]->Text;
+            EXPECT_LE(texts[i]->Bounds.Right(), L.Width + 0.5) << width << ": " << texts[i]->Text;
+            EXPECT_LE(texts[i]->Bounds.Bottom(), L.Height) << width << ": " << texts[i]->Text;
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i]->Bounds.Overlaps(texts[j]->Bounds))
+                    << width << ": " << texts[i]->Text << " / " << texts[j]->Text;
+        }
+        EXPECT_FALSE(L.VapourBand.Overlaps(L.ScaleBar)) << width;
+    }
+}
+
+TEST(VapourBandTest, NoteInsteadOfCurvesAndNoBandWithoutEither)
+{
+    SectionInput in = WallWithVapour();
+    in.Vapour = SectionVapour();
+    in.Vapour.Note = "材料「X」没有蒸汽渗透系数";
+    SectionLayout L = LayoutSection(in, 800, 500);
+    EXPECT_TRUE(L.VapourShown);
+    EXPECT_FALSE(L.VapourValid);
+    EXPECT_TRUE(L.SaturationLine.empty());
+    ASSERT_EQ(L.VapourTexts.size(), 1u);
+    EXPECT_EQ(L.VapourTexts[0].Text, in.Vapour.Note);
+
+    // Curves that do not match the layers (or are not finite) are not drawn.
+    in = WallWithVapour();
+    in.Vapour.SaturationPa.pop_back();
+    EXPECT_FALSE(LayoutSection(in, 800, 500).VapourValid);
+
+    in.Vapour = SectionVapour();
+    L = LayoutSection(in, 800, 500);
+    EXPECT_FALSE(L.VapourShown);
+    EXPECT_TRUE(L.VapourTexts.empty());
+}
+
+TEST(VapourBandTest, SvgHasTheBandAsAGroup)
+{
+    const std::string svg = RenderSvg(WallWithVapour(), 800, 500);
+    EXPECT_NE(svg.find("vapour-profile"), std::string::npos);
+    EXPECT_NE(svg.find("冷凝面"), std::string::npos);
+}
+} // namespace

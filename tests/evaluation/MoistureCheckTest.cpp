@@ -1,0 +1,211 @@
+// The two moisture checks on layer lists: hand-worked values, and "not possible" with
+// its reason whenever an input is missing.
+
+#include "MoistureCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using envcat::MoistureLayer;
+
+MoistureLayer Layer(const char* name, double thickMm, double lambdaC, double density, double mu,
+                    double maxGain = NAN)
+{
+    MoistureLayer l;
+    l.Name = name;
+    l.ThickM = thickMm / 1000.0;
+    l.ConductivityC = lambdaC;
+    l.Density = density;
+    l.HasVapour = !std::isnan(mu);
+    l.Permeability = std::isnan(mu) ? 0.0 : mu;
+    l.MaxGain = maxGain;
+    return l;
+}
+
+// The condensation example of 刘加平《建筑物理》(热环境例题, 例 2), outer face first:
+// vibrated brick panel 140 (λ 0.81, H 2098.95), foam concrete 50 (λ 0.19, H 251.51,
+// taken as ρ0 500 with the 4 % GB 50176 allows porous concrete), lime mortar 20
+// (λ 0.81, H 166.67); room 16 °C / 60 %, heating period −4.0 °C / 50 % for 125 days,
+// Ri 0.115, Re 0.043. The physics suite hand-works its plane: rate 0.54299 g/(m²·h) at
+// the foam concrete's outer face; Δw = 24·125·0.54299/(10·500·0.05) = 6.516 % > 4 %,
+// and the needed H0,i = 566.90 against the actual 418.18 m²·h·Pa/g.
+std::vector<MoistureLayer> TextbookWall()
+{
+    return {Layer("振动砖板", 140, 0.81, 1800, 0.14 / 2098.95),
+            Layer("泡沫混凝土", 50, 0.19, 500, 0.05 / 251.51, 4.0),
+            Layer("石灰砂浆", 20, 0.81, 1600, 0.02 / 166.67)};
+}
+
+envcat::MoistureConditions TextbookConditions()
+{
+    envcat::MoistureConditions m;
+    m.InsideC = 16.0;
+    m.InsideRH = 60.0;
+    m.OutsideDesignC = -4.0;
+    m.OutsideMeanC = -4.0;
+    m.OutsideMeanRH = 50.0;
+    m.HeatingDays = 125.0;
+    return m;
+}
+
+const envcat::SurfaceCoefficients kTextbookSurfaces{1.0 / 0.043, 1.0 / 0.043, 1.0 / 0.115};
+
+TEST(MoistureCheckTest, TextbookWallCondensesBeyondTheAllowance)
+{
+    const envcat::MoistureChecks c =
+        envcat::CheckMoisture(TextbookWall(), kTextbookSurfaces, TextbookConditions());
+    ASSERT_TRUE(c.Condensation.Possible) << c.Condensation.Reason;
+    ASSERT_EQ(c.Condensation.Planes.size(), 1u);
+    const envcat::CondensationPlaneCheck& p = c.Condensation.Planes[0];
+    EXPECT_EQ(p.Interface, 1);
+    EXPECT_EQ(p.Layer, 1);
+    EXPECT_EQ(p.LayerName, "泡沫混凝土");
+    EXPECT_NEAR(p.RateG_m2h, 0.54299, 1e-4);
+    EXPECT_NEAR(p.GainPct, 6.516, 0.002);
+    EXPECT_EQ(p.MaxGainPct, 4.0);
+    EXPECT_NEAR(p.InnerH, 418.18, 0.005);
+    EXPECT_NEAR(p.RequiredInnerH, 566.90, 0.1);
+    EXPECT_TRUE(p.Judged);
+    EXPECT_FALSE(p.Passes);
+    EXPECT_TRUE(c.Condensation.Judged);
+    EXPECT_FALSE(c.Condensation.Passes);
+
+    // Inner surface: θi = 16 − 20·0.115/0.618689 = 12.2825 °C; dew point of 16 °C / 60 %
+    // (p = 1090.37 Pa): ln(1090.37/610.5) = 0.579992, 237.3·0.579992/16.689008 = 8.247 °C;
+    // margin 4.036 K (hand-worked).
+    ASSERT_TRUE(c.Surface.Possible) << c.Surface.Reason;
+    EXPECT_NEAR(c.Surface.SurfaceC, 12.2825, 1e-3);
+    EXPECT_NEAR(c.Surface.DewPointC, 8.247, 1e-3);
+    EXPECT_NEAR(c.Surface.MarginK, 4.036, 2e-3);
+    EXPECT_TRUE(c.Surface.Passes);
+}
+
+TEST(MoistureCheckTest, InsulatedBrickWallPassesBoth)
+{
+    // The physics suite's insulated brick wall at 18 °C / 60 %, −10 °C design and
+    // −1.6 °C / 50 % heating mean: no plane; θi = 16.7929 °C against a dew point of
+    // 10.126 °C, margin 6.667 K (hand-worked).
+    const std::vector<MoistureLayer> wall = {
+        Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5), Layer("EPS", 80, 0.039 * 1.2, 20, 1.2e-5, 15.0),
+        Layer("砖", 370, 0.57, 1800, 1.05e-4), Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5)};
+    const envcat::MoistureChecks c =
+        envcat::CheckMoisture(wall, envcat::SurfaceCoefficients{1.0 / 0.04, 1.0 / 0.04, 1.0 / 0.11},
+                              envcat::MoistureConditions());
+    ASSERT_TRUE(c.Condensation.Possible);
+    EXPECT_TRUE(c.Condensation.Planes.empty());
+    EXPECT_TRUE(c.Condensation.Passes);
+    ASSERT_TRUE(c.Surface.Possible);
+    EXPECT_NEAR(c.Surface.SurfaceC, 16.7929, 1e-3);
+    EXPECT_NEAR(c.Surface.MarginK, 6.667, 2e-3);
+    EXPECT_TRUE(c.Surface.Passes);
+}
+
+TEST(MoistureCheckTest, ColdSurfaceFailsTheSurfaceCheck)
+{
+    // 240 mm of concrete alone at −20 °C outside: R0 = 1/8.7 + 0.24/1.74 + 1/23 =
+    // 0.296352; θi = 18 − 38·0.114943/0.296352 = 3.261 °C < 10.126 °C (hand-worked).
+    envcat::MoistureConditions m;
+    m.OutsideDesignC = -20.0;
+    const envcat::MoistureChecks c =
+        envcat::CheckMoisture({Layer("钢筋混凝土", 240, 1.74, 2500, 1.58e-5)},
+                              envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, m);
+    ASSERT_TRUE(c.Surface.Possible);
+    EXPECT_NEAR(c.Surface.SurfaceC, 3.261, 1e-3);
+    EXPECT_FALSE(c.Surface.Passes);
+    EXPECT_LT(c.Surface.MarginK, 0.0);
+}
+
+struct NotPossibleCase
+{
+    const char* what;
+    std::vector<MoistureLayer> layers;
+    bool surfacePossible;
+    const char* reasonPart;
+};
+
+TEST(MoistureCheckTest, MissingInputsMakeTheCheckNotPossible)
+{
+    const NotPossibleCase cases[] = {
+        {"a layer without vapour data",
+         {Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5), Layer("无数据板", 50, 0.04, 30, NAN)},
+         true,
+         "「无数据板」没有蒸汽渗透系数"},
+        {"a vapour-tight layer",
+         {Layer("钢板", 1.5, 58.2, 7850, 0.0), Layer("岩棉", 40, 0.05, 80, 7.2e-4)},
+         true,
+         "「钢板」不透水蒸气"},
+        {"no layers", {}, true, "无构造层"},
+        {"a layer without conductivity",
+         {Layer("坏材料", 20, 0.0, 1800, 2.1e-5)},
+         false,
+         "「坏材料」的厚度或导热系数无效"},
+    };
+    for (const auto& c : cases)
+    {
+        const envcat::MoistureChecks r = envcat::CheckMoisture(
+            c.layers, envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions());
+        EXPECT_FALSE(r.Condensation.Possible) << c.what;
+        EXPECT_NE(r.Condensation.Reason.find(c.reasonPart), std::string::npos)
+            << c.what << ": " << r.Condensation.Reason;
+        EXPECT_TRUE(r.Condensation.Planes.empty()) << c.what;
+        EXPECT_EQ(r.Surface.Possible, c.surfacePossible) << c.what << ": " << r.Surface.Reason;
+    }
+}
+
+TEST(MoistureCheckTest, APlaneWithoutAnAllowanceIsNotJudged)
+{
+    std::vector<MoistureLayer> wall = TextbookWall();
+    wall[1].MaxGain = NAN;
+    const envcat::MoistureChecks c =
+        envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions());
+    ASSERT_TRUE(c.Condensation.Possible);
+    ASSERT_EQ(c.Condensation.Planes.size(), 1u);
+    const envcat::CondensationPlaneCheck& p = c.Condensation.Planes[0];
+    EXPECT_NEAR(p.RateG_m2h, 0.54299, 1e-4) << "the rate is still known";
+    EXPECT_FALSE(p.Judged);
+    EXPECT_FALSE(p.Passes);
+    EXPECT_TRUE(std::isnan(p.RequiredInnerH));
+    EXPECT_NE(p.Reason.find("「泡沫混凝土」没有重量湿度允许增量"), std::string::npos) << p.Reason;
+    EXPECT_FALSE(c.Condensation.Judged);
+    EXPECT_FALSE(c.Condensation.Passes);
+}
+} // namespace
+
+namespace
+{
+TEST(MoistureCheckTest, SummaryLineSaysEachOutcomeInOneLine)
+{
+    const envcat::MoistureChecks fails =
+        envcat::CheckMoisture(TextbookWall(), kTextbookSurfaces, TextbookConditions());
+    EXPECT_EQ(
+        envcat::MoistureSummaryLine(fails),
+        "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝面，Δw 6.52%（允许 4%），"
+        "不满足");
+
+    std::vector<MoistureLayer> wall = TextbookWall();
+    wall[1].MaxGain = NAN;
+    EXPECT_EQ(envcat::MoistureSummaryLine(
+                  envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions())),
+              "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝面，无法判定（"
+              "冷凝面内侧的材料「泡沫混凝土」没有重量湿度允许增量，无法判定）");
+
+    wall[1].HasVapour = false;
+    const std::string missing = envcat::MoistureSummaryLine(
+        envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions()));
+    EXPECT_NE(missing.find("内部冷凝：无法验算（材料「泡沫混凝土」没有蒸汽渗透系数"),
+              std::string::npos)
+        << missing;
+
+    wall = TextbookWall();
+    envcat::MoistureConditions dry = TextbookConditions();
+    dry.InsideRH = 30.0;
+    EXPECT_NE(envcat::MoistureSummaryLine(envcat::CheckMoisture(wall, kTextbookSurfaces, dry))
+                  .find("内部冷凝：无冷凝面，满足"),
+              std::string::npos);
+}
+} // namespace
