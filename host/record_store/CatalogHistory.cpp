@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +141,7 @@ CString SubjectOfKey(const CString& key)
         return "type";
     if (key == "BSDaLei")
         return "category";
-    if (key == "Timbering")
+    if (key == "Timbering" || strcasecmp(key.c_str(), "EnvcatVapour") == 0)
         return "material";
     if (key == "TimberingType")
         return "material type";
@@ -170,9 +171,19 @@ std::string Dump(const Json& row)
     return row.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-int RowId(const Json& row)
+// The column that identifies a row of the table: "ID" for the catalog's tables; the
+// vapour data of a material is kept by the material's id.
+CString KeyColumn(const CString& key)
 {
-    const auto it = row.find("id");
+    return strcasecmp(key.c_str(), "EnvcatVapour") == 0 ? "TimberingId" : "ID";
+}
+
+int RowId(const Json& row, const CString& keyColumn = "ID")
+{
+    CString lower = keyColumn;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto it = row.find(lower);
     return it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
@@ -181,7 +192,7 @@ int AppendHistory(Tavrel::CADODatabase* db, const char* change, const CString& t
 {
     const CString key = TableKey(table);
     const Json& row = after ? *after : *before;
-    const int recordId = RowId(row);
+    const int recordId = RowId(row, KeyColumn(key));
     int subjectId = recordId;
     if (key == "BoundingStructure")
     {
@@ -241,13 +252,14 @@ bool IsNamedTable(const CString& key)
     return key == "BSType" || key == "BSCode" || key == "Timbering" || key == "TimberingType";
 }
 
-bool FieldsOf(const Json& row, bool withId, WrittenFields& fields)
+// The columns and values of a row; without withKey the key column is left out.
+bool FieldsOf(const Json& row, const CString& keyColumn, bool withKey, WrittenFields& fields)
 {
     for (const auto& [column, value] : row.items())
     {
         if (!Tavrel::IsIdentifier(column))
             return false;
-        if (column == "id" && !withId)
+        if (strcasecmp(column.c_str(), keyColumn.c_str()) == 0 && !withKey)
             continue;
         if (value.is_null())
             fields.emplace_back(column, Tavrel::SqlNull{});
@@ -393,7 +405,7 @@ int RecordedInsert(Tavrel::CADODatabase* db, const CString& table, const Written
     if (!unit.IsActive() || !db->Query(sql, params, rs) || rs.Rows() != 1)
         return 0;
     const Json row = RowJson(rs, 0);
-    id = RowId(row);
+    id = RowId(row, KeyColumn(TableKey(table)));
     if (!id || !AppendHistory(db, "add", table, nullptr, &row) || !unit.Commit())
         return 0;
     newId = id;
@@ -416,7 +428,9 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
         sql += (i ? "," : "") + fields[i].first + "=?";
         params.push_back(fields[i].second);
     }
-    sql += " where ID=?";
+    const CString keyColumn = KeyColumn(TableKey(table));
+    const CString where = " where " + keyColumn + "=?";
+    sql += where;
     params.push_back(id);
     if (!history)
     {
@@ -436,9 +450,10 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
         Tavrel::ResultSet both;
         params.pop_back(); // the id moves from the update's where to the select's
         params.insert(params.begin(), id);
-        if (!db->Query("with o as (select * from " + table + " where ID=? for update) " +
-                           sql.substr(0, sql.size() - std::string(" where ID=?").size()) +
-                           " from o where " + table + ".ID=o.ID returning o.*, " + table + ".*",
+        if (!db->Query("with o as (select * from " + table + where + " for update) " +
+                           sql.substr(0, sql.size() - where.size()) + " from o where " + table +
+                           "." + keyColumn + "=o." + keyColumn + " returning o.*, " + table +
+                           ".*",
                        params, both))
             return 0;
         const size_t width = both.Width() / 2;
@@ -451,7 +466,7 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
             after.cells.insert(after.cells.end(), row + width, row + 2 * width);
         }
     }
-    else if (!db->Query("select * from " + table + " where ID=?", {id}, before) ||
+    else if (!db->Query("select * from " + table + where, {id}, before) ||
              !db->Query(sql + " returning *", params, after) || after.Rows() != before.Rows())
         return 0;
     for (size_t r = 0; r < after.Rows(); ++r)
@@ -619,7 +634,8 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
         }
         Tavrel::ResultSet current;
         if (!Tavrel::IsIdentifier(table) ||
-            !db->Query("select * from " + table + " where ID=?", {recordId}, current))
+            !db->Query("select * from " + table + " where " + KeyColumn(key) + "=?", {recordId},
+                       current))
         {
             reason = "cannot read " + what + ": " + db->GetLastError();
             return 0;
@@ -656,14 +672,14 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
             }
         }
         WrittenFields fields;
-        if (hasBefore && !FieldsOf(before, !hasAfter, fields))
+        if (hasBefore && !FieldsOf(before, KeyColumn(key), !hasAfter, fields))
         {
             reason = "history " + std::to_string(entry) + " holds no readable record";
             return 0;
         }
         long long affected = 0;
         int newId = 0;
-        const bool ok = !hasBefore  ? RecordedDelete(db, table, "ID", recordId)
+        const bool ok = !hasBefore  ? RecordedDelete(db, table, KeyColumn(key), recordId)
                         : !hasAfter ? RecordedInsert(db, table, fields, newId)
                                     : RecordedUpdate(db, table, fields, recordId, affected);
         if (!ok)

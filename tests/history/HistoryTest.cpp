@@ -8,6 +8,7 @@
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimbering.h"
+#include "CQVTimberingVapour.h"
 #include "CQVTimberingType.h"
 #include "CatalogHistory.h"
 #include "CatalogRoles.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -290,6 +292,41 @@ TEST_F(HistoryTest, TheAdministratorsDeletesAreRecorded)
     EXPECT_EQ(h[before].TableKey, "Timbering");
     EXPECT_EQ(h[before + 6].TableKey, "Timbering");
     EXPECT_EQ(h[before + 7].TableKey, "TimberingType");
+}
+
+// A material's vapour data is part of the material's history, and a change of it can
+// be restored like any other.
+TEST_F(HistoryTest, VapourDataIsPartOfTheMaterialsHistory)
+{
+    const CQVTimbering brick = AddMaterial("粘土砖", 1, 0.81);
+    CQVTimberingVapour vapour;
+    vapour.TimberingId = brick.ID;
+    vapour.Permeability = 1.05e-4;
+    vapour.Source = "GB 50176-2016";
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour, nullptr), 1) << Db()->GetLastError();
+    vapour.Permeability = 2.0e-4;
+    vapour.Source = "用户输入";
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour, nullptr), 1) << Db()->GetLastError();
+
+    std::vector<Nerova::HistoryEntry> h;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"material", brick.ID, ""}, h), 1);
+    ASSERT_EQ(h.size(), 4u); // the material's add, the first store, the second (two rows)
+    EXPECT_EQ(h[1].Action, "add");
+    EXPECT_EQ(h[1].TableKey, "EnvcatVapour");
+    EXPECT_EQ(h[1].RecordId, brick.ID);
+    EXPECT_EQ(h[2].Action, "delete");
+    EXPECT_EQ(h[3].Action, "add");
+    EXPECT_EQ(h[2].ChangeId, h[3].ChangeId);
+    EXPECT_DOUBLE_EQ(Json::parse(h[2].Before)["permeability"].get<double>(), 1.05e-4);
+
+    CString reason;
+    int rows = 0;
+    ASSERT_EQ(Nerova::RestoreChange(Db(), h[3].Id, reason, rows), 1) << reason;
+    EXPECT_EQ(rows, 2);
+    std::map<int, CQVTimberingVapour> stored;
+    ASSERT_EQ(CQVTimberingVapour::ReadByIds({brick.ID}, stored, nullptr), 1);
+    EXPECT_DOUBLE_EQ(stored.at(brick.ID).Permeability, 1.05e-4);
+    EXPECT_EQ(stored.at(brick.ID).Source, "GB 50176-2016");
 }
 
 // A write and its history row stand or fall together: whichever fails, neither is
