@@ -1,9 +1,12 @@
 // envcat draw: the section drawing of one construction — its layers to scale with their
-// hatches and labels, and the steady winter temperature profile — as SVG, PNG or PDF.
+// hatches and labels, the steady winter temperature profile and, for a catalog
+// construction, the vapour band — as SVG, PNG or PDF.
 
 #include "CQVWallData.h"
 #include "CliCommon.h"
 #include "ConstructionInput.h"
+#include "EvaluationSheet.h"
+#include "MoistureCheck.h"
 #include "SectionRender.h"
 #include "SectionSource.h"
 
@@ -48,6 +51,11 @@ int RunDraw(const std::vector<std::string>& argvIn)
         envcat::drawing::SectionFromWall(wall, nullptr, &readError);
     if (!readError.empty())
         throw cli::Error(readError, 1);
+    // A catalog construction carries its materials' vapour data: the drawing shows the
+    // vapour band (or says why it cannot), read in the same snapshot.
+    if (fromCatalog && error == Nerova::ErrorNone)
+        input.Vapour = envcat::drawing::VapourBandFromCheck(
+            envcat::CheckWallMoisture(wall, surfaces).Condensation);
     catalog.reset();
     if (!fromCatalog)
         for (std::size_t i = 0; i < types.size() && i < input.Layers.size(); ++i)

@@ -560,6 +560,8 @@ TEST_F(CliTest, DrawWritesEachFormat)
     char k[32];
     std::snprintf(k, sizeof k, "冬季 K %.2f", evaluated["winter_u"].get<double>());
     EXPECT_NE(text.find(k), std::string::npos) << k;
+    // A catalog construction is drawn with its vapour band.
+    EXPECT_NE(text.find("vapour-profile"), std::string::npos);
 }
 
 // A drawing written to a full disk was once reported as written, and the failed write

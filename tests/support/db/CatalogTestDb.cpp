@@ -43,6 +43,23 @@ std::string PgServer()
     return (uri && *uri) ? uri : "";
 }
 
+// A PostgreSQL run without a server fails once, before any test: the fixtures built on
+// CatalogDbTest would otherwise go on into their own set-up with no database.
+class PgServerNamed : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (IsPostgres())
+        {
+            ASSERT_FALSE(PgServer().empty())
+                << "ENVCAT_TEST_PG must name the test PostgreSQL server";
+        }
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kPgServerNamed =
+    ::testing::AddGlobalTestEnvironment(new PgServerNamed);
+
 std::string WithSearchPath(const std::string& server, const std::string& schema)
 {
     const char sep = server.find('?') == std::string::npos ? '?' : '&';
