@@ -112,9 +112,9 @@ std::string OpenListCatalog(Tavrel::Engine engine)
                                         ",\"tids\":\"1,2,3,4,5\",\"houdus\":\"20.00,240.00,60.00,"
                                         "200.00,20.00\",\"xzxss\":\"1.00,1.00,1.20,1.00,1.00\","
                                         "\"havedemobmp\":0}";
-                if (!db->RunSql(sql, {"engineer", "modify", "BoundingStructure", construction,
-                                      "construction", construction, "c" + std::to_string(i), row,
-                                      row}))
+                if (!db->RunSql(sql,
+                                {"engineer", "modify", "BoundingStructure", construction,
+                                 "construction", construction, "c" + std::to_string(i), row, row}))
                     return false;
             }
             return tx.IsActive() && tx.Commit() != 0;

@@ -328,7 +328,9 @@ bool IsCatalogReadOnly(Tavrel::CADODatabase* db)
     else
     {
         // A catalog table that exists and lacks one of the three rights makes the
-        // catalog read-only for this user, and so does a server that takes no writes.
+        // catalog read-only for this user, and so does a server that takes no writes
+        // (a standby, or read-only by default). Not the current transaction's own
+        // setting: the check may run inside a read snapshot.
         const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
         const Tavrel::SqlParams tables = {
             s->GetBSDaLeiTableName(),       s->GetBSTypeTableName(),
@@ -341,8 +343,8 @@ bool IsCatalogReadOnly(Tavrel::CADODatabase* db)
                        "(has_table_privilege(to_regclass(t),'INSERT') and "
                        "has_table_privilege(to_regclass(t),'UPDATE') and "
                        "has_table_privilege(to_regclass(t),'DELETE')) union all select "
-                       "case when current_setting('transaction_read_only')='on' then 1 else 0 "
-                       "end",
+                       "case when current_setting('default_transaction_read_only')='on' or "
+                       "pg_is_in_recovery() then 1 else 0 end",
                        tables, rs))
             return false; // the server still refuses what this user may not do
         int denied = 0;
@@ -452,8 +454,7 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
         params.insert(params.begin(), id);
         if (!db->Query("with o as (select * from " + table + where + " for update) " +
                            sql.substr(0, sql.size() - where.size()) + " from o where " + table +
-                           "." + keyColumn + "=o." + keyColumn + " returning o.*, " + table +
-                           ".*",
+                           "." + keyColumn + "=o." + keyColumn + " returning o.*, " + table + ".*",
                        params, both))
             return 0;
         const size_t width = both.Width() / 2;

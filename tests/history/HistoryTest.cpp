@@ -8,8 +8,8 @@
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimbering.h"
-#include "CQVTimberingVapour.h"
 #include "CQVTimberingType.h"
+#include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "CatalogRoles.h"
 #include "CatalogSchema.h"
@@ -23,8 +23,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -619,6 +619,16 @@ TEST_F(HistoryTest, ReadAndEditRolesOnAServer)
     CQVTimbering stored;
     ASSERT_EQ(stored.ReadData(brick.ID, nullptr), 1);
     EXPECT_DOUBLE_EQ(stored.GetDrXs(), 0.7);
+
+    // An editor whose sessions are read-only by default cannot write either.
+    const std::string standby = editor + "_ro";
+    m_logins.push_back(standby);
+    ASSERT_EQ(Db()->RunSql("create role " + standby + " login in role " + envcat::kEditRole), 1)
+        << Db()->GetLastError();
+    ASSERT_EQ(Db()->RunSql("alter role " + standby + " set default_transaction_read_only = on"), 1);
+    ASSERT_EQ(s->OpenDatabase(UriAs(standby)), 1) << s->GetLastError();
+    EXPECT_TRUE(Nerova::IsCatalogReadOnly(Db()));
+    ASSERT_EQ(s->OpenDatabase(Uri()), 1);
 }
 
 // A catalog file its user may only read: every write is refused with the reason and
