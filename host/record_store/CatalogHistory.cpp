@@ -1,6 +1,7 @@
 #include "CatalogHistory.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "QVMessage.h"
 
 #include <nlohmann/json.hpp>
 
@@ -358,6 +359,19 @@ bool IsCatalogReadOnly(Tavrel::CADODatabase* db)
     }
     Remember(db, &CatalogState::readOnly, readOnly ? 1 : 0);
     return readOnly;
+}
+
+bool IsSettingsCatalogReadOnly()
+{
+    return IsCatalogReadOnly(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+}
+
+bool RefuseReadOnlyCatalogWrite()
+{
+    if (!IsSettingsCatalogReadOnly())
+        return false;
+    ShowMessage(kCatalogReadOnlyText, MessageIcon::Exclamation);
+    return true;
 }
 
 void ForgetCatalogState(Tavrel::CADODatabase* db)

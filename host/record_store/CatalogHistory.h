@@ -46,6 +46,15 @@ bool IsHistoryKept(Tavrel::CADODatabase* db);
 // reading only, or a PostgreSQL user without the right to insert, update and delete
 // rows of the catalog tables (or a read-only server). Looked up once per connection.
 bool IsCatalogReadOnly(Tavrel::CADODatabase* db);
+// The text the dialogs show on their writing buttons, and for a write refused, when
+// the catalog is read-only.
+constexpr const char* kCatalogReadOnlyText = "数据库为只读，不能修改。";
+// IsCatalogReadOnly of the settings' catalog database, which the dialogs write.
+bool IsSettingsCatalogReadOnly();
+// For the dialogs' writing commands, which a context menu reaches even while their
+// buttons are disabled: on a read-only catalog shows kCatalogReadOnlyText and gives
+// true (the command does nothing); else false.
+bool RefuseReadOnlyCatalogWrite();
 // Drops what was looked up about this connection (after the tables were changed).
 void ForgetCatalogState(Tavrel::CADODatabase* db);
 // The reason a write to a read-only catalog fails with.
