@@ -37,6 +37,7 @@ set(envcat_public_headers
     evaluation/EvaluationTypes.h
     admin/CQVBSDataAdmin.h
     search/ConstructionSearch.h
+    interchange/Interchange.h interchange/InterchangeTypes.h interchange/InterchangeSymbols.h
     dialogs/construction/CQvUiBSListDlg.h dialogs/construction/CQvUiBSInfoDlg.h
     dialogs/construction/CQvUiBSQueryDlg.h dialogs/construction/CQvUiBSViewPicDlg.h
     dialogs/material/CQvUiStuffListDlg.h dialogs/material/CQvUiStuffInfoDlg.h

@@ -127,6 +127,8 @@ int RunEvaluate(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
+int RunExport(const std::vector<std::string>& args);
+int RunImport(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunSheet(const std::vector<std::string>& args);
 int RunUpgrade(const std::vector<std::string>& args);

@@ -1,5 +1,7 @@
 #include "HostFrame.h"
 
+#include "InterchangeMenu.h"
+
 #include "ADORecordset.h"
 #include "AtomicFile.h"
 #include "CQVCrXs.h"
@@ -132,6 +134,8 @@ HostFrame::HostFrame(EnvcatLibrary& library, const std::string& databaseUri)
     catalog->AppendSeparator();
     catalog->Append(ID_MATERIAL_CATALOG, Nerova::ToWx("材质库…"));
     catalog->Append(ID_PICK_MATERIAL, Nerova::ToWx("选择材质…"));
+    catalog->AppendSeparator();
+    AddInterchangeItems(this, catalog, library.Path());
     catalog->AppendSeparator();
     catalog->Append(wxID_EXIT, Nerova::ToWx("退出"));
     auto* bar = new wxMenuBar;

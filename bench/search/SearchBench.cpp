@@ -24,25 +24,13 @@ constexpr int kPerType = 33; // 6 × 100 × 33 ≈ 20 000 constructions (19 800)
 std::string OpenCatalog(Tavrel::Engine engine)
 {
     using namespace envcat::bench;
-    return envcat::bench::OpenCatalog(
-        engine, "search",
-        [](Tavrel::CADODatabase* db)
-        {
-            CatalogShape shape(kCategories, kTypesPerCategory,
-                               kCategories * kTypesPerCategory * kPerType);
-            shape.layerType = "材料";
-            for (int m = 0; m < 5; ++m)
-                shape.layers.push_back(
-                    {"材料" + std::to_string(m), 800.0 + 300 * m, 0.04 + 0.4 * m, 1.0});
-            shape.categoryName = [](int c) { return "大类" + std::to_string(c); };
-            shape.categoryOrder = [](int c) { return c; };
-            shape.typeName = [](int, int t) { return "类型" + std::to_string(t); };
-            shape.codeName = [](const CatalogPlace& p) { return "构造" + std::to_string(p.index); };
-            shape.thicknesses = [](const CatalogPlace& p)
-            { return "20.00," + std::to_string(20 + p.code) + ".00,200.00,20.00,10.00"; };
-            shape.coefficients = "1.00,1.20,1.00,1.00,1.00";
-            return FillCatalog(db, shape);
-        });
+    return envcat::bench::OpenCatalog(engine, "search",
+                                      [](Tavrel::CADODatabase* db)
+                                      {
+                                          const CatalogShape shape = SearchCatalog(
+                                              kCategories, kTypesPerCategory, kPerType);
+                                          return FillCatalog(db, shape);
+                                      });
 }
 
 // The floor: every construction of the catalog in category, type and ID order from one

@@ -101,6 +101,22 @@ CatalogShape MasonryWalls(int categories, int typesPerCategory, int construction
     return shape;
 }
 
+CatalogShape SearchCatalog(int categories, int typesPerCategory, int perType)
+{
+    CatalogShape shape(categories, typesPerCategory, categories * typesPerCategory * perType);
+    shape.layerType = "材料";
+    for (int m = 0; m < 5; ++m)
+        shape.layers.push_back({"材料" + std::to_string(m), 800.0 + 300 * m, 0.04 + 0.4 * m, 1.0});
+    shape.categoryName = [](int c) { return "大类" + std::to_string(c); };
+    shape.categoryOrder = [](int c) { return c; };
+    shape.typeName = [](int, int t) { return "类型" + std::to_string(t); };
+    shape.codeName = [](const CatalogPlace& p) { return "构造" + std::to_string(p.index); };
+    shape.thicknesses = [](const CatalogPlace& p)
+    { return "20.00," + std::to_string(20 + p.code) + ".00,200.00,20.00,10.00"; };
+    shape.coefficients = "1.00,1.20,1.00,1.00,1.00";
+    return shape;
+}
+
 CatalogWriter::CatalogWriter(Tavrel::CADODatabase* db) : m_db(db)
 {
     const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();

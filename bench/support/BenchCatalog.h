@@ -56,6 +56,11 @@ struct CatalogShape
 // construction's place in the catalog.
 CatalogShape MasonryWalls(int categories, int typesPerCategory, int constructions);
 
+// The search benchmark's catalog: categories × types × constructions per type
+// five-layer walls named 大类c, 类型t and 构造n (the catalog's index), the materials
+// 材料0…材料4 of the type 材料, the categories ordered from 0.
+CatalogShape SearchCatalog(int categories, int typesPerCategory, int perType);
+
 // Inserts the catalog's records through the settings' table names; each gives the new
 // record's ID, 0 when the insert failed.
 class CatalogWriter

@@ -1,0 +1,68 @@
+// envcat export: the catalog (or one category) as the catalog's own JSON file, the
+// spreadsheet CSV pair or EnergyPlus IDF.
+
+#include "CQVDBGlobalSetting.h"
+#include "CliCommon.h"
+#include "Interchange.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+using envcat::interchange::CatalogFormat;
+
+CatalogFormat FormatOption(const std::string& name)
+{
+    if (name == "json")
+        return CatalogFormat::Json;
+    if (name == "csv")
+        return CatalogFormat::Csv;
+    if (name == "idf")
+        return CatalogFormat::Idf;
+    throw cli::Error("--format must be json, csv or idf, got " + name);
+}
+} // namespace
+
+int RunExport(const std::vector<std::string>& argvIn)
+{
+    // "-o FILE" is the short form of "--output FILE".
+    std::vector<std::string> argv;
+    for (const auto& a : argvIn)
+        argv.push_back(a == "-o" ? std::string("--output") : a);
+    const cli::Args args(argv, {"db", "output", "category", "format"}, {});
+    if (!args.Positional().empty())
+        throw cli::Error("unexpected argument " + args.Positional()[0]);
+    const std::string output = args.Get("output", "-");
+    envcat::interchange::ExportOptions options;
+    options.category = args.Get("category");
+    if (args.Has("format"))
+        options.format = FormatOption(args.Get("format"));
+    else if (output != "-")
+    {
+        options.format = envcat::interchange::FormatFromPath(output);
+        if (options.format == CatalogFormat::Unknown)
+            throw cli::Error("cannot tell the format of " + output +
+                             " (use .json, .idf, a folder for CSV, or --format)");
+    }
+    if (options.format == CatalogFormat::Csv && output == "-")
+        throw cli::Error("a CSV export writes two files: give the folder with -o DIR");
+
+    cli::OpenCatalog(args.Get("db"));
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    envcat::interchange::ExportResult result;
+    std::string text;
+    const bool ok = output == "-"
+                        ? envcat::interchange::ExportCatalogText(db, options, text, result)
+                        : envcat::interchange::ExportCatalogFile(db, output, options, result);
+    for (const std::string& note : result.notes)
+        std::fprintf(stderr, "envcat export: %s\n", cli::Printable(note).c_str());
+    if (!ok)
+        throw cli::Error(cli::OneLine(result.error), 1);
+    if (output == "-")
+        std::cout << text;
+    else
+        std::fprintf(stderr, "envcat export: %lld materials, %lld constructions written to %s\n",
+                     result.materials, result.constructions, cli::Printable(output).c_str());
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The demo host's 导入… and 导出… menu items: a file chooser (the format by the
+// extension), a progress dialog while the work takes long, and a summary of what was
+// added, replaced and refused. The export and import are libenvcat's, looked up in
+// the loaded library by their symbol names.
+
+#include <functional>
+#include <string>
+
+class wxFrame;
+class wxMenu;
+class wxWindow;
+
+namespace envcat::host
+{
+// Where an export goes: the chosen path (its extension names the format), or empty
+// when cancelled. The default shows wx's save dialog; tests give their own, as the
+// dialog cannot be filled on GTK.
+using SaveChooser = std::function<std::string(wxWindow* parent)>;
+
+// Appends the two items to menu, bound on frame; libraryPath is the loaded
+// libenvcat.so. Items whose functions the library lacks say so when chosen. The
+// import's file comes from the host's file-open service (Nerova::ShowFileOpenDialog),
+// its questions and summary go through the host message service.
+void AddInterchangeItems(wxFrame* frame, wxMenu* menu, const std::string& libraryPath,
+                         SaveChooser chooseSave = {});
+} // namespace envcat::host

@@ -1,0 +1,47 @@
+#pragma once
+// The spreadsheet form of a catalog: the two files of the starter catalog, in its
+// column layout, quoted as RFC 4180 says.
+//
+//   materials.csv      type,name,density,conductivity,specific_heat,source
+//   constructions.csv  category,type,name,layer,material,thickness_mm,factor
+//
+// A construction is its consecutive rows, layer 1 the outer face; a material is named
+// by its name alone. The files carry no category order (categories come in file
+// order), no demo-picture flag and no type or category without constructions; the
+// catalog keeps no material source, so the export leaves that column empty and the
+// import ignores it.
+
+#include "CatalogDocument.h"
+
+#include <string>
+#include <vector>
+
+namespace envcat::interchange
+{
+inline constexpr const char* kCsvMaterialsHeader =
+    "type,name,density,conductivity,specific_heat,source";
+inline constexpr const char* kCsvConstructionsHeader =
+    "category,type,name,layer,material,thickness_mm,factor";
+inline constexpr const char* kCsvMaterialsFile = "materials.csv";
+inline constexpr const char* kCsvConstructionsFile = "constructions.csv";
+
+// The two files' contents: UTF-8 with a byte-order mark, CRLF line ends.
+std::string WriteMaterialsCsv(const CatalogDocument& doc);
+std::string WriteConstructionsCsv(const CatalogDocument& doc);
+
+// One CSV record with the line it starts on.
+struct CsvRecord
+{
+    std::vector<std::string> fields;
+    int line = 0;
+};
+
+// Splits UTF-8 text into records (RFC 4180: fields in double quotes may hold commas,
+// doubled quotes and line breaks; CRLF or LF). Throws InputError at a quote that is
+// not closed or stray text after a closing quote.
+std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file);
+
+// Adds the rows of one file (either layout, told apart by the header) to doc.
+// Throws InputError with file, line and field on bad input.
+void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDocument& doc);
+} // namespace envcat::interchange

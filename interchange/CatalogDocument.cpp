@@ -1,0 +1,126 @@
+#include "CatalogDocument.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace envcat::interchange
+{
+std::string FormatInputError(const SourcePlace& place, const std::string& field,
+                             const std::string& message)
+{
+    std::string text;
+    if (!place.file.empty())
+        text = place.file + (place.line > 0 ? ":" + std::to_string(place.line) : "") + ": ";
+    else if (place.line > 0)
+        text = "line " + std::to_string(place.line) + ": ";
+    if (!field.empty())
+        text += "field " + field + ": ";
+    return text + message;
+}
+
+InputError::InputError(const SourcePlace& place, const std::string& field,
+                       const std::string& message)
+    : std::runtime_error(FormatInputError(place, field, message)), m_place(place)
+{
+}
+
+namespace
+{
+void CheckPositive(double v, const SourcePlace& place, const char* field)
+{
+    if (!std::isfinite(v))
+        throw InputError(place, field, "the value is not a finite number");
+    if (!(v > 0.0))
+        throw InputError(place, field,
+                         "the value must be greater than 0, got " + ShortestNumber(v));
+}
+
+void CheckName(const std::string& name, const SourcePlace& place, const char* field)
+{
+    if (name.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw InputError(place, field, "the name is empty");
+}
+
+// Remembers a key and throws when it was seen before.
+template <class Key>
+void CheckUnique(std::set<Key>& seen, Key key, const SourcePlace& place, const char* field,
+                 const std::string& what)
+{
+    if (!seen.insert(std::move(key)).second)
+        throw InputError(place, field, what + " appears twice in the file");
+}
+} // namespace
+
+void ValidateDocument(const CatalogDocument& doc)
+{
+    std::set<std::string> types;
+    for (const MaterialTypeEntry& t : doc.materialTypes)
+    {
+        CheckName(t.name, t.place, "type");
+        CheckUnique(types, t.name, t.place, "type", "material type \"" + t.name + "\"");
+        std::set<std::string> names;
+        for (const MaterialEntry& m : t.materials)
+        {
+            CheckName(m.name, m.place, "name");
+            CheckUnique(names, m.name, m.place, "name",
+                        "material \"" + m.name + "\" of type \"" + t.name + "\"");
+            CheckPositive(m.density, m.place, "density");
+            CheckPositive(m.conductivity, m.place, "conductivity");
+            CheckPositive(m.specificHeat, m.place, "specific_heat");
+            for (const auto& [key, value] : m.properties)
+            {
+                if (!std::isfinite(value))
+                    throw InputError(m.place, key, "the value is not a finite number");
+            }
+            const auto perm = m.properties.find(kVapourPermeability);
+            if (perm != m.properties.end() && perm->second < 0.0)
+                throw InputError(m.place, kVapourPermeability,
+                                 "the value must be 0 or more, got " +
+                                     ShortestNumber(perm->second));
+            const auto gain = m.properties.find(kMaxGain);
+            if (gain != m.properties.end())
+            {
+                if (perm == m.properties.end())
+                    throw InputError(m.place, kMaxGain,
+                                     "an allowed moisture gain needs the vapour_permeability");
+                CheckPositive(gain->second, m.place, kMaxGain);
+            }
+        }
+    }
+    std::set<std::string> categories;
+    for (const CategoryEntry& c : doc.categories)
+    {
+        CheckName(c.name, c.place, "category");
+        CheckUnique(categories, c.name, c.place, "category", "category \"" + c.name + "\"");
+        std::set<std::string> typeNames;
+        for (const TypeEntry& t : c.types)
+        {
+            CheckName(t.name, t.place, "type");
+            CheckUnique(typeNames, t.name, t.place, "type",
+                        "type \"" + t.name + "\" of category \"" + c.name + "\"");
+            std::set<std::string> codes;
+            for (const ConstructionEntry& k : t.constructions)
+            {
+                CheckName(k.name, k.place, "name");
+                CheckUnique(codes, k.name, k.place, "name",
+                            "construction \"" + k.name + "\" of type \"" + t.name + "\"");
+                for (const LayerEntry& l : k.layers)
+                {
+                    CheckName(l.material, l.place, "material");
+                    CheckPositive(l.thicknessMm, l.place, "thickness_mm");
+                    CheckPositive(l.factor, l.place, "factor");
+                }
+            }
+        }
+    }
+}
+
+std::string ShortestNumber(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+} // namespace envcat::interchange

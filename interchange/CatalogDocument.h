@@ -1,0 +1,111 @@
+#pragma once
+// A catalog as the interchange formats carry it: the material tree and the
+// construction tree by names, without database ids. Every reader makes one, every
+// writer takes one, and the import merges one into the database.
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace envcat::interchange
+{
+// Where an entry came from, for error messages ("FILE:LINE").
+struct SourcePlace
+{
+    std::string file;
+    int line = 0;
+};
+
+// The material properties the catalog keeps beside its own columns (its vapour
+// table): vapour permeability, g/(m·h·Pa), ≥ 0, and the allowed weight-humidity gain
+// of an insulation over a heating period, %, > 0.
+inline constexpr const char* kVapourPermeability = "vapour_permeability";
+inline constexpr const char* kMaxGain = "max_gain";
+
+struct MaterialEntry
+{
+    std::string name;
+    double density = 0.0;      // dry density, kg/m³
+    double conductivity = 0.0; // W/(m·K)
+    double specificHeat = 0.0; // kJ/(kg·K)
+    // Further material properties by name (such as a vapour permeability), each a
+    // number. Optional: a format that carries none leaves this empty, and an entry
+    // without one of them keeps whatever the catalog holds.
+    std::map<std::string, double> properties;
+    SourcePlace place;
+};
+
+struct MaterialTypeEntry
+{
+    std::string name;
+    std::vector<MaterialEntry> materials;
+    SourcePlace place;
+};
+
+// One layer: a material named by its type and name (the type may be empty where a
+// format names materials by name alone), thickness in mm, conductivity correction
+// factor.
+struct LayerEntry
+{
+    std::string materialType;
+    std::string material;
+    double thicknessMm = 0.0;
+    double factor = 1.0;
+    SourcePlace place;
+};
+
+struct ConstructionEntry
+{
+    std::string name;
+    bool demoPicture = false;
+    std::vector<LayerEntry> layers; // outer face first
+    SourcePlace place;
+};
+
+struct TypeEntry
+{
+    std::string name;
+    std::vector<ConstructionEntry> constructions;
+    SourcePlace place;
+};
+
+struct CategoryEntry
+{
+    std::string name;
+    // The tree's order of categories ("OrderId"); -1 for a format without one: a new
+    // category then comes after the catalog's last.
+    int order = -1;
+    std::vector<TypeEntry> types;
+    SourcePlace place;
+};
+
+struct CatalogDocument
+{
+    std::vector<MaterialTypeEntry> materialTypes;
+    std::vector<CategoryEntry> categories;
+};
+
+// Bad input: what, where and in which field. Thrown inside the readers and caught
+// at the module's interface, which reports it as a failed result.
+class InputError : public std::runtime_error
+{
+public:
+    InputError(const SourcePlace& place, const std::string& field, const std::string& message);
+    const SourcePlace& Place() const { return m_place; }
+
+private:
+    SourcePlace m_place;
+};
+
+// "FILE:LINE: field FIELD: MESSAGE" (parts without a value left out).
+std::string FormatInputError(const SourcePlace& place, const std::string& field,
+                             const std::string& message);
+
+// Checks that the document holds no entry twice (same name under the same parent)
+// and that every number is finite and positive; throws InputError at the first fault.
+void ValidateDocument(const CatalogDocument& doc);
+
+// Shortest decimal text that reads back as exactly the same double.
+std::string ShortestNumber(double v);
+} // namespace envcat::interchange

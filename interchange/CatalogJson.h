@@ -1,0 +1,22 @@
+#pragma once
+// The catalog's own lossless file: JSON with "format": "envcat-catalog" and
+// "version": 1 (docs/catalog-json.md describes it).
+
+#include "CatalogDocument.h"
+
+#include <string>
+#include <string_view>
+
+namespace envcat::interchange
+{
+inline constexpr const char* kJsonFormatName = "envcat-catalog";
+inline constexpr int kJsonFormatVersion = 1;
+
+// The document as JSON text (UTF-8, two-space indentation, a final line break).
+// Names must be valid UTF-8; throws InputError naming the entry otherwise.
+std::string WriteCatalogJson(const CatalogDocument& doc);
+
+// Reads a catalog file; throws InputError with file, line and field on bad input.
+// The document is validated (ValidateDocument).
+CatalogDocument ReadCatalogJson(std::string_view text, const std::string& file);
+} // namespace envcat::interchange

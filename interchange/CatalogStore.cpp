@@ -1,0 +1,1124 @@
+#include "CatalogStore.h"
+
+#include "CQVDBGlobalSetting.h"
+#include "CQVTimberingVapour.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+namespace envcat::interchange
+{
+namespace
+{
+using Tavrel::ResultSet;
+using Tavrel::SqlValue;
+
+struct Tables
+{
+    std::string category, type, code, composition, materialType, material;
+
+    Tables()
+    {
+        const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+        category = s->GetBSDaLeiTableName();
+        type = s->GetBSTypeTableName();
+        code = s->GetBSCodeTableName();
+        composition = s->GetBoundingStructureTableName();
+        materialType = s->GetTimberingTypeTableName();
+        material = s->GetTimberingTableName();
+    }
+};
+
+// The six tables' rows, read set-based.
+struct CatalogRows
+{
+    struct MaterialType
+    {
+        int id = 0;
+        std::string name;
+    };
+    struct Material
+    {
+        int id = 0, type = 0;
+        std::string name;
+        double density = 0, conductivity = 0, specificHeat = 0;
+    };
+    struct Category
+    {
+        int id = 0, order = 0;
+        std::string name;
+    };
+    struct Type
+    {
+        int id = 0, category = 0;
+        std::string name;
+    };
+    struct Code
+    {
+        int id = 0, type = 0;
+        std::string name;
+    };
+    struct Composition
+    {
+        int id = 0, code = 0, demo = 0;
+        std::string ids, thick, factors;
+    };
+    std::vector<MaterialType> materialTypes;
+    std::vector<Material> materials;
+    std::vector<Category> categories; // by order, then ID
+    std::vector<Type> types;          // by category, then ID
+    std::vector<Code> codes;          // by ID
+    std::vector<Composition> compositions;
+    std::map<int, CQVTimberingVapour> vapour; // by material ID, where a material has it
+};
+
+// Runs a query and hands each row (its cells) to take; false with error set when the
+// query or a cell fails.
+template <class F>
+bool EachRow(Tavrel::CADODatabase* db, const std::string& sql, std::string& error, F take)
+{
+    ResultSet rs;
+    if (!db->Query(sql, {}, rs))
+    {
+        error = std::string(db->GetLastError());
+        return false;
+    }
+    const size_t w = rs.Width();
+    const size_t rows = rs.Rows();
+    for (size_t r = 0; r < rows; ++r)
+    {
+        if (!take(&rs.cells[r * w]))
+        {
+            error = "a row of " + sql.substr(sql.rfind(" from ") + 6) + " cannot be read";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A text cell, moved out of the result (each is read once).
+bool Text(SqlValue& v, std::string& out)
+{
+    if (auto* s = std::get_if<std::string>(&v))
+    {
+        out = std::move(*s);
+        return true;
+    }
+    if (std::holds_alternative<Tavrel::SqlNull>(v))
+    {
+        out.clear();
+        return true;
+    }
+    return Tavrel::ToText(v, out);
+}
+
+// The vapour data of the materials (a table of our own beside the host's).
+bool ReadVapour(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.materials.size());
+    for (const auto& m : rows.materials)
+        ids.push_back(m.id);
+    if (CQVTimberingVapour::ReadByIds(ids, rows.vapour, db))
+        return true;
+    error = "the materials' vapour data cannot be read: " + std::string(db->GetLastError());
+    return false;
+}
+
+bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    const Tables t;
+    return EachRow(db, "select ID,Name from " + t.materialType + " order by ID", error,
+                   [&](SqlValue* c)
+                   {
+                       CatalogRows::MaterialType m;
+                       rows.materialTypes.push_back(m);
+                       return Tavrel::ToInt(c[0], rows.materialTypes.back().id) &&
+                              Text(c[1], rows.materialTypes.back().name);
+                   }) &&
+           EachRow(db, "select ID,Name,TTId,GMD,DrXs,BRr from " + t.material + " order by ID",
+                   error,
+                   [&](SqlValue* c)
+                   {
+                       CatalogRows::Material& m = rows.materials.emplace_back();
+                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
+                              Tavrel::ToInt(c[2], m.type) && Tavrel::ToDouble(c[3], m.density) &&
+                              Tavrel::ToDouble(c[4], m.conductivity) &&
+                              Tavrel::ToDouble(c[5], m.specificHeat);
+                   }) &&
+           EachRow(db, "select ID,Name,OrderId from " + t.category + " order by OrderId,ID", error,
+                   [&](SqlValue* c)
+                   {
+                       CatalogRows::Category& m = rows.categories.emplace_back();
+                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
+                              Tavrel::ToInt(c[2], m.order);
+                   }) &&
+           EachRow(db, "select ID,Name,BSDLId from " + t.type + " order by BSDLId,ID", error,
+                   [&](SqlValue* c)
+                   {
+                       CatalogRows::Type& m = rows.types.emplace_back();
+                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
+                              Tavrel::ToInt(c[2], m.category);
+                   }) &&
+           EachRow(db, "select ID,Name,BSTId from " + t.code + " order by ID", error,
+                   [&](SqlValue* c)
+                   {
+                       CatalogRows::Code& m = rows.codes.emplace_back();
+                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
+                              Tavrel::ToInt(c[2], m.type);
+                   }) &&
+           EachRow(db,
+                   "select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + t.composition +
+                       " order by ID",
+                   error,
+                   [&](SqlValue* c)
+                   {
+                       CatalogRows::Composition& m = rows.compositions.emplace_back();
+                       return Tavrel::ToInt(c[0], m.id) && Tavrel::ToInt(c[1], m.code) &&
+                              Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
+                              Tavrel::ToInt(c[5], m.demo);
+                   }) &&
+           ReadVapour(db, rows, error);
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    return s;
+}
+
+// The elements of a stored comma list; an empty text is no element.
+// The common list element, a plain decimal such as 240.00: digits and one point, at
+// most 15 digits. Its digits as a whole number divided by the power of ten are both
+// exact doubles, so the quotient is the correctly rounded value, as from_chars gives.
+bool PlainDecimal(std::string_view s, double& out)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long digits = 0;
+    int count = 0, decimals = -1;
+    for (const char c : s)
+    {
+        if (c == '.' && decimals < 0)
+            decimals = 0;
+        else if (c >= '0' && c <= '9' && count < 15)
+        {
+            digits = digits * 10 + (c - '0');
+            ++count;
+            decimals += decimals >= 0;
+        }
+        else
+            return false;
+    }
+    if (count == 0 || decimals == 0)
+        return false;
+    out = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    return true;
+}
+
+bool ParseElement(std::string_view piece, double& v)
+{
+    if (PlainDecimal(piece, v))
+        return true;
+    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+    return !piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size();
+}
+
+bool ParseElement(std::string_view piece, int& v)
+{
+    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+    return !piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size();
+}
+
+template <class T> bool ParseList(const std::string& text, std::vector<T>& out)
+{
+    out.clear();
+    if (text.empty())
+        return true;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string_view piece = Trimmed(std::string_view(text).substr(
+            start, comma == std::string::npos ? std::string::npos : comma - start));
+        T v{};
+        if (!ParseElement(piece, v))
+            return false;
+        out.push_back(v);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+// A stored composition as numbers; false when a list holds something that is not a
+// number or the lists differ in length.
+struct ParsedComposition
+{
+    std::vector<int> ids;
+    std::vector<double> thick, factors;
+    bool Parse(const CatalogRows::Composition& c)
+    {
+        return ParseList(c.ids, ids) && ParseList(c.thick, thick) &&
+               ParseList(c.factors, factors) && ids.size() == thick.size() &&
+               ids.size() == factors.size();
+    }
+};
+
+std::string Path(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (std::string_view p : parts)
+    {
+        if (!out.empty())
+            out += '/';
+        out += p;
+    }
+    return out;
+}
+} // namespace
+
+const char* KindName(MergeEntry::Kind kind)
+{
+    switch (kind)
+    {
+    case MergeEntry::Kind::MaterialType:
+        return "material type";
+    case MergeEntry::Kind::Material:
+        return "material";
+    case MergeEntry::Kind::Category:
+        return "category";
+    case MergeEntry::Kind::Type:
+        return "type";
+    case MergeEntry::Kind::Construction:
+        return "construction";
+    }
+    return "";
+}
+
+std::string ListNumber(double v)
+{
+    // Fast path: a value that is a whole number of hundredths (the nearest double to
+    // it) prints as that with two decimals, as "%.2f" would.
+    const double hundredths = std::round(v * 100.0);
+    if (std::fabs(hundredths) < 1e15 && hundredths / 100.0 == v)
+    {
+        const long long h = static_cast<long long>(std::fabs(hundredths));
+        std::string out = (v < 0 ? "-" : "") + std::to_string(h / 100) + ".";
+        out += static_cast<char>('0' + h % 100 / 10);
+        out += static_cast<char>('0' + h % 10);
+        return out;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    double back = 0.0;
+    const std::string_view s(buf);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), back);
+    if (r.ec == std::errc() && back == v)
+        return buf;
+    return ShortestNumber(v);
+}
+
+bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogDocument& doc,
+                 std::string& error)
+{
+    doc = CatalogDocument();
+    if (!db)
+    {
+        error = "no catalog database is open";
+        return false;
+    }
+    CatalogRows rows;
+    {
+        Tavrel::CADOReadSnapshot snapshot(db);
+        if (!snapshot.IsActive())
+        {
+            error = std::string(db->GetLastError());
+            return false;
+        }
+        if (!LoadRows(db, rows, error))
+            return false;
+    }
+
+    std::unordered_map<int, size_t> typeOfId; // material type ID → index in doc
+    for (const auto& t : rows.materialTypes)
+    {
+        typeOfId.emplace(t.id, doc.materialTypes.size());
+        doc.materialTypes.push_back({t.name, {}, {}});
+    }
+    struct MaterialRef
+    {
+        size_t type, index;
+    };
+    std::unordered_map<int, MaterialRef> materialOfId;
+    for (const auto& m : rows.materials)
+    {
+        const auto t = typeOfId.find(m.type);
+        if (t == typeOfId.end())
+        {
+            error = "material \"" + m.name + "\" (ID " + std::to_string(m.id) +
+                    ") names a material type that does not exist (TTId " + std::to_string(m.type) +
+                    ")";
+            return false;
+        }
+        auto& list = doc.materialTypes[t->second].materials;
+        materialOfId.emplace(m.id, MaterialRef{t->second, list.size()});
+        MaterialEntry e;
+        e.name = m.name;
+        e.density = m.density;
+        e.conductivity = m.conductivity;
+        e.specificHeat = m.specificHeat;
+        const auto vapour = rows.vapour.find(m.id);
+        if (vapour != rows.vapour.end())
+        {
+            e.properties[kVapourPermeability] = vapour->second.Permeability;
+            if (!std::isnan(vapour->second.MaxGain))
+                e.properties[kMaxGain] = vapour->second.MaxGain;
+        }
+        list.push_back(std::move(e));
+    }
+
+    std::unordered_map<int, const CatalogRows::Composition*> compositionOf;
+    for (const auto& c : rows.compositions)
+        compositionOf.emplace(c.code, &c); // the first row of a construction wins
+    std::unordered_map<int, std::vector<CatalogRows::Code*>> codesOfType;
+    for (auto& c : rows.codes)
+        codesOfType[c.type].push_back(&c);
+    std::unordered_map<int, std::vector<const CatalogRows::Type*>> typesOfCategory;
+    for (const auto& t : rows.types)
+        typesOfCategory[t.category].push_back(&t);
+
+    bool found = category.empty();
+    ParsedComposition p;
+    std::set<std::pair<size_t, size_t>> used; // materials the exported constructions name
+    for (const auto& c : rows.categories)
+    {
+        if (!category.empty() && c.name != category)
+            continue;
+        found = true;
+        CategoryEntry cat;
+        cat.name = c.name;
+        cat.order = c.order;
+        for (const CatalogRows::Type* t : typesOfCategory[c.id])
+        {
+            TypeEntry type;
+            type.name = t->name;
+            std::vector<CatalogRows::Code*>& codes = codesOfType[t->id];
+            type.constructions.reserve(codes.size());
+            for (CatalogRows::Code* k : codes)
+            {
+                ConstructionEntry code;
+                // Each construction row is read once: its name moves into the document.
+                code.name = std::move(k->name);
+                const auto comp = compositionOf.find(k->id);
+                if (comp != compositionOf.end())
+                {
+                    auto where = [&] {
+                        return "construction \"" + Path({c.name, t->name, code.name}) + "\"";
+                    };
+                    code.demoPicture = comp->second->demo != 0;
+                    if (!p.Parse(*comp->second))
+                    {
+                        error =
+                            where() + ": its layer lists are not lists of numbers of equal length";
+                        return false;
+                    }
+                    code.layers.reserve(p.ids.size());
+                    for (size_t l = 0; l < p.ids.size(); ++l)
+                    {
+                        const auto m = materialOfId.find(p.ids[l]);
+                        if (m == materialOfId.end())
+                        {
+                            error = where() + ": layer " + std::to_string(l + 1) +
+                                    " names material ID " + std::to_string(p.ids[l]) +
+                                    ", which does not exist";
+                            return false;
+                        }
+                        if (!category.empty())
+                            used.insert({m->second.type, m->second.index});
+                        LayerEntry layer;
+                        layer.materialType = doc.materialTypes[m->second.type].name;
+                        layer.material =
+                            doc.materialTypes[m->second.type].materials[m->second.index].name;
+                        layer.thicknessMm = p.thick[l];
+                        layer.factor = p.factors[l];
+                        code.layers.push_back(std::move(layer));
+                    }
+                }
+                type.constructions.push_back(std::move(code));
+            }
+            cat.types.push_back(std::move(type));
+        }
+        doc.categories.push_back(std::move(cat));
+    }
+    if (!found)
+    {
+        error = "the catalog has no category \"" + category + "\"";
+        return false;
+    }
+    if (!category.empty())
+    {
+        // Only the materials the category's constructions use, in their types.
+        std::vector<MaterialTypeEntry> kept;
+        for (size_t t = 0; t < doc.materialTypes.size(); ++t)
+        {
+            MaterialTypeEntry type{doc.materialTypes[t].name, {}, {}};
+            for (size_t m = 0; m < doc.materialTypes[t].materials.size(); ++m)
+            {
+                if (used.count({t, m}))
+                    type.materials.push_back(doc.materialTypes[t].materials[m]);
+            }
+            if (!type.materials.empty())
+                kept.push_back(std::move(type));
+        }
+        doc.materialTypes = std::move(kept);
+    }
+    return true;
+}
+
+namespace
+{
+enum class Action
+{
+    Add,
+    Same,
+    Replace,
+    Refuse
+};
+
+class Merger
+{
+public:
+    Merger(Tavrel::CADODatabase* db, const CatalogDocument& doc, const MergeOptions& options,
+           MergeReport& report)
+        : m_db(db), m_doc(doc), m_options(options), m_report(report)
+    {
+    }
+
+    bool Run(std::string& error)
+    {
+        if (!LoadRows(m_db, m_rows, error))
+            return false;
+        Plan(); // throws InputError on an unknown material
+        if (m_options.dryRun)
+            return true;
+        return Apply(error);
+    }
+
+private:
+    struct MaterialPlan
+    {
+        const MaterialEntry* entry = nullptr;
+        size_t type = 0; // index in doc.materialTypes
+        int id = 0;      // existing row, or the new one after Apply
+        Action action = Action::Add;
+    };
+    struct TypePlan
+    {
+        size_t category = 0, index = 0;
+        int id = 0;
+    };
+    struct ConstructionPlan
+    {
+        const ConstructionEntry* entry = nullptr;
+        size_t category = 0, type = 0; // indices in the document
+        int codeId = 0, compositionId = 0;
+        Action action = Action::Add;
+        std::vector<MaterialPlan*> layerPlans; // per layer: the file's material, or null
+        std::vector<int> layerIds;             // per layer: the catalog material (0: new)
+    };
+
+    void Plan()
+    {
+        // Material types by name, materials by type and name (the first row wins).
+        std::map<std::string, int> typeIdOf;
+        std::unordered_map<int, std::string> typeNameOf;
+        for (const auto& t : m_rows.materialTypes)
+        {
+            typeIdOf.emplace(t.name, t.id);
+            typeNameOf.emplace(t.id, t.name);
+        }
+        std::map<std::pair<std::string, std::string>, const CatalogRows::Material*> materialOf;
+        for (const auto& m : m_rows.materials)
+        {
+            const auto t = typeNameOf.find(m.type);
+            if (t != typeNameOf.end())
+                materialOf.emplace(std::make_pair(t->second, m.name), &m);
+        }
+
+        m_materialTypeIds.assign(m_doc.materialTypes.size(), 0);
+        for (size_t t = 0; t < m_doc.materialTypes.size(); ++t)
+        {
+            const MaterialTypeEntry& type = m_doc.materialTypes[t];
+            const auto found = typeIdOf.find(type.name);
+            if (found != typeIdOf.end())
+                m_materialTypeIds[t] = found->second;
+            else
+                Added(MergeEntry::Kind::MaterialType, type.name);
+            for (const MaterialEntry& m : type.materials)
+            {
+                MaterialPlan& p = m_materials.emplace_back();
+                p.entry = &m;
+                p.type = t;
+                const auto row = materialOf.find({type.name, m.name});
+                const std::string name = Path({type.name, m.name});
+                if (row == materialOf.end())
+                {
+                    Added(MergeEntry::Kind::Material, name);
+                    continue;
+                }
+                p.id = row->second->id;
+                const std::string diff = MaterialDiff(*row->second, m);
+                if (diff.empty())
+                {
+                    p.action = Action::Same;
+                    ++m_report.unchanged;
+                }
+                else
+                    Conflict(p.action, MergeEntry::Kind::Material, name, diff);
+            }
+        }
+        std::map<std::pair<std::string, std::string>, MaterialPlan*> planOf;
+        for (MaterialPlan& p : m_materials)
+        {
+            planOf.emplace(std::make_pair(m_doc.materialTypes[p.type].name, p.entry->name), &p);
+            m_fileTypesOfName[p.entry->name].push_back(m_doc.materialTypes[p.type].name);
+        }
+        for (const auto& [key, row] : materialOf)
+            m_catalogTypesOfName[key.second].push_back(key.first);
+
+        // Categories by name, types by category and name, constructions by type and name.
+        std::map<std::string, int> categoryIdOf;
+        for (const auto& c : m_rows.categories)
+        {
+            categoryIdOf.emplace(c.name, c.id);
+            m_maxOrder = std::max(m_maxOrder, c.order);
+        }
+        std::map<std::pair<int, std::string>, int> typeIdOfName;
+        for (const auto& t : m_rows.types)
+            typeIdOfName.emplace(std::make_pair(t.category, t.name), t.id);
+        std::map<std::pair<int, std::string>, int> codeIdOf;
+        for (const auto& k : m_rows.codes)
+            codeIdOf.emplace(std::make_pair(k.type, k.name), k.id);
+        std::unordered_map<int, const CatalogRows::Composition*> compositionOf;
+        for (const auto& c : m_rows.compositions)
+            compositionOf.emplace(c.code, &c);
+
+        m_categoryIds.assign(m_doc.categories.size(), 0);
+        for (size_t c = 0; c < m_doc.categories.size(); ++c)
+        {
+            const CategoryEntry& cat = m_doc.categories[c];
+            const auto found = categoryIdOf.find(cat.name);
+            if (found != categoryIdOf.end())
+                m_categoryIds[c] = found->second;
+            else
+                Added(MergeEntry::Kind::Category, cat.name);
+            for (size_t t = 0; t < cat.types.size(); ++t)
+            {
+                const TypeEntry& type = cat.types[t];
+                TypePlan& tp = m_types.emplace_back();
+                tp.category = c;
+                tp.index = t;
+                if (m_categoryIds[c])
+                {
+                    const auto ft = typeIdOfName.find({m_categoryIds[c], type.name});
+                    if (ft != typeIdOfName.end())
+                        tp.id = ft->second;
+                }
+                if (!tp.id)
+                    Added(MergeEntry::Kind::Type, Path({cat.name, type.name}));
+                for (const ConstructionEntry& k : type.constructions)
+                    PlanConstruction(k, c, m_types.size() - 1, tp.id, codeIdOf, compositionOf,
+                                     planOf, materialOf);
+            }
+        }
+    }
+
+    void
+    PlanConstruction(const ConstructionEntry& k, size_t category, size_t type, int typeId,
+                     const std::map<std::pair<int, std::string>, int>& codeIdOf,
+                     const std::unordered_map<int, const CatalogRows::Composition*>& compositionOf,
+                     const std::map<std::pair<std::string, std::string>, MaterialPlan*>& planOf,
+                     const std::map<std::pair<std::string, std::string>,
+                                    const CatalogRows::Material*>& materialOf)
+    {
+        const CategoryEntry& cat = m_doc.categories[category];
+        const TypeEntry& typeEntry = cat.types[m_types[type].index];
+        const std::string name = Path({cat.name, typeEntry.name, k.name});
+        ConstructionPlan& p = m_constructions.emplace_back();
+        p.entry = &k;
+        p.category = category;
+        p.type = type;
+        std::string needs;
+        for (const LayerEntry& l : k.layers)
+        {
+            const auto key =
+                std::make_pair(l.materialType.empty() ? TypeOfName(l) : l.materialType, l.material);
+            const auto fp = planOf.find(key);
+            MaterialPlan* mp = fp == planOf.end() ? nullptr : fp->second;
+            int id = 0;
+            if (!mp)
+            {
+                const auto row = materialOf.find(key);
+                if (row == materialOf.end())
+                    throw InputError(l.place, "material",
+                                     "unknown material \"" + Path({l.materialType, l.material}) +
+                                         "\": neither the file nor the catalog has it");
+                id = row->second->id;
+            }
+            else
+            {
+                id = mp->action == Action::Add ? 0 : mp->id;
+                if (mp->action == Action::Refuse && needs.empty())
+                    needs = "it uses the material \"" + Path({l.materialType, l.material}) +
+                            "\", whose conflict was refused";
+            }
+            p.layerPlans.push_back(mp);
+            p.layerIds.push_back(id);
+        }
+        if (typeId)
+        {
+            const auto code = codeIdOf.find({typeId, k.name});
+            if (code != codeIdOf.end())
+            {
+                p.codeId = code->second;
+                const auto comp = compositionOf.find(p.codeId);
+                const CatalogRows::Composition* stored =
+                    comp == compositionOf.end() ? nullptr : comp->second;
+                if (stored)
+                    p.compositionId = stored->id;
+                const std::string diff = ConstructionDiff(stored, p);
+                if (diff.empty())
+                {
+                    p.action = Action::Same;
+                    ++m_report.unchanged;
+                    return;
+                }
+                if (!needs.empty())
+                {
+                    p.action = Action::Refuse;
+                    m_report.refused.push_back({MergeEntry::Kind::Construction, name, needs});
+                    return;
+                }
+                Conflict(p.action, MergeEntry::Kind::Construction, name, diff);
+                return;
+            }
+        }
+        if (!needs.empty())
+        {
+            p.action = Action::Refuse;
+            m_report.refused.push_back({MergeEntry::Kind::Construction, name, needs});
+            return;
+        }
+        Added(MergeEntry::Kind::Construction, name);
+    }
+
+    // The material type of a layer that names its material by name alone (the
+    // spreadsheet layout): the file's material of that name, else the catalog's; a
+    // name that two types hold is ambiguous.
+    std::string TypeOfName(const LayerEntry& l) const
+    {
+        for (const auto* types : {&m_fileTypesOfName, &m_catalogTypesOfName})
+        {
+            const auto found = types->find(l.material);
+            if (found == types->end())
+                continue;
+            if (found->second.size() > 1)
+                throw InputError(l.place, "material",
+                                 "the material name \"" + l.material + "\" is ambiguous: the " +
+                                     (types == &m_fileTypesOfName ? "file" : "catalog") +
+                                     " has it in the types \"" + found->second[0] + "\" and \"" +
+                                     found->second[1] + "\"");
+            return found->second[0];
+        }
+        throw InputError(l.place, "material",
+                         "unknown material \"" + l.material +
+                             "\": neither the file nor the catalog has it");
+    }
+
+    std::string MaterialDiff(const CatalogRows::Material& row, const MaterialEntry& m) const
+    {
+        std::string diff;
+        // The vapour data only when the file gives it: a file without it changes none.
+        const auto perm = m.properties.find(kVapourPermeability);
+        if (perm != m.properties.end())
+        {
+            const auto stored = m_rows.vapour.find(row.id);
+            const auto gain = m.properties.find(kMaxGain);
+            const double fileGain = gain == m.properties.end() ? NAN : gain->second;
+            if (stored == m_rows.vapour.end())
+                diff = "no vapour data in the catalog, vapour_permeability " +
+                       ShortestNumber(perm->second) + " in the file";
+            else if (stored->second.Permeability != perm->second ||
+                     !(stored->second.MaxGain == fileGain ||
+                       (std::isnan(stored->second.MaxGain) && std::isnan(fileGain))))
+                diff = "vapour data " + ShortestNumber(stored->second.Permeability) + "/" +
+                       ShortestNumber(stored->second.MaxGain) + " in the catalog, " +
+                       ShortestNumber(perm->second) + "/" + ShortestNumber(fileGain) +
+                       " in the file (vapour_permeability/max_gain)";
+        }
+        auto field = [&](const char* what, double stored, double file)
+        {
+            if (stored != file)
+                diff += (diff.empty() ? "" : ", ") + std::string(what) + " " +
+                        ShortestNumber(stored) + " in the catalog, " + ShortestNumber(file) +
+                        " in the file";
+        };
+        field("density", row.density, m.density);
+        field("conductivity", row.conductivity, m.conductivity);
+        field("specific_heat", row.specificHeat, m.specificHeat);
+        return diff;
+    }
+
+    static std::string ConstructionDiff(const CatalogRows::Composition* stored,
+                                        const ConstructionPlan& p)
+    {
+        const ConstructionEntry& k = *p.entry;
+        ParsedComposition c;
+        if (!stored)
+            return k.layers.empty() && !k.demoPicture ? "" : "the catalog holds no layers for it";
+        if (!c.Parse(*stored))
+            return "the catalog's layer lists are not lists of numbers";
+        if (c.ids.size() != k.layers.size())
+            return std::to_string(c.ids.size()) + " layers in the catalog, " +
+                   std::to_string(k.layers.size()) + " in the file";
+        for (size_t l = 0; l < k.layers.size(); ++l)
+        {
+            const std::string layer = "layer " + std::to_string(l + 1) + ": ";
+            if (p.layerIds[l] != c.ids[l])
+                return layer + "another material";
+            if (c.thick[l] != k.layers[l].thicknessMm)
+                return layer + "thickness " + ShortestNumber(c.thick[l]) + " mm in the catalog, " +
+                       ShortestNumber(k.layers[l].thicknessMm) + " mm in the file";
+            if (c.factors[l] != k.layers[l].factor)
+                return layer + "factor " + ShortestNumber(c.factors[l]) + " in the catalog, " +
+                       ShortestNumber(k.layers[l].factor) + " in the file";
+        }
+        if ((stored->demo != 0) != k.demoPicture)
+            return "demo picture flag differs";
+        return "";
+    }
+
+    void Added(MergeEntry::Kind kind, const std::string& name)
+    {
+        m_report.added.push_back({kind, name, ""});
+    }
+
+    void Conflict(Action& action, MergeEntry::Kind kind, const std::string& name,
+                  const std::string& diff)
+    {
+        if (m_options.replace)
+        {
+            action = Action::Replace;
+            m_report.replaced.push_back({kind, name, diff});
+        }
+        else
+        {
+            action = Action::Refuse;
+            m_report.refused.push_back({kind, name, diff});
+        }
+    }
+
+    // Inserts a row and gives its ID, 0 on failure.
+    int Insert(const std::string& sql, const Tavrel::SqlParams& params)
+    {
+        ResultSet rs;
+        int id = 0;
+        if (!m_db->Query(sql, params, rs) || rs.Rows() != 1 || !Tavrel::ToInt(rs.cells[0], id))
+            return 0;
+        Step();
+        return id;
+    }
+
+    bool Run(const std::string& sql, const Tavrel::SqlParams& params)
+    {
+        if (!m_db->RunSql(sql, params))
+            return false;
+        Step();
+        return true;
+    }
+
+    void Step()
+    {
+        ++m_done;
+        if (m_options.progress && (m_done % 256 == 0 || m_done == m_writes))
+            m_options.progress(m_done, m_writes);
+    }
+
+    bool Apply(std::string& error)
+    {
+        // The rows to write, for the progress: a new construction is two (its name and
+        // its layers), every other added or replaced entry one.
+        m_writes = static_cast<long long>(m_report.added.size() + m_report.replaced.size());
+        for (const MergeEntry& e : m_report.added)
+            m_writes += e.kind == MergeEntry::Kind::Construction;
+
+        const Tables t;
+        const std::string insType =
+            "insert into " + t.materialType + " (Name) values (?) returning ID";
+        const std::string insMat = "insert into " + t.material +
+                                   " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?) returning ID";
+        const std::string updMat = "update " + t.material + " set GMD=?,DrXs=?,BRr=? where ID=?";
+        const std::string insCat =
+            "insert into " + t.category + " (Name,OrderId) values (?,?) returning ID";
+        const std::string updComp =
+            "update " + t.composition + " set TIdS=?,HouDuS=?,XzXsS=?,HaveDemoBMP=? where ID=?";
+        auto fail = [&]
+        {
+            error = std::string(m_db->GetLastError());
+            return false;
+        };
+
+        for (size_t i = 0; i < m_doc.materialTypes.size(); ++i)
+        {
+            if (!m_materialTypeIds[i] &&
+                !(m_materialTypeIds[i] = Insert(insType, {m_doc.materialTypes[i].name})))
+                return fail();
+        }
+        for (MaterialPlan& p : m_materials)
+        {
+            const MaterialEntry& m = *p.entry;
+            if (p.action == Action::Add)
+            {
+                if (!(p.id = Insert(insMat, {m.name, m_materialTypeIds[p.type], m.density,
+                                             m.conductivity, m.specificHeat})))
+                    return fail();
+            }
+            else if (p.action == Action::Replace &&
+                     !Run(updMat, {m.density, m.conductivity, m.specificHeat, p.id}))
+                return fail();
+            const auto perm = m.properties.find(kVapourPermeability);
+            if ((p.action == Action::Add || p.action == Action::Replace) &&
+                perm != m.properties.end())
+            {
+                CQVTimberingVapour row;
+                row.TimberingId = p.id;
+                row.Permeability = perm->second;
+                const auto gain = m.properties.find(kMaxGain);
+                if (gain != m.properties.end())
+                    row.MaxGain = gain->second;
+                row.Source = "导入";
+                if (!CQVTimberingVapour::Store(row, m_db))
+                    return fail();
+            }
+        }
+        for (size_t c = 0; c < m_doc.categories.size(); ++c)
+        {
+            if (!m_categoryIds[c] &&
+                !(m_categoryIds[c] =
+                      Insert(insCat, {m_doc.categories[c].name, m_doc.categories[c].order < 0
+                                                                    ? ++m_maxOrder
+                                                                    : m_doc.categories[c].order})))
+                return fail();
+        }
+        // Types and constructions set-based: a round trip per few hundred rows instead
+        // of per row, which is what costs on a shared server. A new row is known by its
+        // parent and name, unique among the rows an import adds.
+        std::vector<Tavrel::SqlValue> types;
+        for (TypePlan& tp : m_types)
+        {
+            if (tp.id)
+                continue;
+            types.emplace_back(m_doc.categories[tp.category].types[tp.index].name);
+            types.emplace_back(m_categoryIds[tp.category]);
+        }
+        std::map<std::pair<int, std::string>, int> newType;
+        if (!InsertMany(t.type, "Name,BSDLId", 2, types, " returning ID,Name,BSDLId",
+                        [&](ResultSet& rs) { return ReadBack(rs, newType); }))
+            return fail();
+        for (TypePlan& tp : m_types)
+        {
+            if (tp.id)
+                continue;
+            const std::string& name = m_doc.categories[tp.category].types[tp.index].name;
+            const auto found = newType.find({m_categoryIds[tp.category], name});
+            if (found == newType.end())
+            {
+                error = "the new type \"" + name + "\" was not read back";
+                return false;
+            }
+            tp.id = found->second;
+        }
+        std::vector<Tavrel::SqlValue> codes;
+        std::vector<ConstructionPlan*> added;
+        for (ConstructionPlan& p : m_constructions)
+        {
+            if (p.action != Action::Add)
+                continue;
+            codes.emplace_back(p.entry->name);
+            codes.emplace_back(m_types[p.type].id);
+            added.push_back(&p);
+        }
+        std::map<std::pair<int, std::string>, int> newCode;
+        if (!InsertMany(t.code, "Name,BSTId", 2, codes, " returning ID,Name,BSTId",
+                        [&](ResultSet& rs) { return ReadBack(rs, newCode); }))
+            return fail();
+        for (ConstructionPlan* p : added)
+        {
+            const auto found = newCode.find({m_types[p->type].id, p->entry->name});
+            if (found == newCode.end())
+            {
+                error = "the new construction \"" + p->entry->name + "\" was not read back";
+                return false;
+            }
+            p->codeId = found->second;
+        }
+
+        std::vector<Tavrel::SqlValue> compositions;
+        std::string ids, thick, factors;
+        for (ConstructionPlan& p : m_constructions)
+        {
+            if (p.action == Action::Same || p.action == Action::Refuse)
+                continue;
+            ids.clear();
+            thick.clear();
+            factors.clear();
+            for (size_t l = 0; l < p.entry->layers.size(); ++l)
+            {
+                const int id = p.layerPlans[l] ? p.layerPlans[l]->id : p.layerIds[l];
+                const char* sep = l ? "," : "";
+                ids += sep + std::to_string(id);
+                thick += sep + ListNumber(p.entry->layers[l].thicknessMm);
+                factors += sep + ListNumber(p.entry->layers[l].factor);
+            }
+            const int demo = p.entry->demoPicture ? 1 : 0;
+            if (p.compositionId)
+            {
+                if (!Run(updComp, {ids, thick, factors, demo, p.compositionId}))
+                    return fail();
+                continue;
+            }
+            for (Tavrel::SqlValue v : Tavrel::SqlParams{p.codeId, ids, thick, factors, demo})
+                compositions.push_back(std::move(v));
+        }
+        if (!InsertMany(t.composition, "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5, compositions, "",
+                        nullptr))
+            return fail();
+        return true;
+    }
+
+    // The (ID, Name, parent) rows an insert gave back, as (parent, name) → ID.
+    static bool ReadBack(ResultSet& rs, std::map<std::pair<int, std::string>, int>& ids)
+    {
+        for (size_t r = 0; r < rs.Rows(); ++r)
+        {
+            SqlValue* c = &rs.cells[r * rs.Width()];
+            int id = 0, parent = 0;
+            std::string name;
+            if (!Tavrel::ToInt(c[0], id) || !Text(c[1], name) || !Tavrel::ToInt(c[2], parent))
+                return false;
+            ids[{parent, std::move(name)}] = id;
+        }
+        return true;
+    }
+
+    // Inserts rows (values: width cells a row) with statements of up to kBatchRows
+    // rows; with returning, each statement's result goes to take.
+    bool InsertMany(const std::string& table, const std::string& columns, size_t width,
+                    const std::vector<Tavrel::SqlValue>& values, const std::string& returning,
+                    const std::function<bool(ResultSet&)>& take)
+    {
+        constexpr size_t kBatchRows = 200;
+        const size_t rows = values.size() / width;
+        std::string marks = "(?";
+        for (size_t i = 1; i < width; ++i)
+            marks += ",?";
+        marks += ")";
+        for (size_t first = 0; first < rows; first += kBatchRows)
+        {
+            const size_t n = std::min(kBatchRows, rows - first);
+            std::string sql = "insert into " + table + " (" + columns + ") values " + marks;
+            for (size_t i = 1; i < n; ++i)
+                sql += "," + marks;
+            sql += returning;
+            const Tavrel::SqlParams params(values.begin() + first * width,
+                                           values.begin() + (first + n) * width);
+            if (take)
+            {
+                ResultSet rs;
+                if (!m_db->Query(sql, params, rs) || rs.Rows() != n || !take(rs))
+                    return false;
+            }
+            else if (!m_db->RunSql(sql, params))
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                Step();
+        }
+        return true;
+    }
+
+    Tavrel::CADODatabase* m_db;
+    const CatalogDocument& m_doc;
+    const MergeOptions& m_options;
+    MergeReport& m_report;
+    CatalogRows m_rows;
+    std::vector<int> m_materialTypeIds, m_categoryIds;
+    std::deque<MaterialPlan> m_materials; // stable addresses: constructions point at them
+    std::vector<TypePlan> m_types;
+    std::vector<ConstructionPlan> m_constructions;
+    long long m_writes = 0, m_done = 0;
+    int m_maxOrder = 0;
+    std::map<std::string, std::vector<std::string>> m_fileTypesOfName, m_catalogTypesOfName;
+};
+} // namespace
+
+bool MergeCatalog(Tavrel::CADODatabase* db, const CatalogDocument& doc, const MergeOptions& options,
+                  MergeReport& report, std::string& error)
+{
+    report = MergeReport();
+    if (!db)
+    {
+        error = "no catalog database is open";
+        return false;
+    }
+    // A dry run only reads, in one snapshot; a real merge is one transaction that
+    // rolls back unless every write succeeded.
+    std::unique_ptr<Tavrel::CADOReadSnapshot> snapshot;
+    std::unique_ptr<Tavrel::CADOTransaction> tx;
+    if (options.dryRun)
+        snapshot = std::make_unique<Tavrel::CADOReadSnapshot>(db);
+    else
+        tx = std::make_unique<Tavrel::CADOTransaction>(db);
+    if (!(options.dryRun ? snapshot->IsActive() : tx->IsActive()))
+    {
+        error = std::string(db->GetLastError());
+        return false;
+    }
+    try
+    {
+        if (!Merger(db, doc, options, report).Run(error))
+        {
+            report = MergeReport();
+            return false;
+        }
+    }
+    catch (const InputError& e)
+    {
+        report = MergeReport();
+        error = e.what();
+        return false;
+    }
+    if (tx && !tx->Commit())
+    {
+        report = MergeReport();
+        error = std::string(db->GetLastError());
+        return false;
+    }
+    return true;
+}
+} // namespace envcat::interchange

@@ -1,0 +1,118 @@
+// The formats' readers and writers without a database: the JSON reader's lines and
+// refusals, exact numbers, RFC 4180 records and the IDF object syntax.
+
+#include "CatalogCsv.h"
+#include "CatalogIdf.h"
+#include "CatalogJson.h"
+#include "JsonText.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <random>
+
+namespace
+{
+using namespace envcat::interchange;
+
+std::string JsonError(const std::string& text)
+{
+    try
+    {
+        ParseJson(text, "f.json");
+    }
+    catch (const InputError& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(JsonReader, KeepsTheLineOfEveryValue)
+{
+    const JsonValue v = ParseJson("{\n \"a\": [1,\n 2],\n \"b\": \"x\"\n}", "f.json");
+    EXPECT_EQ(v.line, 1);
+    EXPECT_EQ(v.Find("a")->items[0].line, 2);
+    EXPECT_EQ(v.Find("a")->items[1].line, 3);
+    EXPECT_EQ(v.Find("b")->line, 4);
+}
+
+TEST(JsonReader, ReadsEscapesAndRefusesWhatJsonDoesNotAllow)
+{
+    const JsonValue v = ParseJson(R"(["\u6c34\"\\\n", "\ud83d\ude00"])", "f.json");
+    EXPECT_EQ(v.items[0].text, "水\"\\\n");
+    EXPECT_EQ(v.items[1].text, "\xF0\x9F\x98\x80");
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\"a\": 1, \"a\": 2}", "f.json:1: malformed JSON: the member \"a\" is given twice"},
+        {"[\"\\ud83d\"]", "f.json:1: malformed JSON: a \\u escape holds half a surrogate pair"},
+        {"[01]", "f.json:1: malformed JSON: ',' or ']' was expected"},
+        {"[1.]", "f.json:1: malformed JSON: a number needs a digit after the decimal point"},
+        {"[NaN]", "f.json:1: malformed JSON: unexpected character 'N'"},
+        {"[\"a\nb\"]", "f.json:1: malformed JSON: a string holds a raw control character (a line "
+                       "break must be written \\n)"},
+        {"[1] [2]", "f.json:1: malformed JSON: unexpected text after the end of the document"},
+        {"\n\n{\"a\" 1}", "f.json:3: malformed JSON: ':' was expected after the member name \"a\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonError(c.text), c.error) << c.text;
+    EXPECT_EQ(JsonError(std::string(65, '[') + std::string(65, ']')),
+              "f.json:1: malformed JSON: nested more than 64 levels deep");
+}
+
+TEST(Numbers, ShortestFormReadsBackToTheSameDouble)
+{
+    std::mt19937_64 rng(20261218);
+    std::uniform_real_distribution<double> exponent(-30, 30);
+    for (int i = 0; i < 10000; ++i)
+    {
+        const double v = std::pow(10.0, exponent(rng)) * (rng() % 2 ? 1 : -1);
+        const std::string s = ShortestNumber(v);
+        double back = 0;
+        std::from_chars(s.data(), s.data() + s.size(), back);
+        ASSERT_EQ(back, v) << s;
+        // And the JSON reader reads the same text to the same double.
+        ASSERT_EQ(ParseJson("[" + s + "]", "n.json").items[0].number, v) << s;
+    }
+    EXPECT_EQ(ShortestNumber(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(ShortestNumber(240.0), "240");
+}
+
+TEST(Csv, SplitsRecordsAsRfc4180Says)
+{
+    const std::vector<CsvRecord> r = ParseCsv("a,\"b,c\",\"d\"\"e\"\r\n\"f\ng\",,h\n\n", "f.csv");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].fields, (std::vector<std::string>{"a", "b,c", "d\"e"}));
+    EXPECT_EQ(r[1].fields, (std::vector<std::string>{"f\ng", "", "h"}));
+    EXPECT_EQ(r[0].line, 1);
+    EXPECT_EQ(r[1].line, 2);
+    // A record after a quoted line break starts on the next physical line.
+    EXPECT_EQ(ParseCsv("\"x\ny\"\nz\n", "f.csv")[1].line, 3);
+}
+
+TEST(Idf, ParsesCommentsLineBreaksAndTheExportsNotes)
+{
+    const std::vector<IdfObject> o = ParseIdf("! header\n"
+                                              "!envcat {\"a\": 1}\n"
+                                              "Material,  ! comment, with; separators\n"
+                                              "  A1 - 1 IN STUCCO,\n"
+                                              "  Smooth,0.1,\n"
+                                              "  ,\n"
+                                              "  9;Version,9.6;\n",
+                                              "f.idf");
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0].className, "Material");
+    EXPECT_EQ(o[0].meta, "{\"a\": 1}");
+    ASSERT_EQ(o[0].fields.size(), 5u);
+    EXPECT_EQ(o[0].fields[0].value, "A1 - 1 IN STUCCO");
+    EXPECT_EQ(o[0].fields[0].line, 4);
+    EXPECT_EQ(o[0].fields[3].value, "");
+    EXPECT_EQ(o[0].fields[4].line, 7);
+    EXPECT_EQ(o[1].className, "Version");
+    EXPECT_EQ(o[1].meta, "");
+}
+} // namespace

@@ -1,0 +1,147 @@
+// The demo host's 导入… and 导出… items with libenvcat.so loaded as the host loads it:
+// the chosen file, the dry run's question, the question about conflicts, the summary,
+// and what reached the catalog or the file.
+
+#include "InterchangeMenu.h"
+#include "CQVDBGlobalSetting.h"
+#include "EnvcatLibrary.h"
+#include "GuiTest.h"
+#include "InterchangeTestSupport.h"
+#include "QvUiServices.h"
+#include "QvUiText.h"
+#include "StarterCatalog.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <cstdlib>
+
+namespace
+{
+class InterchangeMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/envcat-menu-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+        settings->SetIniPath(m_dir + "/envcat.ini");
+        ASSERT_TRUE(settings->OpenDatabase("sqlite:" + m_dir + "/catalog.db"))
+            << settings->GetLastError();
+        CString error;
+        ASSERT_EQ(envcat::InitCatalog(settings->GetLoadParamDatabase(), false, error),
+                  envcat::InitResult::Created)
+            << error;
+        std::string loadError;
+        ASSERT_TRUE(m_lib.Load(ENVCAT_LIBRARY, loadError)) << loadError;
+        m_frame = new wxFrame(nullptr, wxID_ANY, "host");
+        m_menu = new wxMenu;
+        envcat::host::AddInterchangeItems(m_frame, m_menu, m_lib.Path(),
+                                          [this](wxWindow*) { return m_savePath; });
+        auto* bar = new wxMenuBar;
+        bar->Append(m_menu, Nerova::ToWx("目录"));
+        m_frame->SetMenuBar(bar);
+    }
+
+    void TearDown() override
+    {
+        Nerova::SetFileOpenHandler({});
+        if (m_frame)
+            m_frame->Destroy();
+        envcat::gui::PumpEvents();
+        m_lib.Unload();
+        CQVDBGlobalSetting::GetGlobalSetting()->CloseDatabase();
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    void Choose(const char* label)
+    {
+        const int id = m_menu->FindItem(Nerova::ToWx(label));
+        ASSERT_NE(id, wxNOT_FOUND) << label;
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    Tavrel::CADODatabase* Db()
+    {
+        return CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    }
+
+    std::string m_dir;
+    std::string m_savePath;
+    envcat::host::EnvcatLibrary m_lib;
+    wxFrame* m_frame = nullptr;
+    wxMenu* m_menu = nullptr;
+};
+
+TEST_F(InterchangeMenuTest, ExportThenImportAChangedFileReplacingTheConflict)
+{
+    m_savePath = m_dir + "/catalog.json";
+    {
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("已导出 82 种材质、22 个围护结构到：\n" + m_savePath,
+                             Nerova::MessageIcon::Information);
+        Choose("导出…");
+    }
+    std::string json = envcat_test::ReadFile(m_savePath);
+    const std::string from = "\"conductivity\": 1.74,";
+    ASSERT_NE(json.find(from), std::string::npos);
+    json.replace(json.find(from), from.size(), "\"conductivity\": 1.8,");
+    envcat_test::WriteFile(m_savePath, json);
+
+    Nerova::SetFileOpenHandler([this](const Nerova::FileOpenRequest&) { return m_savePath; });
+    {
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("将添加 0 项，替换 0 项，拒绝 1 项（冲突），103 项不变。\n\n"
+                             "冲突项（保留目录中原有的）：\n材质 混凝土/钢筋混凝土\n\n是否导入？",
+                             Nerova::MessageIcon::Question, Nerova::MessageButtons::OkCancel);
+        script.ExpectMessage("是否用文件中的值覆盖冲突项？（取消：保留目录中原有的）",
+                             Nerova::MessageIcon::Question, Nerova::MessageButtons::OkCancel);
+        script.ExpectMessage("已添加 0 项，已替换 1 项，已拒绝 0 项（冲突），103 项不变。",
+                             Nerova::MessageIcon::Information);
+        Choose("导入…");
+    }
+    Tavrel::ResultSet rs;
+    ASSERT_TRUE(
+        Db()->Query("select DrXs from Timbering where Name=?", {std::string("钢筋混凝土")}, rs));
+    double v = 0;
+    Tavrel::ToDouble(rs.cells.at(0), v);
+    EXPECT_EQ(v, 1.8);
+}
+
+TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
+{
+    const std::string before = envcat_test::DumpCatalog(Db());
+    const std::string bad = envcat_test::WriteFile(m_dir + "/bad.csv", "type,name\n砂浆,\"水泥\n");
+    Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return bad; });
+    {
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("导入失败：" + bad + ":2: malformed CSV: a quoted field is not closed",
+                             Nerova::MessageIcon::Stop);
+        Choose("导入…");
+    }
+    m_savePath = m_dir + "/c.idf";
+    {
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("已导出 82 种材质、22 个围护结构到：\n" + m_savePath,
+                             Nerova::MessageIcon::Information);
+        Choose("导出…");
+    }
+    Nerova::SetFileOpenHandler([this](const Nerova::FileOpenRequest&) { return m_savePath; });
+    {
+        // An IDF file asks for the category and type of constructions without the
+        // export's notes; this one has them. The dry run finds everything there.
+        envcat::gui::DialogScript script;
+        script.ExpectDialog("category", [](wxDialog*) { return wxID_OK; });
+        script.ExpectDialog("type", [](wxDialog*) { return wxID_OK; });
+        script.ExpectMessage("将添加 0 项，替换 0 项，拒绝 0 项（冲突），47 项不变。\n\n是否导入？",
+                             Nerova::MessageIcon::Question, Nerova::MessageButtons::OkCancel,
+                             Nerova::IDCANCEL);
+        Choose("导入…");
+    }
+    EXPECT_EQ(envcat_test::DumpCatalog(Db()), before);
+}
+} // namespace
