@@ -406,7 +406,7 @@ int RecordedInsert(Tavrel::CADODatabase* db, const CString& table, const Written
     const CString sql =
         "insert into " + table +
         (fields.empty() ? CString(" default values") : " (" + cols + ") values (" + marks + ")") +
-        (history ? " returning *" : " returning ID");
+        (history ? CString(" returning *") : " returning " + KeyColumn(TableKey(table)));
     Tavrel::ResultSet rs;
     int id = 0;
     if (!history)

@@ -391,6 +391,11 @@ TEST_F(HistoryTest, ACatalogWithoutTheHistoryTableIsWrittenAsBeforeUntilUpgraded
     CQVTimbering copy = brick;
     EXPECT_EQ(CQVBSDataAdmin().DeleteTimbering(copy, message), 0);
     EXPECT_EQ(CQVTimbering::HasTimbering("粘土砖", nullptr), 0);
+    CQVTimberingVapour vapour;
+    vapour.TimberingId = AddMaterial("砂浆", 1, 0.93).ID;
+    vapour.Permeability = 9.0e-5;
+    EXPECT_EQ(CQVTimberingVapour::Store(vapour, nullptr), 1) << Db()->GetLastError();
+    EXPECT_EQ(CQVTimberingVapour::Store(vapour, nullptr), 1) << Db()->GetLastError();
 
     // envcat upgrade adds it; the rows stay as they are.
     const CliRun r = Envcat("upgrade " + DbArg());
@@ -398,7 +403,7 @@ TEST_F(HistoryTest, ACatalogWithoutTheHistoryTableIsWrittenAsBeforeUntilUpgraded
     CString error;
     ASSERT_EQ(envcat::CreateHistorySchema(Db(), error), 1) << error;
     EXPECT_TRUE(Nerova::IsHistoryKept(Db()));
-    AddMaterial("砂浆", 1, 0.93);
+    AddMaterial("石灰砂浆", 1, 0.81);
     const auto h = History();
     ASSERT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0].Action, "add");
