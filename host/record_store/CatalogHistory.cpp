@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -188,26 +189,53 @@ int RowId(const Json& row, const CString& keyColumn = "ID")
     return it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
+// A written row: before and after (null when it was added or deleted).
+using RowChange = std::pair<const Json*, const Json*>;
+
+// Appends the history rows of written rows, a few hundred per statement.
+int AppendHistoryRows(Tavrel::CADODatabase* db, const char* change, const CString& table,
+                      const std::vector<RowChange>& changes)
+{
+    constexpr size_t kBatchRows = 200;
+    const CString key = TableKey(table);
+    const Tavrel::SqlValue none = Tavrel::SqlNull{};
+    const std::string action = g_action ? g_action : change;
+    const CString changeId = ChangeIdOf(db);
+    for (size_t first = 0; first < changes.size(); first += kBatchRows)
+    {
+        CString sql = CString("insert into ") + kHistoryTable +
+                      " (OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,BeforeData,"
+                      "AfterData) values ";
+        Tavrel::SqlParams params;
+        const size_t last = std::min(changes.size(), first + kBatchRows);
+        for (size_t i = first; i < last; ++i)
+        {
+            const auto [before, after] = changes[i];
+            const Json& row = after ? *after : *before;
+            const int recordId = RowId(row, KeyColumn(key));
+            int subjectId = recordId;
+            if (key == "BoundingStructure")
+            {
+                const auto it = row.find("bscid");
+                subjectId = it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
+            }
+            sql += i == first ? "(?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?)";
+            for (Tavrel::SqlValue v : Tavrel::SqlParams{
+                     OsUserName(), action, key, recordId, SubjectOfKey(key), subjectId, changeId,
+                     before ? Tavrel::SqlValue(Dump(*before)) : none,
+                     after ? Tavrel::SqlValue(Dump(*after)) : none})
+                params.push_back(std::move(v));
+        }
+        if (!db->RunSql(sql, params))
+            return 0;
+    }
+    return 1;
+}
+
 int AppendHistory(Tavrel::CADODatabase* db, const char* change, const CString& table,
                   const Json* before, const Json* after)
 {
-    const CString key = TableKey(table);
-    const Json& row = after ? *after : *before;
-    const int recordId = RowId(row, KeyColumn(key));
-    int subjectId = recordId;
-    if (key == "BoundingStructure")
-    {
-        const auto it = row.find("bscid");
-        subjectId = it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
-    }
-    const Tavrel::SqlValue none = Tavrel::SqlNull{};
-    return db->RunSql(CString("insert into ") + kHistoryTable +
-                          " (OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
-                          "BeforeData,AfterData) values (?,?,?,?,?,?,?,?,?)",
-                      {OsUserName(), std::string(g_action ? g_action : change), key, recordId,
-                       SubjectOfKey(key), subjectId, ChangeIdOf(db),
-                       before ? Tavrel::SqlValue(Dump(*before)) : none,
-                       after ? Tavrel::SqlValue(Dump(*after)) : none});
+    return AppendHistoryRows(db, change, table, {{before, after}});
 }
 
 // Checks that a write may go ahead: 1 with history, 0 without, -1 refused.
@@ -509,13 +537,45 @@ int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString
     Tavrel::ResultSet gone;
     if (!unit.IsActive() || !db->Query(sql + " returning *", {value}, gone))
         return 0;
+    std::vector<Json> deleted;
+    deleted.reserve(gone.Rows());
     for (size_t r = 0; r < gone.Rows(); ++r)
-    {
-        const Json old = RowJson(gone, r);
-        if (!AppendHistory(db, "delete", table, &old, nullptr))
-            return 0;
-    }
+        deleted.push_back(RowJson(gone, r));
+    std::vector<RowChange> changes;
+    for (const Json& row : deleted)
+        changes.emplace_back(&row, nullptr);
+    if (!AppendHistoryRows(db, "delete", table, changes))
+        return 0;
     return unit.Commit();
+}
+
+int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids)
+{
+    const int history = Admit(db, table);
+    if (history <= 0 || ids.empty())
+        return history < 0 ? 0 : 1;
+    const CString key = KeyColumn(TableKey(table));
+    CString marks;
+    Tavrel::SqlParams params;
+    for (const int id : ids)
+    {
+        marks += marks.empty() ? "?" : ",?";
+        params.push_back(id);
+    }
+    Tavrel::ResultSet rows;
+    if (!db->Query("select * from " + table + " where " + key + " in (" + marks + ") order by " +
+                       key,
+                   params, rows) ||
+        rows.Rows() != ids.size())
+        return 0;
+    std::vector<Json> added;
+    added.reserve(rows.Rows());
+    for (size_t r = 0; r < rows.Rows(); ++r)
+        added.push_back(RowJson(rows, r));
+    std::vector<RowChange> changes;
+    for (const Json& row : added)
+        changes.emplace_back(nullptr, &row);
+    return AppendHistoryRows(db, "add", table, changes);
 }
 
 int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,

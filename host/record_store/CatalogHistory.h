@@ -76,6 +76,11 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
 int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString& column,
                    int value);
 
+// For writes made set-based (many rows per statement, as an import does), inside the
+// caller's transaction: records the rows of the table with these ids as added, as
+// they stand now. Nonzero on success; without a history nothing is recorded.
+int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids);
+
 // One history row as it is listed.
 struct HistoryEntry
 {

@@ -577,6 +577,40 @@ TEST_F(HistoryTest, TheCommandListsOneEntrysHistory)
     EXPECT_NE(r.err.find("envcat upgrade"), std::string::npos) << r.err;
 }
 
+// An import is one change of many rows, each recorded as "import"; restoring it takes
+// the imported catalog out again.
+TEST_F(HistoryTest, AnImportIsRecordedAndCanBeTakenBack)
+{
+    const std::string starter = "sqlite:" + Temp().Path() + "/starter.db";
+    CliRun r = Envcat("init --db '" + starter + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("export -o '" + Temp().Path() + "/catalog.json' --db '" + starter + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("import '" + Temp().Path() + "/catalog.json' " + DbArg());
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const auto h = History();
+    const CString codes = CQVBSCode().GetTableName(), materials = CQVTimbering().GetTableName();
+    ASSERT_GT(Count(codes), 0);
+    size_t codeRows = 0, materialRows = 0;
+    for (const auto& e : h)
+    {
+        EXPECT_EQ(e.Action, "import");
+        EXPECT_EQ(e.ChangeId, h[0].ChangeId);
+        codeRows += e.TableKey == "BSCode";
+        materialRows += e.TableKey == "Timbering";
+    }
+    EXPECT_EQ(codeRows, static_cast<size_t>(Count(codes)));
+    EXPECT_EQ(materialRows, static_cast<size_t>(Count(materials)));
+
+    CString reason;
+    int rows = 0;
+    ASSERT_EQ(Nerova::RestoreChange(Db(), h.back().Id, reason, rows), 1) << reason;
+    EXPECT_EQ(Count(codes), 0);
+    EXPECT_EQ(Count(materials), 0);
+    EXPECT_EQ(Count(CQVBoundingStructure().GetTableName()), 0);
+}
+
 // A user in the read role may read but every write is refused, with the reason,
 // before anything reaches the catalog; a user in the edit role writes, and the
 // history names them.
