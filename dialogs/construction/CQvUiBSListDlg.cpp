@@ -5,6 +5,7 @@
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "CatalogHistory.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
 #include "EvaluationSheet.h"
@@ -196,6 +197,10 @@ bool CQvUiBSListDlg::OnInitDialog()
     m_toolTip.AddTool(m_btnCopy, "复制");
     m_toolTip.AddTool(m_btnCal, "计算");
     m_toolTip.AddTool(m_btnTimb, "材质管理");
+    // A catalog the user may only read: the writing buttons say why they are disabled.
+    if (Nerova::IsSettingsCatalogReadOnly())
+        for (wxButton* b : {m_btnAdd, m_btnModify, m_btnDel, m_btnCopy})
+            m_toolTip.AddTool(b, Nerova::kCatalogReadOnlyText);
 
     m_btnAdd->SetBitmap(Nerova::LoadQVIcon(IDI_QV_ADD, 16));
     m_btnModify->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MODIFY, 16));
@@ -551,11 +556,12 @@ void CQvUiBSListDlg::OnChangeEdtHrxsWbmDj()
 void CQvUiBSListDlg::UpdateActionUI()
 {
     const bool bRow = m_gridBSName->HasFocusedRow();
-    m_btnModify->Enable(bRow);
-    m_btnDel->Enable(bRow);
-    m_btnCopy->Enable(bRow);
+    const bool bWrite = !Nerova::IsSettingsCatalogReadOnly();
+    m_btnModify->Enable(bRow && bWrite);
+    m_btnDel->Enable(bRow && bWrite);
+    m_btnCopy->Enable(bRow && bWrite);
     m_btnCal->Enable(bRow);
-    m_btnAdd->Enable(m_bsCategory.ID != 0);
+    m_btnAdd->Enable(m_bsCategory.ID != 0 && bWrite);
 }
 
 void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
@@ -626,11 +632,15 @@ void CQvUiBSListDlg::RunEditor(int mode)
 
 void CQvUiBSListDlg::OnBtnAdd()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     RunEditor(CQvUiBSInfoDlg::modeAdd);
 }
 
 void CQvUiBSListDlg::OnBtnModify()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     if (m_bsCode.ID == 0)
     {
         Nerova::ShowMessage("请选择要修改的围护结构！", MessageIcon::Exclamation);
@@ -645,6 +655,8 @@ void CQvUiBSListDlg::OnBtnModify()
 
 void CQvUiBSListDlg::OnBtnDel()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     if (m_bsCode.ID != 0)
     {
         const CString question = "确定要删除该围护结构 \"" + m_bsCode.Name + "\" 吗?";
@@ -701,6 +713,8 @@ void CQvUiBSListDlg::OnMenuSheet()
 
 void CQvUiBSListDlg::OnBtnCopy()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     if (m_bsCode.ID == 0)
         return;
     const CQVBSCode source = m_bsCode;
@@ -709,6 +723,7 @@ void CQvUiBSListDlg::OnBtnCopy()
     // The copy's rows are one unit: a failure leaves neither a name row without a
     // composition nor anything else behind.
     Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    const Nerova::CHistoryAction copying("copy");
     bool bOk = unit.IsActive();
     CQVBSCode copy = source;
     CString tried = kCopyPrefix + source.Name;
