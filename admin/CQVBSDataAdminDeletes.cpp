@@ -5,6 +5,7 @@
 
 #include "ADORecordset.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
 
@@ -30,13 +31,13 @@ bool CQVBSDataAdmin::DeleteBSCodeRows(int codeId, CString& message)
 {
     Tavrel::CADODatabase* db = CatalogDb();
     const CString codeTable = CQVBSCode().GetTableName();
-    if (!db || !db->RunSql("delete from " + codeTable + " where Id=?", {codeId}))
+    if (!Nerova::RecordedDelete(db, codeTable, "Id", codeId))
     {
         message = DeleteFailedText(codeTable);
         return false;
     }
     const CString bsTable = CQVBoundingStructure().GetTableName();
-    if (!db->RunSql("delete from " + bsTable + " where BSCId=?", {codeId}))
+    if (!Nerova::RecordedDelete(db, bsTable, "BSCId", codeId))
     {
         message = DeleteFailedText(bsTable);
         return false;
@@ -69,7 +70,7 @@ int CQVBSDataAdmin::DeleteBSType(CQVBSType& type)
     Tavrel::CADODatabase* db = CatalogDb();
     Tavrel::CADOTransaction unit(db);
     const CString typeTable = type.GetTableName();
-    if (!unit.IsActive() || !db->RunSql("delete from " + typeTable + " where Id=?", {type.ID}))
+    if (!unit.IsActive() || !Nerova::RecordedDelete(db, typeTable, "Id", type.ID))
     {
         ShowError(DeleteFailedText(typeTable));
         return 0;
@@ -156,7 +157,7 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
         return 5;
     }
     const CString table = material.GetTableName();
-    if (db->RunSql("delete from " + table + " where Id=?", {material.ID}) && unit.Commit())
+    if (Nerova::RecordedDelete(db, table, "Id", material.ID) && unit.Commit())
         return 0;
     message = DeleteFailedText(table);
     ShowError(message);
@@ -189,7 +190,7 @@ int CQVBSDataAdmin::DeleteTimberingType(CQVTimberingType& type)
         Nerova::ShowMessage("请先删除该类型下的材质！", Nerova::MessageIcon::Exclamation);
         return 0;
     }
-    if (db->RunSql("delete from " + table + " where Id=?", {type.ID}) && unit.Commit())
+    if (Nerova::RecordedDelete(db, table, "Id", type.ID) && unit.Commit())
         return 1;
     ShowError(DeleteFailedText(table));
     return 0;

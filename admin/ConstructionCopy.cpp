@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "FileCheck.h"
 
 #include <fstream>
@@ -40,6 +41,8 @@ CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type, const CQVBSC
     const CString oldPath = admin.GetBSDemoBMPPath(type, sourceCode);
 
     Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    // The catalog's history records these writes as one copy.
+    const Nerova::CHistoryAction copying("copy");
     bool bOk = unit.IsActive();
     CQVBSCode added = source;
     CString tried = kCopyPrefix + source.Name;

@@ -1,6 +1,7 @@
 #include "CatalogSchema.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 
 namespace envcat
 {
@@ -65,6 +66,8 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
             return 0;
         }
     }
+    if (!CreateHistorySchema(db, error))
+        return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
     {
@@ -78,6 +81,26 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
         error = db->GetLastError();
         return 0;
     }
+    return 1;
+}
+
+int CreateHistorySchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    for (const auto& sql : Nerova::HistoryTableDdl(db->GetEngine()))
+    {
+        if (!db->RunSql(sql))
+        {
+            error = db->GetLastError();
+            return 0;
+        }
+    }
+    // Writes on this connection start recording now.
+    Nerova::ForgetCatalogState(db);
     return 1;
 }
 

@@ -31,6 +31,10 @@ constexpr const char* kVapourTableColumns =
 // version. Nonzero on success; error says why not.
 int CreateSchema(Tavrel::CADODatabase* db, CString& error);
 
+// Adds the history table (and its indexes) when it is missing; CreateSchema does it
+// too, and envcat upgrade brings an older catalog up to it. Nonzero on success.
+int CreateHistorySchema(Tavrel::CADODatabase* db, CString& error);
+
 // The version recorded in the database: 0 when there is none, -1 when unreadable.
 int ReadSchemaVersion(Tavrel::CADODatabase* db);
 

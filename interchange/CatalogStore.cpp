@@ -2,6 +2,7 @@
 
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimberingVapour.h"
+#include "CatalogHistory.h"
 
 #include <algorithm>
 #include <charconv>
@@ -517,6 +518,13 @@ public:
         Plan(); // throws InputError on an unknown material
         if (m_options.dryRun)
             return true;
+        if (Nerova::IsCatalogReadOnly(m_db))
+        {
+            error = Nerova::ReadOnlyReason();
+            return false;
+        }
+        // Every row the import writes is in the catalog's history as "import".
+        const Nerova::CHistoryAction importing("import");
         return Apply(error);
     }
 
@@ -834,20 +842,21 @@ private:
         }
     }
 
-    // Inserts a row and gives its ID, 0 on failure.
-    int Insert(const std::string& sql, const Tavrel::SqlParams& params)
+    // Inserts a row (through the catalog's history) and gives its ID, 0 on failure.
+    int Insert(const std::string& table, const Nerova::WrittenFields& fields)
     {
-        ResultSet rs;
         int id = 0;
-        if (!m_db->Query(sql, params, rs) || rs.Rows() != 1 || !Tavrel::ToInt(rs.cells[0], id))
+        if (!Nerova::RecordedInsert(m_db, table, fields, id))
             return 0;
         Step();
         return id;
     }
 
-    bool Run(const std::string& sql, const Tavrel::SqlParams& params)
+    // Sets the fields of the row with this id (through the catalog's history).
+    bool Update(const std::string& table, const Nerova::WrittenFields& fields, int id)
     {
-        if (!m_db->RunSql(sql, params))
+        long long affected = 0;
+        if (!Nerova::RecordedUpdate(m_db, table, fields, id, affected) || affected != 1)
             return false;
         Step();
         return true;
@@ -869,15 +878,6 @@ private:
             m_writes += e.kind == MergeEntry::Kind::Construction;
 
         const Tables t;
-        const std::string insType =
-            "insert into " + t.materialType + " (Name) values (?) returning ID";
-        const std::string insMat = "insert into " + t.material +
-                                   " (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?) returning ID";
-        const std::string updMat = "update " + t.material + " set GMD=?,DrXs=?,BRr=? where ID=?";
-        const std::string insCat =
-            "insert into " + t.category + " (Name,OrderId) values (?,?) returning ID";
-        const std::string updComp =
-            "update " + t.composition + " set TIdS=?,HouDuS=?,XzXsS=?,HaveDemoBMP=? where ID=?";
         auto fail = [&]
         {
             error = std::string(m_db->GetLastError());
@@ -887,7 +887,8 @@ private:
         for (size_t i = 0; i < m_doc.materialTypes.size(); ++i)
         {
             if (!m_materialTypeIds[i] &&
-                !(m_materialTypeIds[i] = Insert(insType, {m_doc.materialTypes[i].name})))
+                !(m_materialTypeIds[i] =
+                      Insert(t.materialType, {{"Name", m_doc.materialTypes[i].name}})))
                 return fail();
         }
         for (MaterialPlan& p : m_materials)
@@ -895,12 +896,18 @@ private:
             const MaterialEntry& m = *p.entry;
             if (p.action == Action::Add)
             {
-                if (!(p.id = Insert(insMat, {m.name, m_materialTypeIds[p.type], m.density,
-                                             m.conductivity, m.specificHeat})))
+                if (!(p.id = Insert(t.material, {{"Name", m.name},
+                                                 {"TTId", m_materialTypeIds[p.type]},
+                                                 {"GMD", m.density},
+                                                 {"DrXs", m.conductivity},
+                                                 {"BRr", m.specificHeat}})))
                     return fail();
             }
             else if (p.action == Action::Replace &&
-                     !Run(updMat, {m.density, m.conductivity, m.specificHeat, p.id}))
+                     !Update(
+                         t.material,
+                         {{"GMD", m.density}, {"DrXs", m.conductivity}, {"BRr", m.specificHeat}},
+                         p.id))
                 return fail();
             const auto perm = m.properties.find(kVapourPermeability);
             if ((p.action == Action::Add || p.action == Action::Replace) &&
@@ -921,9 +928,10 @@ private:
         {
             if (!m_categoryIds[c] &&
                 !(m_categoryIds[c] =
-                      Insert(insCat, {m_doc.categories[c].name, m_doc.categories[c].order < 0
-                                                                    ? ++m_maxOrder
-                                                                    : m_doc.categories[c].order})))
+                      Insert(t.category, {{"Name", m_doc.categories[c].name},
+                                          {"OrderId", m_doc.categories[c].order < 0
+                                                          ? ++m_maxOrder
+                                                          : m_doc.categories[c].order}})))
                 return fail();
         }
         // Types and constructions set-based: a round trip per few hundred rows instead
@@ -999,7 +1007,12 @@ private:
             const int demo = p.entry->demoPicture ? 1 : 0;
             if (p.compositionId)
             {
-                if (!Run(updComp, {ids, thick, factors, demo, p.compositionId}))
+                if (!Update(t.composition,
+                            {{"TIdS", ids},
+                             {"HouDuS", thick},
+                             {"XzXsS", factors},
+                             {"HaveDemoBMP", demo}},
+                            p.compositionId))
                     return fail();
                 continue;
             }
@@ -1048,10 +1061,19 @@ private:
             sql += returning;
             const Tavrel::SqlParams params(values.begin() + first * width,
                                            values.begin() + (first + n) * width);
-            if (take)
+            // With a history the new rows' ids are read back to record the rows.
+            const bool history = Nerova::IsHistoryKept(m_db);
+            if (take || history)
             {
                 ResultSet rs;
-                if (!m_db->Query(sql, params, rs) || rs.Rows() != n || !take(rs))
+                if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) ||
+                    rs.Rows() != n || (take && !take(rs)))
+                    return false;
+                std::vector<int> ids(n);
+                for (size_t i = 0; i < n; ++i)
+                    if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids[i]))
+                        return false;
+                if (history && !Nerova::RecordAddedRows(m_db, table, ids))
                     return false;
             }
             else if (!m_db->RunSql(sql, params))

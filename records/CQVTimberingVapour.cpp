@@ -1,6 +1,7 @@
 #include "CQVTimberingVapour.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "CatalogSchema.h"
 
 #include <cmath>
@@ -81,11 +82,15 @@ int CQVTimberingVapour::Store(const CQVTimberingVapour& row, Tavrel::CADODatabas
         return 0;
     const Tavrel::SqlValue gain = std::isnan(row.MaxGain) ? Tavrel::SqlValue(Tavrel::SqlNull{})
                                                           : Tavrel::SqlValue(row.MaxGain);
-    if (!db->RunSql(CString("delete from ") + envcat::kVapourTable + " where TimberingId = ?",
-                    {row.TimberingId}) ||
-        !db->RunSql(CString("insert into ") + envcat::kVapourTable +
-                        " (TimberingId, Permeability, MaxGain, Source) values (?, ?, ?, ?)",
-                    {row.TimberingId, row.Permeability, gain, std::string(row.Source)}))
+    // Through the catalog's history, as every write of a material.
+    int stored = 0;
+    if (!Nerova::RecordedDelete(db, envcat::kVapourTable, "TimberingId", row.TimberingId) ||
+        !Nerova::RecordedInsert(db, envcat::kVapourTable,
+                                {{"TimberingId", row.TimberingId},
+                                 {"Permeability", row.Permeability},
+                                 {"MaxGain", gain},
+                                 {"Source", std::string(row.Source)}},
+                                stored))
         return 0;
     return tx.Commit();
 }
@@ -97,6 +102,5 @@ int CQVTimberingVapour::Remove(int timberingId, Tavrel::CADODatabase* db)
         return 0;
     if (!db->TableExists(envcat::kVapourTable))
         return 1;
-    return db->RunSql(CString("delete from ") + envcat::kVapourTable + " where TimberingId = ?",
-                      {timberingId});
+    return Nerova::RecordedDelete(db, envcat::kVapourTable, "TimberingId", timberingId);
 }

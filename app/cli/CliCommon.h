@@ -131,3 +131,6 @@ int RunExport(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunSheet(const std::vector<std::string>& args);
+int RunUpgrade(const std::vector<std::string>& args);
+int RunHistory(const std::vector<std::string>& args);
+int RunRestore(const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogRoles.h"
 #include "CliCommon.h"
 #include "StarterCatalog.h"
 
@@ -10,7 +11,7 @@
 
 int RunInit(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv, {"db"}, {"force"});
+    const cli::Args args(argv, {"db"}, {"force", "roles"});
     if (!args.Positional().empty())
         throw cli::Error("unexpected argument " + args.Positional()[0]);
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
@@ -24,7 +25,13 @@ int RunInit(const std::vector<std::string>& argv)
     }
     cli::OpenCatalog(uri, cli::OpenMode::Create);
     CString error;
-    switch (envcat::InitCatalog(s->GetLoadParamDatabase(), args.Has("force"), error))
+    const envcat::InitResult result =
+        envcat::InitCatalog(s->GetLoadParamDatabase(), args.Has("force"), error);
+    // The read and edit roles of a shared PostgreSQL catalog, when asked for.
+    if (result != envcat::InitResult::Failed && args.Has("roles") &&
+        !envcat::CreateCatalogRoles(s->GetLoadParamDatabase(), error))
+        throw cli::Error("cannot create the catalog roles: " + cli::OneLine(error), 1);
+    switch (result)
     {
     case envcat::InitResult::Created:
         std::printf("created the starter catalog in %s\n",

@@ -17,10 +17,11 @@ namespace
 {
 const cli::Command kCommands[] = {
     {"init", "create the catalog database and load the starter catalog",
-     "usage: envcat init [--db URI] [--force]\n"
+     "usage: envcat init [--db URI] [--force] [--roles]\n"
      "  Creates the catalog tables and loads the starter catalog in one transaction.\n"
      "  A catalog that already has rows is left alone unless --force, which replaces\n"
-     "  its contents with the starter catalog.\n",
+     "  its contents with the starter catalog. --roles (PostgreSQL) also creates the\n"
+     "  roles envcat_read and envcat_edit (see envcat upgrade).\n",
      RunInit},
     {"info", "print the database, its table names and row counts",
      "usage: envcat info [--db URI] [--json]\n", RunInfo},
@@ -93,6 +94,23 @@ const cli::Command kCommands[] = {
      "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
+    {"upgrade", "add the history table to an older catalog (and the PostgreSQL roles)",
+     "usage: envcat upgrade [--db URI] [--roles]\n"
+     "  Adds the history table to a catalog made before it existed; the rows stay as\n"
+     "  they are. --roles (PostgreSQL) creates the roles envcat_read (may read) and\n"
+     "  envcat_edit (may also edit) and grants them their rights on this catalog.\n",
+     RunUpgrade},
+    {"history", "list who changed what in the catalog, and when",
+     "usage: envcat history [--construction ID | --material ID] [--since DATE] [--db URI]\n"
+     "                      [--json]\n"
+     "  Oldest first. DATE is YYYY-MM-DD or YYYY-MM-DD HH:MM[:SS], UTC. A construction's\n"
+     "  history holds its name row and its composition.\n",
+     RunHistory},
+    {"restore", "write back what one change of the history replaced",
+     "usage: envcat restore HISTORY-ID [--db URI]\n"
+     "  Restores every row of the change the entry belongs to, as a new change, in one\n"
+     "  transaction; refused when a row has changed since.\n",
+     RunRestore},
 };
 
 void PrintUsage(FILE* out)

@@ -3,6 +3,7 @@
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "CatalogHistory.h"
 #include "ConstructionCopy.h"
 #include "ConstructionPicture.h"
 #include "DialogResources.h"
@@ -215,6 +216,10 @@ bool CQvUiBSListDlg::OnInitDialog()
     m_toolTip.AddTool(m_btnCopy, "复制");
     m_toolTip.AddTool(m_btnCal, "计算");
     m_toolTip.AddTool(m_btnTimb, "材质管理");
+    // A catalog the user may only read: the writing buttons say why they are disabled.
+    if (Nerova::IsSettingsCatalogReadOnly())
+        for (wxButton* b : {m_btnAdd, m_btnModify, m_btnDel, m_btnCopy})
+            m_toolTip.AddTool(b, Nerova::kCatalogReadOnlyText);
 
     m_btnAdd->SetBitmap(Nerova::LoadQVIcon(IDI_QV_ADD, 16));
     m_btnModify->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MODIFY, 16));
@@ -593,11 +598,12 @@ void CQvUiBSListDlg::OnChangeEdtHrxsWbmDj()
 void CQvUiBSListDlg::UpdateActionUI()
 {
     const bool bRow = m_gridBSName->HasFocusedRow();
-    m_btnModify->Enable(bRow);
-    m_btnDel->Enable(bRow);
-    m_btnCopy->Enable(bRow);
+    const bool bWrite = !Nerova::IsSettingsCatalogReadOnly();
+    m_btnModify->Enable(bRow && bWrite);
+    m_btnDel->Enable(bRow && bWrite);
+    m_btnCopy->Enable(bRow && bWrite);
     m_btnCal->Enable(bRow);
-    m_btnAdd->Enable(m_bsCategory.ID != 0);
+    m_btnAdd->Enable(m_bsCategory.ID != 0 && bWrite);
 }
 
 void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
@@ -693,11 +699,15 @@ void CQvUiBSListDlg::RunEditor(int mode)
 
 void CQvUiBSListDlg::OnBtnAdd()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     RunEditor(CQvUiBSInfoDlg::modeAdd);
 }
 
 void CQvUiBSListDlg::OnBtnModify()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     if (m_bsCode.ID == 0)
     {
         Nerova::ShowMessage("请选择要修改的围护结构！", MessageIcon::Exclamation);
@@ -711,6 +721,8 @@ void CQvUiBSListDlg::OnBtnModify()
 
 void CQvUiBSListDlg::OnBtnDel()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     if (m_bsCode.ID != 0)
     {
         const CString question = "确定要删除该围护结构 \"" + m_bsCode.Name + "\" 吗?";
@@ -772,6 +784,8 @@ void CQvUiBSListDlg::OnMenuSheet()
 
 void CQvUiBSListDlg::OnBtnCopy()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     CQVBSCode copy;
     switch (envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy))
     {

@@ -3,6 +3,7 @@
 #include "MaterialGrid.h"
 
 #include "CQvUiStuffInfoDlg.h"
+#include "CatalogHistory.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
@@ -100,6 +101,10 @@ bool CQvUiStuffListDlg::OnInitDialog()
     m_toolTip.AddTool(m_btnAdd, "添加");
     m_toolTip.AddTool(m_btnDel, "删除");
     m_toolTip.AddTool(m_btnModify, "修改");
+    // A catalog the user may only read: the writing buttons say why they are disabled.
+    if (Nerova::IsSettingsCatalogReadOnly())
+        for (wxButton* b : {m_btnAdd, m_btnDel, m_btnModify})
+            m_toolTip.AddTool(b, Nerova::kCatalogReadOnlyText);
 
     DrawUI();
     ShowUIData();
@@ -275,11 +280,15 @@ void CQvUiStuffListDlg::RunEditor(int mode)
 
 void CQvUiStuffListDlg::OnBtnAdd()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     RunEditor(CQvUiStuffInfoDlg::ModeAdd);
 }
 
 void CQvUiStuffListDlg::OnBtnModify()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     if (m_timb.ID == 0)
     {
         Nerova::ShowMessage("请选择某一材质！", MessageIcon::Exclamation);
@@ -290,6 +299,8 @@ void CQvUiStuffListDlg::OnBtnModify()
 
 void CQvUiStuffListDlg::OnBtnDel()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     const wxTreeItemId selected = m_treeTimb->GetSelection();
     if (!selected.IsOk())
         return;
@@ -330,17 +341,21 @@ void CQvUiStuffListDlg::UpdateActionUI(int state)
         return;
     const bool bDelete = state == ActionType || state == ActionMaterial;
     const bool bModify = state == ActionMaterial;
-    m_btnAdd->Enable(true);
-    m_btnDel->Enable(bDelete);
-    m_btnModify->Enable(bModify);
+    // A catalog the user may only read offers no writing command.
+    const bool bWrite = !Nerova::IsSettingsCatalogReadOnly();
+    m_btnAdd->Enable(bWrite);
+    m_btnDel->Enable(bDelete && bWrite);
+    m_btnModify->Enable(bModify && bWrite);
     if (!m_pMenuAry)
         return;
     for (stuMenuItem& menuItem : *m_pMenuAry)
     {
         if (menuItem.nID == ID_QVMENU_DELETE)
-            menuItem.bEnable = bDelete ? 1 : 0;
+            menuItem.bEnable = bDelete && bWrite ? 1 : 0;
         else if (menuItem.nID == ID_QVMENU_MODIFY)
-            menuItem.bEnable = bModify ? 1 : 0;
+            menuItem.bEnable = bModify && bWrite ? 1 : 0;
+        else if (menuItem.nID == ID_QVMENU_ADD)
+            menuItem.bEnable = bWrite ? 1 : 0;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -335,6 +336,15 @@ bool IsIdentifier(const std::string& name)
     return true;
 }
 
+namespace
+{
+unsigned long long NextSerial()
+{
+    static std::atomic<unsigned long long> serial{0};
+    return ++serial;
+}
+} // namespace
+
 struct CADODatabase::Impl
 {
     std::unique_ptr<soci::session> session;
@@ -344,6 +354,8 @@ struct CADODatabase::Impl
     CString uri;
     CString lastError;
     bool inTransaction = false;
+    unsigned long long transactionSerial = 0;
+    unsigned long long openSerial = 0;
     int savepoints = 0; // open savepoint levels
     long long affected = -1;
     unsigned long failures = 0;
@@ -412,6 +424,7 @@ struct CADODatabase::Impl
                 else
                     session->begin();
                 inTransaction = true;
+                transactionSerial = NextSerial();
                 savepoints = 0;
                 return 1;
             });
@@ -538,6 +551,7 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
         return d.Fail(ScrubSecrets(e.what(), uri));
     }
     d.uri = RedactUri(uri);
+    d.openSerial = NextSerial();
     return 1;
 }
 
@@ -562,6 +576,7 @@ void CADODatabase::Close()
     d.lost.clear();
     d.engine = Engine::None;
     d.uri.clear();
+    d.openSerial = 0;
 }
 
 bool CADODatabase::IsOpen() const
@@ -721,6 +736,31 @@ int CADODatabase::RollbackTrans()
 bool CADODatabase::InTransaction() const
 {
     return m_impl->inTransaction;
+}
+
+unsigned long long CADODatabase::GetTransactionSerial() const
+{
+    return m_impl->inTransaction ? m_impl->transactionSerial : 0;
+}
+
+unsigned long long CADODatabase::GetOpenSerial() const
+{
+    return m_impl->openSerial;
+}
+
+bool CADODatabase::IsReadOnlyFile() const
+{
+    const Impl& d = *m_impl;
+    if (!d.session || d.engine != Engine::Sqlite)
+        return false;
+    sqlite_api::sqlite3* conn =
+        static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_;
+    return sqlite_api::sqlite3_db_readonly(conn, "main") == 1;
+}
+
+int CADODatabase::Refuse(const CString& why)
+{
+    return m_impl->Fail(why);
 }
 
 bool CADODatabase::TableExists(const CString& table)

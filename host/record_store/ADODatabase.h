@@ -81,6 +81,18 @@ public:
     int CommitTrans();
     int RollbackTrans();
     bool InTransaction() const;
+    // A number unique in this process for the open outermost transaction, 0 when none:
+    // writes that see the same number belong to the same transaction.
+    unsigned long long GetTransactionSerial() const;
+    // A number unique in this process for the current connection (0: closed), so what
+    // is learnt about a catalog once at open can be kept beside it.
+    unsigned long long GetOpenSerial() const;
+    // SQLite: the file could only be opened for reading (its permissions). False on
+    // PostgreSQL, whose rights are the server's.
+    bool IsReadOnlyFile() const;
+    // Fails the caller's operation with this reason, kept for GetLastError(), for
+    // checks made above the wrapper (a catalog that may not be written). Gives 0.
+    int Refuse(const CString& why);
 
     // Savepoints inside the open transaction, nested: BeginSavepoint gives the level
     // (> 0) or 0 on failure; Release keeps what was done since, RollbackTo undoes it.

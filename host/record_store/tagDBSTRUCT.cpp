@@ -1,6 +1,7 @@
 #include "tagDBSTRUCT.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 
 #include <climits>
 
@@ -87,25 +88,17 @@ int tagDBSTRUCT::UpdateData(long id, Tavrel::CADODatabase* db)
     rs.BeginEdit();
     if (!SetDataToRecordSet(rs))
         return 0;
-    const auto& fields = rs.GetWrittenFields();
-    if (fields.empty())
+    if (id < INT_MIN || id > INT_MAX)
         return 0;
-    CString sql = "update " + table + " set ";
-    Tavrel::SqlParams params;
-    params.reserve(fields.size() + 1);
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        if (!Tavrel::IsIdentifier(fields[i].first))
-            return 0;
-        if (i)
-            sql += ",";
-        sql += fields[i].first + "=?";
-        params.push_back(fields[i].second);
-    }
-    sql += " where ID=?";
-    params.push_back(static_cast<int>(id));
+    // Every write of a record goes through the catalog's history (and its read-only
+    // check) there.
+    long long affected = 0;
     // An update that touches no row (the id does not exist) is not a success.
-    return db->RunSql(sql, params) && db->GetAffectedRows() > 0 ? 1 : 0;
+    return Nerova::RecordedUpdate(db, table, rs.GetWrittenFields(), static_cast<int>(id),
+                                  affected) &&
+                   affected > 0
+               ? 1
+               : 0;
 }
 
 int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
@@ -117,31 +110,12 @@ int tagDBSTRUCT::InsertData(Tavrel::CADODatabase* db)
     rs.BeginEdit();
     if (!SetDataToRecordSet(rs))
         return 0;
-    const auto& fields = rs.GetWrittenFields();
-    CString cols, marks;
-    Tavrel::SqlParams params;
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        if (!Tavrel::IsIdentifier(fields[i].first) || fields[i].first == "id")
+    // The database gives the identifier; a record never writes it.
+    for (const auto& field : rs.GetWrittenFields())
+        if (field.first == "id")
             return 0;
-        if (i)
-        {
-            cols += ",";
-            marks += ",";
-        }
-        cols += fields[i].first;
-        marks += "?";
-        params.push_back(fields[i].second);
-    }
-    const CString sql = fields.empty()
-                            ? CString("insert into " + table + " default values returning ID")
-                            : CString("insert into " + table + " (" + cols + ") values (" + marks +
-                                      ") returning ID");
-    Tavrel::ResultSet result;
-    if (!db->Query(sql, params, result) || result.Rows() != 1)
-        return 0;
     int newId = 0;
-    if (!Tavrel::ToInt(result.cells[0], newId))
+    if (!Nerova::RecordedInsert(db, table, rs.GetWrittenFields(), newId))
         return 0;
     ID = newId;
     return 1;
@@ -152,7 +126,9 @@ int tagDBSTRUCT::RemoveData(long id, Tavrel::CADODatabase* db)
     CString table;
     if (!Target(db, table))
         return 0;
-    return db->RunSql("delete from " + table + " where ID=?", {static_cast<int>(id)});
+    if (id < INT_MIN || id > INT_MAX)
+        return 0;
+    return Nerova::RecordedDelete(db, table, "ID", static_cast<int>(id));
 }
 
 int tagDBSTRUCT::UpdateID(long id, Tavrel::CADODatabase* db)

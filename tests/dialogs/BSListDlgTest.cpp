@@ -13,6 +13,7 @@
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
 #include "CatalogBuilder.h"
+#include "CatalogHistory.h"
 #include "CatalogTestDb.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
@@ -843,6 +844,13 @@ TEST_F(BSListDlgTest, CopyWithThePrefixTakenStaysInTheCurrentType)
     EXPECT_EQ(copied.HouDuS, source.HouDuS);
     EXPECT_EQ(copied.XzXsS, source.XzXsS);
     EXPECT_TRUE(Exists(OwnPicture("砖墙", "复件 复件 砖墙240")));
+    // The history records the copy's two rows as one change named "copy".
+    std::vector<Nerova::HistoryEntry> history;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", copy.ID, ""}, history), 1);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].Action, "copy");
+    EXPECT_EQ(history[1].Action, "copy");
+    EXPECT_EQ(history[0].ChangeId, history[1].ChangeId);
 }
 
 TEST_F(BSListDlgTest, AFailedCopyIsReportedAndLeavesNoRow)
@@ -860,6 +868,42 @@ TEST_F(BSListDlgTest, AFailedCopyIsReportedAndLeavesNoRow)
             EXPECT_EQ(dlg.m_bsCode.ID, m_b120);
         });
     EXPECT_EQ(CQVBSCode::HasBSCode("复件 砖墙120"), 0);
+}
+
+// On a catalog the user may only read, the writing buttons are disabled and say why,
+// and the context menu's writing commands only show that text: nothing is written.
+TEST_F(BSListDlgTest, AReadOnlyCatalogOpensTheBrowserReadOnly)
+{
+    envcat_test::ReadOnlyCatalog readOnly(Uri());
+    if (!readOnly.Active())
+        GTEST_SKIP() << "cannot make the catalog file read-only here";
+    ASSERT_TRUE(Nerova::IsSettingsCatalogReadOnly());
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_TRUE(dlg.GetNameGrid()->HasFocusedRow());
+            EXPECT_TRUE(dlg.GetCalButton()->IsEnabled());
+            for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton(),
+                                dlg.GetCopyButton()})
+            {
+                EXPECT_FALSE(b->IsEnabled());
+                EXPECT_EQ(Nerova::FromWx(b->GetToolTipText()),
+                          CString(Nerova::kCatalogReadOnlyText));
+            }
+            CQvUiContextMenu& menu = dlg.GetNameGrid()->GetContextMenu();
+            for (const int command :
+                 {ID_QVMENU_ADD, ID_QVMENU_MODIFY, ID_QVMENU_DELETE, ID_QVMENU_COPY})
+            {
+                script.ExpectMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
+                EXPECT_TRUE(menu.SendCommand(command));
+            }
+            EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 3);
+        });
+    EXPECT_EQ(CQVBSCode::HasBSCode("砖墙240"), m_b240);
+    EXPECT_EQ(CQVBSCode::HasBSCode("复件 砖墙240"), 0);
 }
 
 TEST_F(BSListDlgTest, ContextMenuReachesTheHandlersWithTheButtonsDisabled)

@@ -4,6 +4,7 @@
 
 #include "CQvUiStuffInfoDlg.h"
 #include "CQvUiStuffListDlg.h"
+#include "CatalogHistory.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
 #include "MaterialDlgTestUtil.h"
@@ -572,3 +573,36 @@ TEST_F(StuffListDlgTest, DeleteKeyInTheTreeOrTheGridDeletesAsTheButtonDoes)
     }
 }
 } // namespace
+
+// On a catalog the user may only read, add, modify and delete are disabled (buttons
+// and context menu) and say why; a command that arrives anyway writes nothing.
+TEST_F(StuffListDlgTest, AReadOnlyCatalogOpensTheBrowserReadOnly)
+{
+    envcat_test::ReadOnlyCatalog readOnly(Uri());
+    if (!readOnly.Active())
+        GTEST_SKIP() << "cannot make the catalog file read-only here";
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "砂浆和砌体", "水泥砂浆");
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            EXPECT_EQ(SelectedText(dlg), CString("水泥砂浆"));
+            for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton()})
+            {
+                EXPECT_FALSE(b->IsEnabled());
+                EXPECT_EQ(Nerova::FromWx(b->GetToolTipText()),
+                          CString(Nerova::kCatalogReadOnlyText));
+            }
+            EXPECT_EQ(MenuFlags(), std::make_pair(0, 0));
+            // The context menu's items are disabled: their commands do not arrive.
+            for (const int command : {ID_QVMENU_ADD, ID_QVMENU_MODIFY, ID_QVMENU_DELETE})
+                EXPECT_FALSE(dlg.GetTree()->GetContextMenu().SendCommand(command));
+            // Nor does the Delete key's, which follows the disabled delete button.
+            PointAtDialog(dlg);
+            envcat::gui::PressKey(WXK_DELETE);
+            EXPECT_TRUE(script.Messages().empty());
+            EXPECT_EQ(SelectedText(dlg), CString("水泥砂浆"));
+        });
+    EXPECT_NE(CQVTimbering::HasTimbering("水泥砂浆"), 0);
+}

@@ -56,4 +56,21 @@ private:
     std::string m_uri;
     std::string m_schema; // PostgreSQL only
 };
+// While it lives, the test's SQLite catalog file is one this process may only read
+// (its write permission taken away; for root, which writes any file, the file is
+// made immutable) and the settings' catalog is that file opened again. Active() is
+// false where neither can be done, or on PostgreSQL.
+class ReadOnlyCatalog
+{
+public:
+    explicit ReadOnlyCatalog(const std::string& uri);
+    ~ReadOnlyCatalog();
+    ReadOnlyCatalog(const ReadOnlyCatalog&) = delete;
+    ReadOnlyCatalog& operator=(const ReadOnlyCatalog&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_uri, m_path;
+    bool m_active = false;
+};
 } // namespace envcat_test

@@ -1,0 +1,775 @@
+#include "CatalogHistory.h"
+
+#include "CQVDBGlobalSetting.h"
+#include "QVMessage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <strings.h>
+
+namespace Nerova
+{
+namespace
+{
+using Json = nlohmann::ordered_json;
+
+thread_local const char* g_action = nullptr;
+
+// What was looked up about one connection, by its open serial.
+struct CatalogState
+{
+    int history = -1;  // -1 not looked up, 0 no table, 1 table
+    int readOnly = -1; // -1 not looked up
+};
+std::mutex g_stateLock;
+std::map<unsigned long long, CatalogState> g_states;
+
+CatalogState StateOf(Tavrel::CADODatabase* db)
+{
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    return g_states[db->GetOpenSerial()];
+}
+
+void Remember(Tavrel::CADODatabase* db, int CatalogState::*field, int value)
+{
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    g_states[db->GetOpenSerial()].*field = value;
+}
+
+// The history state: 1 kept, 0 no table, -1 the lookup failed.
+int HistoryState(Tavrel::CADODatabase* db)
+{
+    const int known = StateOf(db).history;
+    if (known >= 0)
+        return known;
+    bool exists = false;
+    if (!db->FindTable(kHistoryTable, exists))
+        return -1;
+    Remember(db, &CatalogState::history, exists ? 1 : 0);
+    return exists ? 1 : 0;
+}
+
+CString OsUserName()
+{
+    static const CString name = []
+    {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_name && *found->pw_name)
+            return CString(found->pw_name);
+        for (const char* var : {"USER", "LOGNAME"})
+        {
+            const char* v = std::getenv(var);
+            if (v && *v)
+                return CString(v);
+        }
+        return CString("uid " + std::to_string(geteuid()));
+    }();
+    return name;
+}
+
+// Rows written in one transaction share a change id: this process's random token and
+// the transaction's serial.
+CString ChangeIdOf(Tavrel::CADODatabase* db)
+{
+    static const CString token = []
+    {
+        std::random_device random;
+        char text[64];
+        std::snprintf(text, sizeof text, "%08x%08x-%d", random(), random(),
+                      static_cast<int>(getpid()));
+        return CString(text);
+    }();
+    return token + "-" + std::to_string(db->GetTransactionSerial());
+}
+
+// The settings key of a catalog table ("BSCode"); other tables go by their name.
+CString TableKey(const CString& table)
+{
+    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    const std::pair<const char*, CString> keys[] = {
+        {"BSDaLei", s->GetBSDaLeiTableName()},
+        {"BSType", s->GetBSTypeTableName()},
+        {"BSCode", s->GetBSCodeTableName()},
+        {"BoundingStructure", s->GetBoundingStructureTableName()},
+        {"TimberingType", s->GetTimberingTypeTableName()},
+        {"Timbering", s->GetTimberingTableName()},
+    };
+    for (const auto& [key, name] : keys)
+        if (strcasecmp(name.c_str(), table.c_str()) == 0)
+            return key;
+    return table;
+}
+
+CString TableOfKey(const CString& key)
+{
+    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    if (key == "BSDaLei")
+        return s->GetBSDaLeiTableName();
+    if (key == "BSType")
+        return s->GetBSTypeTableName();
+    if (key == "BSCode")
+        return s->GetBSCodeTableName();
+    if (key == "BoundingStructure")
+        return s->GetBoundingStructureTableName();
+    if (key == "TimberingType")
+        return s->GetTimberingTypeTableName();
+    if (key == "Timbering")
+        return s->GetTimberingTableName();
+    return key;
+}
+
+// What a row of the table is to a user, and which catalog entry its history belongs
+// to: a composition row is part of its construction's history.
+CString SubjectOfKey(const CString& key)
+{
+    if (key == "BSCode" || key == "BoundingStructure")
+        return "construction";
+    if (key == "BSType")
+        return "type";
+    if (key == "BSDaLei")
+        return "category";
+    if (key == "Timbering" || strcasecmp(key.c_str(), "EnvcatVapour") == 0)
+        return "material";
+    if (key == "TimberingType")
+        return "material type";
+    return key;
+}
+
+Json CellJson(const Tavrel::SqlValue& v)
+{
+    return std::visit(Tavrel::Overloaded{[](Tavrel::SqlNull) { return Json(nullptr); },
+                                         [](int i) { return Json(i); },
+                                         [](double d) { return Json(d); },
+                                         [](const std::string& s) { return Json(s); }},
+                      v);
+}
+
+Json RowJson(const Tavrel::ResultSet& rs, size_t row)
+{
+    Json out = Json::object();
+    for (size_t c = 0; c < rs.Width(); ++c)
+        out[rs.columns[c]] = CellJson(rs.cells[row * rs.Width() + c]);
+    return out;
+}
+
+// Text of a row for the history: invalid UTF-8 in a legacy catalog is kept readable.
+std::string Dump(const Json& row)
+{
+    return row.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The column that identifies a row of the table: "ID" for the catalog's tables; the
+// vapour data of a material is kept by the material's id.
+CString KeyColumn(const CString& key)
+{
+    return strcasecmp(key.c_str(), "EnvcatVapour") == 0 ? "TimberingId" : "ID";
+}
+
+int RowId(const Json& row, const CString& keyColumn = "ID")
+{
+    CString lower = keyColumn;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto it = row.find(lower);
+    return it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+// A written row: before and after (null when it was added or deleted).
+using RowChange = std::pair<const Json*, const Json*>;
+
+// Appends the history rows of written rows, a few hundred per statement.
+int AppendHistoryRows(Tavrel::CADODatabase* db, const char* change, const CString& table,
+                      const std::vector<RowChange>& changes)
+{
+    constexpr size_t kBatchRows = 200;
+    const CString key = TableKey(table);
+    const Tavrel::SqlValue none = Tavrel::SqlNull{};
+    const std::string action = g_action ? g_action : change;
+    const CString changeId = ChangeIdOf(db);
+    for (size_t first = 0; first < changes.size(); first += kBatchRows)
+    {
+        CString sql = CString("insert into ") + kHistoryTable +
+                      " (OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,BeforeData,"
+                      "AfterData) values ";
+        Tavrel::SqlParams params;
+        const size_t last = std::min(changes.size(), first + kBatchRows);
+        for (size_t i = first; i < last; ++i)
+        {
+            const auto [before, after] = changes[i];
+            const Json& row = after ? *after : *before;
+            const int recordId = RowId(row, KeyColumn(key));
+            int subjectId = recordId;
+            if (key == "BoundingStructure")
+            {
+                const auto it = row.find("bscid");
+                subjectId = it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
+            }
+            sql += i == first ? "(?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?)";
+            for (Tavrel::SqlValue v : Tavrel::SqlParams{
+                     OsUserName(), action, key, recordId, SubjectOfKey(key), subjectId, changeId,
+                     before ? Tavrel::SqlValue(Dump(*before)) : none,
+                     after ? Tavrel::SqlValue(Dump(*after)) : none})
+                params.push_back(std::move(v));
+        }
+        if (!db->RunSql(sql, params))
+            return 0;
+    }
+    return 1;
+}
+
+int AppendHistory(Tavrel::CADODatabase* db, const char* change, const CString& table,
+                  const Json* before, const Json* after)
+{
+    return AppendHistoryRows(db, change, table, {{before, after}});
+}
+
+// Checks that a write may go ahead: 1 with history, 0 without, -1 refused.
+int Admit(Tavrel::CADODatabase* db, const CString& table)
+{
+    if (!db || !Tavrel::IsIdentifier(table))
+        return -1;
+    if (IsCatalogReadOnly(db))
+    {
+        db->Refuse(ReadOnlyReason());
+        return -1;
+    }
+    const int history = HistoryState(db);
+    // Without knowing whether history is kept, a write could go unrecorded.
+    return history < 0 ? -1 : history;
+}
+
+// The transaction a write and its history rows share. On PostgreSQL a failed
+// statement spoils the caller's whole transaction (until the caller rolls back to a
+// savepoint of its own), so inside one the write needs no savepoint of its own, which
+// saves two round trips: once the write has run, only statements can fail, and none
+// of it can be committed after that. SQLite goes on after a failed statement, so there
+// the write always gets its own unit.
+class WriteUnit
+{
+public:
+    explicit WriteUnit(Tavrel::CADODatabase* db)
+        : m_joined(db->GetEngine() == Tavrel::Engine::PostgreSQL && db->InTransaction())
+    {
+        if (!m_joined)
+            m_unit.emplace(db);
+    }
+    bool IsActive() const { return m_joined || m_unit->IsActive(); }
+    int Commit() { return m_joined ? 1 : m_unit->Commit(); }
+
+private:
+    bool m_joined;
+    std::optional<Tavrel::CADOTransaction> m_unit;
+};
+
+bool IsNamedTable(const CString& key)
+{
+    return key == "BSType" || key == "BSCode" || key == "Timbering" || key == "TimberingType";
+}
+
+// The columns and values of a row; without withKey the key column is left out.
+bool FieldsOf(const Json& row, const CString& keyColumn, bool withKey, WrittenFields& fields)
+{
+    for (const auto& [column, value] : row.items())
+    {
+        if (!Tavrel::IsIdentifier(column))
+            return false;
+        if (strcasecmp(column.c_str(), keyColumn.c_str()) == 0 && !withKey)
+            continue;
+        if (value.is_null())
+            fields.emplace_back(column, Tavrel::SqlNull{});
+        else if (value.is_number_integer() && value.get<long long>() >= INT_MIN &&
+                 value.get<long long>() <= INT_MAX)
+            fields.emplace_back(column, value.get<int>());
+        else if (value.is_number())
+            fields.emplace_back(column, value.get<double>());
+        else if (value.is_string())
+            fields.emplace_back(column, value.get<std::string>());
+        else
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::vector<CString> HistoryTableDdl(Tavrel::Engine engine)
+{
+    const bool pg = engine == Tavrel::Engine::PostgreSQL;
+    const CString table = kHistoryTable;
+    return {
+        "create table if not exists " + table + " (" +
+            (pg ? "ID bigint generated by default as identity primary key, "
+                  "ChangedAt timestamptz not null default now(), "
+                  "DbUser text default session_user, "
+                : "ID integer primary key autoincrement, "
+                  "ChangedAt text not null default (strftime('%Y-%m-%dT%H:%M:%fZ','now')), "
+                  "DbUser text, ") +
+            "OsUser text not null default '', Action text not null, TableKey text not null, "
+            "RecordId integer not null, Subject text not null, SubjectId integer not null, "
+            "ChangeId text not null, BeforeData text, AfterData text)",
+        // One entry's history and one change's rows are what is looked up.
+        "create index if not exists " + table + "_Subject on " + table +
+            " (Subject, SubjectId, ID)",
+        "create index if not exists " + table + "_Change on " + table + " (ChangeId)",
+        "create index if not exists " + table + "_ChangedAt on " + table + " (ChangedAt)",
+    };
+}
+
+CHistoryAction::CHistoryAction(const char* action) : m_previous(g_action)
+{
+    g_action = action;
+}
+
+CHistoryAction::~CHistoryAction()
+{
+    g_action = m_previous;
+}
+
+bool IsHistoryKept(Tavrel::CADODatabase* db)
+{
+    return db && db->IsOpen() && HistoryState(db) == 1;
+}
+
+bool IsCatalogReadOnly(Tavrel::CADODatabase* db)
+{
+    if (!db || !db->IsOpen())
+        return false;
+    const int known = StateOf(db).readOnly;
+    if (known >= 0)
+        return known != 0;
+    bool readOnly = false;
+    if (db->GetEngine() == Tavrel::Engine::Sqlite)
+        readOnly = db->IsReadOnlyFile();
+    else
+    {
+        // A catalog table that exists and lacks one of the three rights makes the
+        // catalog read-only for this user, and so does a server that takes no writes
+        // (a standby, or read-only by default). Not the current transaction's own
+        // setting: the check may run inside a read snapshot.
+        const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+        const Tavrel::SqlParams tables = {
+            s->GetBSDaLeiTableName(),       s->GetBSTypeTableName(),
+            s->GetBSCodeTableName(),        s->GetBoundingStructureTableName(),
+            s->GetTimberingTypeTableName(), s->GetTimberingTableName()};
+        Tavrel::ResultSet rs;
+        if (!db->Query("select count(*) as n from (values (cast(? as text)),(cast(? as text)),"
+                       "(cast(? as text)),(cast(? as text)),(cast(? as text)),(cast(? as "
+                       "text))) as v(t) where to_regclass(t) is not null and not "
+                       "(has_table_privilege(to_regclass(t),'INSERT') and "
+                       "has_table_privilege(to_regclass(t),'UPDATE') and "
+                       "has_table_privilege(to_regclass(t),'DELETE')) union all select "
+                       "case when current_setting('default_transaction_read_only')='on' or "
+                       "pg_is_in_recovery() then 1 else 0 end",
+                       tables, rs))
+            return false; // the server still refuses what this user may not do
+        int denied = 0;
+        for (const auto& cell : rs.cells)
+        {
+            int n = 0;
+            if (Tavrel::ToInt(cell, n))
+                denied += n;
+        }
+        readOnly = denied > 0;
+    }
+    Remember(db, &CatalogState::readOnly, readOnly ? 1 : 0);
+    return readOnly;
+}
+
+bool IsSettingsCatalogReadOnly()
+{
+    return IsCatalogReadOnly(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+}
+
+bool RefuseReadOnlyCatalogWrite()
+{
+    if (!IsSettingsCatalogReadOnly())
+        return false;
+    ShowMessage(kCatalogReadOnlyText, MessageIcon::Exclamation);
+    return true;
+}
+
+void ForgetCatalogState(Tavrel::CADODatabase* db)
+{
+    if (!db)
+        return;
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    g_states.erase(db->GetOpenSerial());
+}
+
+CString ReadOnlyReason()
+{
+    return "the catalog is read-only for this user; nothing was changed";
+}
+
+int RecordedInsert(Tavrel::CADODatabase* db, const CString& table, const WrittenFields& fields,
+                   int& newId)
+{
+    const int history = Admit(db, table);
+    if (history < 0)
+        return 0;
+    CString cols, marks;
+    Tavrel::SqlParams params;
+    for (const auto& [column, value] : fields)
+    {
+        if (!Tavrel::IsIdentifier(column))
+            return 0;
+        cols += (cols.empty() ? "" : ",") + column;
+        marks += marks.empty() ? "?" : ",?";
+        params.push_back(value);
+    }
+    const CString sql =
+        "insert into " + table +
+        (fields.empty() ? CString(" default values") : " (" + cols + ") values (" + marks + ")") +
+        (history ? CString(" returning *") : " returning " + KeyColumn(TableKey(table)));
+    Tavrel::ResultSet rs;
+    int id = 0;
+    if (!history)
+    {
+        // One statement: it needs no transaction of its own.
+        if (!db->Query(sql, params, rs) || rs.Rows() != 1 || !Tavrel::ToInt(rs.cells[0], id))
+            return 0;
+        newId = id;
+        return 1;
+    }
+    WriteUnit unit(db);
+    if (!unit.IsActive() || !db->Query(sql, params, rs) || rs.Rows() != 1)
+        return 0;
+    const Json row = RowJson(rs, 0);
+    id = RowId(row, KeyColumn(TableKey(table)));
+    if (!id || !AppendHistory(db, "add", table, nullptr, &row) || !unit.Commit())
+        return 0;
+    newId = id;
+    return 1;
+}
+
+int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const WrittenFields& fields,
+                   int id, long long& affected)
+{
+    affected = 0;
+    const int history = Admit(db, table);
+    if (history < 0 || fields.empty())
+        return 0;
+    CString sql = "update " + table + " set ";
+    Tavrel::SqlParams params;
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        if (!Tavrel::IsIdentifier(fields[i].first))
+            return 0;
+        sql += (i ? "," : "") + fields[i].first + "=?";
+        params.push_back(fields[i].second);
+    }
+    const CString keyColumn = KeyColumn(TableKey(table));
+    const CString where = " where " + keyColumn + "=?";
+    sql += where;
+    params.push_back(id);
+    if (!history)
+    {
+        if (!db->RunSql(sql, params))
+            return 0;
+        affected = db->GetAffectedRows();
+        return 1;
+    }
+    WriteUnit unit(db);
+    if (!unit.IsActive())
+        return 0;
+    Tavrel::ResultSet before, after;
+    if (db->GetEngine() == Tavrel::Engine::PostgreSQL)
+    {
+        // One round trip gives the row before (locked first, so no other session's
+        // change slips in between) and after the update.
+        Tavrel::ResultSet both;
+        params.pop_back(); // the id moves from the update's where to the select's
+        params.insert(params.begin(), id);
+        if (!db->Query("with o as (select * from " + table + where + " for update) " +
+                           sql.substr(0, sql.size() - where.size()) + " from o where " + table +
+                           "." + keyColumn + "=o." + keyColumn + " returning o.*, " + table + ".*",
+                       params, both))
+            return 0;
+        const size_t width = both.Width() / 2;
+        before.columns.assign(both.columns.begin(), both.columns.begin() + width);
+        after.columns = before.columns;
+        for (size_t r = 0; r < both.Rows(); ++r)
+        {
+            const auto row = both.cells.begin() + r * both.Width();
+            before.cells.insert(before.cells.end(), row, row + width);
+            after.cells.insert(after.cells.end(), row + width, row + 2 * width);
+        }
+    }
+    else if (!db->Query("select * from " + table + where, {id}, before) ||
+             !db->Query(sql + " returning *", params, after) || after.Rows() != before.Rows())
+        return 0;
+    for (size_t r = 0; r < after.Rows(); ++r)
+    {
+        const Json old = RowJson(before, r), now = RowJson(after, r);
+        // A save that changed nothing is no change of the catalog.
+        if (old != now && !AppendHistory(db, "modify", table, &old, &now))
+            return 0;
+    }
+    if (!unit.Commit())
+        return 0;
+    affected = static_cast<long long>(after.Rows());
+    return 1;
+}
+
+int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString& column, int value)
+{
+    const int history = Admit(db, table);
+    if (history < 0 || !Tavrel::IsIdentifier(column))
+        return 0;
+    const CString sql = "delete from " + table + " where " + column + "=?";
+    if (!history)
+        return db->RunSql(sql, {value});
+    WriteUnit unit(db);
+    Tavrel::ResultSet gone;
+    if (!unit.IsActive() || !db->Query(sql + " returning *", {value}, gone))
+        return 0;
+    std::vector<Json> deleted;
+    deleted.reserve(gone.Rows());
+    for (size_t r = 0; r < gone.Rows(); ++r)
+        deleted.push_back(RowJson(gone, r));
+    std::vector<RowChange> changes;
+    for (const Json& row : deleted)
+        changes.emplace_back(&row, nullptr);
+    if (!AppendHistoryRows(db, "delete", table, changes))
+        return 0;
+    return unit.Commit();
+}
+
+int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids)
+{
+    const int history = Admit(db, table);
+    if (history <= 0 || ids.empty())
+        return history < 0 ? 0 : 1;
+    const CString key = KeyColumn(TableKey(table));
+    CString marks;
+    Tavrel::SqlParams params;
+    for (const int id : ids)
+    {
+        marks += marks.empty() ? "?" : ",?";
+        params.push_back(id);
+    }
+    Tavrel::ResultSet rows;
+    if (!db->Query("select * from " + table + " where " + key + " in (" + marks + ") order by " +
+                       key,
+                   params, rows) ||
+        rows.Rows() != ids.size())
+        return 0;
+    std::vector<Json> added;
+    added.reserve(rows.Rows());
+    for (size_t r = 0; r < rows.Rows(); ++r)
+        added.push_back(RowJson(rows, r));
+    std::vector<RowChange> changes;
+    for (const Json& row : added)
+        changes.emplace_back(nullptr, &row);
+    return AppendHistoryRows(db, "add", table, changes);
+}
+
+int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
+                std::vector<HistoryEntry>& out)
+{
+    out.clear();
+    if (!db || !db->IsOpen())
+        return 0;
+    const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
+    CString sql = CString("select ID,") +
+                  (pg ? "to_char(ChangedAt at time zone 'UTC','YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+                      : "substr(ChangedAt,1,19)||'Z'") +
+                  " as ChangedAt,DbUser,OsUser,Action,TableKey,RecordId,Subject,SubjectId,"
+                  "ChangeId,BeforeData,AfterData from " +
+                  kHistoryTable + " where 1=1";
+    Tavrel::SqlParams params;
+    if (!filter.Subject.empty())
+    {
+        sql += " and Subject=? and SubjectId=?";
+        params.push_back(filter.Subject);
+        params.push_back(filter.SubjectId);
+    }
+    if (!filter.Since.empty())
+    {
+        if (pg)
+        {
+            sql += " and ChangedAt>=cast(? as timestamptz)";
+            params.push_back(filter.Since + "+00");
+        }
+        else
+        {
+            // Stored as "YYYY-MM-DDTHH:MM:SS.sssZ": compared as text.
+            CString since = filter.Since;
+            if (since.size() > 10)
+                since[10] = 'T';
+            sql += " and ChangedAt>=?";
+            params.push_back(since);
+        }
+    }
+    sql += " order by ID";
+    Tavrel::ResultSet rs;
+    if (!db->Query(sql, params, rs))
+        return 0;
+    for (size_t r = 0; r < rs.Rows(); ++r)
+    {
+        const Tavrel::SqlValue* c = &rs.cells[r * rs.Width()];
+        HistoryEntry e;
+        std::string text;
+        if (!Tavrel::ToInt(c[0], e.Id) || !Tavrel::ToText(c[1], e.ChangedAt) ||
+            !Tavrel::ToText(c[4], e.Action) || !Tavrel::ToText(c[5], e.TableKey) ||
+            !Tavrel::ToInt(c[6], e.RecordId) || !Tavrel::ToText(c[7], e.Subject) ||
+            !Tavrel::ToInt(c[8], e.SubjectId) || !Tavrel::ToText(c[9], e.ChangeId))
+            return 0;
+        // Users, before and after may be NULL.
+        Tavrel::ToText(c[2], e.DbUser);
+        Tavrel::ToText(c[3], e.OsUser);
+        Tavrel::ToText(c[10], e.Before);
+        Tavrel::ToText(c[11], e.After);
+        out.push_back(std::move(e));
+    }
+    return 1;
+}
+
+int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int& rows)
+{
+    rows = 0;
+    if (!db || !db->IsOpen())
+    {
+        reason = "no database is open";
+        return 0;
+    }
+    if (IsCatalogReadOnly(db))
+    {
+        reason = ReadOnlyReason();
+        return 0;
+    }
+    if (!IsHistoryKept(db))
+    {
+        reason = "this catalog keeps no history (envcat upgrade adds it)";
+        return 0;
+    }
+    Tavrel::CADOTransaction unit(db);
+    Tavrel::ResultSet head;
+    if (!unit.IsActive() ||
+        !db->Query(CString("select ChangeId from ") + kHistoryTable + " where ID=?", {historyId},
+                   head))
+    {
+        reason = db->GetLastError();
+        return 0;
+    }
+    std::string changeId;
+    if (head.Rows() != 1 || !Tavrel::ToText(head.cells[0], changeId))
+    {
+        reason = "no history entry has id " + std::to_string(historyId);
+        return 0;
+    }
+    Tavrel::ResultSet change;
+    if (!db->Query(CString("select ID,TableKey,RecordId,BeforeData,AfterData from ") +
+                       kHistoryTable + " where ChangeId=? order by ID desc",
+                   {changeId}, change))
+    {
+        reason = db->GetLastError();
+        return 0;
+    }
+    CHistoryAction action("restore");
+    for (size_t r = 0; r < change.Rows(); ++r)
+    {
+        const Tavrel::SqlValue* c = &change.cells[r * change.Width()];
+        int entry = 0, recordId = 0;
+        std::string key, beforeText, afterText;
+        Tavrel::ToInt(c[0], entry);
+        Tavrel::ToText(c[1], key);
+        Tavrel::ToInt(c[2], recordId);
+        const bool hasBefore = Tavrel::ToText(c[3], beforeText) && !beforeText.empty();
+        const bool hasAfter = Tavrel::ToText(c[4], afterText) && !afterText.empty();
+        const CString table = TableOfKey(key);
+        const CString what = SubjectOfKey(key) + " row " + std::to_string(recordId) + " (" + key +
+                             ", history " + std::to_string(entry) + ")";
+        Json before, after;
+        try
+        {
+            if (hasBefore)
+                before = Json::parse(beforeText);
+            if (hasAfter)
+                after = Json::parse(afterText);
+        }
+        catch (const std::exception&)
+        {
+            reason = "history " + std::to_string(entry) + " holds no readable record";
+            return 0;
+        }
+        Tavrel::ResultSet current;
+        if (!Tavrel::IsIdentifier(table) ||
+            !db->Query("select * from " + table + " where " + KeyColumn(key) + "=?", {recordId},
+                       current))
+        {
+            reason = "cannot read " + what + ": " + db->GetLastError();
+            return 0;
+        }
+        if (hasAfter && current.Rows() == 0)
+        {
+            reason = what + " was deleted since";
+            return 0;
+        }
+        if (hasAfter && RowJson(current, 0) != after)
+        {
+            reason = what + " was changed since";
+            return 0;
+        }
+        if (!hasAfter && current.Rows() > 0)
+        {
+            reason = what + ": its id is taken by another row now";
+            return 0;
+        }
+        if (hasBefore && IsNamedTable(key) && before.contains("name") && before["name"].is_string())
+        {
+            Tavrel::ResultSet clash;
+            if (!db->Query("select ID from " + table + " where Name=? and ID<>?",
+                           {before["name"].get<std::string>(), recordId}, clash))
+            {
+                reason = db->GetLastError();
+                return 0;
+            }
+            if (clash.Rows() > 0)
+            {
+                reason = what + ": another row is named \"" + before["name"].get<std::string>() +
+                         "\" now";
+                return 0;
+            }
+        }
+        WrittenFields fields;
+        if (hasBefore && !FieldsOf(before, KeyColumn(key), !hasAfter, fields))
+        {
+            reason = "history " + std::to_string(entry) + " holds no readable record";
+            return 0;
+        }
+        long long affected = 0;
+        int newId = 0;
+        const bool ok = !hasBefore  ? RecordedDelete(db, table, KeyColumn(key), recordId)
+                        : !hasAfter ? RecordedInsert(db, table, fields, newId)
+                                    : RecordedUpdate(db, table, fields, recordId, affected);
+        if (!ok)
+        {
+            reason = "cannot write back " + what + ": " + db->GetLastError();
+            return 0;
+        }
+        ++rows;
+    }
+    if (!unit.Commit())
+    {
+        reason = db->GetLastError();
+        rows = 0;
+        return 0;
+    }
+    return 1;
+}
+} // namespace Nerova
