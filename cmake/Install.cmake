@@ -35,7 +35,7 @@ set(envcat_public_headers
     records/CQVBoundingStructure.h records/CQVBoundingStructureData.h
     records/CQVTimberingType.h records/CQVTimbering.h
     evaluation/EvaluationTypes.h
-    admin/CQVBSDataAdmin.h
+    admin/CQVBSDataAdmin.h admin/ConstructionSelection.h
     search/ConstructionSearch.h
     interchange/Interchange.h interchange/InterchangeTypes.h interchange/InterchangeSymbols.h
     dialogs/construction/CQvUiBSListDlg.h dialogs/construction/CQvUiBSInfoDlg.h

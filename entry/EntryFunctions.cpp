@@ -1,8 +1,5 @@
 #include "EntryFunctions.h"
 
-#include "CQVBSCategory.h"
-#include "CQVBSCode.h"
-#include "CQVBSType.h"
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQvUiBSListDlg.h"
@@ -34,17 +31,24 @@ int RunPicker(CQvUiBSListDlg& dlg, CQVWallData& wall)
 
 void envcat::HandBackWall(const CQVWallData& chosen, CQVWallData& wall)
 {
+    if (!chosen.Name.empty())
+    {
+        // The wall exactly as the browser evaluated it, layers and results included; it
+        // is not calculated again here, so nothing can mix other inputs into it.
+        wall = chosen;
+        return;
+    }
+    // No construction was current: the host learns it from the empty name and -1. Its
+    // surface coefficients are the host's and stay as it passed them.
+    const double outerSummer = wall.GetWHrXsData();
+    const double outerWinter = wall.GetDjWHrXsData();
+    const double inner = wall.GetNHrXsData();
     wall = chosen;
-    if (!wall.Name.empty())
-    {
-        wall.WallCharacter.SetTimberingData(chosen.WallCharacter.GetTimberingData(), true);
-    }
-    else
-    {
-        // No construction was current: the host learns it from the empty name and -1.
-        wall.BSCId = -1;
-        wall.SetTimbering(CQVArray<CQVTimberingData>(), true);
-    }
+    wall.BSCId = -1;
+    wall.SetTimbering(CQVArray<CQVTimberingData>(), false);
+    wall.SetWHrXsData(outerSummer, false);
+    wall.SetDjWHrXsData(outerWinter, false);
+    wall.SetNHrXsData(inner, false);
 }
 
 int Nerova::ShowBSDlgByBSCId(long bscId, CQVWallData& wall)
@@ -55,8 +59,7 @@ int Nerova::ShowBSDlgByBSCId(long bscId, CQVWallData& wall)
     CQVContextResourceOverride resources(module);
     CQvUiBSListDlg dlg(nullptr);
     // Both presets: the browser opens on this construction.
-    dlg.m_bsCode.ID = RowId(bscId);
-    dlg.m_wallData.BSCId = RowId(bscId);
+    dlg.PresetConstruction(RowId(bscId), true);
     return RunPicker(dlg, wall);
 }
 
@@ -68,8 +71,8 @@ int Nerova::ShowBSDlgByBSCIdEx(long bscId, CQVWallData& wall, int categoryId)
     CQVContextResourceOverride resources(module);
     CQvUiBSListDlg dlg(nullptr);
     // A category that is not read leaves the record empty: the browser opens on the root.
-    dlg.m_bsCategory.ReadData(categoryId, nullptr);
-    dlg.m_bsCode.ID = RowId(bscId);
+    dlg.PresetCategory(categoryId);
+    dlg.PresetConstruction(RowId(bscId), false);
     return RunPicker(dlg, wall);
 }
 
@@ -79,14 +82,9 @@ void Nerova::ShowBSDlg(CString typeName, CString codeName)
     if (!module)
         return;
     CQVContextResourceOverride resources(module);
-    CQVBSType type;
-    type.Name = typeName;
-    CQVBSCode code;
-    code.Name = codeName;
     CQvUiBSListDlg dlg(nullptr);
     // The browser preselects by ids only: names with ID 0 select nothing.
-    dlg.m_bsType = type;
-    dlg.m_bsCode = code;
+    dlg.PresetNames(typeName, codeName);
     dlg.DoModal();
 }
 

@@ -7,7 +7,7 @@
 namespace envcat
 {
 // Hands a chosen wall back into the host's object: a member-by-member copy of chosen,
-// then the per-layer data set again when it has a name, or BSCId -1 and no layers when
-// it has none.
+// which is not calculated again, when it has a name; when it has none, BSCId -1, no
+// layers, and the host's own surface coefficients kept.
 void HandBackWall(const CQVWallData& chosen, CQVWallData& wall);
 } // namespace envcat

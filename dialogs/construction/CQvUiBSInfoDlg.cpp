@@ -353,15 +353,7 @@ void CQvUiBSInfoDlg::ShowUIData()
 
 void CQvUiBSInfoDlg::_InitTimbTree(TimbNode* node, const wxTreeItemId& parent)
 {
-    if (!node)
-        return;
-    const wxTreeItemId item = m_treeTimb->InsertItem(node->Name, node->Id, parent);
-    for (TimbNode* child : node->Children)
-        _InitTimbTree(child, item);
-    if (node->Expand)
-        m_treeTimb->Expand(item);
-    else if (m_treeTimb->ItemHasChildren(item))
-        m_treeTimb->Collapse(item);
+    m_treeTimb->InsertNodes(node, parent);
 }
 
 bool CQvUiBSInfoDlg::CommitPendingEdits()

@@ -1,11 +1,11 @@
 #include "CQvUiBSListDlg.h"
 
-#include "ADODatabase.h"
-#include "CQVDBGlobalSetting.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
 #include "CatalogHistory.h"
+#include "ConstructionCopy.h"
+#include "ConstructionPicture.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
 #include "EvaluationSheet.h"
@@ -21,9 +21,9 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using Nerova::MessageIcon;
 using BSNode = CQVBSDataAdmin::tagBSNode;
@@ -35,21 +35,32 @@ namespace
 const wxSize kClientSize(930, 610);
 
 const char* const kPlacementName = "围护结构对话框位置";
-const char* const kCopyPrefix = "复件 ";
-const char* const kDbError = "操作数据库时出错！";
+// What a refused coefficient text is told, after the edit's label.
+const char* const kCoefficientText = "请输入一个大于 0 的数。";
+// Background of a coefficient edit whose text is not a usable value.
+const wxColour kRefusedBackground(255, 214, 214);
 
-bool FileExists(const CString& path)
+// Gives the focus to the next (or previous) sibling that takes it from the keyboard,
+// in tab order, wrapping around.
+void FocusNextControl(wxWindow* from, bool bForward)
 {
-    std::error_code ec;
-    return !path.empty() &&
-           std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), ec);
-}
-
-CString TrimmedText(const wxTextCtrl* edit)
-{
-    CString text = Nerova::FromWx(edit->GetValue());
-    text.Trim();
-    return text;
+    const wxWindowList& siblings = from->GetParent()->GetChildren();
+    std::vector<wxWindow*> order(siblings.begin(), siblings.end());
+    if (!bForward)
+        std::reverse(order.begin(), order.end());
+    const auto self = std::find(order.begin(), order.end(), from);
+    if (self == order.end())
+        return;
+    std::rotate(order.begin(), self, order.end());
+    for (auto it = order.begin() + 1; it != order.end(); ++it)
+    {
+        wxWindow* w = *it;
+        if (w->IsShown() && w->IsEnabled() && !w->IsTopLevel() && w->AcceptsFocusFromKeyboard())
+        {
+            w->SetFocus();
+            return;
+        }
+    }
 }
 } // namespace
 
@@ -98,8 +109,16 @@ bool CQvUiBSListDlg::PreTranslateMessage(wxKeyEvent& event)
         if (focus && (focus == m_edtHrxsWbm || focus == m_edtHrxsNbm))
         {
             // Enter in these two edits only takes their values over; in the outer-winter
-            // edit it goes on to the default button.
-            UpdateData(true);
+            // edit it goes on to the default button. A refused text is reported now.
+            if (CheckCoefficientEdits())
+                UpdateData(true);
+            return true;
+        }
+        if (IsNameGridFocused() && event.GetModifiers() == wxMOD_NONE)
+        {
+            // The grid would move its cursor down; in the names grid Enter chooses the
+            // current row, as the default button does.
+            PressDefaultButton();
             return true;
         }
         // Enter in another edit (the outer-winter one included) is the dialog's normal
@@ -252,8 +271,22 @@ void CQvUiBSListDlg::DrawUI()
         m_gridBSName->AddColumn("传热衰减", 80);
         m_gridBSName->AddColumn("传热延迟(h)", 80);
         m_gridBSName->EnableSort(false);
+        // The row under the cursor is current: the arrow keys, and a click or right click
+        // (which move the cursor first), make it so before anything acts on it.
+        m_gridBSName->Bind(wxEVT_QVREPORT_SELCHANGED,
+                           [this](wxCommandEvent& e)
+                           {
+                               OnBSNameCLick(e.GetInt());
+                               m_nRowTakenByCursor = e.GetInt();
+                               CallAfter([this] { m_nRowTakenByCursor = -1; });
+                           });
         m_gridBSName->Bind(wxEVT_QVREPORT_CLICK,
-                           [this](wxCommandEvent& e) { OnBSNameCLick(e.GetInt()); });
+                           [this](wxCommandEvent& e)
+                           {
+                               // The click that moved the cursor has made its row current.
+                               if (e.GetInt() < 0 || e.GetInt() != m_nRowTakenByCursor)
+                                   OnBSNameCLick(e.GetInt());
+                           });
         m_gridBSName->Bind(wxEVT_QVREPORT_DBLCLICK,
                            [this](wxCommandEvent& e) { OnBSNameDbClk(e.GetInt()); });
         m_gridBSName->Bind(wxEVT_QVREPORT_DELETEKEY,
@@ -267,6 +300,13 @@ void CQvUiBSListDlg::DrawUI()
         m_gridBSTimb->EnableSort(false);
         m_gridBSTimb->Bind(wxEVT_QVREPORT_DBLCLICK,
                            [this](wxCommandEvent& e) { OnBSTimbDbClk(e.GetInt()); });
+        // Tab (Shift+Tab) goes on to the next (previous) control at once instead of
+        // walking the cells of a row: these grids choose rows, not cells.
+        for (CQvUiReportControl* grid : {m_gridBSName, m_gridBSTimb})
+        {
+            grid->Bind(wxEVT_GRID_TABBING,
+                       [grid](wxGridEvent& e) { FocusNextControl(grid, !e.ShiftDown()); });
+        }
     }
     m_dHrxsWbm = m_crXs.GetWHrXs();
     m_dHrxsWbmDj = m_crXs.GetDjWHrXs();
@@ -282,73 +322,34 @@ void CQvUiBSListDlg::ShowUIData()
         m_treeBS->DeleteAllItems();
         m_bFillingTree = false;
 
-        if (m_bsCode.ID > 0)
-        {
-            m_bsCode.ReadData(m_bsCode.ID, nullptr);
-            m_bsType.ReadData(m_bsCode.BSTId, nullptr);
-            m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
-            m_wallData.BSCId = m_bsCode.ID;
-        }
-        else if (m_wallData.BSCId > 0)
-        {
-            m_bsCode.ReadData(m_wallData.BSCId, nullptr);
-            m_bsType.ReadData(m_bsCode.BSTId, nullptr);
-            m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
-            m_bsCode.ID = m_wallData.BSCId;
-        }
-        else if (m_bsType.ID > 0)
-        {
-            m_bsType.ReadData(m_bsType.ID, nullptr);
-            m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
-            m_bsCode.Init();
-            m_wallData = CQVWallData();
-            m_boundingStructure.Init();
-        }
-        else if (m_bsCategory.ID > 0)
-        {
-            m_bsCategory.ReadData(m_bsCategory.ID, nullptr);
-            m_bsType.Init();
-            m_bsCode.Init();
-            m_wallData = CQVWallData();
-            m_boundingStructure.Init();
-        }
+        ReadAnchor();
 
         m_bFillingTree = true;
         _InitLabelTree(m_bsDataAdmin.GetBSNodes(1), wxTreeItemId());
         m_bFillingTree = false;
         // A tree that could not be read completely is not shown as the catalog.
         if (!m_bsDataAdmin.IsBSNodesRead())
-            Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         // The selection handler sets the records from the selected item; the grids are
         // refreshed once, right after it, not also inside it.
         m_bSelectingInRefresh = true;
         TreeSelectItem(m_bsCategory, m_bsType);
         m_bSelectingInRefresh = false;
-        ResetGridBSC(true);
+        // Evaluated, unless a coefficient edit holds a text that is no usable value.
+        ResetGridBSC(AreCoefficientsUsable());
 
         // A type whose constructions were read and are none is removed; a failed read
         // never removes anything.
         if (m_bsType.ID == 0 || !m_bWallDataRead || m_wallDataAry.GetSize() > 0)
             break;
         m_bsDataAdmin.DeleteBSType(m_bsType);
-        m_bsType.Init();
-        m_bsCode.Init();
-        m_wallData = CQVWallData();
-        m_boundingStructure.Init();
+        AnchorAfterDelete(Deleted::Type);
     }
 }
 
 void CQvUiBSListDlg::_InitLabelTree(BSNode* node, const wxTreeItemId& parent)
 {
-    if (!node)
-        return;
-    const wxTreeItemId item = m_treeBS->InsertItem(node->Name, node->Id, parent);
-    for (BSNode* child : node->Children)
-        _InitLabelTree(child, item);
-    if (node->Expand)
-        m_treeBS->Expand(item);
-    else if (m_treeBS->ItemHasChildren(item))
-        m_treeBS->Collapse(item);
+    m_treeBS->InsertNodes(node, parent);
 }
 
 void CQvUiBSListDlg::TreeSelectItem(CQVBSCategory& category, CQVBSType& type)
@@ -399,32 +400,15 @@ void CQvUiBSListDlg::OnSelchangedTreeBs()
     const int itemData = static_cast<int>(m_treeBS->GetItemLong(selected));
     const int parentData = parent.IsOk() ? static_cast<int>(m_treeBS->GetItemLong(parent)) : 0;
     if (depth == depthType)
-    {
-        m_bsCategory.ReadData(parentData, nullptr);
-        m_bsType.ReadData(itemData, nullptr);
-        m_bsCode.Init();
-        m_boundingStructure.Init();
-    }
+        SelectType(parentData, itemData);
     else if (depth == depthCategory)
-    {
-        m_bsCategory.ReadData(itemData, nullptr);
-        m_bsType.Init();
-        m_bsCode.Init();
-        m_wallData = CQVWallData();
-        m_boundingStructure.Init();
-    }
+        SelectCategory(itemData);
     else if (depth == depthRoot)
-    {
-        m_bsCategory.Init();
-        m_bsType.Init();
-        m_bsCode.Init();
-        m_wallData = CQVWallData();
-        m_boundingStructure.Init();
-    }
+        SelectRoot();
     if (depth >= depthRoot && depth <= depthType && !m_bSelectingInRefresh)
     {
         m_treeBS->SetFocus();
-        ResetGridBSC(IsAutoCal());
+        ResetGridBSC(ShouldEvaluate());
     }
     m_treeBS->SetFocus();
 }
@@ -432,6 +416,67 @@ void CQvUiBSListDlg::OnSelchangedTreeBs()
 bool CQvUiBSListDlg::IsAutoCal() const
 {
     return m_chkAutoCal && m_chkAutoCal->GetValue();
+}
+
+bool CQvUiBSListDlg::AreCoefficientsUsable() const
+{
+    double value = 0;
+    for (const wxTextCtrl* edit : {m_edtHrxsWbm, m_edtHrxsWbmDj, m_edtHrxsNbm})
+        if (edit && !envcat::ParseSurfaceCoefficient(Nerova::FromWx(edit->GetValue()), value))
+            return false;
+    return true;
+}
+
+bool CQvUiBSListDlg::ShouldEvaluate() const
+{
+    return IsAutoCal() && AreCoefficientsUsable();
+}
+
+bool CQvUiBSListDlg::CheckCoefficientEdits()
+{
+    double value = 0;
+    const std::pair<wxTextCtrl*, const char*> edits[] = {
+        {m_edtHrxsWbm, "外表面换热系数(夏)"},
+        {m_edtHrxsWbmDj, "外表面换热系数(冬)"},
+        {m_edtHrxsNbm, "内表面换热系数"},
+    };
+    for (const auto& [edit, label] : edits)
+    {
+        if (envcat::ParseSurfaceCoefficient(Nerova::FromWx(edit->GetValue()), value))
+            continue;
+        Nerova::ShowMessage(CString(label) + kCoefficientText, MessageIcon::Exclamation);
+        edit->SetFocus();
+        edit->SelectAll();
+        return false;
+    }
+    return true;
+}
+
+void CQvUiBSListDlg::MarkCoefficientEdit(wxTextCtrl* edit, bool bUsable)
+{
+    edit->SetBackgroundColour(bUsable ? wxNullColour : kRefusedBackground);
+    edit->Refresh();
+}
+
+bool CQvUiBSListDlg::IsNameGridFocused() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!m_gridBSName || !focus || m_gridBSName->IsCellEditControlShown())
+        return false;
+    for (const wxWindow* w = focus; w && !w->IsTopLevel(); w = w->GetParent())
+        if (w == m_gridBSName)
+            return true;
+    return false;
+}
+
+void CQvUiBSListDlg::PressDefaultButton()
+{
+    auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+    if (!button || !button->IsEnabled() || !button->IsShown())
+        return;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
 }
 
 void CQvUiBSListDlg::CalculateCRXS(bool bCal)
@@ -479,10 +524,7 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
             continue;
         m_gridBSName->SetFocus();
         m_gridBSName->SetFocusedRow(row);
-        m_wallData = *wall;
-        m_bsCode.ReadData(m_wallData.BSCId, nullptr);
-        long bscId = m_wallData.BSCId;
-        m_bsDataAdmin.GetBS(m_boundingStructure, bscId);
+        TakeRow(*wall, m_bsDataAdmin);
         FillLayerGrid(m_wallData);
         break;
     }
@@ -491,7 +533,7 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
     // The grid then lists what could be read (none of the type, or walls without
     // their layers): the user is told it is not the type's list.
     if (!m_bWallDataRead)
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
 }
 
 void CQvUiBSListDlg::OnBSNameCLick(int row)
@@ -500,11 +542,10 @@ void CQvUiBSListDlg::OnBSNameCLick(int row)
         return;
     if (m_gridBSName->GetFocusedRow() != row) // a click has focused it already
         m_gridBSName->SetFocusedRow(row);
-    m_wallData = *static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row));
-    long bscId = m_wallData.BSCId;
-    m_bsDataAdmin.GetBS(m_boundingStructure, bscId);
+    else if (!m_gridBSName->IsInSelection(row, 0)) // the arrow keys move only the cursor
+        m_gridBSName->SelectRow(row);
+    TakeRow(*static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row)), m_bsDataAdmin);
     FillLayerGrid(m_wallData);
-    m_bsCode.ReadData(m_wallData.BSCId, nullptr);
     ShowDemoBMP(m_bsType, m_bsCode);
     UpdateActionUI();
 }
@@ -522,16 +563,17 @@ void CQvUiBSListDlg::OnDeleteKeyClick()
 
 void CQvUiBSListDlg::OnChangeCoefficient(wxTextCtrl* edit, int index)
 {
-    const CString text = TrimmedText(edit);
-    if (!Tavrel::IsNumeric(text.c_str()))
-    {
-        Nerova::ShowMessage("请输入一个数。", MessageIcon::Plain);
-        return;
-    }
-    m_crXs[index] = std::atof(text.c_str());
+    // No message while typing: an incomplete text ("-", "1e") is not an error yet. A
+    // text that is no usable value marks the edit and lists the type without values;
+    // m_crXs keeps the last accepted value, and the message comes when it is used.
+    double value = 0;
+    const bool bUsable = envcat::ParseSurfaceCoefficient(Nerova::FromWx(edit->GetValue()), value);
+    MarkCoefficientEdit(edit, bUsable);
+    if (bUsable)
+        m_crXs[index] = value;
     long from = 0, to = 0;
     edit->GetSelection(&from, &to);
-    ResetGridBSC(IsAutoCal());
+    ResetGridBSC(ShouldEvaluate());
     edit->SetFocus();
     // GTK selects an edit's whole text when it gets the focus back: the next key would
     // replace what was typed so far. The caret goes back where the user left it.
@@ -569,14 +611,11 @@ void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
     m_stcDemoBmp->FreePicture();
     if (code.BSTId == 0)
         return;
-    for (const CString& path :
-         {m_bsDataAdmin.GetBSDemoBMPPath(type, code), m_bsDataAdmin.GetBSTDemoBMPPath(type)})
+    const CString picture = envcat::PictureToShow(m_bsDataAdmin, type, code);
+    if (!picture.empty())
     {
-        if (FileExists(path))
-        {
-            m_stcDemoBmp->Load(path);
-            return;
-        }
+        m_stcDemoBmp->Load(picture);
+        return;
     }
     // Neither picture exists: the construction's section, drawn from its layers.
     if (m_wallData.BSCId == code.ID && code.ID != 0)
@@ -585,22 +624,51 @@ void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
 
 void CQvUiBSListDlg::OnBtnCal()
 {
-    ResetGridBSC(true);
+    if (CheckCoefficientEdits())
+        ResetGridBSC(true);
 }
 
 void CQvUiBSListDlg::OnBtnAutoCal()
 {
-    ResetGridBSC(IsAutoCal());
+    ResetGridBSC(ShouldEvaluate());
 }
 
 void CQvUiBSListDlg::OnOK()
 {
+    if (!CheckCoefficientEdits())
+        return;
     if (m_bSelectMode == selectWall && m_bsCode.Name.empty())
     {
         Nerova::ShowMessage("请选择一种围护结构！", MessageIcon::Plain);
         return;
     }
+    if (!EvaluateForHandOn())
+        return;
     CXTResizeDialog::OnOK();
+}
+
+bool CQvUiBSListDlg::EvaluateForHandOn()
+{
+    // What is handed on is the current construction evaluated with the coefficients
+    // shown, whether or not the grid was evaluated, and never a wall with undefined values.
+    switch (EvaluateCurrent(m_bsDataAdmin, m_crXs))
+    {
+    case Evaluation::Nothing:
+    case Evaluation::Evaluated:
+        return true;
+    case Evaluation::Undefined:
+        Nerova::ShowMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
+        return false;
+    case Evaluation::ReadFailed:
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+        return false;
+    case Evaluation::Gone:
+        Nerova::ShowMessage("该围护结构已不存在！", MessageIcon::Exclamation);
+        AnchorAfterDelete(Deleted::Construction);
+        ShowUIData();
+        return false;
+    }
+    return false;
 }
 
 void CQvUiBSListDlg::OnDestroy()
@@ -624,8 +692,7 @@ void CQvUiBSListDlg::RunEditor(int mode)
     editor.DoModal();
     if (editor.m_bCatalogChanged)
     {
-        m_bsType = editor.m_bsType;
-        m_bsCode = editor.m_bsCode;
+        SelectConstruction(editor.m_bsType, editor.m_bsCode);
         ShowUIData();
     }
 }
@@ -646,10 +713,9 @@ void CQvUiBSListDlg::OnBtnModify()
         Nerova::ShowMessage("请选择要修改的围护结构！", MessageIcon::Exclamation);
         return;
     }
-    // As typed, without a check: a text that is not a number gives 0.
-    m_crXs.SetNHrXs(std::atof(Nerova::FromWx(m_edtHrxsNbm->GetValue()).c_str()));
-    m_crXs.SetWHrXs(std::atof(Nerova::FromWx(m_edtHrxsWbm->GetValue()).c_str()));
-    m_crXs.SetDjWHrXs(std::atof(Nerova::FromWx(m_edtHrxsWbmDj->GetValue()).c_str()));
+    // m_crXs holds the last accepted value of each edit: a refused text is reported and
+    // the editor gets that value, never 0.
+    CheckCoefficientEdits();
     RunEditor(CQvUiBSInfoDlg::modeModify);
 }
 
@@ -667,6 +733,7 @@ void CQvUiBSListDlg::OnBtnDel()
         // A failure has shown its message, and the delete left nothing half-done.
         if (m_bsDataAdmin.DeleteBSCode(m_bsCode, message) != 0)
             return;
+        AnchorAfterDelete(Deleted::Construction);
     }
     else if (m_bsType.ID != 0)
     {
@@ -677,6 +744,7 @@ void CQvUiBSListDlg::OnBtnDel()
             return;
         if (!m_bsDataAdmin.DeleteBSType(m_bsType))
             return;
+        AnchorAfterDelete(Deleted::Type);
     }
     else
     {
@@ -693,6 +761,9 @@ void CQvUiBSListDlg::OnMenuSheet()
         Nerova::ShowMessage("请选择要生成计算书的围护结构！", MessageIcon::Exclamation);
         return;
     }
+    // The sheet shows the wall as OK would hand it back, also with auto-calculate off.
+    if (!CheckCoefficientEdits() || !EvaluateForHandOn())
+        return;
     Nerova::FileOpenRequest request;
     request.filter = "PDF 文件(*.pdf)|*.pdf||";
     request.defaultExt = "pdf";
@@ -715,69 +786,38 @@ void CQvUiBSListDlg::OnBtnCopy()
 {
     if (Nerova::RefuseReadOnlyCatalogWrite())
         return;
-    if (m_bsCode.ID == 0)
+    CQVBSCode copy;
+    switch (envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy))
+    {
+    case envcat::CopyStatus::NothingToCopy:
         return;
-    const CQVBSCode source = m_bsCode;
-    const CString oldPath = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode);
-
-    // The copy's rows are one unit: a failure leaves neither a name row without a
-    // composition nor anything else behind.
-    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
-    const Nerova::CHistoryAction copying("copy");
-    bool bOk = unit.IsActive();
-    CQVBSCode copy = source;
-    CString tried = kCopyPrefix + source.Name;
-    while (bOk)
-    {
-        copy = source;
-        copy.Name = tried;
-        const Nerova::DBStatusCode status = copy.AddIfNotExist(nullptr, 1);
-        if (status == Nerova::DBStatusAdded)
-            break;
-        if (status != Nerova::DBStatusExist)
-            bOk = false;
-        // The name is taken (by a construction of this or of another type): a further
-        // prefix, so the copy stays in the current type.
-        tried = kCopyPrefix + tried;
-    }
-    if (bOk)
-    {
-        CQVBoundingStructure structure = m_boundingStructure;
-        structure.BSCId = copy.ID;
-        bOk = structure.AddOrUpdate(nullptr) == Nerova::DBStatusAdded && unit.Commit();
-    }
-    if (!bOk)
-    {
-        unit.Rollback();
-        Nerova::ShowMessage(kDbError, MessageIcon::Stop);
+    case envcat::CopyStatus::DatabaseError:
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
+    case envcat::CopyStatus::PictureNotCopied:
+        Nerova::ShowMessage("围护结构已复制，但其示意图未能复制！", MessageIcon::Exclamation);
+        break;
+    case envcat::CopyStatus::Copied:
+        break;
     }
-
-    if (FileExists(oldPath))
-    {
-        const CString newPath = m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, copy);
-        std::error_code ec;
-        std::filesystem::copy_file(std::filesystem::path(std::string(oldPath)),
-                                   std::filesystem::path(std::string(newPath)),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    m_bsCode = source;
-    ResetGridBSC(IsAutoCal());
+    // The source stays current; the copy is a new row of the grid.
+    ResetGridBSC(ShouldEvaluate());
 }
 
 void CQvUiBSListDlg::OnButtonQuery()
 {
+    // The last accepted values of the outer-summer and inner edits (a refused text is
+    // reported, never taken as 0); outer winter keeps the default.
+    CheckCoefficientEdits();
     CQVCrXs crXs;
     crXs.Init();
-    crXs.SetWHrXs(std::atof(Nerova::FromWx(m_edtHrxsWbm->GetValue()).c_str()));
-    crXs.SetNHrXs(std::atof(Nerova::FromWx(m_edtHrxsNbm->GetValue()).c_str()));
+    crXs.SetWHrXs(m_crXs.GetWHrXs());
+    crXs.SetNHrXs(m_crXs.GetNHrXs());
     m_queryDlg.m_queryCrXs = crXs;
     m_queryDlg.DoModal();
     if (!m_queryDlg.m_bChosen)
         return;
-    m_bsType = m_queryDlg.m_bsType;
-    m_bsCode = m_queryDlg.m_bsCode;
-    m_bsCategory.ReadData(m_bsType.BSDLId, nullptr);
+    SelectConstruction(m_queryDlg.m_bsType, m_queryDlg.m_bsCode);
     ShowUIData();
 }
 
@@ -785,6 +825,15 @@ void CQvUiBSListDlg::OnBtnTimb()
 {
     CQvUiStuffListDlg materials(this);
     materials.DoModal();
+    RefreshAfterMaterials();
+}
+
+void CQvUiBSListDlg::RefreshAfterMaterials()
+{
+    // The material browser may have changed a material of the type's layers: the grid,
+    // the layers and what OK hands back are read from the catalog again before anything
+    // else happens.
+    ResetGridBSC(ShouldEvaluate());
 }
 
 void CQvUiBSListDlg::OnBSTimbDbClk(int row)
@@ -796,21 +845,19 @@ void CQvUiBSListDlg::OnBSTimbDbClk(int row)
     materials.m_timb.ReadData(layers[row].GetStuffID(), nullptr);
     materials.m_timbType.ReadData(materials.m_timb.TTId, nullptr);
     materials.DoModal();
+    RefreshAfterMaterials();
 }
 
 void CQvUiBSListDlg::OnStnClickedStcdemobmp()
 {
     if (m_bsCode.BSTId == 0)
         return;
-    for (const CString& path : {m_bsDataAdmin.GetBSDemoBMPPath(m_bsType, m_bsCode),
-                                m_bsDataAdmin.GetBSTDemoBMPPath(m_bsType)})
+    const CString picture = envcat::PictureToShow(m_bsDataAdmin, m_bsType, m_bsCode);
+    if (!picture.empty())
     {
-        if (FileExists(path))
-        {
-            CQvUiBSViewPicDlg viewer(path, nullptr);
-            viewer.DoModal();
-            return;
-        }
+        CQvUiBSViewPicDlg viewer(picture, nullptr);
+        viewer.DoModal();
+        return;
     }
     if (m_wallData.BSCId == m_bsCode.ID && m_bsCode.ID != 0)
         envcat::ViewSectionPicture(m_wallData, nullptr);

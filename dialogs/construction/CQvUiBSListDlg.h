@@ -4,11 +4,25 @@
 // selected type, the layer grid and demo picture of the current construction, and the
 // three surface coefficients the type is evaluated with. Its actions add and modify
 // through the construction editor, copy and delete directly, and open the search dialog,
-// the material browser and the picture viewer.
+// the material browser and the picture viewer, and refreshes from the database after
+// each of them (after the material browser always, as a material of the type's layers
+// may have changed). Its copy runs in one transaction (envcat::CopyConstruction); its
+// full refresh deletes a type only when the type's constructions were read and there
+// are none, never after a failed read.
 //
-// The caller may preset m_bsCode.ID (or the id in m_wallData), m_bsType.ID or
-// m_bsCategory.ID and the coefficients (SetCrXs) before DoModal; after OK (1) it takes
-// the evaluated wall of the current construction out of m_wallData.
+// The current records (category, type, construction, composition, evaluated wall)
+// live in the UI-free base envcat::ConstructionSelection, whose transitions every
+// handler goes through. The caller may preset m_bsCode.ID (or the id in m_wallData),
+// m_bsType.ID or m_bsCategory.ID and the coefficients (SetCrXs) before DoModal; after
+// OK (1) it takes the evaluated wall of the current construction out of m_wallData:
+// OK evaluates it with the coefficients shown and refuses a construction whose values
+// are undefined, so what is taken is what the user saw.
+//
+// Keyboard: the row under the names grid's cursor is current (arrows, Delete, the
+// context-menu key and Enter act on it; Enter presses the default button); Tab leaves
+// a grid for the next control. A coefficient text that is not a finite number greater
+// than 0 marks its edit and lists the type without values; the message comes when the
+// value is used (OK, 计算, Enter, 修改, 查询).
 
 #include "CCtrlMenumGlobalSetting.h"
 #include "CMutiTreeCtrl.h"
@@ -24,6 +38,7 @@
 #include "CQvUiBSQueryDlg.h"
 #include "CQvUiReportControl.h"
 #include "CXTResizeDialog.h"
+#include "ConstructionSelection.h"
 #include "EnvcatApi.h"
 #include "QvUiServices.h"
 
@@ -34,7 +49,7 @@ class wxCheckBox;
 class wxTextCtrl;
 class wxTreeEvent;
 
-class ENVCAT_API CQvUiBSListDlg : public CXTResizeDialog
+class ENVCAT_API CQvUiBSListDlg : public CXTResizeDialog, public envcat::ConstructionSelection
 {
 public:
     // Depth of a tree item (GetItemDepth).
@@ -97,11 +112,6 @@ public:
     CQVBSDataAdmin m_bsDataAdmin;
     CQVCrXs m_crXs;
     int m_bSelectMode = selectNone;
-    CQVBSCategory m_bsCategory;
-    CQVBSType m_bsType;
-    CQVBSCode m_bsCode;
-    CQVBoundingStructure m_boundingStructure;
-    CQVWallData m_wallData; // the current construction (its BSCId) and its evaluation
     CQvUiBSQueryDlg m_queryDlg;
     CQVArray<CQVWallData> m_wallDataAry; // the names grid's rows refer to its elements
 
@@ -168,6 +178,20 @@ private:
     // One coefficient edit changed: its text into m_crXs[index] and a grid refresh.
     void OnChangeCoefficient(wxTextCtrl* edit, int index);
     bool IsAutoCal() const;
+    // Whether all three coefficient edits hold usable values (finite, greater than 0).
+    bool AreCoefficientsUsable() const;
+    // The grid is evaluated: auto-calculate is on and the coefficients are usable.
+    bool ShouldEvaluate() const;
+    // The first edit whose text is refused gets the message, the focus and its text
+    // selected; false then.
+    bool CheckCoefficientEdits();
+    void MarkCoefficientEdit(wxTextCtrl* edit, bool bUsable);
+    bool IsNameGridFocused() const;
+    void PressDefaultButton();
+    void RefreshAfterMaterials();
+    // Evaluates the current construction for OK or the sheet; false, with the message
+    // shown, when it cannot be handed on.
+    bool EvaluateForHandOn();
 
     CMutiTreeCtrl* m_treeBS = nullptr;
     CQvUiReportControl* m_gridBSName = nullptr;
@@ -190,4 +214,7 @@ private:
     // itself right afterwards, so the selection handler leaves them alone.
     bool m_bSelectingInRefresh = false;
     bool m_bWallDataRead = true;
+    // The row a cursor move has just made current, so the click that moved the cursor
+    // does not take it a second time (-1 once the event is handled).
+    int m_nRowTakenByCursor = -1;
 };

@@ -144,15 +144,7 @@ void CQvUiStuffListDlg::ShowUIData()
 
 void CQvUiStuffListDlg::_InitLabelTree(TimbNode* node, const wxTreeItemId& parent)
 {
-    if (!node)
-        return;
-    const wxTreeItemId item = m_treeTimb->InsertItem(node->Name, node->Id, parent);
-    for (TimbNode* child : node->Children)
-        _InitLabelTree(child, item);
-    if (node->Expand)
-        m_treeTimb->Expand(item);
-    else if (m_treeTimb->ItemHasChildren(item))
-        m_treeTimb->Collapse(item);
+    m_treeTimb->InsertNodes(node, parent);
 }
 
 void CQvUiStuffListDlg::ResetGridTimbType(CQVTimberingType& type)

@@ -29,6 +29,22 @@ public:
 
     // Appends an item as the last child of `parent`; an invalid parent makes the root.
     wxTreeItemId InsertItem(const CString& text, long data, const wxTreeItemId& parent);
+    // Fills a catalog tree: inserts `node` (any node with Name, Id, Expand and Children)
+    // as the last child of `parent`, item data = its Id, then its children in order, and
+    // expands the item when Expand is nonzero, else collapses it. A null node inserts
+    // nothing.
+    template <class Node> void InsertNodes(const Node* node, const wxTreeItemId& parent)
+    {
+        if (!node)
+            return;
+        const wxTreeItemId item = InsertItem(node->Name, node->Id, parent);
+        for (const Node* child : node->Children)
+            InsertNodes(child, item);
+        if (node->Expand)
+            Expand(item);
+        else if (ItemHasChildren(item))
+            Collapse(item);
+    }
     long GetItemLong(const wxTreeItemId& item) const;
     void SetItemLong(const wxTreeItemId& item, long data);
     CString GetItemString(const wxTreeItemId& item) const;

@@ -512,6 +512,21 @@ void CQvUiReportControl::OnKeyDown(wxKeyEvent& event)
         Notify(wxEVT_QVREPORT_SELCHANGED, 0, col < GetColumnCount() ? col : 0);
         return;
     }
+    // The context-menu key and Shift+F10 open the menu at the focused row, for the
+    // row the keyboard made current.
+    const bool menuKey = key == WXK_MENU || (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+    if (menuKey && !IsCellEditControlShown())
+    {
+        wxPoint pos = wxDefaultPosition;
+        if (m_nFocusedRow >= 0)
+        {
+            const wxRect cell = CellToRect(m_nFocusedRow, 0);
+            pos = GetGridWindow()->GetPosition() +
+                  CalcScrolledPosition(cell.GetBottomLeft() + wxPoint(cell.width / 2, 0));
+        }
+        m_menu.Popup(pos);
+        return;
+    }
     event.Skip();
 }
 

@@ -25,11 +25,11 @@ wxMenu* CQvUiContextMenu::BuildMenu() const
     return menu;
 }
 
-void CQvUiContextMenu::Popup()
+void CQvUiContextMenu::Popup(const wxPoint& pos)
 {
     std::unique_ptr<wxMenu> menu(BuildMenu());
     if (menu)
-        m_owner->PopupMenu(menu.get());
+        m_owner->PopupMenu(menu.get(), pos);
 }
 
 bool CQvUiContextMenu::SendCommand(int id) const

@@ -5,6 +5,8 @@
 
 #include "CCtrlMenumGlobalSetting.h"
 
+#include <wx/gdicmn.h>
+
 class wxMenu;
 class wxWindow;
 
@@ -18,8 +20,9 @@ public:
 
     // A new menu of the attached items (caller owns it); null when none are attached.
     wxMenu* BuildMenu() const;
-    // Pops the menu up at the mouse position.
-    void Popup();
+    // Pops the menu up at `pos` (in the owner's client coordinates), by default at the
+    // mouse position.
+    void Popup(const wxPoint& pos = wxDefaultPosition);
     // As if the user chose the item `id`: false when it is not in the list or disabled.
     bool SendCommand(int id) const;
 

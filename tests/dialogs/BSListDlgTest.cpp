@@ -19,6 +19,7 @@
 #include "DisplayText.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
+#include "QvUiServices.h"
 #include "QvUiText.h"
 #include "StarterCatalog.h"
 
@@ -30,6 +31,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -434,7 +436,11 @@ TEST_F(BSListDlgTest, AutoCalculateOffListsWithoutEvaluatingUntilCalculate)
         });
 }
 
-TEST_F(BSListDlgTest, TextThatIsNotANumberIsRefusedAndChangesNothing)
+// A coefficient is a finite number greater than 0. While it is typed, a text that is
+// none is no error yet: no message, the edit is marked, the type is listed without
+// values and the coefficient keeps its last accepted value. Using it (OK, 计算) gives
+// the message and keeps the dialog open.
+TEST_F(BSListDlgTest, ARefusedCoefficientMarksTheEditAndIsReportedWhenUsed)
 {
     Dlg dlg;
     dlg.m_bsCode.ID = m_b240;
@@ -443,17 +449,52 @@ TEST_F(BSListDlgTest, TextThatIsNotANumberIsRefusedAndChangesNothing)
         [&]
         {
             const std::vector<CString> before = Column(dlg.GetNameGrid(), Dlg::colCrXs);
-            for (const char* text : {"abc", "", "1.2.3", "-"})
+            const wxColour plain = dlg.GetEdtHrxsNbm()->GetBackgroundColour();
+            for (const char* text : {"abc", "", " ", "1.2.3", "-", "1e", "-3", "0", "1e400", "nan"})
             {
                 SCOPED_TRACE(text);
-                script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
                 dlg.GetEdtHrxsNbm()->SetValue(text);
                 EXPECT_DOUBLE_EQ(dlg.m_crXs.GetNHrXs(), 8.7);
-                EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs), before);
+                EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs),
+                          (std::vector<CString>{"-", "-", "-"}));
+                EXPECT_NE(dlg.GetEdtHrxsNbm()->GetBackgroundColour(), plain);
+                script.ExpectMessage("内表面换热系数请输入一个大于 0 的数。",
+                                     MessageIcon::Exclamation);
+                dlg.OnOK();
+                EXPECT_TRUE(dlg.IsModal());
+                script.ExpectMessage("内表面换热系数请输入一个大于 0 的数。",
+                                     MessageIcon::Exclamation);
+                Click(dlg.GetCalButton());
+                EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs),
+                          (std::vector<CString>{"-", "-", "-"}));
             }
-            dlg.GetEdtHrxsWbmDj()->SetValue(" 20 "); // blanks around a number are fine
+            dlg.GetEdtHrxsNbm()->SetValue(" 8.7 "); // blanks around a number are fine
+            EXPECT_EQ(Column(dlg.GetNameGrid(), Dlg::colCrXs), before);
+            EXPECT_EQ(dlg.GetEdtHrxsNbm()->GetBackgroundColour(), plain);
+            dlg.GetEdtHrxsWbmDj()->SetValue("20");
             EXPECT_DOUBLE_EQ(dlg.m_crXs.GetDjWHrXs(), 20.0);
         });
+}
+
+// Typed key by key through the X server: "1e1" passes through the incomplete "1e"
+// without a message box that would swallow the next key.
+TEST_F(BSListDlgTest, TypingThroughAnIncompleteCoefficientShowsNoMessage)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            envcat::gui::ClickWindow(dlg.GetEdtHrxsNbm());
+            envcat::gui::TypeText("1e1");
+            EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsNbm()->GetValue()), CString("1e1"));
+            envcat::gui::TypeText("-");
+            EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsNbm()->GetValue()), CString("-"));
+        });
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_DOUBLE_EQ(dlg.m_crXs.GetNHrXs(), 10.0);
 }
 
 // Typed through the X server, then OK clicked: the value is in the members, in the
@@ -512,6 +553,43 @@ TEST_F(BSListDlgTest, EnterInTheCoefficientEdits)
     EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbm, 21.0);
     EXPECT_DOUBLE_EQ(dlg.m_dHrxsNbm, 8.0);
     EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbmDj, 22.0);
+}
+
+// Enter uses the typed values: a refused text is reported then (in the outer-summer
+// edit before the values are taken over, in the outer-winter edit by OK) and the
+// browser stays open.
+TEST_F(BSListDlgTest, EnterOnARefusedCoefficientReportsIt)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool openAfterSummer = false, openAfterWinter = false;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               Draw();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
+                               envcat::gui::TypeText("0");
+                               script.ExpectMessage("外表面换热系数(夏)请输入一个大于 0 的数。");
+                               envcat::gui::PressEnter();
+                               openAfterSummer = dlg.IsModal();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
+                               envcat::gui::TypeText("20");
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
+                               envcat::gui::TypeText("-");
+                               script.ExpectMessage("外表面换热系数(冬)请输入一个大于 0 的数。");
+                               envcat::gui::PressEnter();
+                               openAfterWinter = dlg.IsModal();
+                               envcat::gui::ClickWindow(dlg.GetEdtHrxsWbmDj());
+                               envcat::gui::TypeText("22");
+                               envcat::gui::PressEnter();
+                           });
+    EXPECT_TRUE(openAfterSummer);
+    EXPECT_TRUE(openAfterWinter);
+    EXPECT_EQ(result, 1);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbm, 20.0);
+    EXPECT_DOUBLE_EQ(dlg.m_dHrxsWbmDj, 22.0);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.GetDjWHrXsData(), 22.0);
 }
 
 TEST_F(BSListDlgTest, ATypeClickedAwayKeepsTheEarlierWallForOK)
@@ -900,7 +978,8 @@ TEST_F(BSListDlgTest, AddTakesTheSavedConstructionBack)
 }
 
 // Double click: the row becomes current and the editor opens on it in modify mode with
-// the coefficients as typed (a text that is not a number gives 0); unsaved, nothing moves.
+// the coefficients as typed; a refused text is reported and the editor gets its last
+// accepted value, never 0; unsaved, nothing moves.
 TEST_F(BSListDlgTest, DoubleClickModifiesTheRowWithTheTypedCoefficients)
 {
     Dlg dlg;
@@ -909,9 +988,10 @@ TEST_F(BSListDlgTest, DoubleClickModifiesTheRowWithTheTypedCoefficients)
     Run(dlg, script,
         [&]
         {
-            script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
             dlg.GetEdtHrxsWbmDj()->SetValue("x");
             dlg.GetEdtHrxsNbm()->SetValue("7.5");
+            script.ExpectMessage("外表面换热系数(冬)请输入一个大于 0 的数。",
+                                 MessageIcon::Exclamation);
             script.ExpectDialog("construction editor",
                                 As<CQvUiBSInfoDlg>(
                                     [&](CQvUiBSInfoDlg& editor)
@@ -920,7 +1000,7 @@ TEST_F(BSListDlgTest, DoubleClickModifiesTheRowWithTheTypedCoefficients)
                                         EXPECT_EQ(editor.m_bsCode.ID, m_b120);
                                         EXPECT_EQ(editor.m_boundingStructure.BSCId, m_b120);
                                         EXPECT_DOUBLE_EQ(editor.m_crXs.GetNHrXs(), 7.5);
-                                        EXPECT_DOUBLE_EQ(editor.m_crXs.GetDjWHrXs(), 0.0);
+                                        EXPECT_DOUBLE_EQ(editor.m_crXs.GetDjWHrXs(), 23.0);
                                         EXPECT_DOUBLE_EQ(editor.m_crXs.GetWHrXs(), 19.0);
                                         return wxID_CANCEL;
                                     }));
@@ -941,6 +1021,9 @@ TEST_F(BSListDlgTest, SearchGetsTheEditCoefficientsAndItsPickIsSelected)
             dlg.GetEdtHrxsWbm()->SetValue("18");
             dlg.GetEdtHrxsNbm()->SetValue("8.1");
             dlg.GetEdtHrxsWbmDj()->SetValue("25");
+            // A refused text is reported; the search gets the last accepted value.
+            dlg.GetEdtHrxsWbm()->SetValue("-18");
+            script.ExpectMessage("外表面换热系数(夏)请输入一个大于 0 的数。");
             script.ExpectDialog("search dialog",
                                 [&](wxDialog* d)
                                 {
@@ -961,6 +1044,7 @@ TEST_F(BSListDlgTest, SearchGetsTheEditCoefficientsAndItsPickIsSelected)
             EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
             EXPECT_EQ(dlg.m_wallData.BSCId, m_roof);
             EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 0);
+            dlg.GetEdtHrxsWbm()->SetValue("18");
 
             // Cancelled: nothing changes.
             script.ExpectDialog("search dialog",
@@ -1108,9 +1192,11 @@ TEST_F(BSListDlgTest, SecondRunOfTheSameBrowserRefreshesAndHandlesEachEventOnce)
                 EXPECT_EQ(Selected(dlg), CString("砖墙"));
                 EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), run == 0 ? 3 : 4);
                 ExpectRowsReferToTheArray(dlg);
-                script.ExpectMessage("请输入一个数。", MessageIcon::Plain); // once, not twice
                 dlg.GetEdtHrxsNbm()->SetValue("?");
-                dlg.GetEdtHrxsNbm()->ChangeValue("8.7");
+                script.ExpectMessage("内表面换热系数请输入一个大于 0 的数。",
+                                     MessageIcon::Exclamation); // once, not twice
+                Click(dlg.GetCalButton());
+                dlg.GetEdtHrxsNbm()->SetValue("8.7");
             });
         if (run == 0) // a construction added while the browser was closed
             envcat_test::CatalogBuilder(Db()).Wall("砖墙180", m_brick, m_brickMat, 180);
@@ -1168,6 +1254,268 @@ TEST_F(BSListDlgTest, ResizeMovesTheControlsByTheirAnchorsAndThePlacementIsKept)
     wxSize reopened;
     Run(again, script, [&] { reopened = again.GetSize(); });
     EXPECT_EQ(reopened, dlg.GetSize());
+}
+
+// After a successful delete nothing deleted stays current: OK then hands back no
+// construction instead of the deleted one.
+TEST_F(BSListDlgTest, ADeletedConstructionIsNotHandedBack)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    const int result = Run(
+        dlg, script,
+        [&]
+        {
+            Click(dlg.GetCopyButton());
+            Click(dlg.GetCopyButton());
+            const std::vector<CString> names = Column(dlg.GetNameGrid(), Dlg::colName);
+            const auto it = std::find(names.begin(), names.end(), CString("复件 复件 砖墙370"));
+            ASSERT_NE(it, names.end());
+            Draw();
+            envcat::gui::ClickGridCell(dlg.GetNameGrid(), static_cast<int>(it - names.begin()),
+                                       Dlg::colName);
+            ASSERT_EQ(dlg.m_wallData.Name, CString("复件 复件 砖墙370"));
+            script.ExpectMessage("确定要删除该围护结构 \"复件 复件 砖墙370\" 吗?",
+                                 MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("删除成功！", MessageIcon::Information);
+            Click(dlg.GetDelButton());
+            // The browser anchors on what is left: the type, no row current.
+            EXPECT_EQ(Selected(dlg), CString("砖墙"));
+            EXPECT_FALSE(dlg.GetNameGrid()->HasFocusedRow());
+            EXPECT_EQ(dlg.m_wallData.Name, CString()); // no construction current
+            EXPECT_FALSE(dlg.GetDelButton()->IsEnabled());
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dlg.m_wallData.Name, CString());
+    EXPECT_EQ(CQVBSCode::HasBSCode("复件 复件 砖墙370"), 0);
+}
+
+// A type deleted while another type's construction was current before: the browser
+// shows the category, not that construction.
+TEST_F(BSListDlgTest, DeletingATypeShowsItsCategory)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b370;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            dlg.GetTree()->SelectItem(Item(dlg, "屋面", "平屋面"));
+            script.ExpectMessage("确定要删除该围护结构类型 \"平屋面\" 及其所属的所有围护结构吗?",
+                                 MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage("删除成功！", MessageIcon::Information);
+            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            EXPECT_EQ(Selected(dlg), CString("屋面"));
+            EXPECT_EQ(dlg.m_bsType.ID, 0);
+            EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
+            EXPECT_EQ(dlg.m_wallData.Name, CString()); // no construction current
+            EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 0);
+        });
+    EXPECT_FALSE(TypeExists(m_flat));
+}
+
+// Auto-calculate off lists the type without values; OK still hands back the current
+// construction evaluated with the coefficients shown, every value defined.
+TEST_F(BSListDlgTest, OkWithAutoCalculateOffHandsBackTheEvaluatedWall)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    const int result =
+        Run(dlg, script,
+            [&]
+            {
+                Draw();
+                envcat::gui::ClickWindow(dlg.GetAutoCalBox());
+                ASSERT_FALSE(dlg.GetAutoCalBox()->GetValue());
+                EXPECT_EQ(dlg.GetNameGrid()->GetItemText(0, Dlg::colDjCrXs), CString("-"));
+                envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+            });
+    ASSERT_EQ(result, 1);
+    const CQVWallData want = Walls(m_brick, CQVCrXs())[0];
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrXs, want.WallCharacter.CrXs);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.DjCrXs, want.DjCrXs);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.NCrXs, want.NCrXs);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrSj, want.WallCharacter.CrSj);
+    EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrYc, want.WallCharacter.CrYc);
+}
+
+// A construction without its composition row has undefined values: OK says so and keeps
+// the browser open; another row can then be chosen.
+TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
+{
+    const int bare = envcat_test::CatalogBuilder(Db()).Insert("BSCode", "Name,BSTId",
+                                                              {std::string("无构造层"), m_brick});
+    Dlg dlg;
+    dlg.m_bsCode.ID = bare;
+    DialogScript script;
+    bool openAfterOk = false;
+    const int result = Run(
+        dlg, script,
+        [&]
+        {
+            const int row = dlg.GetNameGrid()->GetFocusedRow();
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colCrXs), CString("-"));
+            script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
+            Draw();
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+            openAfterOk = dlg.IsModal();
+            envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+        });
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
+}
+
+// The evaluation sheet takes the wall as OK would: a construction whose values are
+// undefined is refused before any file is chosen.
+TEST_F(BSListDlgTest, TheSheetOfAConstructionThatCannotBeEvaluatedIsRefused)
+{
+    const int bare = envcat_test::CatalogBuilder(Db()).Insert("BSCode", "Name,BSTId",
+                                                              {std::string("无构造层"), m_brick});
+    int asked = 0;
+    const Nerova::FileOpenHandler previous = Nerova::SetFileOpenHandler(
+        [&](const Nerova::FileOpenRequest&)
+        {
+            ++asked;
+            return CString();
+        });
+    Dlg dlg;
+    dlg.m_bsCode.ID = bare;
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
+            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_SHEET));
+        });
+    Nerova::SetFileOpenHandler(previous);
+    EXPECT_EQ(asked, 0);
+}
+
+// The material browser changed a layer's material: the grid shows the catalog's new
+// values at once, and OK hands them back (both ways of opening the material browser).
+TEST_F(BSListDlgTest, AMaterialChangedInTheMaterialBrowserIsReadAgain)
+{
+    for (const bool fromLayer : {false, true})
+    {
+        SCOPED_TRACE(fromLayer ? "layer double-click" : "material button");
+        Dlg dlg;
+        dlg.m_bsCode.ID = m_b370;
+        DialogScript script;
+        const double conductivity = fromLayer ? 1.2 : 0.5;
+        CString shown, before;
+        const int result =
+            Run(dlg, script,
+                [&]
+                {
+                    before = dlg.GetNameGrid()->GetItemText(1, Dlg::colCrXs);
+                    script.ExpectDialog(
+                        "material browser",
+                        As<CQvUiStuffListDlg>(
+                            [&](CQvUiStuffListDlg&)
+                            {
+                                // What a save in the material editor leaves.
+                                EXPECT_TRUE(Db()->RunSql("update Timbering set DrXs=? where ID=?",
+                                                         {conductivity, m_brickMat}));
+                                return wxID_CANCEL;
+                            }));
+                    if (fromLayer)
+                        dlg.OnBSTimbDbClk(0);
+                    else
+                        Click(dlg.GetTimbButton());
+                    shown = dlg.GetNameGrid()->GetItemText(1, Dlg::colCrXs);
+                    Click(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+                });
+        ASSERT_EQ(result, 1);
+        const CQVWallData want = Walls(m_brick, CQVCrXs())[1];
+        EXPECT_NE(shown, before);
+        EXPECT_EQ(shown, Nerova::DblToStr(want.WallCharacter.CrXs, 2));
+        EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrXs, want.WallCharacter.CrXs);
+    }
+}
+
+// In the names grid the row under the cursor is current: Down moves it, Delete asks
+// for that row, Enter presses the default button (OK) with that row.
+TEST_F(BSListDlgTest, TheCursorRowIsCurrentForArrowsDeleteAndEnter)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               Draw();
+                               envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
+                               envcat::gui::PressKey(WXK_DOWN);
+                               EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 1);
+                               EXPECT_EQ(dlg.m_bsCode.ID, m_b370);
+                               EXPECT_EQ(dlg.m_wallData.BSCId, m_b370);
+                               EXPECT_EQ(Column(dlg.GetLayerGrid(), Dlg::colStuffName),
+                                         (std::vector<CString>{"粘土砖"}));
+                               EXPECT_TRUE(dlg.GetModifyButton()->IsEnabled());
+                               script.ExpectMessage("确定要删除该围护结构 \"砖墙370\" 吗?",
+                                                    MessageIcon::Exclamation,
+                                                    MessageButtons::OkCancel, Nerova::IDCANCEL);
+                               envcat::gui::PressKey(WXK_DELETE);
+                               envcat::gui::PressKey(WXK_DOWN);
+                               envcat::gui::PressEnter();
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b120);
+    EXPECT_EQ(CQVBSCode::HasBSCode("砖墙370"), m_b370);
+}
+
+// A right click makes the row under the pointer current before the menu opens; the
+// context-menu key opens it for the cursor row; Tab leaves the grid.
+TEST_F(BSListDlgTest, RightClickAndMenuKeyActOnTheirRowAndTabLeavesTheGrid)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    std::vector<int> currentAtOpen;
+    bool focusLeftGrid = false;
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            CQvUiReportControl* grid = dlg.GetNameGrid();
+            wxTimer closeMenu;
+            closeMenu.Bind(wxEVT_TIMER,
+                           [](wxTimerEvent&)
+                           {
+                               wxUIActionSimulator sim;
+                               sim.Char(WXK_ESCAPE);
+                           });
+            const auto onOpen = [&](wxMenuEvent& e)
+            {
+                currentAtOpen.push_back(dlg.m_bsCode.ID);
+                closeMenu.StartOnce(150);
+                e.Skip();
+            };
+            dlg.Bind(wxEVT_MENU_OPEN, onOpen);
+            envcat::gui::RightClickGridCell(grid, 2, Dlg::colName);
+            envcat::gui::WaitForInput(300);
+            envcat::gui::ClickGridCell(grid, 1, Dlg::colName);
+            envcat::gui::PressKey(WXK_MENU);
+            envcat::gui::WaitForInput(300);
+            dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
+
+            envcat::gui::ClickGridCell(grid, 0, Dlg::colName);
+            envcat::gui::PressTab();
+            const wxWindow* focus = wxWindow::FindFocus();
+            focusLeftGrid = focus != nullptr;
+            for (const wxWindow* w = focus; w; w = w->GetParent())
+                if (w == grid)
+                    focusLeftGrid = false;
+        });
+    EXPECT_EQ(currentAtOpen, (std::vector<int>{m_b120, m_b370}));
+    EXPECT_TRUE(focusLeftGrid);
 }
 
 // Screenshots of the browser opened on a construction and on a category, on the starter

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -146,14 +147,15 @@ protected:
         return nlohmann::json::parse(out, nullptr, false);
     }
 
-    // The host's wall before a pick: default surface coefficients.
-    static CQVWallData HostWall()
+    // The host's wall before a pick: default surface coefficients, or the given ones.
+    static CQVWallData HostWall(double outerSummer = CQVCrXs::kDefaultOuterSummer,
+                                double outerWinter = CQVCrXs::kDefaultOuterWinter,
+                                double inner = CQVCrXs::kDefaultInner)
     {
         CQVWallData wall;
-        const CQVCrXs crXs;
-        wall.SetWHrXsData(crXs.GetWHrXs(), false);
-        wall.SetDjWHrXsData(crXs.GetDjWHrXs(), false);
-        wall.SetNHrXsData(crXs.GetNHrXs(), false);
+        wall.SetWHrXsData(outerSummer, false);
+        wall.SetDjWHrXsData(outerWinter, false);
+        wall.SetNHrXsData(inner, false);
         return wall;
     }
 
@@ -297,6 +299,52 @@ TEST_F(EntryTest, OkWithNothingCurrentHandsBackNoConstruction)
         EXPECT_EQ(wall.GetTimbering().GetSize(), 0);
         EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 0);
     }
+}
+
+// Auto-calculate unticked by hand (the grid then shows "-"), OK clicked: the host gets
+// the construction evaluated with its coefficients, winter and inner included, exactly
+// as the calculator gives it.
+TEST_F(EntryTest, OkWithAutoCalculateOffHandsBackTheWholeEvaluatedWall)
+{
+    const int id = CodeId(kBrick);
+    const nlohmann::json want = Evaluate(id, "--outer-summer 25 --outer-winter 30 --inner 9");
+    ASSERT_TRUE(want.is_object());
+    CQVWallData wall = HostWall(25.0, 30.0, 9.0);
+    DialogScript script;
+    const int result = Run(
+        script, [&] { return m_lib.ShowBSDlgByBSCId(id, wall); },
+        [](wxDialog* dlg)
+        {
+            wxCheckBox* autoCal = First<wxCheckBox>(dlg);
+            ASSERT_NE(autoCal, nullptr);
+            envcat::gui::PumpEvents();
+            envcat::gui::ClickWindow(autoCal);
+            ASSERT_FALSE(autoCal->GetValue());
+            envcat::gui::ClickButton(ButtonById(dlg, wxID_OK));
+        });
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(wall.BSCId, id);
+    EXPECT_NEAR(wall.WallCharacter.CrXs, want["summer_u"].get<double>(), 1e-9);
+    EXPECT_NEAR(wall.DjCrXs, want["winter_u"].get<double>(), 1e-9);
+    EXPECT_NEAR(wall.NCrXs, want["inner_u"].get<double>(), 1e-9);
+    EXPECT_NEAR(wall.WallCharacter.CrSj, want["attenuation"].get<double>(), 1e-9);
+    EXPECT_NEAR(wall.WallCharacter.CrYc, want["delay_h"].get<double>(), 1e-9);
+}
+
+// "Nothing chosen" hands back BSCId -1 and keeps the surface coefficients the host
+// passed in.
+TEST_F(EntryTest, NothingChosenKeepsTheHostsSurfaceCoefficients)
+{
+    CQVWallData wall = HostWall(25.0, 30.0, 9.0);
+    DialogScript script;
+    const int result = Run(
+        script, [&] { return m_lib.ShowBSDlgByBSCId(0, wall); },
+        [](wxDialog* dlg) { envcat::gui::ClickButton(ButtonById(dlg, wxID_OK)); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(wall.BSCId, -1);
+    EXPECT_EQ(wall.GetWHrXsData(), 25.0);
+    EXPECT_EQ(wall.GetDjWHrXsData(), 30.0);
+    EXPECT_EQ(wall.GetNHrXsData(), 9.0);
 }
 
 TEST_F(EntryTest, TheDemoHostShowsWhatThePickerHandedBack)

@@ -1,0 +1,83 @@
+#include "ConstructionCopy.h"
+
+#include "ADODatabase.h"
+#include "AtomicFile.h"
+#include "CQVBoundingStructure.h"
+#include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
+#include "FileCheck.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace envcat
+{
+namespace
+{
+const char* const kCopyPrefix = "复件 ";
+
+// Copies a picture file through the atomic writer; false when it cannot be read or
+// written. A missing source is no failure: there is nothing to copy.
+bool CopyPicture(const CString& from, const CString& to)
+{
+    if (!Nerova::FileExists(from))
+        return true;
+    std::ifstream in(std::string(from), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof())
+        return false;
+    std::string error;
+    return Nerova::WriteFileAtomically(std::string(to), bytes, error);
+}
+} // namespace
+
+CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type, const CQVBSCode& source,
+                            CQVBSCode& copy)
+{
+    if (source.ID == 0)
+        return CopyStatus::NothingToCopy;
+    CQVBSCode sourceCode = source;
+    const CString oldPath = admin.GetBSDemoBMPPath(type, sourceCode);
+
+    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    // The catalog's history records these writes as one copy.
+    const Nerova::CHistoryAction copying("copy");
+    bool bOk = unit.IsActive();
+    CQVBSCode added = source;
+    CString tried = kCopyPrefix + source.Name;
+    while (bOk)
+    {
+        added = source;
+        added.Name = tried;
+        const Nerova::DBStatusCode status = added.AddIfNotExist(nullptr, 1);
+        if (status == Nerova::DBStatusAdded)
+            break;
+        if (status != Nerova::DBStatusExist)
+            bOk = false;
+        // The name is taken (by a construction of this or of another type): a further
+        // prefix, so the copy stays in the source's type.
+        tried = kCopyPrefix + tried;
+    }
+    // The layers as the catalog holds them now, not as a window last read them.
+    CQVBoundingStructure rows;
+    long sourceId = source.ID;
+    if (bOk)
+        bOk = admin.GetBS(rows, sourceId) != 0;
+    if (bOk)
+    {
+        rows.BSCId = added.ID;
+        bOk = rows.AddOrUpdate(nullptr) == Nerova::DBStatusAdded && unit.Commit();
+    }
+    if (!bOk)
+    {
+        unit.Rollback();
+        return CopyStatus::DatabaseError;
+    }
+    copy = added;
+    // The files follow the committed rows: a rolled-back copy leaves no picture behind.
+    if (!CopyPicture(oldPath, admin.GetBSDemoBMPPath(type, added)))
+        return CopyStatus::PictureNotCopied;
+    return CopyStatus::Copied;
+}
+} // namespace envcat
