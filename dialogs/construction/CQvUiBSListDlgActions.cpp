@@ -1,0 +1,201 @@
+// The construction browser's actions: add and modify through the editor, delete, copy,
+// the evaluation sheet, the search dialog, the material browser and the picture
+// viewer. Each acts on the current selection and refreshes the browser after it.
+
+#include "CQvUiBSListDlg.h"
+
+#include "CQvUiBSInfoDlg.h"
+#include "CQvUiBSViewPicDlg.h"
+#include "CQvUiStuffListDlg.h"
+#include "CatalogHistory.h"
+#include "ConstructionCopy.h"
+#include "ConstructionPicture.h"
+#include "EvaluationSheet.h"
+#include "QVMessage.h"
+#include "SectionPicture.h"
+
+using Nerova::MessageIcon;
+
+void CQvUiBSListDlg::RunEditor(int mode)
+{
+    CQvUiBSInfoDlg editor(this);
+    editor.m_nMode = mode;
+    for (int i = 0; i < CQVCrXs::kCount; ++i)
+        editor.m_crXs[i] = m_crXs[i];
+    editor.m_bsType = m_bsType;
+    editor.m_bsCode = m_bsCode;
+    editor.m_bsCategory = m_bsCategory;
+    editor.m_boundingStructure = m_boundingStructure;
+    editor.DoModal();
+    if (editor.m_bCatalogChanged)
+    {
+        SelectConstruction(editor.m_bsType, editor.m_bsCode);
+        ShowUIData();
+    }
+}
+
+void CQvUiBSListDlg::OnBtnAdd()
+{
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
+    RunEditor(CQvUiBSInfoDlg::modeAdd);
+}
+
+void CQvUiBSListDlg::OnBtnModify()
+{
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
+    if (m_bsCode.ID == 0)
+    {
+        Nerova::ShowMessage("请选择要修改的围护结构！", MessageIcon::Exclamation);
+        return;
+    }
+    // m_crXs holds the last accepted value of each edit: a refused text is reported and
+    // the editor gets that value, never 0.
+    CheckCoefficientEdits();
+    RunEditor(CQvUiBSInfoDlg::modeModify);
+}
+
+void CQvUiBSListDlg::OnBtnDel()
+{
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
+    if (m_bsCode.ID != 0)
+    {
+        const CString question = "确定要删除该围护结构 \"" + m_bsCode.Name + "\" 吗?";
+        if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
+                                Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
+            return;
+        CString message;
+        // A failure has shown its message, and the delete left nothing half-done.
+        if (m_bsDataAdmin.DeleteBSCode(m_bsCode, message) != 0)
+            return;
+        AnchorAfterDelete(Deleted::Construction);
+    }
+    else if (m_bsType.ID != 0)
+    {
+        const CString question =
+            "确定要删除该围护结构类型 \"" + m_bsType.Name + "\" 及其所属的所有围护结构吗?";
+        if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
+                                Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
+            return;
+        if (!m_bsDataAdmin.DeleteBSType(m_bsType))
+            return;
+        AnchorAfterDelete(Deleted::Type);
+    }
+    else
+    {
+        return;
+    }
+    Nerova::ShowMessage("删除成功！", MessageIcon::Information);
+    ShowUIData();
+}
+
+void CQvUiBSListDlg::OnMenuSheet()
+{
+    if (m_bsCode.ID == 0 || m_wallData.BSCId != m_bsCode.ID)
+    {
+        Nerova::ShowMessage("请选择要生成计算书的围护结构！", MessageIcon::Exclamation);
+        return;
+    }
+    // The sheet shows the wall as OK would hand it back, also with auto-calculate off.
+    if (!CheckCoefficientEdits() || !EvaluateForHandOn())
+        return;
+    Nerova::FileOpenRequest request;
+    request.filter = "PDF 文件(*.pdf)|*.pdf||";
+    request.defaultExt = "pdf";
+    request.initialFile = m_bsCode.Name + ".pdf";
+    request.parent = this;
+    request.save = true;
+    const CString path = Nerova::ShowFileOpenDialog(request);
+    if (path.empty())
+        return;
+    std::string error;
+    if (!envcat::drawing::WriteSheetOfWall(m_wallData, path, error))
+    {
+        Nerova::ShowMessage("无法写入计算书：" + error, MessageIcon::Stop);
+        return;
+    }
+    Nerova::ShowMessage("计算书已保存到 " + path, MessageIcon::Information);
+}
+
+void CQvUiBSListDlg::OnBtnCopy()
+{
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
+    CQVBSCode copy;
+    switch (envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy))
+    {
+    case envcat::CopyStatus::NothingToCopy:
+        return;
+    case envcat::CopyStatus::DatabaseError:
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+        return;
+    case envcat::CopyStatus::PictureNotCopied:
+        Nerova::ShowMessage("围护结构已复制，但其示意图未能复制！", MessageIcon::Exclamation);
+        break;
+    case envcat::CopyStatus::Copied:
+        break;
+    }
+    // The source stays current; the copy is a new row of the grid.
+    ResetGridBSC(ShouldEvaluate());
+}
+
+void CQvUiBSListDlg::OnButtonQuery()
+{
+    // The last accepted values of the outer-summer and inner edits (a refused text is
+    // reported, never taken as 0); outer winter keeps the default.
+    CheckCoefficientEdits();
+    CQVCrXs crXs;
+    crXs.Init();
+    crXs.SetWHrXs(m_crXs.GetWHrXs());
+    crXs.SetNHrXs(m_crXs.GetNHrXs());
+    m_queryDlg.m_queryCrXs = crXs;
+    m_queryDlg.DoModal();
+    if (!m_queryDlg.m_bChosen)
+        return;
+    SelectConstruction(m_queryDlg.m_bsType, m_queryDlg.m_bsCode);
+    ShowUIData();
+}
+
+void CQvUiBSListDlg::OnBtnTimb()
+{
+    CQvUiStuffListDlg materials(this);
+    materials.DoModal();
+    RefreshAfterMaterials();
+}
+
+void CQvUiBSListDlg::RefreshAfterMaterials()
+{
+    // The material browser may have changed a material of the type's layers: the grid,
+    // the layers and what OK hands back are read from the catalog again before anything
+    // else happens.
+    ResetGridBSC(ShouldEvaluate());
+}
+
+void CQvUiBSListDlg::OnBSTimbDbClk(int row)
+{
+    const CQVArray<CQVTimberingData> layers = m_wallData.GetTimbering();
+    if (row < 0 || row >= layers.GetSize())
+        return;
+    CQvUiStuffListDlg materials(this);
+    materials.m_timb.ReadData(layers[row].GetStuffID(), nullptr);
+    materials.m_timbType.ReadData(materials.m_timb.TTId, nullptr);
+    materials.DoModal();
+    RefreshAfterMaterials();
+}
+
+void CQvUiBSListDlg::OnStnClickedStcdemobmp()
+{
+    if (m_bsCode.BSTId == 0)
+        return;
+    const CString picture = envcat::PictureToShow(m_bsDataAdmin, m_bsType, m_bsCode);
+    if (!picture.empty())
+    {
+        CQvUiBSViewPicDlg viewer(picture, nullptr);
+        viewer.DoModal();
+        return;
+    }
+    if (m_wallData.BSCId == m_bsCode.ID && m_bsCode.ID != 0)
+        envcat::ViewSectionPicture(m_wallData, nullptr);
+}
