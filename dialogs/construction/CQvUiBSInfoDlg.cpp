@@ -4,12 +4,12 @@
 
 #include "ADODatabase.h"
 #include "CQVEnviroment.h"
-#include "CQvUiBSViewPicDlg.h"
 #include "ConstructionPicture.h"
 #include "ConstructionSave.h"
 #include "DisplayText.h"
 #include "FileCheck.h"
 #include "MoistureCheck.h"
+#include "PictureJpeg.h"
 #include "QVMessage.h"
 #include "QvUiEditText.h"
 #include "QvUiPlaceholder.h"
@@ -20,9 +20,6 @@
 #include "ThicknessCorrection.h"
 
 #include <wx/button.h>
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -30,8 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 using Nerova::MessageIcon;
 using TimbNode = CQVBSDataAdmin::tagTimbNode;
@@ -46,12 +41,6 @@ const char* const kNoLayers = "请至少添加一层材质！";
 const char* const kBadThickness = "厚度请输入一个不小于 0 的数。";
 const char* const kBadFactor = "导热修正系数请输入一个大于 0 的数。";
 const char* const kPictureCopyFailed = "演示图片复制失败！";
-const char* const kNotAPicture = "所选文件不是可以读取的图片！";
-// The picture types this platform's files come in, in lower and in upper case (the
-// file chooser matches patterns with letter case).
-const char* const kPictureFilter = "墙体形象图形文件(*.jpg;*.jpeg;*.png;*.bmp)|"
-                                   "*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG;*.bmp;*.BMP||";
-const char* const kPictureCaption = "选择墙体形象图片";
 
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 255, 0);
@@ -89,57 +78,6 @@ void FocusItemEditor(CQvUiPropertyGrid* grid, wxPGProperty* item)
     grid->CallAfter(focus);
 }
 
-void EnsureImageHandlers()
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-}
-
-// The picture file as JPEG bytes, which is what the host reads from a picture path:
-// a JPEG file as it is, any other image the toolkit reads (PNG, BMP) converted, with
-// transparent parts on white. false when the file is no readable image.
-bool ReadPictureAsJpeg(const CString& path, std::string& jpeg)
-{
-    std::ifstream file(std::string(path), std::ios::binary);
-    if (!file)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    if (file.bad() || bytes.empty())
-        return false;
-    EnsureImageHandlers();
-    wxLogNull quiet; // an unreadable file is reported by the caller, not by a log window
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    wxImage image;
-    if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || !image.IsOk())
-        return false;
-    wxMemoryInputStream probe(bytes.data(), bytes.size());
-    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG)->CanRead(probe))
-    {
-        jpeg = bytes;
-        return true;
-    }
-    if (image.HasAlpha())
-    {
-        unsigned char* rgb = image.GetData();
-        const unsigned char* alpha = image.GetAlpha();
-        const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
-        for (long i = 0; i < pixels; ++i)
-            for (int c = 0; c < 3; ++c)
-                rgb[3 * i + c] = static_cast<unsigned char>(
-                    (rgb[3 * i + c] * alpha[i] + 255 * (255 - alpha[i])) / 255);
-        image.ClearAlpha();
-    }
-    image.SetOption(wxIMAGE_OPTION_QUALITY, 90);
-    wxMemoryOutputStream out;
-    if (!image.SaveFile(out, wxBITMAP_TYPE_JPEG))
-        return false;
-    jpeg.resize(out.GetSize());
-    out.CopyTo(jpeg.data(), jpeg.size());
-    return !jpeg.empty();
-}
 } // namespace
 
 CQvUiBSInfoDlg::CQvUiBSInfoDlg(wxWindow* parent) : CDialog("IDD_BSINFO", parent) {}
@@ -642,9 +580,9 @@ void CQvUiBSInfoDlg::OnBtnExecute()
     if (!m_strDemoBmpPath.empty())
     {
         picture.Path = m_strDemoBmpPath;
-        if (!ReadPictureAsJpeg(m_strDemoBmpPath, picture.Jpeg))
+        if (!envcat::ReadPictureAsJpeg(m_strDemoBmpPath, picture.Jpeg))
         {
-            Nerova::ShowMessage(kNotAPicture, MessageIcon::Exclamation);
+            Nerova::ShowMessage(envcat::kNotAPictureText, MessageIcon::Exclamation);
             return;
         }
     }
@@ -678,56 +616,4 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
     }
-}
-
-void CQvUiBSInfoDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
-{
-    m_strDemoBmpPath.clear();
-    ShowDemoBMP(envcat::PictureToShow(m_bsDataAdmin, type, code));
-}
-
-void CQvUiBSInfoDlg::ShowDemoBMP(const CString& path)
-{
-    if (Nerova::FileExists(path))
-        m_stcDemoBmp->Load(path);
-    else if (!m_stcDemoBmp->GetPicturePath().empty())
-        // A file was shown: the drawing of the current layers replaces it. Without a
-        // file the control already holds that drawing from the last evaluation.
-        envcat::ShowSectionPicture(m_stcDemoBmp, m_sectionWall, &m_sectionMaterialIds);
-}
-
-void CQvUiBSInfoDlg::OnBtnSelectdemobmp()
-{
-    Nerova::FileOpenRequest request;
-    request.caption = kPictureCaption;
-    request.filter = kPictureFilter;
-    request.defaultExt = "JPG";
-    request.parent = this;
-    const CString path = Nerova::ShowFileOpenDialog(request);
-    if (path.empty())
-        return;
-    std::string jpeg;
-    if (!ReadPictureAsJpeg(path, jpeg))
-    {
-        // Nothing is taken: the picture shown and the one to save stay as they were.
-        Nerova::ShowMessage(kNotAPicture, MessageIcon::Exclamation);
-        return;
-    }
-    ShowDemoBMP(path);
-    m_strDemoBmpPath = path;
-}
-
-void CQvUiBSInfoDlg::OnStnClickedStcdemobmp()
-{
-    if (m_bsCode.BSTId == 0)
-        return;
-    const CString shown =
-        envcat::PictureToShow(m_bsDataAdmin, m_bsType, m_bsCode, m_strDemoBmpPath);
-    if (shown.empty())
-    {
-        envcat::ViewSectionPicture(m_sectionWall, &m_sectionMaterialIds);
-        return;
-    }
-    CQvUiBSViewPicDlg viewer(shown, nullptr);
-    viewer.DoModal();
 }
