@@ -3,8 +3,8 @@
 
 #include "CQvUiBSInfoDlg.h"
 
-#include "ConstructionPicture.h"
 #include "CQvUiBSViewPicDlg.h"
+#include "ConstructionPicture.h"
 #include "FileCheck.h"
 #include "PictureJpeg.h"
 #include "QVMessage.h"
