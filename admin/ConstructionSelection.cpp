@@ -1,22 +1,15 @@
 #include "ConstructionSelection.h"
 
-#include <cerrno>
+#include "NumberText.h"
+
 #include <cmath>
-#include <cstdlib>
 
 namespace envcat
 {
 bool ParseSurfaceCoefficient(const CString& text, double& value_W_m2K)
 {
-    CString t = text;
-    t.Trim();
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    // The whole text must be the number; an overflow or underflow is no coefficient.
-    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v) || !(v > 0.0))
+    double v = 0.0;
+    if (!Nerova::ParseWholeNumber(text, v) || !(v > 0.0))
         return false;
     value_W_m2K = v;
     return true;

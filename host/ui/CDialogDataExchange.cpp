@@ -1,6 +1,7 @@
 #include "CDialogDataExchange.h"
 
 #include "CDialog.h"
+#include "NumberText.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 
@@ -45,17 +46,7 @@ wxTextEntry* TextEntryOf(CDataExchange* pDX, const char* ctrlName, wxWindow** wi
 
 bool QvUiParseDouble(const CString& text, double& value)
 {
-    const CString t = Trimmed(text);
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    // strtod also takes "inf", "nan" and "infinity": no quantity of a dialog is one.
-    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+    return Nerova::ParseWholeNumber(text, value);
 }
 
 bool QvUiParseInt(const CString& text, int& value)
