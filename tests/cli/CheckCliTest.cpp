@@ -3,6 +3,7 @@
 
 #include "ADODatabase.h"
 #include "CatalogTestDb.h"
+#include "RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,11 +16,7 @@
 
 namespace
 {
-struct CliResult
-{
-    int code;
-    std::string out, err;
-};
+using CliResult = envcat_test::CliRun;
 
 class CheckCliTest : public ::testing::Test
 {
@@ -38,17 +35,7 @@ protected:
         const std::string cmd =
             "ENVCAT_CONFIG='" + dir + "/envcat.ini' timeout 60 " ENVCAT_CLI " " + words +
             " --db 'sqlite:" + dir + "/c.db' <'" + dir + "/stdin' 2>'" + dir + "/stderr'";
-        CliResult r{-1, "", ""};
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream e(dir + "/stderr");
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        return r;
+        return envcat_test::RunCommand(cmd, dir + "/stderr");
     }
     void Settings(const std::string& text) { std::ofstream(m_tmp.Path() + "/envcat.ini") << text; }
 

@@ -3,6 +3,7 @@
 
 #include "ADODatabase.h"
 #include "CatalogTestDb.h"
+#include "RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,13 +27,7 @@
 
 namespace
 {
-struct CliRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
-
+using envcat_test::CliRun;
 int Lines(const std::string& s)
 {
     int n = 0;
@@ -65,17 +60,7 @@ protected:
                                 "/envcat.ini' XDG_DATA_HOME='" + m_tmp.Path() +
                                 "/data' timeout 60 " ENVCAT_CLI " " + args + " <'" + inFile +
                                 "' 2>'" + errFile + "'";
-        CliRun r{-1, "", ""};
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream e(errFile);
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        return r;
+        return envcat_test::RunCommand(cmd, errFile);
     }
     std::string Db() const { return "--db 'sqlite:" + m_tmp.Path() + "/c.db'"; }
     std::string DbPath() const { return m_tmp.Path() + "/c.db"; }

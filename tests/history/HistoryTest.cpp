@@ -15,6 +15,7 @@
 #include "CatalogSchema.h"
 #include "CatalogTestDb.h"
 #include "QVMessage.h"
+#include "RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,15 +33,9 @@
 
 namespace
 {
+using envcat_test::CliRun;
 using envcat_test::IsPostgres;
 using Json = nlohmann::json;
-
-struct CliRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
 
 class HistoryTest : public envcat_test::CatalogDbTest
 {
@@ -164,17 +159,7 @@ protected:
         const std::string cmd = prefix + "env ENVCAT_CONFIG='" + Temp().Path() +
                                 "/envcat.ini' timeout 60 " ENVCAT_CLI " " + args + " 2>'" +
                                 errFile + "'";
-        CliRun r{-1, "", ""};
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream e(errFile);
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        return r;
+        return envcat_test::RunCommand(cmd, errFile);
     }
     std::string DbArg() const { return "--db '" + Uri() + "'"; }
 

@@ -3,6 +3,7 @@
 
 #include "CatalogTestDb.h"
 #include "InterchangeTestSupport.h"
+#include "RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@
 
 namespace
 {
-struct CliRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
-
+using envcat_test::CliRun;
 class InterchangeCliTest : public ::testing::Test
 {
 protected:
@@ -36,16 +31,7 @@ protected:
         const std::string cmd = "ENVCAT_CONFIG='" + m_tmp.Path() + "/envcat.ini' XDG_DATA_HOME='" +
                                 m_tmp.Path() + "/data' timeout 120 " ENVCAT_CLI " " + args +
                                 " </dev/null 2>'" + errFile + "'";
-        CliRun r{-1, "", ""};
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = envcat_test::ReadFile(errFile);
-        return r;
+        return envcat_test::RunCommand(cmd, errFile);
     }
 
     envcat_test::TempDir m_tmp;
