@@ -1052,6 +1052,10 @@ private:
         for (size_t i = 1; i < width; ++i)
             marks += ",?";
         marks += ")";
+        // With a history the new rows' ids are read back, and the rows recorded at the
+        // end in one statement.
+        const bool history = Nerova::IsHistoryKept(m_db);
+        std::vector<int> ids;
         for (size_t first = 0; first < rows; first += kBatchRows)
         {
             const size_t n = std::min(kBatchRows, rows - first);
@@ -1061,19 +1065,16 @@ private:
             sql += returning;
             const Tavrel::SqlParams params(values.begin() + first * width,
                                            values.begin() + (first + n) * width);
-            // With a history the new rows' ids are read back to record the rows.
-            const bool history = Nerova::IsHistoryKept(m_db);
             if (take || history)
             {
                 ResultSet rs;
                 if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) ||
-                    rs.Rows() != n || (take && !take(rs)))
+                    rs.Rows() != n)
                     return false;
-                std::vector<int> ids(n);
                 for (size_t i = 0; i < n; ++i)
-                    if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids[i]))
+                    if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids.emplace_back()))
                         return false;
-                if (history && !Nerova::RecordAddedRows(m_db, table, ids))
+                if (take && !take(rs))
                     return false;
             }
             else if (!m_db->RunSql(sql, params))
@@ -1081,7 +1082,7 @@ private:
             for (size_t i = 0; i < n; ++i)
                 Step();
         }
-        return true;
+        return !history || Nerova::RecordAddedRows(m_db, table, ids);
     }
 
     Tavrel::CADODatabase* m_db;
