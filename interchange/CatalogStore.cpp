@@ -1068,8 +1068,7 @@ private:
             if (take || history)
             {
                 ResultSet rs;
-                if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) ||
-                    rs.Rows() != n)
+                if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) || rs.Rows() != n)
                     return false;
                 for (size_t i = 0; i < n; ++i)
                     if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids.emplace_back()))

@@ -557,8 +557,7 @@ long long RecordRowsOneByOne(Tavrel::CADODatabase* db, const CString& table, con
                              const CString& where, const Tavrel::SqlParams& params)
 {
     Tavrel::ResultSet rows;
-    if (!db->Query("select * from " + table + " where " + where + " order by " + key, params,
-                   rows))
+    if (!db->Query("select * from " + table + " where " + where + " order by " + key, params, rows))
         return -1;
     std::vector<Json> added;
     added.reserve(rows.Rows());
@@ -652,6 +651,23 @@ bool AddedRowSqlOf(Tavrel::CADODatabase* db, const CString& table, const CString
 }
 } // namespace
 
+namespace
+{
+// The condition and value that select the rows of these ids: all the ids as one
+// value, so that one statement serves any number of rows.
+std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, const CString& column,
+                                                  const std::vector<int>& ids)
+{
+    const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
+    CString list;
+    for (const int id : ids)
+        list += (list.empty() ? "" : ",") + std::to_string(id);
+    if (pg)
+        return {column + " = any(cast(? as integer[]))", "{" + list + "}"};
+    return {column + " in (select value from json_each(?))", "[" + list + "]"};
+}
+} // namespace
+
 int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids)
 {
     const int history = Admit(db, table);
@@ -659,15 +675,7 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
         return history < 0 ? 0 : 1;
     const CString key = TableKey(table);
     const CString keyColumn = KeyColumn(key);
-    const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
-    // All the ids as one value: one statement for any number of rows.
-    CString list;
-    for (const int id : ids)
-        list += (list.empty() ? "" : ",") + std::to_string(id);
-    const CString inIds = pg ? keyColumn + " = any(cast(? as integer[]))"
-                             : keyColumn + " in (select value from json_each(?))";
-    const Tavrel::SqlParams idParams = {pg ? "{" + list + "}" : "[" + list + "]"};
-
+    const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
     AddedRowSql rowSql;
     bool usable = false;
     if (!AddedRowSqlOf(db, table, keyColumn, key == "BoundingStructure" ? "BSCId" : "", rowSql,
@@ -682,25 +690,38 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
         if (!db->RunSql(CString("insert into ") + kHistoryTable +
                             " (OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
                             "BeforeData,AfterData) select ?,?,?," +
-                            rowSql.recordId + ",?," + rowSql.subjectId + ",?,null," +
-                            rowSql.json + " from " + table + " where " + inIds + " and " +
-                            rowSql.plain + " order by " + keyColumn,
-                        {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db),
-                         idParams[0]}))
+                            rowSql.recordId + ",?," + rowSql.subjectId + ",?,null," + rowSql.json +
+                            " from " + table + " where " + inIds + " and " + rowSql.plain +
+                            " order by " + keyColumn,
+                        {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db), idList}))
             return 0;
         recorded = db->GetAffectedRows();
     }
     if (recorded < static_cast<long long>(ids.size()))
     {
         // The rows the database cannot write as RowJson would (or all of them).
-        const long long rest = RecordRowsOneByOne(
-            db, table, keyColumn, inIds + (usable ? " and not (" + rowSql.plain + ")" : ""),
-            idParams);
+        const long long rest =
+            RecordRowsOneByOne(db, table, keyColumn,
+                               inIds + (usable ? " and not (" + rowSql.plain + ")" : ""), {idList});
         if (rest < 0)
             return 0;
         recorded += rest;
     }
     return recorded == static_cast<long long>(ids.size()) ? 1 : 0;
+}
+
+int RecordAddedRowsOneByOne(Tavrel::CADODatabase* db, const CString& table,
+                            const std::vector<int>& ids)
+{
+    const int history = Admit(db, table);
+    if (history <= 0 || ids.empty())
+        return history < 0 ? 0 : 1;
+    const CString keyColumn = KeyColumn(TableKey(table));
+    const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
+    return RecordRowsOneByOne(db, table, keyColumn, inIds, {idList}) ==
+                   static_cast<long long>(ids.size())
+               ? 1
+               : 0;
 }
 
 int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
