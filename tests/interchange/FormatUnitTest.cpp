@@ -82,6 +82,93 @@ TEST(Numbers, ShortestFormReadsBackToTheSameDouble)
     EXPECT_EQ(ShortestNumber(240.0), "240");
 }
 
+// The writer's text, byte for byte: layout, escapes, numbers, empty lists, the
+// optional properties; and the reader reads it back to a document written the same.
+TEST(JsonWriter, WritesTheCatalogByteForByte)
+{
+    CatalogDocument doc;
+    MaterialTypeEntry mortar{"砂浆 \"A\"\\", {}, {}};
+    MaterialEntry m1;
+    m1.name = "水泥砂浆\t1\n";
+    m1.density = 1800;
+    m1.conductivity = 0.1 + 0.2;
+    m1.specificHeat = 1.05;
+    MaterialEntry m2 = m1;
+    m2.name = "EPS\x01\x7f/";
+    m2.density = 1e-7;
+    m2.conductivity = 1.2345678901234568e20;
+    m2.specificHeat = 1.38;
+    m2.properties = {{kVapourPermeability, 0.0000162}, {kMaxGain, 15}};
+    mortar.materials = {m1, m2};
+    doc.materialTypes = {mortar, {"空", {}, {}}};
+    LayerEntry l1{mortar.name, m1.name, 20, 1, {}};
+    LayerEntry l2{mortar.name, m2.name, 0.5, 1.2, {}};
+    ConstructionEntry wall{"外墙 1", true, {l1, l2, l1}, {}};
+    ConstructionEntry bare{"无层", false, {}, {}};
+    doc.categories = {{"外墙", 3, {{"砖墙", {wall, bare}, {}}, {"空类型", {}, {}}}, {}},
+                      {"空", -1, {}, {}}};
+    const std::string expected = R"({
+  "format": "envcat-catalog",
+  "version": 1,
+  "material_types": [
+    {
+      "name": "砂浆 \"A\"\\",
+      "materials": [
+        {"name": "水泥砂浆\t1\n", "density": 1800, "conductivity": 0.30000000000000004, "specific_heat": 1.05},
+        {"name": "EPS\u0001\u007f/", "density": 1e-07, "conductivity": 123456789012345683968, "specific_heat": 1.38, "properties": {"max_gain": 15, "vapour_permeability": 1.62e-05}}
+      ]
+    },
+    {
+      "name": "空",
+      "materials": []
+    }
+  ],
+  "categories": [
+    {
+      "name": "外墙",
+      "order": 3,
+      "types": [
+        {
+          "name": "砖墙",
+          "constructions": [
+            {
+              "name": "外墙 1",
+              "demo_picture": true,
+              "layers": [
+                {"material_type": "砂浆 \"A\"\\", "material": "水泥砂浆\t1\n", "thickness_mm": 20, "factor": 1},
+                {"material_type": "砂浆 \"A\"\\", "material": "EPS\u0001\u007f/", "thickness_mm": 0.5, "factor": 1.2},
+                {"material_type": "砂浆 \"A\"\\", "material": "水泥砂浆\t1\n", "thickness_mm": 20, "factor": 1}
+              ]
+            },
+            {
+              "name": "无层",
+              "demo_picture": false,
+              "layers": []
+            }
+          ]
+        },
+        {
+          "name": "空类型",
+          "constructions": []
+        }
+      ]
+    },
+    {
+      "name": "空",
+      "order": -1,
+      "types": []
+    }
+  ]
+}
+)";
+    const std::string text = WriteCatalogJson(doc);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(WriteCatalogJson(ReadCatalogJson(text, "golden.json")), text);
+    EXPECT_EQ(WriteCatalogJson(CatalogDocument()),
+              "{\n  \"format\": \"envcat-catalog\",\n  \"version\": 1,\n  \"material_types\": [],\n"
+              "  \"categories\": []\n}\n");
+}
+
 TEST(Csv, SplitsRecordsAsRfc4180Says)
 {
     const std::vector<CsvRecord> r = ParseCsv("a,\"b,c\",\"d\"\"e\"\r\n\"f\ng\",,h\n\n", "f.csv");
