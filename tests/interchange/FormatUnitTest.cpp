@@ -169,6 +169,78 @@ TEST(JsonWriter, WritesTheCatalogByteForByte)
               "  \"categories\": []\n}\n");
 }
 
+// The catalog reader's own refusals: each names the line and the field.
+TEST(JsonCatalogReader, RefusesMissingRepeatedUnknownAndMistypedMembers)
+{
+    const std::string head = "{\"format\": \"envcat-catalog\", \"version\": 1,\n";
+    const std::string material = "{\"name\": \"M\", \"density\": 1, \"conductivity\": 1, "
+                                 "\"specific_heat\": 1";
+    auto types = [&](const std::string& materials)
+    {
+        return head + "\"material_types\": [{\"name\": \"T\", \"materials\": [\n" + materials +
+               "]}],\n\"categories\": []}";
+    };
+    auto construction = [&](const std::string& c)
+    {
+        return head +
+               "\"material_types\": [],\n\"categories\": [{\"name\": \"C\", \"order\": 1, "
+               "\"types\": [{\"name\": \"T\", \"constructions\": [\n" +
+               c + "]}]}]}";
+    };
+    const struct
+    {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"{\"format\": \"envcat-catalog\", \"version\": 1, \"categories\": []}",
+         "c.json:1: field material_types: the member \"material_types\" is missing"},
+        {types(material + "}"), ""},
+        {types(material + ", \"name\": \"N\"}"),
+         "c.json:3: malformed JSON: the member \"name\" is given twice"},
+        {types(material + ", \"properties\": {\"a\": 1, \"a\": 2}}"),
+         "c.json:3: malformed JSON: the member \"a\" is given twice"},
+        {types(material + ", \"properties\": {\"a\": \"x\"}}"),
+         "c.json:3: field a: must be a number"},
+        {types(material + ", \"properties\": [1]}"),
+         "c.json:3: field properties: the properties are an object of numbers"},
+        {types("{\"name\": 5, \"density\": 1, \"conductivity\": 1, \"specific_heat\": 1}"),
+         "c.json:3: field name: must be a text"},
+        {types("{\"name\": \"M\", \"density\": 1, \"conductivity\": 1}"),
+         "c.json:3: field specific_heat: the member \"specific_heat\" is missing"},
+        {types(material + ", \"colour\": 1}"), "c.json:3: field colour: unknown member \"colour\""},
+        {types(material + ", \"density\": [1}"),
+         "c.json:3: malformed JSON: the member \"density\" is given twice"},
+        {construction("{\"name\": \"W\", \"demo_picture\": 1, \"layers\": []}"),
+         "c.json:4: field demo_picture: must be true or false"},
+        {construction("{\"name\": \"W\", \"demo_picture\": false, \"layers\": {}}"),
+         "c.json:4: field layers: must be an array"},
+        {construction("{\"name\": \"W\", \"demo_picture\": false, \"layers\": [7]}"),
+         "c.json:4: field layers: a layer is an object"},
+        {construction("{\"name\": \"W\", \"demo_picture\": false, \"layers\": [{\"material\": "
+                      "\"M\", \"thickness_mm\": 1, \"factor\": 1}]}"),
+         "c.json:4: field material_type: the member \"material_type\" is missing"},
+        {construction("{\"name\": \"W\" \"demo_picture\": false}"),
+         "c.json:4: malformed JSON: ',' or '}' was expected"},
+        {head + "\"material_types\": [], \"categories\": [{\"name\": \"C\", \"order\": 1.5, "
+                "\"types\": []}]}",
+         "c.json:2: field order: the order must be a whole number"},
+        {"[]", "c.json:1: the document must be a JSON object"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        try
+        {
+            ReadCatalogJson(c.text, "c.json");
+        }
+        catch (const InputError& e)
+        {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(Csv, SplitsRecordsAsRfc4180Says)
 {
     const std::vector<CsvRecord> r = ParseCsv("a,\"b,c\",\"d\"\"e\"\r\n\"f\ng\",,h\n\n", "f.csv");
