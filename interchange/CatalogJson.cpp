@@ -24,8 +24,14 @@ public:
     {
         if (m_n + n > m_buf.size())
             Grow(n);
-        std::memcpy(&m_buf[m_n], s, n);
+        std::memcpy(m_buf.data() + m_n, s, n);
         m_n += n;
+    }
+    // A literal: its length known where it is written, so the copy is inlined.
+    template <size_t N> TextOut& operator+=(const char (&s)[N])
+    {
+        Put(s, N - 1);
+        return *this;
     }
     TextOut& operator+=(const char* s)
     {
@@ -48,8 +54,7 @@ public:
     {
         if (m_n + 32 > m_buf.size())
             Grow(32);
-        const auto r = std::to_chars(&m_buf[m_n], &m_buf[m_n] + 32, v);
-        m_n = static_cast<size_t>(r.ptr - m_buf.data());
+        m_n = static_cast<size_t>(WriteShortestNumber(m_buf.data() + m_n, v) - m_buf.data());
     }
 
     // s as a JSON string, escaped as AppendJsonString escapes it.

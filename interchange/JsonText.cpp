@@ -1,5 +1,6 @@
 #include "JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -67,6 +68,58 @@ size_t FirstInvalidUtf8(std::string_view s)
         p += n + 1;
     }
     return std::string_view::npos;
+}
+
+char* WriteShortestNumber(char* out, double v)
+{
+    static const double kScale[] = {1.0, 10.0, 100.0, 1000.0};
+    static const long long kPowers[] = {1, 10, 100, 1000};
+    const double a = std::fabs(v);
+    // Below 10^12 two decimals of up to three places read as different doubles, so
+    // the digits of a decimal that reads back as v, trailing zeros dropped, are the
+    // shortest form and the only one of that length; it is written in fixed notation
+    // where that is not longer than the scientific one, as to_chars chooses.
+    for (int k = 0; a < 1e12 && k < 4; ++k)
+    {
+        const double scaled = a * kScale[k];
+        if (scaled != std::floor(scaled))
+            continue;
+        long long digits = static_cast<long long>(scaled);
+        if (static_cast<double>(digits) / kScale[k] != a)
+            break;
+        int decimals = k;
+        while (decimals > 0 && digits % 10 == 0)
+        {
+            digits /= 10;
+            --decimals;
+        }
+        char text[24];
+        char* end = std::to_chars(text, text + sizeof text, digits).ptr;
+        const int length = static_cast<int>(end - text);
+        if (decimals == 0)
+        {
+            int significant = length;
+            while (significant > 1 && text[significant - 1] == '0')
+                --significant;
+            if (length > significant + (significant > 1) + 4) // "d.ddde+XX" is shorter
+                break;
+        }
+        if (std::signbit(v))
+            *out++ = '-';
+        if (decimals == 0)
+            return std::copy(text, end, out);
+        // The whole part, the point and the decimals with their leading zeros.
+        out = std::to_chars(out, out + 16, digits / kPowers[decimals]).ptr;
+        *out++ = '.';
+        long long fraction = digits % kPowers[decimals];
+        for (int d = decimals - 1; d >= 0; --d)
+        {
+            out[d] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return out + decimals;
+    }
+    return std::to_chars(out, out + 32, v).ptr;
 }
 
 void AppendJsonString(std::string& out, std::string_view s)

@@ -140,6 +140,11 @@ public:
 // everything else as UTF-8 bytes).
 void AppendJsonString(std::string& out, std::string_view s);
 
+// Writes the shortest text that reads back as exactly v, the text std::to_chars
+// writes, at out (room for 32 characters); gives its end. Whole numbers and numbers of
+// up to three decimals, most of a catalog's, take a short way.
+char* WriteShortestNumber(char* out, double v);
+
 // The offset of the first byte that is not part of valid UTF-8 (overlong forms and
 // surrogates count as invalid); npos when all of s is valid.
 size_t FirstInvalidUtf8(std::string_view s);

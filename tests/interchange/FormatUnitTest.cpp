@@ -82,6 +82,49 @@ TEST(Numbers, ShortestFormReadsBackToTheSameDouble)
     EXPECT_EQ(ShortestNumber(240.0), "240");
 }
 
+// The writer's short way for whole numbers and few decimals gives exactly the text
+// of the general one, at the edges too (trailing zeros, where scientific notation
+// is shorter, the 10^12 bound, values that are no short decimal).
+TEST(Numbers, TheShortWayWritesWhatToCharsWrites)
+{
+    std::mt19937_64 rng(20261219);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.001,
+                                  0.0005,
+                                  0.1 + 0.2,
+                                  1e-7,
+                                  10000,
+                                  100000,
+                                  1230000,
+                                  12300000,
+                                  123000000,
+                                  1e11,
+                                  999999999999.999,
+                                  1e12,
+                                  1e12 + 0.5,
+                                  123456789012.25,
+                                  5e-324,
+                                  1.7976931348623157e308};
+    for (int i = 0; i < 200000; ++i)
+    {
+        const long long digits =
+            static_cast<long long>(rng() % 2000000000000000ULL) >> (rng() % 50);
+        const double scale[] = {1, 10, 100, 1000, 10000};
+        const double v = static_cast<double>(digits) / scale[rng() % 5];
+        values.push_back(rng() % 2 ? v : -v);
+        values.push_back(std::ldexp(static_cast<double>(rng() % (1ULL << 53)),
+                                    static_cast<int>(rng() % 80) - 60));
+    }
+    for (const double v : values)
+    {
+        char fast[32], general[32];
+        const std::string a(fast, WriteShortestNumber(fast, v));
+        const std::string b(general, std::to_chars(general, general + sizeof general, v).ptr);
+        ASSERT_EQ(a, b) << v;
+    }
+}
+
 // The writer's text, byte for byte: layout, escapes, numbers, empty lists, the
 // optional properties; and the reader reads it back to a document written the same.
 TEST(JsonWriter, WritesTheCatalogByteForByte)
