@@ -687,13 +687,18 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
         // The history rows written by the database from the rows themselves: nothing
         // is read back, and one statement writes them all.
         const std::string action = g_action ? g_action : "add";
-        if (!db->RunSql(CString("insert into ") + kHistoryTable +
-                            " (OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
-                            "BeforeData,AfterData) select ?,?,?," +
-                            rowSql.recordId + ",?," + rowSql.subjectId + ",?,null," + rowSql.json +
-                            " from " + table + " where " + inIds + " and " + rowSql.plain +
-                            " order by " + keyColumn,
-                        {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db), idList}))
+        // SQLite works out the time of the table's default anew for every row (the
+        // same time, within one statement): given once, as the default gives it.
+        const bool sqlite = db->GetEngine() == Tavrel::Engine::Sqlite;
+        if (!db->RunSql(
+                CString("insert into ") + kHistoryTable + " (" + (sqlite ? "ChangedAt," : "") +
+                    "OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
+                    "BeforeData,AfterData) select " +
+                    (sqlite ? "now.t," : "") + "?,?,?," + rowSql.recordId + ",?," +
+                    rowSql.subjectId + ",?,null," + rowSql.json + " from " + table +
+                    (sqlite ? ", (select strftime('%Y-%m-%dT%H:%M:%fZ','now') as t) now" : "") +
+                    " where " + inIds + " and " + rowSql.plain + " order by " + keyColumn,
+                {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db), idList}))
             return 0;
         recorded = db->GetAffectedRows();
     }

@@ -721,6 +721,19 @@ TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
                                      ? std::get<int>(cases[i].fields[0].second)
                                      : ids[i]);
     }
+    if (!IsPostgres())
+    {
+        // Every row's time as the table's default writes it, to the millisecond.
+        Tavrel::ResultSet rs;
+        ASSERT_EQ(Db()->Query("select count(*) from EnvcatHistory where ChangedAt not glob "
+                              "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
+                              "[0-9][0-9].[0-9][0-9][0-9]Z'",
+                              {}, rs),
+                  1);
+        int odd = -1;
+        ASSERT_TRUE(Tavrel::ToInt(rs.cells.at(0), odd));
+        EXPECT_EQ(odd, 0);
+    }
     // An id without a row is a failure, and (the caller rolling back) records nothing.
     {
         Tavrel::CADOTransaction unit(Db());
