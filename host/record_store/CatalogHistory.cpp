@@ -649,10 +649,7 @@ bool AddedRowSqlOf(Tavrel::CADODatabase* db, const CString& table, const CString
     usable = true;
     return true;
 }
-} // namespace
 
-namespace
-{
 // The condition and value that select the rows of these ids: all the ids as one
 // value, so that one statement serves any number of rows.
 std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, const CString& column,
@@ -690,15 +687,17 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
         // SQLite works out the time of the table's default anew for every row (the
         // same time, within one statement): given once, as the default gives it.
         const bool sqlite = db->GetEngine() == Tavrel::Engine::Sqlite;
-        if (!db->RunSql(
-                CString("insert into ") + kHistoryTable + " (" + (sqlite ? "ChangedAt," : "") +
-                    "OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
-                    "BeforeData,AfterData) select " +
-                    (sqlite ? "now.t," : "") + "?,?,?," + rowSql.recordId + ",?," +
-                    rowSql.subjectId + ",?,null," + rowSql.json + " from " + table +
-                    (sqlite ? ", (select strftime('%Y-%m-%dT%H:%M:%fZ','now') as t) now" : "") +
-                    " where " + inIds + " and " + rowSql.plain + " order by " + keyColumn,
-                {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db), idList}))
+        if (!db->RunSql(CString("insert into ") + kHistoryTable + " (" +
+                            (sqlite ? "ChangedAt," : "") +
+                            "OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
+                            "BeforeData,AfterData) select " +
+                            (sqlite ? "envcat_now.changed_at," : "") + "?,?,?," + rowSql.recordId +
+                            ",?," + rowSql.subjectId + ",?,null," + rowSql.json + " from " + table +
+                            (sqlite ? ", (select strftime('%Y-%m-%dT%H:%M:%fZ','now') as "
+                                      "changed_at) envcat_now"
+                                    : "") +
+                            " where " + inIds + " and " + rowSql.plain + " order by " + keyColumn,
+                        {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db), idList}))
             return 0;
         recorded = db->GetAffectedRows();
     }
