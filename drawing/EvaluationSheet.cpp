@@ -549,7 +549,7 @@ std::string RenderSheetPdf(const SheetInput& input)
 {
     const SheetLayout layout = LayoutSheet(input);
     std::string bytes;
-    bytes.reserve(std::size_t{64} << 10);
+    bytes.reserve(std::size_t{64} << 10); // a sheet is about 50 KB
     cairo_font_face_t* face = CreateSheetFace(PageTexts(layout));
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(AppendToString, &bytes, layout.Width, layout.Height);

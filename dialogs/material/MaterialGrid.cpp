@@ -64,6 +64,7 @@ bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb)
     timb.SetBRr(items.grid->GetItemNumber(items.bRr));
     return true;
 }
+
 namespace
 {
 // Fixed notation as the tables print it (0.0000158), without trailing zeros.
