@@ -44,6 +44,26 @@ std::vector<Row> ParseCsv(const char* text)
 
 const char* const kCategories[] = {"外墙", "内墙", "屋面", "楼板", "门", "窗"};
 
+// The source column of the starter materials names a standard with its table, or, for
+// the equivalent materials, explains how their conductivity was found: that is a note.
+void MaterialSource(const std::string& text, std::string& document, std::string& note)
+{
+    const std::string equivalent = "当量导热系数";
+    (text.compare(0, equivalent.size(), equivalent) == 0 ? note : document) = text;
+}
+
+// The constructions that say where they come from in a closing bracket of their name
+// ("…(考题构造)"): the bracket's text is their source note, and the name stays as it is.
+std::string ConstructionSourceNote(const std::string& name)
+{
+    const std::string tail = "构造)";
+    const std::size_t open = name.rfind('(');
+    if (open == std::string::npos || name.size() < tail.size() ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return {};
+    return name.substr(open + 1, name.size() - open - 2);
+}
+
 class Loader
 {
 public:
@@ -66,6 +86,16 @@ public:
             return 0;
         }
         return id;
+    }
+
+    // The source row of a record (none when all texts are empty).
+    bool InsertSource(const char* kind, int id, const std::string& document,
+                      const std::string& note)
+    {
+        if (document.empty() && note.empty())
+            return true;
+        return Insert(kSourceTable, "RecordKind,RecordId,Document,Edition,Note",
+                      {std::string(kind), id, document, std::string(), note}) != 0;
     }
 
     bool Fail(const std::string& what)
@@ -91,6 +121,10 @@ public:
             if (!id)
                 return false;
             material[r[1]] = id;
+            std::string document, note;
+            MaterialSource(r.size() > 5 ? r[5] : std::string(), document, note);
+            if (!InsertSource("material", id, document, note))
+                return false;
         }
 
         for (const Row& r : ParseCsv(StarterVapourCsv()))
@@ -156,7 +190,8 @@ public:
                 if (!flush())
                     return false;
                 lastKey = key;
-                if (!(cur.code = Insert(t[2], "Name,BSTId", {r[2], ty})))
+                if (!(cur.code = Insert(t[2], "Name,BSTId", {r[2], ty})) ||
+                    !InsertSource("construction", cur.code, {}, ConstructionSourceNote(r[2])))
                     return false;
             }
             const char* sep = cur.ids.IsEmpty() ? "" : ",";
@@ -210,6 +245,7 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
             return InitResult::NotEmpty;
         std::vector<CString> tables = CatalogTableNames();
         tables.push_back(kVapourTable);
+        tables.push_back(kSourceTable);
         for (const CString& table : tables)
         {
             if (!db->RunSql("delete from " + table, {}))
