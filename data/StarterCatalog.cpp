@@ -44,26 +44,6 @@ std::vector<Row> ParseCsv(const char* text)
 
 const char* const kCategories[] = {"外墙", "内墙", "屋面", "楼板", "门", "窗"};
 
-// The source column of the starter materials names a standard with its table, or, for
-// the equivalent materials, explains how their conductivity was found: that is a note.
-void MaterialSource(const std::string& text, std::string& document, std::string& note)
-{
-    const std::string equivalent = "当量导热系数";
-    (text.compare(0, equivalent.size(), equivalent) == 0 ? note : document) = text;
-}
-
-// The constructions that say where they come from in a closing bracket of their name
-// ("…(考题构造)"): the bracket's text is their source note, and the name stays as it is.
-std::string ConstructionSourceNote(const std::string& name)
-{
-    const std::string tail = "构造)";
-    const std::size_t open = name.rfind('(');
-    if (open == std::string::npos || name.size() < tail.size() ||
-        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
-        return {};
-    return name.substr(open + 1, name.size() - open - 2);
-}
-
 class Loader
 {
 public:
@@ -88,14 +68,15 @@ public:
         return id;
     }
 
-    // The source row of a record (none when all texts are empty).
-    bool InsertSource(const char* kind, int id, const std::string& document,
-                      const std::string& note)
+    // The source row of a record from the three source columns that begin at `first`
+    // (none when they are all empty or the row has none).
+    bool InsertSource(const char* kind, int id, const Row& r, size_t first)
     {
-        if (document.empty() && note.empty())
+        if (r.size() < first + 3 ||
+            (r[first].empty() && r[first + 1].empty() && r[first + 2].empty()))
             return true;
         return Insert(kSourceTable, "RecordKind,RecordId,Document,Edition,Note",
-                      {std::string(kind), id, document, std::string(), note}) != 0;
+                      {std::string(kind), id, r[first], r[first + 1], r[first + 2]}) != 0;
     }
 
     bool Fail(const std::string& what)
@@ -121,9 +102,7 @@ public:
             if (!id)
                 return false;
             material[r[1]] = id;
-            std::string document, note;
-            MaterialSource(r.size() > 5 ? r[5] : std::string(), document, note);
-            if (!InsertSource("material", id, document, note))
+            if (!InsertSource("material", id, r, 5))
                 return false;
         }
 
@@ -191,7 +170,7 @@ public:
                     return false;
                 lastKey = key;
                 if (!(cur.code = Insert(t[2], "Name,BSTId", {r[2], ty})) ||
-                    !InsertSource("construction", cur.code, {}, ConstructionSourceNote(r[2])))
+                    !InsertSource("construction", cur.code, r, 7))
                     return false;
             }
             const char* sep = cur.ids.IsEmpty() ? "" : ",";
