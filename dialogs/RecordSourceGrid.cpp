@@ -23,27 +23,24 @@ bool ShowSourceItems(CQvUiPropertyGrid* grid, RecordSourceItems& items, const ch
     if (!items.document)
         return true;
     CQVRecordSource source;
-    const bool read = id <= 0 || CQVRecordSource::Read(kind, id, source);
-    items.Document = read ? source.Document : CString();
-    items.Edition = read ? source.Edition : CString();
-    items.Note = read ? source.Note : CString();
+    items.read = id <= 0 || CQVRecordSource::Read(kind, id, source);
+    items.Document = source.Document;
+    items.Edition = source.Edition;
+    items.Note = source.Note;
+    for (wxPGProperty* item : {items.document, items.edition, items.note})
+        grid->SetPropertyReadOnly(item, !items.read);
     grid->UpdateBoundItems();
-    return read;
+    return items.read;
 }
 
 CQVRecordSource SourceOfItems(const RecordSourceItems& items, const char* kind, int id)
 {
-    CQVRecordSource source;
-    source.RecordKind = kind;
-    source.RecordId = id;
-    source.Document = CString(items.Document).Trim();
-    source.Edition = CString(items.Edition).Trim();
-    source.Note = CString(items.Note).Trim();
-    return source;
+    return CQVRecordSource(kind, id, CString(items.Document).Trim(), CString(items.Edition).Trim(),
+                           CString(items.Note).Trim());
 }
 
 bool SaveSourceItems(const RecordSourceItems& items, const char* kind, int id)
 {
-    return !items.document || CQVRecordSource::Store(SourceOfItems(items, kind, id));
+    return !items.IsSaved() || CQVRecordSource::Store(SourceOfItems(items, kind, id));
 }
 } // namespace envcat

@@ -19,5 +19,10 @@ struct RecordSourceItems
     CString Document;
     CString Edition;
     CString Note;
+    // The record's source was read: what the items hold may be saved. After a failed
+    // read they are read-only and the stored source is left alone.
+    bool read = false;
+
+    bool IsSaved() const { return document && read; }
 };
 } // namespace envcat

@@ -836,11 +836,9 @@ private:
             return "";
         auto text = [](const SourceEntry& e)
         {
-            CQVRecordSource s;
-            s.Document = e.document;
-            s.Edition = e.edition;
-            s.Note = e.note;
-            return "\"" + std::string(s.GetText()) + "\"";
+            return "\"" +
+                   std::string(CQVRecordSource("", 0, e.document, e.edition, e.note).GetText()) +
+                   "\"";
         };
         return "source " + text(catalog) + " in the catalog, " + text(*file) + " in the file";
     }
@@ -851,13 +849,9 @@ private:
     {
         if (!source || !m_rows.sourcesKept)
             return true;
-        CQVRecordSource row;
-        row.RecordKind = kind;
-        row.RecordId = id;
-        row.Document = source->document;
-        row.Edition = source->edition;
-        row.Note = source->note;
-        return CQVRecordSource::Store(row, m_db) != 0;
+        return CQVRecordSource::Store(
+                   CQVRecordSource(kind, id, source->document, source->edition, source->note),
+                   m_db) != 0;
     }
 
     static std::string ConstructionDiff(const CatalogRows::Composition* stored,

@@ -35,9 +35,7 @@ bool RowOf(const Tavrel::ResultSet& rs, std::size_t r, int& id, CQVRecordSource&
 int Find(Tavrel::CADODatabase* db, const char* kind, int recordId, int& rowId, CQVRecordSource& out)
 {
     rowId = 0;
-    out = CQVRecordSource();
-    out.RecordKind = kind;
-    out.RecordId = recordId;
+    out = CQVRecordSource(kind, recordId);
     if (!db->TableExists(envcat::kSourceTable))
         return 1;
     Tavrel::ResultSet rs;
@@ -148,10 +146,7 @@ int CQVRecordSource::Store(const CQVRecordSource& source, Tavrel::CADODatabase* 
 
 int CQVRecordSource::Remove(const char* kind, int recordId, Tavrel::CADODatabase* db)
 {
-    CQVRecordSource none;
-    none.RecordKind = kind;
-    none.RecordId = recordId;
-    return Store(none, db);
+    return Store(CQVRecordSource(kind, recordId), db);
 }
 
 int CQVRecordSource::Copy(const char* kind, int fromId, int toId, Tavrel::CADODatabase* db)

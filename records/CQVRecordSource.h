@@ -18,6 +18,13 @@ public:
     static constexpr const char* kMaterial = "material";
     static constexpr const char* kConstruction = "construction";
 
+    CQVRecordSource() = default;
+    CQVRecordSource(const char* kind, int recordId, const CString& document = CString(),
+                    const CString& edition = CString(), const CString& note = CString())
+        : RecordKind(kind), RecordId(recordId), Document(document), Edition(edition), Note(note)
+    {
+    }
+
     CString RecordKind; // kMaterial or kConstruction
     int RecordId = 0;   // the material's or the construction's ID
     CString Document;

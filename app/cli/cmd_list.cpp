@@ -37,10 +37,8 @@ std::string SourceText(const nlohmann::json& item)
     const nlohmann::json& s = item["source"];
     if (s.is_null())
         return {};
-    CQVRecordSource source;
-    source.Document = s["document"].get<std::string>();
-    source.Edition = s["edition"].get<std::string>();
-    source.Note = s["note"].get<std::string>();
+    const CQVRecordSource source("", 0, s["document"].get<std::string>(),
+                                 s["edition"].get<std::string>(), s["note"].get<std::string>());
     return "  来源: " + cli::Printable(source.GetText());
 }
 

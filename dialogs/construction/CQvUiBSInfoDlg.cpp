@@ -595,7 +595,7 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         envcat::SourceOfItems(m_source, CQVRecordSource::kConstruction, m_bsCode.ID);
     const envcat::ConstructionSaveResult result =
         envcat::SaveConstruction(m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure,
-                                 picture, m_bsDataAdmin, m_source.document ? &source : nullptr);
+                                 picture, m_bsDataAdmin, m_source.IsSaved() ? &source : nullptr);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();

@@ -8,6 +8,7 @@
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
 #include "ConstructionCopy.h"
+#include "ConstructionSave.h"
 #include "StarterCatalog.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,6 @@ using envcat_test::MessageRecorder;
 
 constexpr const char* kMaterial = CQVRecordSource::kMaterial;
 constexpr const char* kConstruction = CQVRecordSource::kConstruction;
-
-CQVRecordSource Source(const char* kind, int id, const char* document, const char* edition = "",
-                       const char* note = "")
-{
-    CQVRecordSource s;
-    s.RecordKind = kind;
-    s.RecordId = id;
-    s.Document = document;
-    s.Edition = edition;
-    s.Note = note;
-    return s;
-}
 
 class RecordSourceTest : public AdminDbTest
 {
@@ -58,8 +47,9 @@ protected:
         return s;
     }
     int SourceRows() { return Rows(CQVRecordSource::GetTableName()); }
-    // Makes every delete from the source table fail, as a revoked right would.
-    void RefuseSourceDeletes()
+    // Makes every delete from (or insert into) the source table fail, as a revoked
+    // right would.
+    void RefuseSourceDeletes(const std::string& what = "delete")
     {
         const std::string table = CQVRecordSource::GetTableName();
         if (envcat_test::IsPostgres())
@@ -68,14 +58,14 @@ protected:
                                    "plpgsql as $$ begin raise exception 'refused'; end $$"),
                       1)
                 << Db()->GetLastError();
-            ASSERT_EQ(Db()->RunSql("create trigger refuse_source before delete on " + table +
+            ASSERT_EQ(Db()->RunSql("create trigger refuse_source before " + what + " on " + table +
                                    " for each row execute function refuse_source()"),
                       1)
                 << Db()->GetLastError();
         }
         else
         {
-            ASSERT_EQ(Db()->RunSql("create trigger refuse_source before delete on " + table +
+            ASSERT_EQ(Db()->RunSql("create trigger refuse_source before " + what + " on " + table +
                                    " begin select raise(abort, 'refused'); end"),
                       1)
                 << Db()->GetLastError();
@@ -87,16 +77,20 @@ protected:
 
 TEST_F(RecordSourceTest, StoredChangedAndRemovedThroughTheHistory)
 {
-    ASSERT_EQ(CQVRecordSource::Store(Source(kMaterial, m_brick, "GB 50176-2016 附录B 表B.1")), 1);
+    ASSERT_EQ(
+        CQVRecordSource::Store(CQVRecordSource(kMaterial, m_brick, "GB 50176-2016 附录B 表B.1")),
+        1);
     // The same id under the other kind is another record.
-    ASSERT_EQ(CQVRecordSource::Store(Source(kConstruction, m_brick, "某厂 产品样本", "2024")), 1);
+    ASSERT_EQ(
+        CQVRecordSource::Store(CQVRecordSource(kConstruction, m_brick, "某厂 产品样本", "2024")),
+        1);
     EXPECT_EQ(Read(kMaterial, m_brick).Document, "GB 50176-2016 附录B 表B.1");
     EXPECT_EQ(Read(kConstruction, m_brick).GetText(), "某厂 产品样本 2024");
     EXPECT_TRUE(Read(kMaterial, m_spare).IsEmpty());
 
-    ASSERT_EQ(CQVRecordSource::Store(Source(kMaterial, m_brick, "", "", "实测值")), 1);
+    ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kMaterial, m_brick, "", "", "实测值")), 1);
     // Storing it unchanged writes nothing.
-    ASSERT_EQ(CQVRecordSource::Store(Source(kMaterial, m_brick, "", "", "实测值")), 1);
+    ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kMaterial, m_brick, "", "", "实测值")), 1);
     const CQVRecordSource changed = Read(kMaterial, m_brick);
     EXPECT_EQ(changed.Document, "");
     EXPECT_EQ(changed.Note, "实测值");
@@ -108,7 +102,7 @@ TEST_F(RecordSourceTest, StoredChangedAndRemovedThroughTheHistory)
     EXPECT_EQ(all.at(m_brick).Note, "实测值");
 
     // An empty source is no source: its row goes.
-    ASSERT_EQ(CQVRecordSource::Store(Source(kMaterial, m_brick, "")), 1);
+    ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kMaterial, m_brick, "")), 1);
     EXPECT_TRUE(Read(kMaterial, m_brick).IsEmpty());
     EXPECT_EQ(SourceRows(), 1);
 
@@ -134,7 +128,7 @@ TEST_F(RecordSourceTest, ACatalogWithoutTheTableWorksAsBeforeUntilItIsUpgraded)
     EXPECT_EQ(CQVRecordSource::ReadAll(kConstruction, all), 1);
     EXPECT_TRUE(all.empty());
     // Nothing is written, and no table is made on the way.
-    EXPECT_EQ(CQVRecordSource::Store(Source(kMaterial, m_brick, "GB 50176-93")), 1);
+    EXPECT_EQ(CQVRecordSource::Store(CQVRecordSource(kMaterial, m_brick, "GB 50176-93")), 1);
     EXPECT_FALSE(CQVRecordSource::IsKept());
     MessageRecorder messages;
     CQVBSCode wall;
@@ -146,7 +140,7 @@ TEST_F(RecordSourceTest, ACatalogWithoutTheTableWorksAsBeforeUntilItIsUpgraded)
     CString error;
     ASSERT_EQ(envcat::CreateSourceSchema(Db(), error), 1) << error;
     ASSERT_EQ(envcat::CreateSourceSchema(Db(), error), 1) << error;
-    ASSERT_EQ(CQVRecordSource::Store(Source(kMaterial, m_brick, "GB 50176-93")), 1);
+    ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kMaterial, m_brick, "GB 50176-93")), 1);
     EXPECT_EQ(Read(kMaterial, m_brick).Document, "GB 50176-93");
 }
 
@@ -155,9 +149,10 @@ TEST_F(RecordSourceTest, DeletesTakeTheSourceAlong)
     MessageRecorder messages;
     const int other = Code("370砖墙", m_type);
     Composition(other, std::to_string(m_spare), "370", "1");
-    for (const auto& s :
-         {Source(kConstruction, m_wall, "考题"), Source(kConstruction, other, "a"),
-          Source(kMaterial, m_brick, "GB 50176-93"), Source(kMaterial, m_spare, "GB 50176-93")})
+    for (const auto& s : {CQVRecordSource(kConstruction, m_wall, "考题"),
+                          CQVRecordSource(kConstruction, other, "a"),
+                          CQVRecordSource(kMaterial, m_brick, "GB 50176-93"),
+                          CQVRecordSource(kMaterial, m_spare, "GB 50176-93")})
         ASSERT_EQ(CQVRecordSource::Store(s), 1);
 
     CQVBSCode wall;
@@ -188,7 +183,7 @@ TEST_F(RecordSourceTest, DeletesTakeTheSourceAlong)
 
 TEST_F(RecordSourceTest, ADeleteWhoseSourceCannotGoLeavesEverything)
 {
-    ASSERT_EQ(CQVRecordSource::Store(Source(kConstruction, m_wall, "考题")), 1);
+    ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kConstruction, m_wall, "考题")), 1);
     RefuseSourceDeletes();
     MessageRecorder messages;
     CQVBSCode wall;
@@ -201,9 +196,53 @@ TEST_F(RecordSourceTest, ADeleteWhoseSourceCannotGoLeavesEverything)
     ASSERT_FALSE(messages.Shown().empty());
 }
 
+// The editor's save writes the source in its transaction: a source that cannot be
+// written undoes the construction it belongs to.
+TEST_F(RecordSourceTest, ASaveWhoseSourceCannotBeWrittenWritesNothing)
+{
+    CQVBSCategory category;
+    CQVBSType type;
+    ASSERT_TRUE(type.ReadData(m_type, nullptr));
+    ASSERT_TRUE(category.ReadData(type.BSDLId, nullptr));
+    CQVBoundingStructure layers;
+    long id = m_wall;
+    CQVBSDataAdmin admin;
+    ASSERT_TRUE(admin.GetBS(layers, id));
+    const CQVRecordSource source(kConstruction, 0, "JGJ 26-2010");
+    for (const bool refused : {true, false})
+    {
+        SCOPED_TRACE(refused);
+        if (refused)
+            RefuseSourceDeletes("insert");
+        else
+            ASSERT_EQ(
+                Db()->RunSql("drop trigger refuse_source" +
+                             std::string(envcat_test::IsPostgres() ? " on " : "") +
+                             (envcat_test::IsPostgres() ? CQVRecordSource::GetTableName() : "")),
+                1);
+        CQVBSType t = type;
+        CQVBSCode code;
+        code.Name = "新墙";
+        CQVBoundingStructure composition = layers;
+        composition.ID = 0;
+        const envcat::ConstructionSaveResult r = envcat::SaveConstruction(
+            envcat::saveAdd, category, t, code, composition, {}, admin, &source);
+        EXPECT_EQ(r.Status,
+                  refused ? envcat::SaveStatus::DatabaseError : envcat::SaveStatus::Saved);
+        const int saved = CQVBSCode::HasBSCode("新墙", nullptr);
+        EXPECT_EQ(saved > 0, !refused);
+        if (!refused)
+        {
+            EXPECT_EQ(Read(kConstruction, saved).Document, "JGJ 26-2010");
+        }
+    }
+}
+
 TEST_F(RecordSourceTest, ACopyNamesTheSameSource)
 {
-    ASSERT_EQ(CQVRecordSource::Store(Source(kConstruction, m_wall, "教材", "第4版", "习题4-3")), 1);
+    ASSERT_EQ(
+        CQVRecordSource::Store(CQVRecordSource(kConstruction, m_wall, "教材", "第4版", "习题4-3")),
+        1);
     CQVBSDataAdmin admin;
     CQVBSType type;
     ASSERT_TRUE(type.ReadData(m_type, nullptr));

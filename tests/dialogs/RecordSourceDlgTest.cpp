@@ -34,13 +34,7 @@ CQVRecordSource Read(const char* kind, int id)
 
 void Store(const char* kind, int id, const char* document, const char* edition, const char* note)
 {
-    CQVRecordSource s;
-    s.RecordKind = kind;
-    s.RecordId = id;
-    s.Document = document;
-    s.Edition = edition;
-    s.Note = note;
-    ASSERT_EQ(CQVRecordSource::Store(s), 1);
+    ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kind, id, document, edition, note)), 1);
 }
 
 // What the three items show.
@@ -68,26 +62,16 @@ protected:
     }
 
     // Runs the material editor on a material; act runs inside its modal loop.
+    // A message the editor shows while it opens comes first in the script.
     int EditMaterial(int mode, const CString& name,
-                     const std::function<void(CQvUiStuffInfoDlg&)>& act)
+                     const std::function<void(CQvUiStuffInfoDlg&)>& act,
+                     const char* openingMessage = nullptr)
     {
         CQvUiStuffInfoDlg dlg;
         dlg.m_nMode = mode;
         dlg.m_timb = ReadMaterial(name);
         dlg.m_timbType = ReadType(dlg.m_timb.TTId);
-        DialogScript script;
-        m_script = &script;
-        script.ExpectDialog("material editor", gui::RunModal(
-                                                   [&](wxDialog*)
-                                                   {
-                                                       gui::WaitForInput(100);
-                                                       act(dlg);
-                                                       if (dlg.IsModal())
-                                                           dlg.EndDialog(Nerova::IDCANCEL);
-                                                   }));
-        const int result = dlg.DoModal();
-        m_script = nullptr;
-        return result;
+        return Run(dlg, "material editor", act, openingMessage);
     }
 
     // Runs the construction editor on a construction, as the browser hands it over.
@@ -101,16 +85,27 @@ protected:
         long id = codeId;
         CQVBSDataAdmin().GetBS(dlg.m_boundingStructure, id);
         dlg.m_crXs.Init();
+        return Run(dlg, "construction editor", act);
+    }
+
+    // Runs the dialog modally; act runs inside its modal loop (with m_script the
+    // run's script), and the dialog is cancelled afterwards if act left it open.
+    template <class Dlg>
+    int Run(Dlg& dlg, const char* what, const std::function<void(Dlg&)>& act,
+            const char* openingMessage = nullptr)
+    {
         DialogScript script;
         m_script = &script;
-        script.ExpectDialog("construction editor", gui::RunModal(
-                                                       [&](wxDialog*)
-                                                       {
-                                                           gui::WaitForInput(100);
-                                                           act(dlg);
-                                                           if (dlg.IsModal())
-                                                               dlg.EndDialog(Nerova::IDCANCEL);
-                                                       }));
+        if (openingMessage)
+            script.ExpectMessage(openingMessage, Nerova::MessageIcon::Stop);
+        script.ExpectDialog(what, gui::RunModal(
+                                      [&](wxDialog*)
+                                      {
+                                          gui::WaitForInput(100);
+                                          act(dlg);
+                                          if (dlg.IsModal())
+                                              dlg.EndDialog(Nerova::IDCANCEL);
+                                      }));
         const int result = dlg.DoModal();
         m_script = nullptr;
         return result;
@@ -269,6 +264,27 @@ TEST_F(RecordSourceDlgTest, ACatalogWithoutTheTableShowsNoSource)
     EXPECT_FALSE(materialItems);
     EXPECT_FALSE(constructionItems);
     EXPECT_FALSE(CQVRecordSource::IsKept());
+}
+
+// A source that cannot be read is neither shown as empty nor saved as empty: the items
+// are read-only, the material is saved and the stored source stays.
+TEST_F(RecordSourceDlgTest, ASourceThatCannotBeReadIsNotOverwritten)
+{
+    const std::string table = CQVRecordSource::GetTableName();
+    ASSERT_EQ(Db()->RunSql("alter table " + table + " rename column Note to Remark"), 1);
+    bool readOnly = false;
+    EXPECT_EQ(EditMaterial(
+                  CQvUiStuffInfoDlg::ModeModify, "粘土砖",
+                  [&](CQvUiStuffInfoDlg& dlg)
+                  {
+                      readOnly = dlg.GetSourceItems().document->HasFlag(wxPG_PROP_READONLY);
+                      gui::ClickButton(dlg.GetOKButton());
+                  },
+                  Nerova::kDatabaseErrorText),
+              1);
+    EXPECT_TRUE(readOnly);
+    ASSERT_EQ(Db()->RunSql("alter table " + table + " rename column Remark to Note"), 1);
+    EXPECT_EQ(Read(CQVRecordSource::kMaterial, m_brick).Document, "GB 50176-93 附表4.1");
 }
 
 TEST_F(RecordSourceDlgTest, Screenshots)

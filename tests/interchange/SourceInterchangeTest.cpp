@@ -49,13 +49,9 @@ protected:
     void Store(const char* kind, int id, const char* document, const char* edition,
                const char* note)
     {
-        CQVRecordSource s;
-        s.RecordKind = kind;
-        s.RecordId = id;
-        s.Document = document;
-        s.Edition = edition;
-        s.Note = note;
-        ASSERT_EQ(CQVRecordSource::Store(s, Db()), 1) << Db()->GetLastError();
+        ASSERT_EQ(CQVRecordSource::Store(CQVRecordSource(kind, id, document, edition, note), Db()),
+                  1)
+            << Db()->GetLastError();
     }
 
     // Every source of the catalog, by kind and record name.
