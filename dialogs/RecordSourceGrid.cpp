@@ -2,6 +2,8 @@
 
 #include "QvUiText.h"
 
+#include <algorithm>
+
 namespace envcat
 {
 void AddSourceItems(CQvUiPropertyGrid* grid, RecordSourceItems& items)
@@ -16,6 +18,14 @@ void AddSourceItems(CQvUiPropertyGrid* grid, RecordSourceItems& items)
     items.document->SetAttribute(wxPG_ATTR_HINT, Nerova::ToWx("如 GB 50176-2016 附录B 表B.1"));
     items.edition->SetAttribute(wxPG_ATTR_HINT, Nerova::ToWx("如 2024"));
     items.note->SetAttribute(wxPG_ATTR_HINT, Nerova::ToWx("出处或其他说明"));
+    // The grid grows by the four rows, so nothing above them has to scroll away, and
+    // the dialog grows with it; a catalog without sources keeps the template's size.
+    wxSize size = grid->GetMinSize();
+    size.y = std::max(size.y, grid->GetSize().y) + 4 * static_cast<int>(grid->GetRowHeight());
+    grid->SetMinSize(size);
+    wxWindow* dialog = wxGetTopLevelParent(grid);
+    if (dialog && dialog->GetSizer())
+        dialog->GetSizer()->SetSizeHints(dialog);
 }
 
 bool ShowSourceItems(CQvUiPropertyGrid* grid, RecordSourceItems& items, const char* kind, int id)
