@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -109,6 +110,26 @@ void Member(TextOut& out, const char* key)
     out += "\": ";
 }
 
+// ", \"source\": {...}" of an entry that has a source.
+void Source(TextOut& out, const std::optional<SourceEntry>& source)
+{
+    if (!source)
+        return;
+    out += ", \"source\": {";
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"document", &source->document}, {"edition", &source->edition}, {"note", &source->note}};
+    for (const auto& [key, text] : texts)
+    {
+        if (!IsValidUtf8(*text))
+            throw InputError({}, key, "the source text \"" + *text + "\" is not valid UTF-8");
+        if (key != texts[0].first)
+            out += ", ";
+        Member(out, key);
+        out.JsonString(*text);
+    }
+    out += "}";
+}
+
 void Number(TextOut& out, const char* key, double v)
 {
     out += ", ";
@@ -172,6 +193,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                 }
                 out += "}";
             }
+            Source(out, mat.source);
             out += "}";
         }
         out += type.materials.empty() ? "]\n    }" : "\n      ]\n    }";
@@ -201,6 +223,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                 Name(out, code.name, "construction");
                 out += ",\n              \"demo_picture\": ";
                 out += code.demoPicture ? "true" : "false";
+                Source(out, code.source);
                 out += ",\n              \"layers\": [";
                 for (size_t l = 0; l < code.layers.size(); ++l)
                 {
@@ -319,13 +342,16 @@ private:
                    case 3:
                        m.specificHeat = Num(at, "specific_heat");
                        break;
+                   case 5:
+                       Source(m.source, at);
+                       break;
                    default:
                        Map(at, "properties", "the properties are an object of numbers",
                            [&](const std::string& name, int p)
                            { m.properties[name] = Num(p, name); });
                    }
                },
-               {"properties"});
+               {"properties", "source"});
     }
 
     void Category(CategoryEntry& cat, int line)
@@ -374,6 +400,8 @@ private:
                        Text(at, "name", code.name);
                    else if (member == 1)
                        code.demoPicture = Bool(at, "demo_picture");
+                   else if (member == 3)
+                       Source(code.source, at);
                    else
                    {
                        // Gathered in a list kept for all constructions, then moved into
@@ -383,7 +411,24 @@ private:
                        code.layers.assign(std::make_move_iterator(m_layers.begin()),
                                           std::make_move_iterator(m_layers.end()));
                    }
-               });
+               },
+               {"source"});
+    }
+
+    // A source: its texts, each optional (an absent one is empty).
+    void Source(std::optional<SourceEntry>& into, int line)
+    {
+        SourceEntry& source = into.emplace();
+        Object(line, "source", "a source is an object", {},
+               [&](int member, int at)
+               {
+                   static const char* const kNames[] = {"document", "edition", "note"};
+                   Text(at, kNames[member],
+                        member == 0   ? source.document
+                        : member == 1 ? source.edition
+                                      : source.note);
+               },
+               {"document", "edition", "note"});
     }
 
     void Layer(LayerEntry& layer, int line)

@@ -146,8 +146,8 @@ TEST(JsonWriter, WritesTheCatalogByteForByte)
     doc.materialTypes = {mortar, {"空", {}, {}}};
     LayerEntry l1{mortar.name, m1.name, 20, 1, {}};
     LayerEntry l2{mortar.name, m2.name, 0.5, 1.2, {}};
-    ConstructionEntry wall{"外墙 1", true, {l1, l2, l1}, {}};
-    ConstructionEntry bare{"无层", false, {}, {}};
+    ConstructionEntry wall{"外墙 1", true, {l1, l2, l1}, {}, SourceEntry{"GB 50176", "2016", ""}};
+    ConstructionEntry bare{"无层", false, {}, {}, std::nullopt};
     doc.categories = {{"外墙", 3, {{"砖墙", {wall, bare}, {}}, {"空类型", {}, {}}}, {}},
                       {"空", -1, {}, {}}};
     const std::string expected = R"({
@@ -176,7 +176,7 @@ TEST(JsonWriter, WritesTheCatalogByteForByte)
           "constructions": [
             {
               "name": "外墙 1",
-              "demo_picture": true,
+              "demo_picture": true, "source": {"document": "GB 50176", "edition": "2016", "note": ""},
               "layers": [
                 {"material_type": "砂浆 \"A\"\\", "material": "水泥砂浆\t1\n", "thickness_mm": 20, "factor": 1},
                 {"material_type": "砂浆 \"A\"\\", "material": "EPS\u0001\u007f/", "thickness_mm": 0.5, "factor": 1.2},
