@@ -685,7 +685,9 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
     const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
     AddedRowSql rowSql;
     bool usable = false;
-    if (!AddedRowSqlOf(db, table, keyColumn, key == "BoundingStructure" ? "BSCId" : "", rowSql,
+    // A source row's subject is named in the row: such rows go row by row.
+    if (strcasecmp(key.c_str(), "EnvcatSource") != 0 &&
+        !AddedRowSqlOf(db, table, keyColumn, key == "BoundingStructure" ? "BSCId" : "", rowSql,
                        usable))
         return 0;
     long long recorded = 0;

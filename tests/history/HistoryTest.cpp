@@ -631,6 +631,7 @@ TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
         const char* key; // the history's name of the table
         CString table;
         Nerova::WrittenFields fields;
+        int subjectId = 0; // the entry the row belongs to; 0: the row itself
     };
     std::vector<Case> cases = {
         {"BSCode", CQVBSCode().GetTableName(), {{"Name", awkward}, {"BSTId", 7}}},
@@ -643,7 +644,12 @@ TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
           {"TIdS", "1,2"},
           {"HouDuS", "240.00,20.00"},
           {"XzXsS", "1.00,1.20"},
-          {"HaveDemoBMP", 1}}},
+          {"HaveDemoBMP", 1}},
+         42},
+        {"EnvcatSource",
+         "EnvcatSource",
+         {{"RecordKind", "construction"}, {"RecordId", 42}, {"Document", "GB 50176"}},
+         42},
         {"HistoryProbe",
          "HistoryProbe",
          {{"Note", Tavrel::SqlNull{}}, {"Amount", Tavrel::SqlNull{}}}},
@@ -657,7 +663,8 @@ TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
         // SQLite keeps a real number in an integer column, and an integer beyond int.
         cases.push_back({"BoundingStructure",
                          CQVBoundingStructure().GetTableName(),
-                         {{"BSCId", 43}, {"HaveDemoBMP", 0.5}}});
+                         {{"BSCId", 43}, {"HaveDemoBMP", 0.5}},
+                         43});
         cases.push_back({"HistoryProbe", "HistoryProbe", {{"Note", "大"}, {"Amount", 3e9}}});
     }
 
@@ -716,10 +723,9 @@ TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
         EXPECT_EQ(set.SubjectId, one.SubjectId);
         EXPECT_EQ(set.OsUser, one.OsUser);
         EXPECT_EQ(set.ChangeId, one.ChangeId);
-        // A composition belongs to its construction, every other row to itself.
-        EXPECT_EQ(set.SubjectId, cases[i].table == CQVBoundingStructure().GetTableName()
-                                     ? std::get<int>(cases[i].fields[0].second)
-                                     : ids[i]);
+        // A composition and a source belong to their construction, every other row
+        // to itself.
+        EXPECT_EQ(set.SubjectId, cases[i].subjectId ? cases[i].subjectId : ids[i]);
     }
     if (!IsPostgres())
     {
