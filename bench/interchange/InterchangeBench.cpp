@@ -8,6 +8,7 @@
 #include "AtomicFile.h"
 #include "BenchCatalog.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "CatalogJson.h"
 #include "CatalogStore.h"
 #include "Interchange.h"
@@ -54,12 +55,15 @@ Tavrel::CADODatabase* Db()
     return CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
 }
 
+// Every iteration imports into the same empty catalog: its history emptied too, or
+// each import would add to the history the next one's rows are indexed into.
 bool EmptyTarget()
 {
     const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-    for (const CString& t : {s->GetBSDaLeiTableName(), s->GetBSTypeTableName(),
-                             s->GetBSCodeTableName(), s->GetBoundingStructureTableName(),
-                             s->GetTimberingTypeTableName(), s->GetTimberingTableName()})
+    for (const CString& t :
+         {s->GetBSDaLeiTableName(), s->GetBSTypeTableName(), s->GetBSCodeTableName(),
+          s->GetBoundingStructureTableName(), s->GetTimberingTypeTableName(),
+          s->GetTimberingTableName(), CString(Nerova::kHistoryTable)})
     {
         if (!Db()->RunSql("delete from " + t, {}))
             return false;
