@@ -3,6 +3,7 @@
 #include "ADODatabase.h"
 #include "AtomicFile.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "FileCheck.h"
 
 #include <filesystem>
@@ -121,20 +122,25 @@ SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
     return SaveStatus::Saved;
 }
 
-envcat::ConstructionSaveResult envcat::SaveConstruction(int mode, const CQVBSCategory& category,
-                                                        CQVBSType& type, CQVBSCode& code,
-                                                        CQVBoundingStructure& composition,
-                                                        const ChosenPicture& picture,
-                                                        CQVBSDataAdmin& admin)
+envcat::ConstructionSaveResult
+envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type, CQVBSCode& code,
+                         CQVBoundingStructure& composition, const ChosenPicture& picture,
+                         CQVBSDataAdmin& admin, const ConstructionVersion* read)
 {
     ConstructionSaveResult result;
     result.Status = CheckConstructionEdit(type, code, composition);
     if (result.Status != SaveStatus::Saved)
         return result;
 
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    if (Nerova::IsCatalogReadOnly(db))
+    {
+        result.Status = SaveStatus::ReadOnly;
+        return result;
+    }
     const CQVBSType keptType = type;
     const CQVBSCode keptCode = code;
-    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    Tavrel::CADOTransaction unit(db);
     // Everything written so far is undone and the records are put back.
     auto fail = [&](SaveStatus status)
     {
@@ -147,6 +153,22 @@ envcat::ConstructionSaveResult envcat::SaveConstruction(int mode, const CQVBSCat
     };
     if (!unit.IsActive())
         return fail(SaveStatus::DatabaseError);
+    if (mode == saveModify && read)
+    {
+        // Checked before anything is written, and held (locked) until the commit.
+        result.Conflict = CheckConstructionUnchanged(db, *read);
+        switch (result.Conflict.Kind)
+        {
+        case EditConflictKind::None:
+            break;
+        case EditConflictKind::Changed:
+            return fail(SaveStatus::ChangedMeanwhile);
+        case EditConflictKind::Deleted:
+            return fail(SaveStatus::DeletedMeanwhile);
+        case EditConflictKind::CheckFailed:
+            return fail(SaveStatus::DatabaseError);
+        }
+    }
 
     // Where the construction's picture lies before this save: its stored type and name.
     CString oldPicture;

@@ -4,6 +4,8 @@
 
 #include "ADODatabase.h"
 #include "CQVEnviroment.h"
+#include "CQvUiBSInfoDlgConflict.h"
+#include "CatalogHistory.h"
 #include "ConstructionPicture.h"
 #include "ConstructionSave.h"
 #include "DisplayText.h"
@@ -110,6 +112,7 @@ bool CQvUiBSInfoDlg::PreTranslateMessage(wxKeyEvent& event)
 bool CQvUiBSInfoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    envcat::RememberEditorVersion(*this);
     DrawUI();
     ShowUIData();
     m_edtNCrXs->SetEditable(false);
@@ -586,8 +589,7 @@ void CQvUiBSInfoDlg::OnBtnExecute()
             return;
         }
     }
-    const envcat::ConstructionSaveResult result = envcat::SaveConstruction(
-        m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure, picture, m_bsDataAdmin);
+    const envcat::ConstructionSaveResult result = envcat::SaveEditorConstruction(*this, picture);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();
@@ -615,5 +617,11 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         // Nothing was written: the dialog stays open so nothing typed is lost.
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
+    case envcat::SaveStatus::ReadOnly:
+        Nerova::ShowMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
+        return;
+    case envcat::SaveStatus::ChangedMeanwhile:
+    case envcat::SaveStatus::DeletedMeanwhile:
+        return; // the user kept the other user's version; the dialog stays open
     }
 }

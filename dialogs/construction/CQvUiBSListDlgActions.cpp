@@ -10,11 +10,53 @@
 #include "CatalogHistory.h"
 #include "ConstructionCopy.h"
 #include "ConstructionPicture.h"
+#include "EditConflict.h"
 #include "EvaluationSheet.h"
 #include "QVMessage.h"
 #include "SectionPicture.h"
 
 using Nerova::MessageIcon;
+
+namespace
+{
+const char* const kConstruction = "围护结构";
+
+// Deletes the browser's current construction when it is still as shown; a change
+// another user made meanwhile is shown first and deleted only when the user says so
+// again. True when it was deleted.
+bool DeleteShownConstruction(CQvUiBSListDlg& dlg)
+{
+    envcat::ConstructionVersion shown =
+        envcat::ConstructionVersionOf(dlg.m_bsCode, dlg.m_boundingStructure);
+    for (;;)
+    {
+        envcat::ConstructionCheck check;
+        switch (
+            envcat::DeleteConstructionIfUnchanged(dlg.m_bsDataAdmin, dlg.m_bsCode, shown, check))
+        {
+        case envcat::CheckedDelete::Deleted:
+            return true;
+        case envcat::CheckedDelete::Failed:
+            return false; // its message was shown, nothing was deleted
+        case envcat::CheckedDelete::Changed:
+            if (envcat::AskAboutConflict(
+                    kConstruction, check.Kind, check.By,
+                    "仍要删除该围护结构吗？\r\n选择“确定”删除，选择“取消”保留。"))
+            {
+                shown = check.Current;
+                continue;
+            }
+            dlg.ShowUIData(); // the browser shows the construction as it is now
+            return false;
+        case envcat::CheckedDelete::Gone:
+            envcat::TellAboutConflict(kConstruction, check.Kind, check.By, "列表将重新读取。");
+            dlg.AnchorAfterDelete(CQvUiBSListDlg::Deleted::Construction);
+            dlg.ShowUIData();
+            return false;
+        }
+    }
+}
+} // namespace
 
 void CQvUiBSListDlg::RunEditor(int mode)
 {
@@ -66,9 +108,7 @@ void CQvUiBSListDlg::OnBtnDel()
         if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
                                 Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
             return;
-        CString message;
-        // A failure has shown its message, and the delete left nothing half-done.
-        if (m_bsDataAdmin.DeleteBSCode(m_bsCode, message) != 0)
+        if (!DeleteShownConstruction(*this))
             return;
         AnchorAfterDelete(Deleted::Construction);
     }
@@ -124,8 +164,34 @@ void CQvUiBSListDlg::OnBtnCopy()
     if (Nerova::RefuseReadOnlyCatalogWrite())
         return;
     CQVBSCode copy;
-    switch (envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy))
+    // The source as the browser shows it; changed meanwhile, it is copied as it is now
+    // only when the user says so.
+    envcat::ConstructionVersion shown =
+        envcat::ConstructionVersionOf(m_bsCode, m_boundingStructure);
+    envcat::ConstructionCheck check;
+    envcat::CopyStatus status;
+    while ((status = envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy, &shown,
+                                              &check)) == envcat::CopyStatus::SourceChanged)
     {
+        if (!envcat::AskAboutConflict(
+                kConstruction, check.Kind, check.By,
+                "要复制它现在的内容吗？\r\n选择“确定”复制，选择“取消”不复制。"))
+        {
+            ShowUIData();
+            return;
+        }
+        shown = check.Current;
+    }
+    switch (status)
+    {
+    case envcat::CopyStatus::SourceChanged:
+        return;
+    case envcat::CopyStatus::SourceDeleted:
+        envcat::TellAboutConflict(kConstruction, check.Kind, check.By,
+                                  "无法复制，列表将重新读取。");
+        AnchorAfterDelete(Deleted::Construction);
+        ShowUIData();
+        return;
     case envcat::CopyStatus::NothingToCopy:
         return;
     case envcat::CopyStatus::DatabaseError:

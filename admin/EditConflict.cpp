@@ -1,0 +1,274 @@
+#include "EditConflict.h"
+
+#include "ADORecordset.h"
+#include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
+#include "QVMessage.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace envcat
+{
+namespace
+{
+// Two values read from the same column compare equal; two missing gains too.
+bool SameNumber(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The last entry of the record's history: who changed it and when. Without a history
+// (or when it cannot be read) the author stays unknown; the conflict stands all the same.
+ChangeAuthor LastAuthor(Tavrel::CADODatabase* db, const char* subject, int id)
+{
+    ChangeAuthor by;
+    std::vector<Nerova::HistoryEntry> entries;
+    if (!Nerova::IsHistoryKept(db) || !Nerova::ReadHistory(db, {subject, id, ""}, entries) ||
+        entries.empty())
+        return by;
+    const Nerova::HistoryEntry& last = entries.back();
+    by.Known = true;
+    by.DbUser = last.DbUser;
+    by.OsUser = last.OsUser;
+    by.ChangedAt = last.ChangedAt;
+    return by;
+}
+
+// "2026-12-19T08:05:09Z" as "2026-12-19 08:05:09（UTC）".
+CString ReadableTime(const CString& utc)
+{
+    CString text = utc;
+    if (text.size() > 10 && text[10] == 'T')
+        text[10] = ' ';
+    if (!text.empty() && text.back() == 'Z')
+        text.pop_back();
+    return text + "（UTC）";
+}
+
+CString AuthorText(const ChangeAuthor& by)
+{
+    CString who;
+    if (!by.DbUser.empty())
+        who = "数据库用户 " + by.DbUser;
+    if (!by.OsUser.empty())
+        who += (who.empty() ? "" : "，") + CString("操作系统用户 ") + by.OsUser;
+    return who.empty() ? CString("其他用户") : who;
+}
+} // namespace
+
+bool ConstructionVersion::operator==(const ConstructionVersion& o) const
+{
+    if (Id != o.Id || BSTId != o.BSTId || Name != o.Name)
+        return false;
+    // Layers that one side did not read are not compared.
+    if (!LayersRead || !o.LayersRead)
+        return true;
+    return CompositionId == o.CompositionId && TIdS == o.TIdS && HouDuS == o.HouDuS &&
+           XzXsS == o.XzXsS && HaveDemoBMP == o.HaveDemoBMP;
+}
+
+ConstructionVersion ConstructionVersionOf(const CQVBSCode& code,
+                                          const CQVBoundingStructure& composition)
+{
+    ConstructionVersion v;
+    v.Id = code.ID;
+    v.BSTId = code.BSTId;
+    v.Name = code.Name;
+    v.LayersRead = code.ID != 0 && composition.BSCId == code.ID;
+    if (v.LayersRead)
+    {
+        v.CompositionId = composition.ID;
+        v.TIdS = composition.TIdS;
+        v.HouDuS = composition.HouDuS;
+        v.XzXsS = composition.XzXsS;
+        v.HaveDemoBMP = composition.HaveDemoBMP;
+    }
+    return v;
+}
+
+bool MaterialVersion::operator==(const MaterialVersion& o) const
+{
+    return Id == o.Id && Name == o.Name && TTId == o.TTId && SameNumber(GMD, o.GMD) &&
+           SameNumber(DrXs, o.DrXs) && SameNumber(BRr, o.BRr) && HasVapour == o.HasVapour &&
+           (!HasVapour || (SameNumber(Permeability, o.Permeability) &&
+                           SameNumber(MaxGain, o.MaxGain) && VapourSource == o.VapourSource));
+}
+
+MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour)
+{
+    MaterialVersion v;
+    v.Id = material.ID;
+    v.Name = material.GetStuffName();
+    v.TTId = material.TTId;
+    v.GMD = material.GetGMD();
+    v.DrXs = material.GetDrXs();
+    v.BRr = material.GetBRr();
+    v.HasVapour = vapour != nullptr;
+    if (vapour)
+    {
+        v.Permeability = vapour->Permeability;
+        v.MaxGain = vapour->MaxGain;
+        v.VapourSource = vapour->Source;
+    }
+    return v;
+}
+
+ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
+                                             const ConstructionVersion& read)
+{
+    ConstructionCheck check;
+    if (read.Id == 0)
+        return check;
+    check.Kind = EditConflictKind::CheckFailed;
+    const CString codeTable = CQVBSCode().GetTableName();
+    const CString bsTable = CQVBoundingStructure().GetTableName();
+    if (!db || !Tavrel::IsIdentifier(codeTable) || !Tavrel::IsIdentifier(bsTable))
+        return check;
+    // The construction's row and its composition rows in one statement; on PostgreSQL
+    // both are locked until the caller's transaction ends, on SQLite the caller's write
+    // transaction already keeps every other writer out.
+    const CString lock = db->GetEngine() == Tavrel::Engine::PostgreSQL ? " for update" : "";
+    const CString sql =
+        "with c as (select ID,BSTId,Name from " + codeTable + " where ID=?" + lock +
+        "), b as (select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + bsTable +
+        " where BSCId=?" + lock +
+        ") select 0 as Part,ID,BSTId as Ref,Name,'' as TIdS,'' as HouDuS,'' as XzXsS,0 as "
+        "HaveDemoBMP from c union all select 1,ID,BSCId,'',TIdS,HouDuS,XzXsS,HaveDemoBMP from b "
+        "order by Part,ID";
+    Tavrel::CADORecordset rs;
+    if (!rs.OpenSql(db->Connection(), sql, 0, {read.Id, read.Id}))
+        return check;
+    ConstructionVersion& now = check.Current;
+    bool found = false;
+    for (bool row = rs.RowCount() > 0; row; row = rs.NextRow() != 0)
+    {
+        int part = 0;
+        if (!rs.ReadField("Part", part))
+            return check;
+        if (part == 0)
+        {
+            found = true;
+            if (!rs.ReadField("ID", now.Id) || !rs.ReadField("Ref", now.BSTId) ||
+                !rs.ReadField("Name", now.Name))
+                return check;
+        }
+        else if (now.CompositionId == 0)
+        {
+            // The first composition row is the one the windows show.
+            if (!rs.ReadField("ID", now.CompositionId) || !rs.ReadField("TIdS", now.TIdS) ||
+                !rs.ReadField("HouDuS", now.HouDuS) || !rs.ReadField("XzXsS", now.XzXsS) ||
+                !rs.ReadField("HaveDemoBMP", now.HaveDemoBMP))
+                return check;
+        }
+    }
+    now.LayersRead = true;
+    if (!found)
+    {
+        check.Current = ConstructionVersion();
+        check.Kind = EditConflictKind::Deleted;
+    }
+    else
+        check.Kind = now == read ? EditConflictKind::None : EditConflictKind::Changed;
+    if (check.Kind != EditConflictKind::None)
+        check.By = LastAuthor(db, "construction", read.Id);
+    return check;
+}
+
+MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVersion& read)
+{
+    MaterialCheck check;
+    if (read.Id == 0)
+        return check;
+    check.Kind = EditConflictKind::CheckFailed;
+    CQVTimbering stored;
+    const CString table = stored.GetTableName();
+    if (!db || !Tavrel::IsIdentifier(table))
+        return check;
+    const CString lock = db->GetEngine() == Tavrel::Engine::PostgreSQL ? " for update" : "";
+    Tavrel::CADORecordset rs;
+    if (!rs.OpenSql(db->Connection(), "select * from " + table + " where ID=?" + lock, 0,
+                    {read.Id}))
+        return check;
+    if (rs.RowCount() == 0)
+    {
+        check.Kind = EditConflictKind::Deleted;
+        check.By = LastAuthor(db, "material", read.Id);
+        return check;
+    }
+    std::map<int, CQVTimberingVapour> vapour;
+    if (!stored.MakeObjectFromRS(rs) || !CQVTimberingVapour::ReadByIds({read.Id}, vapour, db))
+        return check;
+    const auto found = vapour.find(read.Id);
+    check.Current = MaterialVersionOf(stored, found != vapour.end() ? &found->second : nullptr);
+    check.Kind = check.Current == read ? EditConflictKind::None : EditConflictKind::Changed;
+    if (check.Kind != EditConflictKind::None)
+        check.By = LastAuthor(db, "material", read.Id);
+    return check;
+}
+
+CString ConflictText(const char* what, EditConflictKind kind, const ChangeAuthor& by,
+                     const CString& question)
+{
+    const bool deleted = kind == EditConflictKind::Deleted;
+    const CString done = deleted ? "删除" : "修改";
+    CString text = CString("该") + what + "已被其他用户" + done + "。\r\n";
+    if (by.Known)
+        text += done + "者：" + AuthorText(by) + "\r\n" + done + "时间：" +
+                ReadableTime(by.ChangedAt) + "\r\n";
+    else
+        text += done + "者：其他用户（本目录没有修改记录）\r\n";
+    return text + "\r\n" + question;
+}
+
+bool AskAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
+                      const CString& question)
+{
+    return Nerova::ShowMessage(ConflictText(what, kind, by, question),
+                               Nerova::MessageIcon::Question,
+                               Nerova::MessageButtons::OkCancel) == Nerova::IDOK;
+}
+
+void TellAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
+                       const CString& note)
+{
+    Nerova::ShowMessage(ConflictText(what, kind, by, note), Nerova::MessageIcon::Exclamation);
+}
+
+CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& code,
+                                            const ConstructionVersion& shown,
+                                            ConstructionCheck& check)
+{
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    Tavrel::CADOTransaction unit(db);
+    if (!unit.IsActive())
+    {
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+        return CheckedDelete::Failed;
+    }
+    check = CheckConstructionUnchanged(db, shown);
+    switch (check.Kind)
+    {
+    case EditConflictKind::None:
+        break;
+    case EditConflictKind::Changed:
+        return CheckedDelete::Changed;
+    case EditConflictKind::Deleted:
+        return CheckedDelete::Gone;
+    case EditConflictKind::CheckFailed:
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+        return CheckedDelete::Failed;
+    }
+    // The delete joins this transaction; a failure has shown its message.
+    CString message;
+    if (admin.DeleteBSCode(code, message) != 0)
+        return CheckedDelete::Failed;
+    if (!unit.Commit())
+    {
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+        return CheckedDelete::Failed;
+    }
+    return CheckedDelete::Deleted;
+}
+} // namespace envcat
