@@ -31,6 +31,10 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error)
         }
         catalog += (catalog.empty() ? "" : ",") + table;
     }
+    // The materials' vapour data is read and edited with the materials (an older
+    // catalog may not have its table yet).
+    if (db->TableExists(kVapourTable))
+        catalog += CString(",") + kVapourTable;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;
