@@ -5,6 +5,7 @@
 #include "CatalogHistory.h"
 #include "QVMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -85,6 +86,41 @@ ConstructionVersion ConstructionVersionOf(const CQVBSCode& code,
         v.XzXsS = composition.XzXsS;
         v.HaveDemoBMP = composition.HaveDemoBMP;
     }
+    return v;
+}
+
+namespace
+{
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+}
+
+// Whether the listed wall has the composition's layers (thickness in m on the wall).
+bool SameLayers(const CQVBoundingStructure& composition, const CQVWallData& wall)
+{
+    const CQVArray<CQVTimberingData> layers = wall.GetTimbering();
+    if (layers.GetSize() != composition.GetLayerCount())
+        return false;
+    for (int i = 0; i < layers.GetSize(); ++i)
+        if (layers[i].GetStuffID() != composition.TimberingAry[i].GetStuffID() ||
+            !Near(layers[i].GetThick() * 1000.0, composition.GetLayerThick(i)) ||
+            !Near(layers[i].GetDrXsXz(), composition.GetLayerXzXs(i)))
+            return false;
+    return true;
+}
+} // namespace
+
+ConstructionVersion ShownConstructionVersion(const CQVBSCode& code,
+                                             const CQVBoundingStructure& composition,
+                                             const CQVWallData& shown)
+{
+    ConstructionVersion v = ConstructionVersionOf(code, composition);
+    if (v.Id == 0 || shown.BSCId != v.Id)
+        return v;
+    v.Name = shown.Name;
+    if (v.LayersRead && !SameLayers(composition, shown))
+        v.CompositionId = -1; // no stored row has it
     return v;
 }
 

@@ -14,6 +14,7 @@
 #include "CQVBoundingStructure.h"
 #include "CQVTimbering.h"
 #include "CQVTimberingVapour.h"
+#include "CQVWallData.h"
 #include "CString.h"
 
 #include <limits>
@@ -41,6 +42,14 @@ struct ConstructionVersion
 // as read when it belongs to the construction (its BSCId is the construction's ID).
 ConstructionVersion ConstructionVersionOf(const CQVBSCode& code,
                                           const CQVBoundingStructure& composition);
+
+// The version of what the construction browser shows: its records, as ConstructionVersionOf,
+// but the name and the layers as its grids list them (`shown`, the listed wall). Records
+// read after the list (a row click reads them again) that no longer match the list
+// give a version that matches no stored row, so the check reports the change.
+ConstructionVersion ShownConstructionVersion(const CQVBSCode& code,
+                                             const CQVBoundingStructure& composition,
+                                             const CQVWallData& shown);
 
 // A material as a window read it: its row and its vapour row.
 struct MaterialVersion

@@ -27,7 +27,7 @@ const char* const kConstruction = "围护结构";
 bool DeleteShownConstruction(CQvUiBSListDlg& dlg)
 {
     envcat::ConstructionVersion shown =
-        envcat::ConstructionVersionOf(dlg.m_bsCode, dlg.m_boundingStructure);
+        envcat::ShownConstructionVersion(dlg.m_bsCode, dlg.m_boundingStructure, dlg.m_wallData);
     for (;;)
     {
         envcat::ConstructionCheck check;
@@ -167,7 +167,7 @@ void CQvUiBSListDlg::OnBtnCopy()
     // The source as the browser shows it; changed meanwhile, it is copied as it is now
     // only when the user says so.
     envcat::ConstructionVersion shown =
-        envcat::ConstructionVersionOf(m_bsCode, m_boundingStructure);
+        envcat::ShownConstructionVersion(m_bsCode, m_boundingStructure, m_wallData);
     envcat::ConstructionCheck check;
     envcat::CopyStatus status;
     while ((status = envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy, &shown,

@@ -343,6 +343,33 @@ TEST_F(EditConflictTest, DeleteAndCopyOfAConstructionChangedOrDeletedMeanwhile)
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+// The browser lists the walls, B changes one, then a row click reads its records
+// again: the browser still shows the old layers, so its delete is asked about.
+TEST_F(EditConflictTest, TheBrowsersVersionIsTheListItShows)
+{
+    CQVBSDataAdmin admin;
+    CQVBSType type;
+    ASSERT_EQ(type.ReadData(m_type, nullptr), 1);
+    CQVArray<CQVWallData> walls;
+    CQVCrXs crXs;
+    crXs.Init();
+    admin.GetBSCodeCWallDataAry(type, walls, true, crXs);
+    ASSERT_EQ(walls.GetSize(), 1);
+    Edit unchanged = Load(m_wall);
+    EXPECT_EQ(envcat::ShownConstructionVersion(unchanged.code, unchanged.composition, walls[0]),
+              envcat::ConstructionVersionOf(unchanged.code, unchanged.composition));
+
+    ChangeOnB("240砖墙", "370"); // the layers only
+    Edit clicked = Load(m_wall); // read after the list
+    const envcat::ConstructionVersion shown =
+        envcat::ShownConstructionVersion(clicked.code, clicked.composition, walls[0]);
+    EXPECT_EQ(shown.Name, CString("240砖墙"));
+    envcat::ConstructionCheck check;
+    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, clicked.code, shown, check),
+              envcat::CheckedDelete::Changed);
+    EXPECT_EQ(Rows(CodeTable(), m_wall), 1);
+}
+
 // A material and its vapour row: a change of either by B is found, a delete too.
 TEST_F(EditConflictTest, AMaterialChangedOrDeletedMeanwhileIsFound)
 {
