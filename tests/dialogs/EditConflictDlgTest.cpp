@@ -4,6 +4,7 @@
 
 #include "CQVBSDataAdmin.h"
 #include "CQvUiBSInfoDlg.h"
+#include "CQvUiBSListDlg.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "CatalogBuilder.h"
 #include "CatalogHistory.h"
@@ -207,6 +208,36 @@ TEST_F(EditConflictDlgTest, WithoutAChangeMeanwhileTheEditorSavesAtOnce)
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(script.Messages().empty());
     EXPECT_EQ(StoredThickness(), CString("300"));
+}
+
+// The browser's delete of a construction B changed after the browser listed it: asked
+// again with who changed it; Cancel keeps B's version and shows it.
+TEST_F(EditConflictDlgTest, TheBrowsersDeleteAsksAboutAnotherUsersChange)
+{
+    CQvUiBSListDlg dlg;
+    dlg.m_bsCode.ID = m_wall;
+    DialogScript script;
+    std::vector<CString> layersAfter;
+    Run(dlg, script,
+        [&]
+        {
+            ChangeWallOnB("370");
+            script.ExpectMessage("确定要删除该围护结构 \"240砖墙\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage(
+                Question("围护结构", "construction", m_wall, envcat::EditConflictKind::Changed,
+                         "仍要删除该围护结构吗？\r\n选择“确定”删除，选择“取消”保留。"),
+                MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
+            envcat::gui::ClickButton(dlg.GetDelButton());
+            envcat::gui::PumpEvents();
+            CQvUiReportControl* layers = dlg.GetLayerGrid();
+            for (int row = 0; row < layers->GetRowCount(); ++row)
+                layersAfter.push_back(layers->GetItemText(row, 1));
+        });
+    EXPECT_EQ(CQVBSCode::HasBSCode("240砖墙"), m_wall);
+    EXPECT_EQ(StoredThickness(), CString("370"));
+    // The browser shows the construction as it is now.
+    EXPECT_EQ(layersAfter, (std::vector<CString>{"370.00"}));
 }
 
 // The material editor: B changes the conductivity while it is open; Cancel keeps B's
