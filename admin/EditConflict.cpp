@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -121,6 +122,23 @@ ConstructionVersion ShownConstructionVersion(const CQVBSCode& code,
     v.Name = shown.Name;
     if (v.LayersRead && !SameLayers(composition, shown))
         v.CompositionId = -1; // no stored row has it
+    return v;
+}
+
+bool TypeVersion::operator==(const TypeVersion& o) const
+{
+    return Id == o.Id && Name == o.Name && BSDLId == o.BSDLId && Constructions == o.Constructions;
+}
+
+TypeVersion ShownTypeVersion(const CQVBSType& type, const CQVArray<CQVWallData>& listed)
+{
+    TypeVersion v;
+    v.Id = type.ID;
+    v.Name = type.Name;
+    v.BSDLId = type.BSDLId;
+    for (int i = 0; i < listed.GetSize(); ++i)
+        v.Constructions.emplace_back(listed[i].BSCId, listed[i].Name);
+    std::sort(v.Constructions.begin(), v.Constructions.end());
     return v;
 }
 
@@ -244,6 +262,63 @@ MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVer
     return check;
 }
 
+TypeCheck CheckTypeUnchanged(Tavrel::CADODatabase* db, const TypeVersion& read)
+{
+    TypeCheck check;
+    if (read.Id == 0)
+        return check;
+    check.Kind = EditConflictKind::CheckFailed;
+    const CString typeTable = CQVBSType().GetTableName();
+    const CString codeTable = CQVBSCode().GetTableName();
+    if (!db || !Tavrel::IsIdentifier(typeTable) || !Tavrel::IsIdentifier(codeTable))
+        return check;
+    const CString lock = db->GetEngine() == Tavrel::Engine::PostgreSQL ? " for update" : "";
+    const CString sql = "with t as (select ID,BSDLId,Name from " + typeTable + " where ID=?" +
+                        lock + "), c as (select ID,BSTId,Name from " + codeTable +
+                        " where BSTId=?" + lock +
+                        ") select 0 as Part,ID,BSDLId as Ref,Name from t union all select "
+                        "1,ID,BSTId,Name from c order by Part,ID";
+    Tavrel::CADORecordset rs;
+    if (!rs.OpenSql(db->Connection(), sql, 0, {read.Id, read.Id}))
+        return check;
+    TypeVersion& now = check.Current;
+    for (bool row = rs.RowCount() > 0; row; row = rs.NextRow() != 0)
+    {
+        int part = 0, id = 0, ref = 0;
+        CString name;
+        if (!rs.ReadField("Part", part) || !rs.ReadField("ID", id) || !rs.ReadField("Ref", ref) ||
+            !rs.ReadField("Name", name))
+            return check;
+        if (part == 0)
+        {
+            now.Id = id;
+            now.BSDLId = ref;
+            now.Name = name;
+        }
+        else
+            now.Constructions.emplace_back(id, name);
+    }
+    if (now.Id == 0)
+        check.Kind = EditConflictKind::Deleted;
+    else
+        check.Kind = now == read ? EditConflictKind::None : EditConflictKind::Changed;
+    if (check.Kind == EditConflictKind::None)
+        return check;
+    // The latest change among the type and the constructions that differ.
+    std::vector<std::pair<int, CString>> differ;
+    std::set_symmetric_difference(read.Constructions.begin(), read.Constructions.end(),
+                                  now.Constructions.begin(), now.Constructions.end(),
+                                  std::back_inserter(differ));
+    check.By = LastAuthor(db, "type", read.Id);
+    for (const auto& construction : differ)
+    {
+        const ChangeAuthor by = LastAuthor(db, "construction", construction.first);
+        if (by.Known && (!check.By.Known || by.ChangedAt > check.By.ChangedAt))
+            check.By = by;
+    }
+    return check;
+}
+
 CString ConflictText(const char* what, EditConflictKind kind, const ChangeAuthor& by,
                      const CString& question)
 {
@@ -272,9 +347,11 @@ void TellAboutConflict(const char* what, EditConflictKind kind, const ChangeAuth
     Nerova::ShowMessage(ConflictText(what, kind, by, note), Nerova::MessageIcon::Exclamation);
 }
 
-CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& code,
-                                            const ConstructionVersion& shown,
-                                            ConstructionCheck& check)
+namespace
+{
+// A delete that runs only when the check, in the delete's transaction, finds the
+// record unchanged. A failed delete has shown its message.
+template <class Check, class Delete> CheckedDelete DeleteChecked(Check check, Delete remove)
 {
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
     Tavrel::CADOTransaction unit(db);
@@ -283,8 +360,7 @@ CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& co
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
         return CheckedDelete::Failed;
     }
-    check = CheckConstructionUnchanged(db, shown);
-    switch (check.Kind)
+    switch (check(db))
     {
     case EditConflictKind::None:
         break;
@@ -296,9 +372,8 @@ CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& co
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
         return CheckedDelete::Failed;
     }
-    // The delete joins this transaction; a failure has shown its message.
-    CString message;
-    if (admin.DeleteBSCode(code, message) != 0)
+    // The delete joins this transaction.
+    if (!remove())
         return CheckedDelete::Failed;
     if (!unit.Commit())
     {
@@ -306,5 +381,35 @@ CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& co
         return CheckedDelete::Failed;
     }
     return CheckedDelete::Deleted;
+}
+} // namespace
+
+CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& code,
+                                            const ConstructionVersion& shown,
+                                            ConstructionCheck& check)
+{
+    return DeleteChecked(
+        [&](Tavrel::CADODatabase* db)
+        {
+            check = CheckConstructionUnchanged(db, shown);
+            return check.Kind;
+        },
+        [&]
+        {
+            CString message;
+            return admin.DeleteBSCode(code, message) == 0;
+        });
+}
+
+CheckedDelete DeleteTypeIfUnchanged(CQVBSDataAdmin& admin, CQVBSType& type,
+                                    const TypeVersion& shown, TypeCheck& check)
+{
+    return DeleteChecked(
+        [&](Tavrel::CADODatabase* db)
+        {
+            check = CheckTypeUnchanged(db, shown);
+            return check.Kind;
+        },
+        [&] { return admin.DeleteBSType(type) != 0; });
 }
 } // namespace envcat

@@ -9,8 +9,10 @@
 // it and when as the catalog's history tells, and the window asks its user.
 
 #include "ADODatabase.h"
+#include "CQVArray.h"
 #include "CQVBSCode.h"
 #include "CQVBSDataAdmin.h"
+#include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
 #include "CQVTimbering.h"
 #include "CQVTimberingVapour.h"
@@ -18,6 +20,8 @@
 #include "CString.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace envcat
 {
@@ -70,6 +74,22 @@ struct MaterialVersion
 // vapour: the material's vapour row, null when it has none.
 MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour);
 
+// A type as the construction browser lists it: its row and its constructions (id and
+// name, by id). Their layers are not part of it.
+struct TypeVersion
+{
+    int Id = 0; // 0: nothing remembered, nothing to check
+    CString Name;
+    int BSDLId = 0;
+    std::vector<std::pair<int, CString>> Constructions;
+
+    bool operator==(const TypeVersion& other) const;
+    bool operator!=(const TypeVersion& other) const { return !(*this == other); }
+};
+
+// The type's record and the walls the browser lists for it.
+TypeVersion ShownTypeVersion(const CQVBSType& type, const CQVArray<CQVWallData>& listed);
+
 enum class EditConflictKind
 {
     None,        // the record is as it was read: the write may go on
@@ -96,6 +116,7 @@ template <class Version> struct EditCheck
 
 using ConstructionCheck = EditCheck<ConstructionVersion>;
 using MaterialCheck = EditCheck<MaterialVersion>;
+using TypeCheck = EditCheck<TypeVersion>;
 
 // Inside the caller's write transaction on db: locks the construction's rows and its
 // composition rows (PostgreSQL) and compares them with `read`, in one statement. A
@@ -104,6 +125,11 @@ ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
                                              const ConstructionVersion& read);
 // The same for a material and its vapour row.
 MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVersion& read);
+
+// The same for a type and its constructions (their rows locked on PostgreSQL). Who
+// changed it is the latest change of the type or of a construction added to, taken
+// from or renamed in it.
+TypeCheck CheckTypeUnchanged(Tavrel::CADODatabase* db, const TypeVersion& read);
 
 // What the user is told: "该围护结构已被其他用户修改。" (or 删除), who and when, and the
 // question or note after an empty line. `what` names the record ("围护结构", "材质").
@@ -128,4 +154,9 @@ enum class CheckedDelete
 CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& code,
                                             const ConstructionVersion& shown,
                                             ConstructionCheck& check);
+
+// The browser's delete of a type with its constructions: DeleteBSType, when the type
+// and its constructions are still as the browser lists them.
+CheckedDelete DeleteTypeIfUnchanged(CQVBSDataAdmin& admin, CQVBSType& type,
+                                    const TypeVersion& shown, TypeCheck& check);
 } // namespace envcat

@@ -21,36 +21,33 @@ namespace
 {
 const char* const kConstruction = "围护结构";
 
-// Deletes the browser's current construction when it is still as shown; a change
-// another user made meanwhile is shown first and deleted only when the user says so
-// again. True when it was deleted.
-bool DeleteShownConstruction(CQvUiBSListDlg& dlg)
+// Deletes what the browser shows (`shown`) when it is still so; a change another user
+// made meanwhile is shown first and deleted only when the user says so again, a
+// delete meanwhile is told. True when it was deleted. remove(version, check) deletes.
+template <class Version, class Remove>
+bool DeleteAsShown(CQvUiBSListDlg& dlg, Version shown, const char* what, const char* question,
+                   CQvUiBSListDlg::Deleted deleted, Remove remove)
 {
-    envcat::ConstructionVersion shown =
-        envcat::ShownConstructionVersion(dlg.m_bsCode, dlg.m_boundingStructure, dlg.m_wallData);
     for (;;)
     {
-        envcat::ConstructionCheck check;
-        switch (
-            envcat::DeleteConstructionIfUnchanged(dlg.m_bsDataAdmin, dlg.m_bsCode, shown, check))
+        envcat::EditCheck<Version> check;
+        switch (remove(shown, check))
         {
         case envcat::CheckedDelete::Deleted:
             return true;
         case envcat::CheckedDelete::Failed:
             return false; // its message was shown, nothing was deleted
         case envcat::CheckedDelete::Changed:
-            if (envcat::AskAboutConflict(
-                    kConstruction, check.Kind, check.By,
-                    "仍要删除该围护结构吗？\r\n选择“确定”删除，选择“取消”保留。"))
+            if (envcat::AskAboutConflict(what, check.Kind, check.By, question))
             {
                 shown = check.Current;
                 continue;
             }
-            dlg.ShowUIData(); // the browser shows the construction as it is now
+            dlg.ShowUIData(); // the browser shows it as it is now
             return false;
         case envcat::CheckedDelete::Gone:
-            envcat::TellAboutConflict(kConstruction, check.Kind, check.By, "列表将重新读取。");
-            dlg.AnchorAfterDelete(CQvUiBSListDlg::Deleted::Construction);
+            envcat::TellAboutConflict(what, check.Kind, check.By, "列表将重新读取。");
+            dlg.AnchorAfterDelete(deleted);
             dlg.ShowUIData();
             return false;
         }
@@ -108,7 +105,15 @@ void CQvUiBSListDlg::OnBtnDel()
         if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
                                 Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
             return;
-        if (!DeleteShownConstruction(*this))
+        if (!DeleteAsShown(
+                *this, envcat::ShownConstructionVersion(m_bsCode, m_boundingStructure, m_wallData),
+                kConstruction, "仍要删除该围护结构吗？\r\n选择“确定”删除，选择“取消”保留。",
+                Deleted::Construction,
+                [this](const envcat::ConstructionVersion& version, envcat::ConstructionCheck& check)
+                {
+                    return envcat::DeleteConstructionIfUnchanged(m_bsDataAdmin, m_bsCode, version,
+                                                                 check);
+                }))
             return;
         AnchorAfterDelete(Deleted::Construction);
     }
@@ -119,7 +124,14 @@ void CQvUiBSListDlg::OnBtnDel()
         if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
                                 Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
             return;
-        if (!m_bsDataAdmin.DeleteBSType(m_bsType))
+        // The type and the constructions the browser lists for it.
+        if (!DeleteAsShown(
+                *this, envcat::ShownTypeVersion(m_bsType, m_wallDataAry), "围护结构类型",
+                "仍要删除该围护结构类型及其所属的所有围护结构吗？\r\n选择“确定”删除，选择“取消”"
+                "保留。",
+                Deleted::Type,
+                [this](const envcat::TypeVersion& version, envcat::TypeCheck& check)
+                { return envcat::DeleteTypeIfUnchanged(m_bsDataAdmin, m_bsType, version, check); }))
             return;
         AnchorAfterDelete(Deleted::Type);
     }

@@ -370,6 +370,39 @@ TEST_F(EditConflictTest, TheBrowsersVersionIsTheListItShows)
     EXPECT_EQ(Rows(CodeTable(), m_wall), 1);
 }
 
+// A type delete removes the type with the constructions the browser lists; one that B
+// added meanwhile makes it ask, with B named.
+TEST_F(EditConflictTest, ATypeDeleteChecksTheTypeAndItsConstructions)
+{
+    envcat_test::MessageRecorder messages;
+    CQVBSDataAdmin admin;
+    CQVBSType type;
+    ASSERT_EQ(type.ReadData(m_type, nullptr), 1);
+    CQVArray<CQVWallData> walls;
+    CQVCrXs crXs;
+    crXs.Init();
+    admin.GetBSCodeCWallDataAry(type, walls, true, crXs);
+    const envcat::TypeVersion shown = envcat::ShownTypeVersion(type, walls);
+    ASSERT_EQ(shown.Constructions.size(), 1u);
+
+    CQVBSCode added;
+    added.Name = "B的墙";
+    added.BSTId = m_type;
+    ASSERT_EQ(added.AddIfNotExist(&m_b, 1), Nerova::DBStatusAdded);
+    envcat::TypeCheck check;
+    EXPECT_EQ(envcat::DeleteTypeIfUnchanged(admin, type, shown, check),
+              envcat::CheckedDelete::Changed);
+    ExpectB(check.By);
+    EXPECT_EQ(Rows(CodeTable()), 2);
+    EXPECT_EQ(envcat::DeleteTypeIfUnchanged(admin, type, check.Current, check),
+              envcat::CheckedDelete::Deleted);
+    EXPECT_EQ(Rows(CodeTable()), 0);
+    EXPECT_EQ(Rows(envcat_test::TypeTable(), m_type), 0);
+    EXPECT_EQ(envcat::DeleteTypeIfUnchanged(admin, type, shown, check),
+              envcat::CheckedDelete::Gone);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
 // A material and its vapour row: a change of either by B is found, a delete too.
 TEST_F(EditConflictTest, AMaterialChangedOrDeletedMeanwhileIsFound)
 {
