@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev libsoci-dev libboost-dev libpq-dev postgresql
     libwxgtk3.2-dev nlohmann-json3-dev libcairo2-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-noto-cjk python3 wx3.2-i18n openbox poppler-utils
+    xvfb xauth fonts-noto-cjk python3 wx3.2-i18n openbox poppler-utils locales
     dpkg-dev lintian python3-clang-14
 )
 missing=()
