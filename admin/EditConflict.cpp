@@ -38,6 +38,12 @@ ChangeAuthor LastAuthor(Tavrel::CADODatabase* db, const char* subject, int id)
     return by;
 }
 
+// Of two last changes, the one made later.
+const ChangeAuthor& Later(const ChangeAuthor& a, const ChangeAuthor& b)
+{
+    return b.Known && (!a.Known || b.ChangedAt > a.ChangedAt) ? b : a;
+}
+
 // "2026-12-19T08:05:09Z" as "2026-12-19 08:05:09（UTC）".
 CString ReadableTime(const CString& utc)
 {
@@ -63,6 +69,9 @@ CString AuthorText(const ChangeAuthor& by)
 bool ConstructionVersion::operator==(const ConstructionVersion& o) const
 {
     if (Id != o.Id || BSTId != o.BSTId || Name != o.Name)
+        return false;
+    if (TypeId != 0 && o.TypeId != 0 &&
+        (TypeId != o.TypeId || TypeName != o.TypeName || TypeBSDLId != o.TypeBSDLId))
         return false;
     // Layers that one side did not read are not compared.
     if (!LayersRead || !o.LayersRead)
@@ -111,6 +120,20 @@ bool SameLayers(const CQVBoundingStructure& composition, const CQVWallData& wall
     return true;
 }
 } // namespace
+
+ConstructionVersion ConstructionVersionOf(const CQVBSCode& code,
+                                          const CQVBoundingStructure& composition,
+                                          const CQVBSType& type)
+{
+    ConstructionVersion v = ConstructionVersionOf(code, composition);
+    if (v.Id != 0 && type.ID != 0)
+    {
+        v.TypeId = type.ID;
+        v.TypeName = type.Name;
+        v.TypeBSDLId = type.BSDLId;
+    }
+    return v;
+}
 
 ConstructionVersion ShownConstructionVersion(const CQVBSCode& code,
                                              const CQVBoundingStructure& composition,
@@ -178,21 +201,24 @@ ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
     check.Kind = EditConflictKind::CheckFailed;
     const CString codeTable = CQVBSCode().GetTableName();
     const CString bsTable = CQVBoundingStructure().GetTableName();
-    if (!db || !Tavrel::IsIdentifier(codeTable) || !Tavrel::IsIdentifier(bsTable))
+    const CString typeTable = CQVBSType().GetTableName();
+    if (!db || !Tavrel::IsIdentifier(codeTable) || !Tavrel::IsIdentifier(bsTable) ||
+        !Tavrel::IsIdentifier(typeTable))
         return check;
-    // The construction's row and its composition rows in one statement; on PostgreSQL
-    // both are locked until the caller's transaction ends, on SQLite the caller's write
-    // transaction already keeps every other writer out.
+    // The construction's row, its composition rows and (when remembered) its type's row
+    // in one statement; on PostgreSQL they are locked until the caller's transaction
+    // ends, on SQLite the caller's write transaction already keeps every other writer out.
     const CString lock = db->GetEngine() == Tavrel::Engine::PostgreSQL ? " for update" : "";
     const CString sql =
         "with c as (select ID,BSTId,Name from " + codeTable + " where ID=?" + lock +
         "), b as (select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + bsTable +
-        " where BSCId=?" + lock +
+        " where BSCId=?" + lock + "), t as (select ID,BSDLId,Name from " + typeTable +
+        " where ID=?" + lock +
         ") select 0 as Part,ID,BSTId as Ref,Name,'' as TIdS,'' as HouDuS,'' as XzXsS,0 as "
         "HaveDemoBMP from c union all select 1,ID,BSCId,'',TIdS,HouDuS,XzXsS,HaveDemoBMP from b "
-        "order by Part,ID";
+        "union all select 2,ID,BSDLId,Name,'','','',0 from t order by Part,ID";
     Tavrel::CADORecordset rs;
-    if (!rs.OpenSql(db->Connection(), sql, 0, {read.Id, read.Id}))
+    if (!rs.OpenSql(db->Connection(), sql, 0, {read.Id, read.Id, read.TypeId}))
         return check;
     ConstructionVersion& now = check.Current;
     bool found = false;
@@ -206,6 +232,12 @@ ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
             found = true;
             if (!rs.ReadField("ID", now.Id) || !rs.ReadField("Ref", now.BSTId) ||
                 !rs.ReadField("Name", now.Name))
+                return check;
+        }
+        else if (part == 2)
+        {
+            if (!rs.ReadField("ID", now.TypeId) || !rs.ReadField("Ref", now.TypeBSDLId) ||
+                !rs.ReadField("Name", now.TypeName))
                 return check;
         }
         else if (now.CompositionId == 0)
@@ -225,8 +257,14 @@ ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
     }
     else
         check.Kind = now == read ? EditConflictKind::None : EditConflictKind::Changed;
-    if (check.Kind != EditConflictKind::None)
-        check.By = LastAuthor(db, "construction", read.Id);
+    if (check.Kind == EditConflictKind::None)
+        return check;
+    check.By = LastAuthor(db, "construction", read.Id);
+    const bool typeChanged =
+        read.TypeId != 0 && (now.TypeId != read.TypeId || now.TypeName != read.TypeName ||
+                             now.TypeBSDLId != read.TypeBSDLId);
+    if (typeChanged)
+        check.By = Later(check.By, LastAuthor(db, "type", read.TypeId));
     return check;
 }
 
@@ -311,11 +349,7 @@ TypeCheck CheckTypeUnchanged(Tavrel::CADODatabase* db, const TypeVersion& read)
                                   std::back_inserter(differ));
     check.By = LastAuthor(db, "type", read.Id);
     for (const auto& construction : differ)
-    {
-        const ChangeAuthor by = LastAuthor(db, "construction", construction.first);
-        if (by.Known && (!check.By.Known || by.ChangedAt > check.By.ChangedAt))
-            check.By = by;
-    }
+        check.By = Later(check.By, LastAuthor(db, "construction", construction.first));
     return check;
 }
 

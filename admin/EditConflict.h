@@ -37,6 +37,11 @@ struct ConstructionVersion
     int CompositionId = 0; // the composition row's ID; 0: the construction had none
     CString TIdS, HouDuS, XzXsS;
     int HaveDemoBMP = 0;
+    // The type's row too, for the editor, whose save writes it (a rename of the type is
+    // a rename for all its constructions); 0: the type is not compared.
+    int TypeId = 0;
+    CString TypeName;
+    int TypeBSDLId = 0;
 
     bool operator==(const ConstructionVersion& other) const;
     bool operator!=(const ConstructionVersion& other) const { return !(*this == other); }
@@ -46,6 +51,11 @@ struct ConstructionVersion
 // as read when it belongs to the construction (its BSCId is the construction's ID).
 ConstructionVersion ConstructionVersionOf(const CQVBSCode& code,
                                           const CQVBoundingStructure& composition);
+
+// The same with the type's row: what the editor was given.
+ConstructionVersion ConstructionVersionOf(const CQVBSCode& code,
+                                          const CQVBoundingStructure& composition,
+                                          const CQVBSType& type);
 
 // The version of what the construction browser shows: its records, as ConstructionVersionOf,
 // but the name and the layers as its grids list them (`shown`, the listed wall). Records

@@ -78,7 +78,7 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool che
     const CString thin = composition.HouDuS;
     const CString thick = "30.00" + thin.substr(thin.find(','));
     long saves = 0;
-    envcat::ConstructionVersion read = envcat::ConstructionVersionOf(code, composition);
+    envcat::ConstructionVersion read = envcat::ConstructionVersionOf(code, composition, type);
     for (auto _ : state)
     {
         // Every save changes a layer, so each is a real change with its history row.
@@ -93,7 +93,7 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool che
             return;
         }
         // The editor of the next save reads what this one wrote.
-        read = envcat::ConstructionVersionOf(code, composition);
+        read = envcat::ConstructionVersionOf(code, composition, type);
     }
 }
 

@@ -24,7 +24,7 @@ void RememberEditorVersion(CQvUiBSInfoDlg& dlg)
 {
     dlg.m_readVersion = std::make_shared<ConstructionVersion>(
         dlg.m_nMode == CQvUiBSInfoDlg::modeModify
-            ? ConstructionVersionOf(dlg.m_bsCode, dlg.m_boundingStructure)
+            ? ConstructionVersionOf(dlg.m_bsCode, dlg.m_boundingStructure, dlg.m_bsType)
             : ConstructionVersion());
 }
 

@@ -214,6 +214,35 @@ TEST_F(EditConflictTest, ASaveOverAnotherUsersChangeStopsAndOverwritesOnlyWhenAs
     EXPECT_TRUE(bChange);
 }
 
+// The editor's save writes the type's row too (a rename for all its constructions): a
+// rename of the type by B is not undone unseen either.
+TEST_F(EditConflictTest, ATypeRenamedMeanwhileStopsTheEditorsSave)
+{
+    Edit a = Load(m_wall);
+    const envcat::ConstructionVersion read =
+        envcat::ConstructionVersionOf(a.code, a.composition, a.type);
+    CQVBSType renamed;
+    ASSERT_EQ(renamed.ReadData(m_type, &m_b), 1);
+    renamed.Name = "砖墙（B）";
+    ASSERT_EQ(renamed.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated) << m_b.GetLastError();
+
+    a.composition.HouDuS = "300";
+    envcat::ConstructionSaveResult r = Save(a, read);
+    ASSERT_EQ(r.Status, SaveStatus::ChangedMeanwhile);
+    ExpectB(r.Conflict.By);
+    EXPECT_EQ(r.Conflict.Current.TypeName, CString("砖墙（B）"));
+    CQVBSType stored;
+    ASSERT_EQ(stored.ReadData(m_type, nullptr), 1);
+    EXPECT_EQ(stored.Name, CString("砖墙（B）"));
+    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("240"));
+    // Overwritten on the user's word: the editor's type name and layers.
+    r = Save(a, r.Conflict.Current);
+    ASSERT_EQ(r.Status, SaveStatus::Saved);
+    ASSERT_EQ(stored.ReadData(m_type, nullptr), 1);
+    EXPECT_EQ(stored.Name, CString("砖墙"));
+    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("300"));
+}
+
 TEST_F(EditConflictTest, NoChangeMeanwhileSavesWithoutAQuestion)
 {
     Edit a = Load(m_wall);
