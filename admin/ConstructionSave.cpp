@@ -176,8 +176,20 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     CQVBSType storedType;
     if (mode == saveModify && code.ID != 0)
     {
-        if (!storedCode.ReadData(code.ID, nullptr) ||
-            !storedType.ReadData(storedCode.BSTId, nullptr))
+        const ConstructionVersion& checked = result.Conflict.Current;
+        if (read && checked.Id == code.ID && checked.TypeId != 0 &&
+            checked.TypeId == checked.BSTId)
+        {
+            // The check has just read both rows (and holds them).
+            storedCode.ID = checked.Id;
+            storedCode.BSTId = checked.BSTId;
+            storedCode.Name = checked.Name;
+            storedType.ID = checked.TypeId;
+            storedType.BSDLId = checked.TypeBSDLId;
+            storedType.Name = checked.TypeName;
+        }
+        else if (!storedCode.ReadData(code.ID, nullptr) ||
+                 !storedType.ReadData(storedCode.BSTId, nullptr))
             return fail(SaveStatus::DatabaseError);
         oldPicture = admin.GetBSDemoBMPPath(storedType, storedCode);
     }
