@@ -167,13 +167,16 @@ TypeVersion ShownTypeVersion(const CQVBSType& type, const CQVArray<CQVWallData>&
 
 bool MaterialVersion::operator==(const MaterialVersion& o) const
 {
+    if (TypeId != 0 && o.TypeId != 0 && (TypeId != o.TypeId || TypeName != o.TypeName))
+        return false;
     return Id == o.Id && Name == o.Name && TTId == o.TTId && SameNumber(GMD, o.GMD) &&
            SameNumber(DrXs, o.DrXs) && SameNumber(BRr, o.BRr) && HasVapour == o.HasVapour &&
            (!HasVapour || (SameNumber(Permeability, o.Permeability) &&
                            SameNumber(MaxGain, o.MaxGain) && VapourSource == o.VapourSource));
 }
 
-MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour)
+MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour,
+                                  const CQVTimberingType* type)
 {
     MaterialVersion v;
     v.Id = material.ID;
@@ -188,6 +191,11 @@ MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberi
         v.Permeability = vapour->Permeability;
         v.MaxGain = vapour->MaxGain;
         v.VapourSource = vapour->Source;
+    }
+    if (type && type->ID != 0)
+    {
+        v.TypeId = type->ID;
+        v.TypeName = type->Name;
     }
     return v;
 }
@@ -276,12 +284,18 @@ MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVer
     check.Kind = EditConflictKind::CheckFailed;
     CQVTimbering stored;
     const CString table = stored.GetTableName();
-    if (!db || !Tavrel::IsIdentifier(table))
+    const CString typeTable = CQVTimberingType().GetTableName();
+    if (!db || !Tavrel::IsIdentifier(table) || !Tavrel::IsIdentifier(typeTable))
         return check;
+    // The material's row with its type's row (when remembered), both locked on PostgreSQL.
     const CString lock = db->GetEngine() == Tavrel::Engine::PostgreSQL ? " for update" : "";
     Tavrel::CADORecordset rs;
-    if (!rs.OpenSql(db->Connection(), "select * from " + table + " where ID=?" + lock, 0,
-                    {read.Id}))
+    if (!rs.OpenSql(db->Connection(),
+                    "with m as (select * from " + table + " where ID=?" + lock +
+                        "), t as (select ID as EnvcatTypeId,Name as EnvcatTypeName from " +
+                        typeTable + " where ID=?" + lock +
+                        ") select m.*,t.EnvcatTypeId,t.EnvcatTypeName from m left join t on 1=1",
+                    0, {read.Id, read.TypeId}))
         return check;
     if (rs.RowCount() == 0)
     {
@@ -293,10 +307,17 @@ MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVer
     if (!stored.MakeObjectFromRS(rs) || !CQVTimberingVapour::ReadByIds({read.Id}, vapour, db))
         return check;
     const auto found = vapour.find(read.Id);
-    check.Current = MaterialVersionOf(stored, found != vapour.end() ? &found->second : nullptr);
+    CQVTimberingType type;
+    if (!rs.ReadField("EnvcatTypeId", type.ID) || !rs.ReadField("EnvcatTypeName", type.Name))
+        return check;
+    check.Current = MaterialVersionOf(stored, found != vapour.end() ? &found->second : nullptr,
+                                      read.TypeId != 0 ? &type : nullptr);
     check.Kind = check.Current == read ? EditConflictKind::None : EditConflictKind::Changed;
-    if (check.Kind != EditConflictKind::None)
-        check.By = LastAuthor(db, "material", read.Id);
+    if (check.Kind == EditConflictKind::None)
+        return check;
+    check.By = LastAuthor(db, "material", read.Id);
+    if (read.TypeId != 0 && (type.ID != read.TypeId || type.Name != read.TypeName))
+        check.By = Later(check.By, LastAuthor(db, "material type", read.TypeId));
     return check;
 }
 

@@ -15,6 +15,7 @@
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
 #include "CQVTimbering.h"
+#include "CQVTimberingType.h"
 #include "CQVTimberingVapour.h"
 #include "CQVWallData.h"
 #include "CString.h"
@@ -76,13 +77,19 @@ struct MaterialVersion
     double Permeability = 0.0;
     double MaxGain = std::numeric_limits<double>::quiet_NaN(); // NaN: none
     CString VapourSource;
+    // The material type's row, which the editor's save writes too (a rename for all its
+    // materials); 0: not compared.
+    int TypeId = 0;
+    CString TypeName;
 
     bool operator==(const MaterialVersion& other) const;
     bool operator!=(const MaterialVersion& other) const { return !(*this == other); }
 };
 
-// vapour: the material's vapour row, null when it has none.
-MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour);
+// vapour: the material's vapour row, null when it has none; type: its type's row, null
+// to leave the type out.
+MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour,
+                                  const CQVTimberingType* type = nullptr);
 
 // A type as the construction browser lists it: its row and its constructions (id and
 // name, by id). Their layers are not part of it.
@@ -133,7 +140,7 @@ using TypeCheck = EditCheck<TypeVersion>;
 // version with Id 0 gives None without a statement.
 ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
                                              const ConstructionVersion& read);
-// The same for a material and its vapour row.
+// The same for a material, its vapour row and (when remembered) its type's row.
 MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVersion& read);
 
 // The same for a type and its constructions (their rows locked on PostgreSQL). Who

@@ -20,8 +20,9 @@ namespace envcat
 void RememberEditorVersion(CQvUiStuffInfoDlg& dlg, const CQVTimberingVapour* vapour)
 {
     dlg.m_readVersion = std::make_shared<MaterialVersion>(
-        dlg.m_nMode == CQvUiStuffInfoDlg::ModeModify ? MaterialVersionOf(dlg.m_timb, vapour)
-                                                     : MaterialVersion());
+        dlg.m_nMode == CQvUiStuffInfoDlg::ModeModify
+            ? MaterialVersionOf(dlg.m_timb, vapour, &dlg.m_timbType)
+            : MaterialVersion());
 }
 
 MaterialCheck CheckEditorMaterial(CQvUiStuffInfoDlg& dlg, Tavrel::CADODatabase* db)

@@ -461,6 +461,19 @@ TEST_F(EditConflictTest, AMaterialChangedOrDeletedMeanwhileIsFound)
     ASSERT_EQ(m.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
     EXPECT_EQ(check(found.Current).Kind, EditConflictKind::Changed);
 
+    // The editor remembers the material type too: B renames it.
+    CQVTimberingType type;
+    ASSERT_EQ(type.ReadData(m_materialType, nullptr), 1);
+    ASSERT_EQ(m.ReadData(m_material, nullptr), 1);
+    const envcat::MaterialVersion withType = envcat::MaterialVersionOf(m, &vapour, &type);
+    EXPECT_EQ(check(withType).Kind, EditConflictKind::None);
+    type.Name = "砌体（B）";
+    ASSERT_EQ(type.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
+    found = check(withType);
+    EXPECT_EQ(found.Kind, EditConflictKind::Changed);
+    EXPECT_EQ(found.Current.TypeName, CString("砌体（B）"));
+    ExpectB(found.By);
+
     ASSERT_EQ(Nerova::RecordedDelete(&m_b, MaterialTable(), "ID", m_material), 1);
     found = check(version);
     EXPECT_EQ(found.Kind, EditConflictKind::Deleted);
