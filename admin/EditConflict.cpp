@@ -27,8 +27,14 @@ ChangeAuthor LastAuthor(Tavrel::CADODatabase* db, const char* subject, int id)
 {
     ChangeAuthor by;
     std::vector<Nerova::HistoryEntry> entries;
-    if (!Nerova::IsHistoryKept(db) || !Nerova::ReadHistory(db, {subject, id, ""}, entries) ||
-        entries.empty())
+    if (!Nerova::IsHistoryKept(db))
+        return by;
+    if (!Nerova::ReadHistory(db, {subject, id, ""}, entries))
+    {
+        by.Unreadable = true;
+        return by;
+    }
+    if (entries.empty())
         return by;
     const Nerova::HistoryEntry& last = entries.back();
     by.Known = true;
@@ -383,6 +389,8 @@ CString ConflictText(const char* what, EditConflictKind kind, const ChangeAuthor
     if (by.Known)
         text += done + "者：" + AuthorText(by) + "\r\n" + done + "时间：" +
                 ReadableTime(by.ChangedAt) + "\r\n";
+    else if (by.Unreadable)
+        text += done + "者：其他用户（修改记录无法读取）\r\n";
     else
         text += done + "者：其他用户（本目录没有修改记录）\r\n";
     return text + "\r\n" + question;

@@ -118,8 +118,9 @@ enum class EditConflictKind
 // Who made the last change of a record, from the catalog's history.
 struct ChangeAuthor
 {
-    bool Known = false; // false: the catalog keeps no history, or it holds no entry
-    CString DbUser;     // empty on SQLite
+    bool Known = false;      // false: the catalog keeps no history, or it holds no entry
+    bool Unreadable = false; // the history is kept but could not be read
+    CString DbUser;          // empty on SQLite
     CString OsUser;
     CString ChangedAt; // UTC, "YYYY-MM-DDTHH:MM:SSZ"
 };
