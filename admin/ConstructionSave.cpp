@@ -125,7 +125,8 @@ SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
 envcat::ConstructionSaveResult
 envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type, CQVBSCode& code,
                          CQVBoundingStructure& composition, const ChosenPicture& picture,
-                         CQVBSDataAdmin& admin, const ConstructionVersion* read)
+                         CQVBSDataAdmin& admin, const CQVRecordSource* source,
+                         const ConstructionVersion* read)
 {
     ConstructionSaveResult result;
     result.Status = CheckConstructionEdit(type, code, composition);
@@ -177,8 +178,7 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     if (mode == saveModify && code.ID != 0)
     {
         const ConstructionVersion& checked = result.Conflict.Current;
-        if (read && checked.Id == code.ID && checked.TypeId != 0 &&
-            checked.TypeId == checked.BSTId)
+        if (read && checked.Id == code.ID && checked.TypeId != 0 && checked.TypeId == checked.BSTId)
         {
             // The check has just read both rows (and holds them).
             storedCode.ID = checked.Id;
@@ -239,6 +239,13 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     const Nerova::DBStatusCode written = composition.AddOrUpdate(nullptr);
     if (written != Nerova::DBStatusAdded && written != Nerova::DBStatusUpdated)
         return fail(SaveStatus::DatabaseError);
+    if (source)
+    {
+        CQVRecordSource own = *source;
+        own.RecordId = code.ID;
+        if (!CQVRecordSource::Store(own))
+            return fail(SaveStatus::DatabaseError);
+    }
     if (!unit.Commit())
         return fail(SaveStatus::DatabaseError);
     result.CatalogChanged = true;

@@ -31,6 +31,8 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error)
         }
         catalog += (catalog.empty() ? "" : ",") + table;
     }
+    // The sources are edited with the records they belong to.
+    catalog += CString(",") + kSourceTable;
     // The materials' vapour data is read and edited with the materials (an older
     // catalog may not have its table yet).
     if (db->TableExists(kVapourTable))

@@ -85,7 +85,7 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool che
         composition.HouDuS = (saves++ % 2) ? thin : thick;
         const envcat::ConstructionSaveResult result =
             envcat::SaveConstruction(envcat::saveModify, category, type, code, composition, {},
-                                     admin, check ? &read : nullptr);
+                                     admin, nullptr, check ? &read : nullptr);
         if (result.Status != envcat::SaveStatus::Saved &&
             result.Status != envcat::SaveStatus::SavedWithoutPicture)
         {

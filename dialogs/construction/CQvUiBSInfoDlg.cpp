@@ -18,6 +18,7 @@
 #include "QvUiResources.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "RecordSourceGrid.h"
 #include "SectionPicture.h"
 #include "ThicknessCorrection.h"
 
@@ -145,6 +146,7 @@ void CQvUiBSInfoDlg::DrawUI()
         m_grid->SetPropertyReadOnly(m_itemCategory, true);
         m_itemType = m_grid->AddTextItem(category, "围护结构类型", &m_bsType.Name);
         m_itemName = m_grid->AddTextItem(category, "围护结构名称", &m_bsCode.Name);
+        envcat::AddSourceItems(m_grid, m_source);
         m_grid->SetSplitterLeft();
 
         m_gridTimbOfBS = new CQvUiReportControl;
@@ -271,6 +273,9 @@ void CQvUiBSInfoDlg::ShowUIData()
     }
     m_grid->SetItemString(m_itemCategory, m_bsCategory.Name);
     m_grid->UpdateBoundItems();
+    // In add mode the editor starts from the browser's construction, its source too.
+    if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kConstruction, m_bsCode.ID))
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
 
     m_gridTimbOfBS->RemoveAllRows();
     for (int i = 0; i < m_boundingStructure.GetLayerCount(); ++i)
@@ -589,7 +594,10 @@ void CQvUiBSInfoDlg::OnBtnExecute()
             return;
         }
     }
-    const envcat::ConstructionSaveResult result = envcat::SaveEditorConstruction(*this, picture);
+    const CQVRecordSource source =
+        envcat::SourceOfItems(m_source, CQVRecordSource::kConstruction, m_bsCode.ID);
+    const envcat::ConstructionSaveResult result =
+        envcat::SaveEditorConstruction(*this, picture, m_source.IsSaved() ? &source : nullptr);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();

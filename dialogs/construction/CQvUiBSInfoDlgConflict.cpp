@@ -28,7 +28,8 @@ void RememberEditorVersion(CQvUiBSInfoDlg& dlg)
             : ConstructionVersion());
 }
 
-ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture)
+ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
+                                              const CQVRecordSource* source)
 {
     if (!dlg.m_readVersion)
         RememberEditorVersion(dlg);
@@ -37,7 +38,7 @@ ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenP
     {
         ConstructionSaveResult result =
             SaveConstruction(dlg.m_nMode, dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
-                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, &read);
+                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, source, &read);
         const ConstructionCheck& conflict = result.Conflict;
         if (result.Status == SaveStatus::ChangedMeanwhile)
         {

@@ -12,6 +12,8 @@ namespace envcat
 void RememberEditorVersion(CQvUiBSInfoDlg& dlg);
 // Saves the editor's records; when another user changed or deleted the construction
 // since it was read, asks whether to overwrite it (or to save it as new), Cancel the
-// default, and saves again on OK. Gives the last save's result.
-ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture);
+// default, and saves again on OK. source: the construction's source to write with it,
+// or null. Gives the last save's result.
+ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
+                                              const CQVRecordSource* source);
 } // namespace envcat

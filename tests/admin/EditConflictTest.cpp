@@ -98,7 +98,7 @@ protected:
     {
         CQVBSDataAdmin admin;
         return envcat::SaveConstruction(mode, e.category, e.type, e.code, e.composition, {}, admin,
-                                        &read);
+                                        nullptr, &read);
     }
 
     // B renames the construction and changes its layer, in one transaction.
