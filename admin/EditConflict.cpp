@@ -44,6 +44,25 @@ ChangeAuthor LastAuthor(Tavrel::CADODatabase* db, const char* subject, int id)
     return by;
 }
 
+// Two sources with the same texts, blanks around them aside (the editors trim them).
+bool SameSource(const CQVRecordSource& a, const CQVRecordSource& b)
+{
+    CString texts[6] = {a.Document, a.Edition, a.Note, b.Document, b.Edition, b.Note};
+    for (CString& t : texts)
+        t.Trim();
+    return texts[0] == texts[3] && texts[1] == texts[4] && texts[2] == texts[5];
+}
+
+// Reads the stored source of the record into `now` when `read` remembered one.
+bool ReadSourceIfRemembered(Tavrel::CADODatabase* db, const char* kind, int id, bool remembered,
+                            bool& sourceRead, CQVRecordSource& source)
+{
+    if (!remembered)
+        return true;
+    sourceRead = true;
+    return CQVRecordSource::Read(kind, id, source, db) != 0;
+}
+
 // Of two last changes, the one made later.
 const ChangeAuthor& Later(const ChangeAuthor& a, const ChangeAuthor& b)
 {
@@ -78,6 +97,8 @@ bool ConstructionVersion::operator==(const ConstructionVersion& o) const
         return false;
     if (TypeId != 0 && o.TypeId != 0 &&
         (TypeId != o.TypeId || TypeName != o.TypeName || TypeBSDLId != o.TypeBSDLId))
+        return false;
+    if (SourceRead && o.SourceRead && !SameSource(Source, o.Source))
         return false;
     // Layers that one side did not read are not compared.
     if (!LayersRead || !o.LayersRead)
@@ -175,6 +196,8 @@ bool MaterialVersion::operator==(const MaterialVersion& o) const
 {
     if (TypeId != 0 && o.TypeId != 0 && (TypeId != o.TypeId || TypeName != o.TypeName))
         return false;
+    if (SourceRead && o.SourceRead && !SameSource(Source, o.Source))
+        return false;
     return Id == o.Id && Name == o.Name && TTId == o.TTId && SameNumber(GMD, o.GMD) &&
            SameNumber(DrXs, o.DrXs) && SameNumber(BRr, o.BRr) && HasVapour == o.HasVapour &&
            (!HasVapour || (SameNumber(Permeability, o.Permeability) &&
@@ -269,6 +292,9 @@ ConstructionCheck CheckConstructionUnchanged(Tavrel::CADODatabase* db,
         check.Current = ConstructionVersion();
         check.Kind = EditConflictKind::Deleted;
     }
+    else if (!ReadSourceIfRemembered(db, CQVRecordSource::kConstruction, read.Id, read.SourceRead,
+                                     now.SourceRead, now.Source))
+        return check;
     else
         check.Kind = now == read ? EditConflictKind::None : EditConflictKind::Changed;
     if (check.Kind == EditConflictKind::None)
@@ -318,6 +344,9 @@ MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVer
         return check;
     check.Current = MaterialVersionOf(stored, found != vapour.end() ? &found->second : nullptr,
                                       read.TypeId != 0 ? &type : nullptr);
+    if (!ReadSourceIfRemembered(db, CQVRecordSource::kMaterial, read.Id, read.SourceRead,
+                                check.Current.SourceRead, check.Current.Source))
+        return check;
     check.Kind = check.Current == read ? EditConflictKind::None : EditConflictKind::Changed;
     if (check.Kind == EditConflictKind::None)
         return check;

@@ -14,6 +14,7 @@
 #include "CQVBSDataAdmin.h"
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
+#include "CQVRecordSource.h"
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
 #include "CQVTimberingVapour.h"
@@ -43,6 +44,9 @@ struct ConstructionVersion
     int TypeId = 0;
     CString TypeName;
     int TypeBSDLId = 0;
+    // Its source as the editor showed it; without SourceRead the source is not compared.
+    bool SourceRead = false;
+    CQVRecordSource Source;
 
     bool operator==(const ConstructionVersion& other) const;
     bool operator!=(const ConstructionVersion& other) const { return !(*this == other); }
@@ -81,6 +85,9 @@ struct MaterialVersion
     // materials); 0: not compared.
     int TypeId = 0;
     CString TypeName;
+    // Its source as the editor showed it; without SourceRead the source is not compared.
+    bool SourceRead = false;
+    CQVRecordSource Source;
 
     bool operator==(const MaterialVersion& other) const;
     bool operator!=(const MaterialVersion& other) const { return !(*this == other); }

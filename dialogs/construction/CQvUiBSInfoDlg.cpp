@@ -113,9 +113,10 @@ bool CQvUiBSInfoDlg::PreTranslateMessage(wxKeyEvent& event)
 bool CQvUiBSInfoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    envcat::RememberEditorVersion(*this);
     DrawUI();
     ShowUIData();
+    // The construction as the editor shows it, its source included.
+    envcat::RememberEditorVersion(*this);
     m_edtNCrXs->SetEditable(false);
     m_edtCrYc->SetEditable(false);
     m_edtCrSj->SetEditable(false);

@@ -6,6 +6,7 @@
 
 #include "EditConflict.h"
 #include "QvUiText.h"
+#include "RecordSourceGrid.h"
 
 #include <wx/button.h>
 
@@ -26,6 +27,13 @@ void RememberEditorVersion(CQvUiBSInfoDlg& dlg)
         dlg.m_nMode == CQvUiBSInfoDlg::modeModify
             ? ConstructionVersionOf(dlg.m_bsCode, dlg.m_boundingStructure, dlg.m_bsType)
             : ConstructionVersion());
+    // The source as its items show it, when they could be read.
+    ConstructionVersion& read = *dlg.m_readVersion;
+    if (read.Id != 0 && dlg.GetSourceItems().IsSaved())
+    {
+        read.SourceRead = true;
+        read.Source = SourceOfItems(dlg.GetSourceItems(), CQVRecordSource::kConstruction, read.Id);
+    }
 }
 
 ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,

@@ -3,6 +3,7 @@
 #include "CatalogHistory.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
+#include "RecordSourceGrid.h"
 
 #include <wx/button.h>
 
@@ -23,6 +24,13 @@ void RememberEditorVersion(CQvUiStuffInfoDlg& dlg, const CQVTimberingVapour* vap
         dlg.m_nMode == CQvUiStuffInfoDlg::ModeModify
             ? MaterialVersionOf(dlg.m_timb, vapour, &dlg.m_timbType)
             : MaterialVersion());
+    // The source as its items show it, when they could be read.
+    MaterialVersion& read = *dlg.m_readVersion;
+    if (read.Id != 0 && dlg.GetSourceItems().IsSaved())
+    {
+        read.SourceRead = true;
+        read.Source = SourceOfItems(dlg.GetSourceItems(), CQVRecordSource::kMaterial, read.Id);
+    }
 }
 
 MaterialCheck CheckEditorMaterial(CQvUiStuffInfoDlg& dlg, Tavrel::CADODatabase* db)

@@ -243,6 +243,45 @@ TEST_F(EditConflictTest, ATypeRenamedMeanwhileStopsTheEditorsSave)
     EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("300"));
 }
 
+// The editors save the record's source too: B's change of only the source is found, for
+// a construction and for a material, and the source as stored is what a retry is over.
+TEST_F(EditConflictTest, ASourceChangedMeanwhileIsFound)
+{
+    ASSERT_TRUE(CQVRecordSource::IsKept(Db()));
+    Edit a = Load(m_wall);
+    envcat::ConstructionVersion construction = envcat::ConstructionVersionOf(a.code, a.composition);
+    construction.SourceRead = true;
+    construction.Source = CQVRecordSource(CQVRecordSource::kConstruction, m_wall);
+    CQVTimbering m;
+    ASSERT_EQ(m.ReadData(m_material, nullptr), 1);
+    envcat::MaterialVersion material = envcat::MaterialVersionOf(m, nullptr);
+    material.SourceRead = true;
+    material.Source = CQVRecordSource(CQVRecordSource::kMaterial, m_material);
+    {
+        Tavrel::CADOTransaction tx(Db());
+        EXPECT_EQ(envcat::CheckConstructionUnchanged(Db(), construction).Kind,
+                  EditConflictKind::None);
+        EXPECT_EQ(envcat::CheckMaterialUnchanged(Db(), material).Kind, EditConflictKind::None);
+    }
+    ASSERT_EQ(CQVRecordSource::Store(
+                  CQVRecordSource(CQVRecordSource::kConstruction, m_wall, "GB 50176-2016"), &m_b),
+              1)
+        << m_b.GetLastError();
+    ASSERT_EQ(CQVRecordSource::Store(
+                  CQVRecordSource(CQVRecordSource::kMaterial, m_material, "", "", "B的备注"), &m_b),
+              1);
+    Tavrel::CADOTransaction tx(Db());
+    const envcat::ConstructionCheck c = envcat::CheckConstructionUnchanged(Db(), construction);
+    EXPECT_EQ(c.Kind, EditConflictKind::Changed);
+    EXPECT_EQ(c.Current.Source.Document, CString("GB 50176-2016"));
+    ExpectB(c.By);
+    EXPECT_EQ(envcat::CheckConstructionUnchanged(Db(), c.Current).Kind, EditConflictKind::None);
+    const envcat::MaterialCheck mc = envcat::CheckMaterialUnchanged(Db(), material);
+    EXPECT_EQ(mc.Kind, EditConflictKind::Changed);
+    EXPECT_EQ(mc.Current.Source.Note, CString("B的备注"));
+    ExpectB(mc.By);
+}
+
 TEST_F(EditConflictTest, NoChangeMeanwhileSavesWithoutAQuestion)
 {
     Edit a = Load(m_wall);
