@@ -34,6 +34,10 @@ struct OpenOptions
     // answer before giving the connection up as dead (a frozen server never reports
     // its own timeout). No bound when the statement timeout is 0.
     int answerGraceMs = 5000;
+    // PostgreSQL: after an attempt to connect again to a lost server failed, how long
+    // operations fail at once with that reason before the next attempt, so one user
+    // action of many statements tries (and waits for the connect timeout) once.
+    int reconnectPauseMs = 2000;
 };
 
 class CADODatabase
@@ -49,8 +53,17 @@ public:
     // otherwise); the folder must exist. PostgreSQL waits at most connect_timeout
     // (10 s unless the URI sets it) for the server, and afterwards at most the
     // statement timeout plus the answer grace for each answer: past that the
-    // connection is closed and every operation fails with "the database server did
+    // connection is closed and the operation fails with "the database server did
     // not answer …". No message holds a password.
+    //
+    // A PostgreSQL connection that is lost (the server restarted, the session was
+    // ended, no answer in time) fails the operation that finds it out. Outside a
+    // transaction the next operation connects again, once, with the same URI and
+    // timeouts; a new connection has a new open serial, and its statements are
+    // prepared anew. Inside a transaction every operation fails until the caller ends
+    // the transaction: the server has discarded its work, and its remaining
+    // statements must not run on a new connection one by one. Nothing is ever run
+    // again by itself.
     int Open(const CString& uri);
     int Open(const CString& uri, const OpenOptions& options);
     void Close();
@@ -62,6 +75,12 @@ public:
     // Runs a statement that gives no rows. Placeholders are "?", filled from params.
     int RunSql(const CString& sql);
     int RunSql(const CString& sql, const SqlParams& params);
+    // True from a commit whose answer never came until the next round trip: the changes
+    // may or may not have been saved, and must not be written again on a guess.
+    bool IsCommitOutcomeUnknown() const;
+    // True while the connection is lost and not yet connected again.
+    bool IsConnectionLost() const;
+
     // Rows changed by the last successful RunSql with parameters (-1 when unknown).
     long long GetAffectedRows() const;
 
@@ -78,7 +97,13 @@ public:
     // SQLite a read transaction (its snapshot is taken by the first query), on
     // PostgreSQL REPEATABLE READ, READ ONLY. Ended with CommitTrans or RollbackTrans.
     int BeginReadTrans();
+    // Fails, rolling back, when a statement of the transaction failed and left it
+    // aborted (PostgreSQL), whose COMMIT the server would turn into a rollback. A
+    // commit whose answer never came (the connection was lost while waiting) fails
+    // with IsCommitOutcomeUnknown() set: the server may have saved the changes.
     int CommitTrans();
+    // On a lost connection it only ends the transaction, which the server discarded
+    // with the connection, and gives nonzero.
     int RollbackTrans();
     bool InTransaction() const;
     // A number unique in this process for the open outermost transaction, 0 when none:
@@ -163,6 +188,11 @@ private:
     bool m_own = false;
     bool m_active = false;
 };
+
+// True when the last round trip of any connection of this process was a commit whose
+// answer never came (the message service then tells the user the changes may have
+// been saved).
+bool IsAnyCommitOutcomeUnknown();
 
 // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the
 // PostgreSQL limit): the only names ever written into statement text.
