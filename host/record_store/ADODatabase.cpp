@@ -436,12 +436,18 @@ struct CADODatabase::Impl
                 return NoAnswer();
             const std::string why = Describe(e, engine, pg);
             if (engine == Engine::PostgreSQL && ConnectionLost(e, pg))
-            {
-                lost = why;
-                retryAfter = std::chrono::steady_clock::time_point();
-            }
+                Lose(why);
             return Fail(why);
         }
+    }
+
+    // The connection is gone. What was learnt about it (kept by its open serial) no
+    // longer holds from now on, even before the next operation connects again.
+    void Lose(const std::string& why)
+    {
+        lost = why;
+        retryAfter = std::chrono::steady_clock::time_point();
+        openSerial = NextSerial();
     }
 
     // The server let the answer limit pass: its socket is shut down, so the
@@ -449,9 +455,8 @@ struct CADODatabase::Impl
     int NoAnswer()
     {
         const long long seconds = (answerLimit.count() + 999) / 1000;
-        lost = "the database server did not answer within " + std::to_string(seconds) +
-               " s; the connection was closed";
-        retryAfter = std::chrono::steady_clock::time_point();
+        Lose("the database server did not answer within " + std::to_string(seconds) +
+             " s; the connection was closed");
         return Fail(lost);
     }
 
@@ -512,8 +517,8 @@ struct CADODatabase::Impl
         return Fail(why);
     }
 
-    // One attempt to connect again to a server whose connection was lost. On
-    // success everything learnt about the old connection is dropped with it.
+    // One attempt to connect again to a server whose connection was lost; its
+    // prepared statements went with the old connection.
     int Reconnect()
     {
         const std::string was = lost;
@@ -527,7 +532,6 @@ struct CADODatabase::Impl
             return 0;
         }
         lost.clear();
-        openSerial = NextSerial();
         return 1;
     }
 

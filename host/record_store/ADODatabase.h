@@ -59,8 +59,8 @@ public:
     // A PostgreSQL connection that is lost (the server restarted, the session was
     // ended, no answer in time) fails the operation that finds it out. Outside a
     // transaction the next operation connects again, once, with the same URI and
-    // timeouts; a new connection has a new open serial, and its statements are
-    // prepared anew. Inside a transaction every operation fails until the caller ends
+    // timeouts (an attempt that failed is not repeated for reconnectPauseMs); the
+    // open serial changes, and statements are prepared anew. Inside a transaction every operation fails until the caller ends
     // the transaction: the server has discarded its work, and its remaining
     // statements must not run on a new connection one by one. Nothing is ever run
     // again by itself.
@@ -110,7 +110,8 @@ public:
     // writes that see the same number belong to the same transaction.
     unsigned long long GetTransactionSerial() const;
     // A number unique in this process for the current connection (0: closed), so what
-    // is learnt about a catalog once at open can be kept beside it.
+    // is learnt about a catalog once at open can be kept beside it. It changes when
+    // the connection is found lost: what was learnt is looked up again.
     unsigned long long GetOpenSerial() const;
     // SQLite: the file could only be opened for reading (its permissions). False on
     // PostgreSQL, whose rights are the server's.
