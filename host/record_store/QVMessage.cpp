@@ -36,10 +36,10 @@ int AnswerOnStderr(const CString& text, const CString& caption, MessageIcon, Mes
 int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
                 const CString& caption)
 {
-    // Every save reports a failed commit with the one database error text; when the
+    // A save or delete reports a failed commit with its usual error text; when the
     // commit's answer never came, the user must learn that it may have been saved.
-    if (text == kDatabaseErrorText && Tavrel::IsAnyCommitOutcomeUnknown())
-        return Current().handler(kCommitUnknownText, caption, icon, buttons);
+    if (icon == MessageIcon::Stop && Tavrel::IsAnyCommitOutcomeUnknown())
+        return Current().handler(text + "\n" + kCommitUnknownText, caption, icon, buttons);
     return Current().handler(text, caption, icon, buttons);
 }
 

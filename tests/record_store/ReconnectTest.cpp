@@ -199,8 +199,8 @@ TEST_F(ReconnectTest, AWriteCutOffMidwayLeavesNoRows)
 }
 
 // A commit whose answer never came (the server froze while the commit was on its
-// way) may have been saved: it fails as such, the dialogs' database error box says
-// so, and nothing writes it again; the next action connects again.
+// way) may have been saved: it fails as such, the error box shown for it says so,
+// and nothing writes it again; the next action connects again.
 TEST_F(ReconnectTest, ACommitWithoutAnswerIsMaybeSavedAndNeverRepeated)
 {
     Tavrel::OpenOptions options;
@@ -224,7 +224,8 @@ TEST_F(ReconnectTest, ACommitWithoutAnswerIsMaybeSavedAndNeverRepeated)
         MessageRecorder messages;
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0], Nerova::kCommitUnknownText);
+        EXPECT_EQ(messages.shown[0],
+                  std::string(Nerova::kDatabaseErrorText) + "\n" + Nerova::kCommitUnknownText);
     }
 
     // The next action reads on a new connection; the row is there at most once.
