@@ -394,7 +394,7 @@ struct CADODatabase::Impl
     PGconn* pg = nullptr;
     std::chrono::milliseconds answerLimit{0};
     AnswerDeadline deadline;
-    std::string lost;
+    std::string lost, lostCause; // why the operations fail; how the connection was lost
     std::string secretUri, conninfo;
     OpenOptions options;
     // No new attempt to connect again before this time (after one failed).
@@ -445,7 +445,7 @@ struct CADODatabase::Impl
     // longer holds from now on, even before the next operation connects again.
     void Lose(const std::string& why)
     {
-        lost = why;
+        lost = lostCause = why;
         retryAfter = std::chrono::steady_clock::time_point();
         openSerial = NextSerial();
     }
@@ -521,17 +521,19 @@ struct CADODatabase::Impl
     // prepared statements went with the old connection.
     int Reconnect()
     {
-        const std::string was = lost;
         DropSession();
         savepoints = 0;
         if (!ConnectPostgres())
         {
-            lost = was + "; connecting again failed: " + lastError;
+            std::string why = lastError;
+            std::replace(why.begin(), why.end(), '\n', ' ');
+            lost = lostCause + "; connecting again failed: " + why;
             retryAfter = std::chrono::steady_clock::now() +
                          std::chrono::milliseconds(std::max(0, options.reconnectPauseMs));
             return 0;
         }
         lost.clear();
+        lostCause.clear();
         return 1;
     }
 
@@ -687,6 +689,7 @@ void CADODatabase::Close()
     d.savepoints = 0;
     d.answerLimit = std::chrono::milliseconds(0);
     d.lost.clear();
+    d.lostCause.clear();
     d.secretUri.clear();
     d.conninfo.clear();
     d.commitUnknown = false;

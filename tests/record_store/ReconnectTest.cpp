@@ -296,6 +296,12 @@ TEST_F(ReconnectTest, AFailedReconnectIsTriedAgainByALaterAction)
         EXPECT_TRUE(Contains(db.GetLastError(), "not permitted to log in")) << db.GetLastError();
         EXPECT_FALSE(Contains(db.GetLastError(), "password")) << db.GetLastError();
 
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(db.Query("select count(*) as n from Probe", {}, rs), 0);
+        const std::string again = db.GetLastError();
+        EXPECT_EQ(again.find("connecting again failed"), again.rfind("connecting again failed"))
+            << "each attempt says why once: " << again;
+
         ASSERT_EQ(m_admin.RunSql("alter role " + role + " login"), 1);
         EXPECT_EQ(db.Query("select count(*) as n from Probe", {}, rs), 0)
             << "tried again within the pause";
