@@ -373,6 +373,9 @@ unsigned long long NextSerial()
 
 // The last round trip of any connection was a commit that got no answer.
 std::atomic<bool> g_commitUnknown{false};
+// How many user-action scopes are open, and the number of the current user action.
+std::atomic<int> g_actionScopes{0};
+std::atomic<unsigned long long> g_userAction{0};
 
 struct CADODatabase::Impl
 {
@@ -397,8 +400,11 @@ struct CADODatabase::Impl
     std::string lost, lostCause; // why the operations fail; how the connection was lost
     std::string secretUri, conninfo;
     OpenOptions options;
-    // No new attempt to connect again before this time (after one failed).
+    // No new attempt to connect again before this time (after one failed), or, in a
+    // user-action scope, within the user action that found the loss or failed to
+    // connect again.
     std::chrono::steady_clock::time_point retryAfter;
+    unsigned long long lostInAction = 0;
     bool commitUnknown = false;
 
     int Fail(const std::string& what)
@@ -421,7 +427,7 @@ struct CADODatabase::Impl
         {
             // Inside a transaction the server has discarded what was done: fail until
             // the caller ends it, so no remaining statement runs on its own.
-            if (inTransaction || std::chrono::steady_clock::now() < retryAfter || !Reconnect())
+            if (inTransaction || !MayReconnect() || !Reconnect())
                 return Fail(lost);
         }
         deadline.Arm(pg ? PQsocket(pg) : -1, answerLimit);
@@ -447,7 +453,15 @@ struct CADODatabase::Impl
     {
         lost = lostCause = why;
         retryAfter = std::chrono::steady_clock::time_point();
+        lostInAction = g_userAction;
         openSerial = NextSerial();
+    }
+
+    bool MayReconnect() const
+    {
+        if (g_actionScopes > 0)
+            return g_userAction != lostInAction;
+        return std::chrono::steady_clock::now() >= retryAfter;
     }
 
     // The server let the answer limit pass: its socket is shut down, so the
@@ -530,6 +544,7 @@ struct CADODatabase::Impl
             lost = lostCause + "; connecting again failed: " + why;
             retryAfter = std::chrono::steady_clock::now() +
                          std::chrono::milliseconds(std::max(0, options.reconnectPauseMs));
+            lostInAction = g_userAction;
             return 0;
         }
         lost.clear();
@@ -717,6 +732,21 @@ bool CADODatabase::IsCommitOutcomeUnknown() const
 bool IsAnyCommitOutcomeUnknown()
 {
     return g_commitUnknown;
+}
+
+void NoteUserAction()
+{
+    ++g_userAction;
+}
+
+CUserActionScope::CUserActionScope()
+{
+    ++g_actionScopes;
+}
+
+CUserActionScope::~CUserActionScope()
+{
+    --g_actionScopes;
 }
 
 Engine CADODatabase::GetEngine() const

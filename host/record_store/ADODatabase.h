@@ -58,9 +58,10 @@ public:
     //
     // A PostgreSQL connection that is lost (the server restarted, the session was
     // ended, no answer in time) fails the operation that finds it out. Outside a
-    // transaction the next operation connects again, once, with the same URI and
-    // timeouts (an attempt that failed is not repeated for reconnectPauseMs); the
-    // open serial changes, and statements are prepared anew. Inside a transaction every operation fails until the caller ends
+    // transaction the next operation (in a dialog: of the next user action, see
+    // CUserActionScope) connects again, once, with the same URI and timeouts (without
+    // a dialog an attempt that failed is not repeated for reconnectPauseMs); the open
+    // serial changes, and statements are prepared anew. Inside a transaction every operation fails until the caller ends
     // the transaction: the server has discarded its work, and its remaining
     // statements must not run on a new connection one by one. Nothing is ever run
     // again by itself.
@@ -188,6 +189,22 @@ private:
     CADODatabase* m_db;
     bool m_own = false;
     bool m_active = false;
+};
+
+// When a lost connection is connected again. Without a user interface, the next
+// operation outside a transaction does it. While a CUserActionScope lives (a dialog's
+// modal run), only an operation of a later user action does, once per action: the
+// action that found the connection lost fails as a whole, as it did before
+// connections came back, so its failure is reported and nothing of it half works.
+// NoteUserAction marks the start of an action (a click, a key press).
+void NoteUserAction();
+class CUserActionScope
+{
+public:
+    CUserActionScope();
+    ~CUserActionScope();
+    CUserActionScope(const CUserActionScope&) = delete;
+    CUserActionScope& operator=(const CUserActionScope&) = delete;
 };
 
 // True when the last round trip of any connection of this process was a commit whose

@@ -90,7 +90,7 @@ TEST_F(BSListDlgReconnectTest, TheClickAfterALostConnectionFailsAndTheNextOneWor
                                 envcat::gui::ClickButton(dlg.GetCopyButton());
                                 envcat::gui::PumpEvents();
                                 EXPECT_EQ(script.Messages().size(), 1u);
-                                EXPECT_EQ(CQVBSCode::HasBSCode("复件 砖墙240"), 0);
+                                EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 1);
                                 // The next click connects again and copies.
                                 envcat::gui::ClickButton(dlg.GetCopyButton());
                                 envcat::gui::PumpEvents();
@@ -102,5 +102,40 @@ TEST_F(BSListDlgReconnectTest, TheClickAfterALostConnectionFailsAndTheNextOneWor
     EXPECT_EQ(script.Messages().size(), 1u) << "only the first click failed";
     EXPECT_GT(CQVBSCode::HasBSCode("复件 砖墙240"), 0);
     EXPECT_FALSE(Db()->IsConnectionLost());
+}
+
+// OK pressed after the connection was lost reads the construction again: the read
+// that fails is a database error, not a deleted construction, and the browser stays
+// open on it; the next Enter hands it back.
+TEST_F(BSListDlgReconnectTest, EnterAfterALostConnectionIsADatabaseErrorThenHandsBack)
+{
+    CQvUiBSListDlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    int result = 0;
+    script.ExpectDialog("construction browser",
+                        RunModal(
+                            [&](wxDialog*)
+                            {
+                                EndCatalogSession();
+                                script.ExpectMessage(Nerova::kDatabaseErrorText,
+                                                     Nerova::MessageIcon::Stop);
+                                dlg.GetNameGrid()->SetFocus();
+                                envcat::gui::PressEnter();
+                                envcat::gui::PumpEvents();
+                                EXPECT_TRUE(dlg.IsModal());
+                                EXPECT_EQ(dlg.m_bsCode.ID, m_b240);
+                                envcat::gui::PressEnter();
+                                envcat::gui::PumpEvents();
+                                if (dlg.IsModal())
+                                {
+                                    ADD_FAILURE() << "the second Enter did not hand back";
+                                    dlg.EndDialog(Nerova::IDCANCEL);
+                                }
+                            }));
+    result = dlg.DoModal();
+    EXPECT_EQ(result, Nerova::IDOK);
+    EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
+    EXPECT_EQ(script.Messages().size(), 1u);
 }
 } // namespace

@@ -165,6 +165,25 @@ TEST_F(ReconnectTest, TheActionAfterALostSessionConnectsAgain)
     }
 }
 
+// In a dialog, the user action that found the connection lost fails as a whole (its
+// later reads too, so it is reported, not half shown); the next action connects again.
+TEST_F(ReconnectTest, InADialogTheNextUserActionConnectsAgain)
+{
+    Tavrel::CADODatabase& db = *Db();
+    const Tavrel::CUserActionScope dialog;
+    Tavrel::NoteUserAction();
+    EndSession(db);
+    Tavrel::ResultSet rs;
+    EXPECT_EQ(db.Query("select count(*) as n from Probe", {}, rs), 0);
+    EXPECT_EQ(Insert(db, "same action"), 0) << "connected again within the action";
+    EXPECT_TRUE(Contains(db.GetLastError(), "lost the connection")) << db.GetLastError();
+    EXPECT_EQ(Rows(), 0);
+
+    Tavrel::NoteUserAction();
+    EXPECT_EQ(Insert(db, "next action"), 1) << db.GetLastError();
+    EXPECT_EQ(Rows(), 1);
+}
+
 // The server ends a connection in the middle of a write: the transaction's remaining
 // statements fail instead of running on a new connection one by one, its commit
 // fails saying nothing was saved, and no row of it is in the table. Then the next
