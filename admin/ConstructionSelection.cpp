@@ -157,8 +157,7 @@ ConstructionSelection::Evaluation ConstructionSelection::EvaluateCurrent(CQVBSDa
     const Tavrel::CADODatabase* db = code.GetUserDatabase();
     const unsigned long failures = db ? db->GetFailureCount() : 0;
     if (!code.ReadData(m_wallData.BSCId, nullptr))
-        return !db || db->GetFailureCount() != failures ? Evaluation::ReadFailed
-                                                         : Evaluation::Gone;
+        return !db || db->GetFailureCount() != failures ? Evaluation::ReadFailed : Evaluation::Gone;
     // The type's walls as the names grid reads and evaluates them, so what is handed
     // back is what the grid shows for these coefficients.
     CQVBSType type;

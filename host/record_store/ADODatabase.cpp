@@ -507,9 +507,10 @@ struct CADODatabase::Impl
         // error of the server instead of an endless wait; a server that gives no
         // answer at all is cut off by our own limit a little later.
         const int statementMs = std::max(0, options.statementTimeoutMs);
-        answerLimit = statementMs > 0 ? std::chrono::milliseconds(
-                                            statementMs + std::max(0, options.answerGraceMs))
-                                      : std::chrono::milliseconds(0);
+        answerLimit =
+            statementMs > 0
+                ? std::chrono::milliseconds(statementMs + std::max(0, options.answerGraceMs))
+                : std::chrono::milliseconds(0);
         deadline.Arm(PQsocket(pg), answerLimit);
         std::string why;
         try

@@ -61,10 +61,10 @@ public:
     // transaction the next operation (in a dialog: of the next user action, see
     // CUserActionScope) connects again, once, with the same URI and timeouts (without
     // a dialog an attempt that failed is not repeated for reconnectPauseMs); the open
-    // serial changes, and statements are prepared anew. Inside a transaction every operation fails until the caller ends
-    // the transaction: the server has discarded its work, and its remaining
-    // statements must not run on a new connection one by one. Nothing is ever run
-    // again by itself.
+    // serial changes, and statements are prepared anew. Inside a transaction every
+    // operation fails until the caller ends the transaction: the server has discarded
+    // its work, and its remaining statements must not run on a new connection one by
+    // one. Nothing is ever run again by itself.
     int Open(const CString& uri);
     int Open(const CString& uri, const OpenOptions& options);
     void Close();

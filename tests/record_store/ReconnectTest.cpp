@@ -72,8 +72,7 @@ protected:
         CatalogDbTest::SetUp();
         if (!envcat_test::IsPostgres())
             GTEST_SKIP() << "only a server connection can be lost";
-        ASSERT_EQ(Db()->RunSql("create table Probe (" + IdColumnDdl() + ", Name text not null)"),
-                  1)
+        ASSERT_EQ(Db()->RunSql("create table Probe (" + IdColumnDdl() + ", Name text not null)"), 1)
             << Db()->GetLastError();
         ASSERT_EQ(m_admin.Open(Uri()), 1) << m_admin.GetLastError();
     }
@@ -83,9 +82,9 @@ protected:
     void EndSession(Tavrel::CADODatabase& db)
     {
         const int pid = BackendPid(db);
-        ASSERT_EQ(Number(m_admin, "select case when pg_terminate_backend(?) then 1 else 0 end",
-                         {pid}),
-                  1);
+        ASSERT_EQ(
+            Number(m_admin, "select case when pg_terminate_backend(?) then 1 else 0 end", {pid}),
+            1);
         // pg_terminate_backend only signals: wait until the backend is gone.
         for (int i = 0; i < 200; ++i)
         {
