@@ -21,6 +21,9 @@ find_package(nlohmann_json 3 REQUIRED)
 
 # Section drawings: one routine for PNG (image surface) and PDF (libcairo2-dev).
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-png cairo-pdf)
+# The evaluation sheet's PDF cuts the CJK face down to its glyphs itself (libharfbuzz-dev;
+# FreeType and fontconfig come with cairo's development files).
+pkg_check_modules(SHEETFONT REQUIRED IMPORTED_TARGET harfbuzz-subset cairo-ft freetype2 fontconfig)
 
 if(ENVCAT_BUILD_GUI)
     find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base xrc propgrid html adv xml)

@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 #include "CairoPainter.h"
+#include "EvaluationSheetFont.h"
+#include "SectionFont.h"
 #include "SectionRender.h"
 #include "SectionSource.h"
 
@@ -332,12 +334,15 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
         w.Paragraph("结论：无法判定", kBodySize, true, true);
 }
 
-// Paints everything in the regular face: each face a PDF embeds costs a subset of a
-// 20 MB CJK font, and one face keeps a sheet under 50 ms. Headings stand out by size.
-class RegularFacePainter : public SectionPainter
+// Paints everything in the regular face, headings standing out by size: one face to
+// embed. Texts go in the sheet's cut face when there is one, else in the face by name.
+class SheetPainter : public SectionPainter
 {
 public:
-    explicit RegularFacePainter(SectionPainter& inner) : m_inner(inner) {}
+    SheetPainter(SectionPainter& inner, cairo_t* cr, cairo_font_face_t* face)
+        : m_inner(inner), m_cr(cr), m_face(face)
+    {
+    }
     void BeginGroup(const std::string& id) override { m_inner.BeginGroup(id); }
     void EndGroup() override { m_inner.EndGroup(); }
     void PushClip(double x, double y, double w, double h) override { m_inner.PushClip(x, y, w, h); }
@@ -372,12 +377,59 @@ public:
     }
     void Text(const std::string& text, double x, double y, double size, bool, Rgb colour) override
     {
-        m_inner.Text(text, x, y, size, false, colour);
+        if (!m_face)
+        {
+            m_inner.Text(text, x, y, size, false, colour);
+            return;
+        }
+        cairo_set_font_face(m_cr, m_face);
+        cairo_set_font_size(m_cr, size);
+        cairo_set_source_rgb(m_cr, colour.R, colour.G, colour.B);
+        cairo_move_to(m_cr, x, y);
+        cairo_show_text(m_cr, DrawableText(text).c_str());
     }
 
 private:
     SectionPainter& m_inner;
+    cairo_t* m_cr;
+    cairo_font_face_t* m_face;
 };
+
+// Draws nothing; keeps the texts a section drawing would draw.
+class TextCollector : public SectionPainter
+{
+public:
+    explicit TextCollector(std::vector<std::string>& texts) : m_texts(texts) {}
+    void BeginGroup(const std::string&) override {}
+    void EndGroup() override {}
+    void PushClip(double, double, double, double) override {}
+    void PopClip() override {}
+    void FillRect(double, double, double, double, Rgb) override {}
+    void FillHatch(double, double, double, double, Hatch, double) override {}
+    void StrokeRect(double, double, double, double, Rgb, double) override {}
+    void Polyline(const std::vector<double>&, Rgb, double, bool) override {}
+    void Circle(double, double, double, Rgb, double) override {}
+    void Segments(const std::vector<double>&, Rgb, double) override {}
+    void Dots(const std::vector<double>&, double, Rgb) override {}
+    void Text(const std::string& text, double, double, double, bool, Rgb) override
+    {
+        m_texts.push_back(text);
+    }
+
+private:
+    std::vector<std::string>& m_texts;
+};
+
+// Every text the page of the layout shows.
+std::vector<std::string> PageTexts(const SheetLayout& layout)
+{
+    std::vector<std::string> texts;
+    for (const SheetText& t : layout.Texts)
+        texts.push_back(t.Text);
+    TextCollector collector(texts);
+    PaintSection(layout.Section, collector);
+    return texts;
+}
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
 {
@@ -497,15 +549,14 @@ std::string RenderSheetPdf(const SheetInput& input)
 {
     const SheetLayout layout = LayoutSheet(input);
     std::string bytes;
-    // A sheet is about 1 MB, most of it the embedded subsets of the CJK faces: room for it
-    // at once instead of growing the buffer step by step.
-    bytes.reserve(std::size_t{2} << 20);
+    bytes.reserve(std::size_t{64} << 10); // a sheet is about 50 KB
+    cairo_font_face_t* face = CreateSheetFace(PageTexts(layout));
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(AppendToString, &bytes, layout.Width, layout.Height);
     cairo_t* cr = cairo_create(surface);
     {
         CairoPainter cairoPainter(cr);
-        RegularFacePainter painter(cairoPainter);
+        SheetPainter painter(cairoPainter, cr, face);
         painter.FillRect(0, 0, layout.Width, layout.Height, {1.0, 1.0, 1.0});
         for (const Box& r : layout.Rules)
             painter.Polyline({r.X, r.Y, r.Right(), r.Y}, {0.3, 0.3, 0.3}, 0.6, false);
@@ -523,6 +574,8 @@ std::string RenderSheetPdf(const SheetInput& input)
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
+    if (face)
+        cairo_font_face_destroy(face);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)

@@ -9,9 +9,9 @@ build="${1:-$root/build}"
 packages=(
     cmake ninja-build g++ pkg-config ccache
     libsqlite3-dev libsoci-dev libboost-dev libpq-dev postgresql
-    libwxgtk3.2-dev nlohmann-json3-dev libcairo2-dev libexpat1-dev
+    libwxgtk3.2-dev nlohmann-json3-dev libcairo2-dev libharfbuzz-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-noto-cjk python3 wx3.2-i18n openbox poppler-utils
+    xvfb xauth fonts-noto-cjk python3 wx3.2-i18n openbox poppler-utils locales
     dpkg-dev lintian python3-clang-14
 )
 missing=()

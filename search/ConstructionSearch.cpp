@@ -191,10 +191,12 @@ void ConstructionSearch::ResetGridBSC(CQVBSCategory& /*category*/, CQVBSType& /*
                                       CQVBSCode& code)
 {
     long bscId = code.ID;
-    // A composition that cannot be read, or none at all, shows undefined values.
+    // A composition that cannot be read, none at all, or a damaged one (lists of
+    // different lengths, a thickness that is no number) shows undefined values: the
+    // layers that could be made of it are not the construction.
     const bool read = m_bsDataAdmin.GetBS(m_boundingStructure, bscId) != 0;
     CalculateCRXS();
-    if (!read || m_boundingStructure.ID == 0)
+    if (!read || m_boundingStructure.ID == 0 || !m_boundingStructure.GetDamage().empty())
     {
         m_dHitU = m_dHitAttenuation = m_dHitDelay = std::numeric_limits<double>::quiet_NaN();
         m_wallData.WallCharacter.CrXs = m_wallData.WallCharacter.CrSj =

@@ -160,6 +160,7 @@ void CQvUiStuffListDlg::ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb
 {
     m_grid->SetChoices(m_items.name, {});
     envcat::material::ShowMaterial(m_items, type.Name, timb);
+    envcat::material::ShowMaterialVapour(m_items, timb.ID);
     std::vector<CString> names;
     for (const TimbNode* typeNode : m_bsDataAdmin.GetTimbNodes(0)->Children)
     {

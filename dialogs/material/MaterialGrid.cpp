@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace envcat::material
 {
@@ -37,8 +38,9 @@ MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CS
     items.gmd = grid->AddNumberItem(params, kItemGMD, 0, CString(), bReadOnly);
     items.drXs = grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f", bReadOnly);
     items.bRr = grid->AddNumberItem(params, kItemBRr, 0, "%0.3f", bReadOnly);
-    if (use == MaterialGridUse::Edit)
-        items.mu = grid->AddTextItem(params, kItemMu, nullptr);
+    items.mu = grid->AddTextItem(params, kItemMu, nullptr);
+    if (bReadOnly)
+        grid->SetPropertyReadOnly(items.mu);
     grid->SetSplitterLeft();
     return items;
 }
@@ -62,21 +64,41 @@ bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb)
     timb.SetBRr(items.grid->GetItemNumber(items.bRr));
     return true;
 }
+
+namespace
+{
+// Fixed notation as the tables print it (0.0000158), without trailing zeros.
+CString PermeabilityText(double permeability)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%.10f", permeability);
+    CString text = number;
+    while (text.size() > 1 && text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+} // namespace
+
 void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour)
 {
-    if (!items.mu)
-        return;
-    CString text;
-    if (vapour)
+    items.grid->SetItemString(items.mu,
+                              vapour ? PermeabilityText(vapour->Permeability) : CString());
+}
+
+void ShowMaterialVapour(const MaterialGrid& items, int timberingId)
+{
+    CString text; // no material chosen
+    if (timberingId > 0)
     {
-        // Fixed notation as the tables print it (0.0000158), without trailing zeros.
-        char number[32];
-        std::snprintf(number, sizeof number, "%.10f", vapour->Permeability);
-        text = number;
-        while (text.size() > 1 && text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
+        std::map<int, CQVTimberingVapour> vapour;
+        if (!CQVTimberingVapour::ReadByIds({timberingId}, vapour))
+            text = Nerova::kDatabaseErrorText;
+        else if (const auto found = vapour.find(timberingId); found != vapour.end())
+            text = PermeabilityText(found->second.Permeability);
+        else
+            text = kNoVapourData;
     }
     items.grid->SetItemString(items.mu, text);
 }
@@ -84,8 +106,8 @@ void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour)
 bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability)
 {
     has = false;
-    if (!items.mu || !items.grid->CommitPendingEdit())
-        return items.mu == nullptr;
+    if (!items.grid->CommitPendingEdit())
+        return false;
     CString text = items.grid->GetItemString(items.mu);
     text.Trim();
     if (text.empty())

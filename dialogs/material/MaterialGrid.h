@@ -1,8 +1,8 @@
 #pragma once
 // The property grid of both material dialogs: "基本信息" (material type, material name)
-// and "参数" (dry density, conductivity, specific heat). One function builds it, one
-// shows a material in it and one reads it back, so the browser and the editor share
-// the grid ↔ record code and reach their items directly, not by caption.
+// and "参数" (dry density, conductivity, specific heat, vapour permeability). One function builds
+// it, one shows a material in it and one reads it back, so the browser and the editor share the
+// grid ↔ record code and reach their items directly, not by caption.
 
 #include "CQVTimbering.h"
 #include "CQVTimberingVapour.h"
@@ -24,6 +24,10 @@ bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb);
 
 // Shows a vapour permeability (g/(m·h·Pa)) in the editor's item; without one, empty.
 void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour);
+// Shows the vapour data of the material with this ID in the browser's read-only item:
+// its permeability, "无数据" when it has none, the database error text when the vapour
+// table cannot be read; empty when no material is chosen (ID 0).
+void ShowMaterialVapour(const MaterialGrid& items, int timberingId);
 // Reads the vapour item: has is false for an empty text. False, with the message shown
 // and the item focused, for a text that is not a plain number ≥ 0.
 bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability);

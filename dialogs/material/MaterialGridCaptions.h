@@ -10,6 +10,8 @@ inline const char* const kItemName = "材质名称";
 inline const char* const kItemGMD = "干密度(kg/m^3)";
 inline const char* const kItemDrXs = "导热系数(W/m*K)";
 inline const char* const kItemBRr = "比热容(kJ/kg*K)";
-// The editor only: empty when the material has no vapour data.
+// The editor leaves it empty when the material has no vapour data; the browser, which
+// only shows it, says so.
 inline const char* const kItemMu = "蒸汽渗透系数(g/m*h*Pa)";
+inline const char* const kNoVapourData = "无数据";
 } // namespace envcat::material

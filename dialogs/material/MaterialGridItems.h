@@ -22,7 +22,8 @@ struct MaterialGrid
     wxPGProperty* gmd = nullptr;  // dry density, kg/m³
     wxPGProperty* drXs = nullptr; // conductivity, W/(m·K)
     wxPGProperty* bRr = nullptr;  // specific heat, kJ/(kg·K)
-    // Vapour permeability, g/(m·h·Pa), as text (empty: no vapour data); the editor only.
+    // Vapour permeability, g/(m·h·Pa), as text: typed in the editor (empty: no vapour
+    // data), shown read-only in the browser.
     wxPGProperty* mu = nullptr;
 };
 } // namespace envcat::material

@@ -10,6 +10,10 @@ bool Nerova::ParseWholeNumber(const CString& text, double& value)
     t.Trim();
     if (t.empty())
         return false;
+    // strtod also reads hexadecimal ("0x10" as 16): nobody types a thickness so, and
+    // taking it would turn a slip into a plausible number.
+    if (t.find_first_of("xX") != CString::npos)
+        return false;
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(t.c_str(), &end);

@@ -7,6 +7,6 @@
 namespace Nerova
 {
 // True when the text, blanks around it aside, is one finite number as strtod reads it
-// (no trailing characters, no overflow, no "inf" or "nan"); value is then that number.
+// (no trailing characters, no overflow, no "inf", "nan" or hexadecimal); value is then that number.
 bool ParseWholeNumber(const CString& text, double& value);
 } // namespace Nerova

@@ -74,12 +74,11 @@ Nerova::ErrorType CQVWallData::Cal(int season)
     // check of the winter calculation serves the summer one on the same inputs.
     if (m_checkedRevision != WallCharacter.GetInputRevision() || !(m_checkedDjWHrXs == m_djWHrXs))
     {
-        m_checkedError = WallPhysics::CheckInputs(layers.GetData(), layers.GetSize(), alphaI_W_m2K,
-                                                  WallCharacter.GetWHrXs(), m_djWHrXs);
-        m_checkedSumR = 0.0;
+        m_checkedError =
+            WallPhysics::CheckInputs(layers.GetData(), layers.GetSize(), alphaI_W_m2K,
+                                     WallCharacter.GetWHrXs(), m_djWHrXs, m_checkedSumR);
         if (m_checkedError == Nerova::ErrorNone)
         {
-            m_checkedSumR = WallPhysics::SumResistance(layers.GetData(), layers.GetSize());
             if (!std::isfinite(1.0 / alphaI_W_m2K + m_checkedSumR + 1.0 / m_djWHrXs) ||
                 !std::isfinite(2.0 / alphaI_W_m2K + m_checkedSumR))
                 m_checkedError = Nerova::ErrorOverflow;

@@ -5,7 +5,11 @@
 // wx application when it is loaded (the module joins the host's chain of resource
 // modules) and unregisters it when it is unloaded. While a CQVContextResourceOverride
 // lives, the module's set is wx's current resource set, so CDialog::DoModal finds its
-// templates; the guard's destruction makes the previous set current again.
+// templates; the guard's destruction makes the previous set current again. Each entry
+// function holds one for its whole call, so it also keeps the call's numbers in the C
+// form (a decimal point) whatever numeric locale the host set.
+
+#include "NumericLocale.h"
 
 #include <wx/xrc/xmlres.h>
 
@@ -62,6 +66,7 @@ public:
     CQVContextResourceOverride& operator=(const CQVContextResourceOverride&) = delete;
 
 private:
+    Nerova::CNumericLocaleScope m_numbers;
     wxXmlResource* m_previous = nullptr;
     bool m_bActive = false;
 };

@@ -2,9 +2,11 @@
 // selection, grid choices moving the tree, deletes, the editor round trip, and OK with
 // and without an attached material.
 
+#include "CQVTimberingVapour.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "CQvUiStuffListDlg.h"
 #include "CatalogHistory.h"
+#include "CatalogSchema.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
 #include "MaterialDlgTestUtil.h"
@@ -510,6 +512,50 @@ TEST_F(StuffListDlgTest, OpensWithTheFocusInTheTreeAndTheArrowsWalkIt)
             EXPECT_EQ(dlg.m_timb.GetStuffName(), SelectedText(dlg)) << "the records follow";
             gui::PressKey(WXK_UP);
             EXPECT_EQ(dlg.GetTree()->GetSelection(), before);
+        });
+}
+
+// The grid shows the vapour permeability of the material walked to, read-only: the
+// tabulated value, "无数据" for a material without one, nothing for a type, and the
+// database error for vapour data that cannot be read, never an empty or a zero value.
+TEST_F(StuffListDlgTest, TheGridShowsTheVapourPermeabilityReadOnly)
+{
+    namespace gui = envcat::gui;
+    CQvUiStuffListDlg dlg;
+    Preset(dlg, "砂浆和砌体", "水泥砂浆");
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            PointAtDialog(dlg);
+            EXPECT_EQ(Shown(dlg, kItemMu), CString("0.000021"));
+            gui::PressKey(WXK_DOWN);
+            EXPECT_EQ(SelectedText(dlg), CString("石灰水泥砂浆(混合砂浆)"));
+            EXPECT_EQ(Shown(dlg, kItemMu), CString("0.0000975"));
+            gui::PressKey(WXK_DOWN);
+            gui::PressKey(WXK_DOWN);
+            EXPECT_EQ(SelectedText(dlg), CString("石灰石膏砂浆"));
+            EXPECT_EQ(Shown(dlg, kItemMu), CString(kNoVapourData));
+
+            // Typing into it changes nothing, neither the grid nor the catalog.
+            CQvUiPropertyGrid* grid = dlg.GetGrid();
+            gui::ClickPropertyValue(grid, dlg.GetMaterialGrid().mu);
+            gui::TypeText("0.5");
+            gui::PressEnter();
+            EXPECT_EQ(Shown(dlg, kItemMu), CString(kNoVapourData));
+            std::map<int, CQVTimberingVapour> rows;
+            const int id = CQVTimbering::HasTimbering("石灰石膏砂浆");
+            ASSERT_TRUE(CQVTimberingVapour::ReadByIds({id}, rows));
+            EXPECT_EQ(rows.count(id), 0u);
+
+            dlg.GetTree()->SelectItem(FindItem(dlg, "砂浆和砌体"));
+            EXPECT_EQ(Shown(dlg, kItemMu), CString(""));
+
+            ASSERT_TRUE(Db()->RunSql(CString("update ") + envcat::kVapourTable +
+                                     " set Permeability = -1 where TimberingId = " +
+                                     std::to_string(CQVTimbering::HasTimbering("水泥砂浆"))));
+            dlg.GetTree()->SelectItem(FindItem(dlg, "砂浆和砌体", "水泥砂浆"));
+            EXPECT_EQ(Shown(dlg, kItemMu), CString(Nerova::kDatabaseErrorText));
         });
 }
 

@@ -156,6 +156,20 @@ TEST(EvaluationSheetTest, WritesOneA4PageThatAViewerOpens)
     EXPECT_EQ(std::stoi(info.substr(pages + 6)), 1) << info;
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
 
+    // The texts are text a viewer finds and copies, in the one embedded face, which holds
+    // only the glyphs the page uses: the whole CJK face's subroutines made a sheet of
+    // about a megabyte.
+    const std::string text = Command("pdftotext '" + path + "' - 2>&1");
+    for (const char* part :
+         {"围护结构热工计算书", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)", "0.0000120",
+          "内部冷凝验算（采暖期）", "ISO 13786 矩阵法", "饱和水蒸气分压"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    const std::string fonts = Command("pdffonts '" + path + "' 2>&1");
+    EXPECT_NE(fonts.find("NotoSansCJKsc-Regular"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts; // embedded, subset, unicode
+    EXPECT_EQ(fonts.find("no "), std::string::npos) << fonts;
+    EXPECT_LT(bytes.size(), std::size_t{150} << 10);
+
     EXPECT_FALSE(WriteSheet(BrickSheet(), (dir / "missing" / "sheet.pdf").string(), error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
     std::filesystem::remove_all(dir);

@@ -8,6 +8,7 @@
 #include "CQVContextResourceOverride.h"
 #include "CQVCrXs.h"
 #include "CQVDBGlobalSetting.h"
+#include "CommaLocale.h"
 #include "EnvcatLibrary.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
@@ -238,6 +239,43 @@ TEST_F(EntryTest, PickerOkHandsBackTheEvaluatedConstruction)
     EXPECT_EQ(wall.GetTimbering()[0].GetStuffName(), CString("水泥砂浆"));
     EXPECT_NEAR(wall.GetTimbering()[1].GetThick(), 0.240, 1e-12);
     EXPECT_EQ(wall.WallCharacter.GetTimberingData().GetSize(), 3);
+}
+
+// A host that turned on its user's locale (wxLocale with the default language, or
+// setlocale(LC_ALL, "")) in a country that writes decimal commas: the library still
+// reads and writes its numbers with a point. It once read a stored thickness "20.5"
+// as 20 there and handed back a coefficient of another wall; the host's own numbers
+// keep the host's form after the call.
+TEST_F(EntryTest, AHostWithADecimalCommaLocaleGetsTheSameCoefficients)
+{
+    const int id = CodeId(kBrick);
+    ASSERT_GT(id, 0);
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    ASSERT_TRUE(db->RunSql("update BoundingStructure set HouDuS='20.5,240.5,20.5', "
+                           "XzXsS='1.0,1.25,1.0' where BSCId=?",
+                           {id}));
+    const nlohmann::json want = Evaluate(id); // the command-line tool, in the C locale
+    ASSERT_TRUE(want.is_object());
+
+    CQVWallData wall = HostWall();
+    char hostNumber[16] = "";
+    int result = 0;
+    {
+        envcat_test::CommaLocale comma(m_dir);
+        ASSERT_TRUE(comma.IsOn()) << "localedef (Debian package locales) makes the locale";
+        DialogScript script;
+        result = Run(
+            script, [&] { return m_lib.ShowBSDlgByBSCId(id, wall); },
+            [](wxDialog* dlg) { envcat::gui::ClickButton(ButtonById(dlg, wxID_OK)); });
+        std::snprintf(hostNumber, sizeof hostNumber, "%.1f", 1.5);
+    }
+    EXPECT_STREQ(hostNumber, "1,5") << "the host's locale is back after the call";
+    EXPECT_EQ(result, 1);
+    EXPECT_NEAR(wall.WallCharacter.CrXs, want["summer_u"].get<double>(), 1e-9);
+    EXPECT_NEAR(wall.DjCrXs, want["winter_u"].get<double>(), 1e-9);
+    EXPECT_NEAR(wall.WallCharacter.CrYc, want["delay_h"].get<double>(), 1e-9);
+    ASSERT_EQ(wall.GetTimbering().GetSize(), 3);
+    EXPECT_NEAR(wall.GetTimbering()[1].GetThick(), 0.2405, 1e-12);
 }
 
 TEST_F(EntryTest, ATypedCoefficientIsTheOneTheHandedBackWallWasEvaluatedWith)

@@ -199,10 +199,10 @@ TEST(DialogNumberParse, WholeTextMustBeANumber)
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5}, {" 1.5\t", true, 1.5},     {"-2e3", true, -2000}, {"", false, 0},
-        {"  ", false, 0},   {"1.5x", false, 0},        {"abc", false, 0},     {"1,5", false, 0},
-        {"inf", false, 0},  {" -Infinity ", false, 0}, {"nan", false, 0},     {"NAN(1)", false, 0},
-        {"1e999", false, 0}};
+        {"1.5", true, 1.5},  {" 1.5\t", true, 1.5},     {"-2e3", true, -2000}, {"", false, 0},
+        {"  ", false, 0},    {"1.5x", false, 0},        {"abc", false, 0},     {"1,5", false, 0},
+        {"inf", false, 0},   {" -Infinity ", false, 0}, {"nan", false, 0},     {"NAN(1)", false, 0},
+        {"1e999", false, 0}, {"0x10", false, 0},        {" 0X1p3", false, 0}};
     for (const Case& c : cases)
     {
         double v = 0;

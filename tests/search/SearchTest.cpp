@@ -195,6 +195,25 @@ TEST_F(SearchTest, RedisplayReEvaluatesAndShowsADeletedConstructionAsEmpty)
     EXPECT_EQ(m_search.GetHitCount(), 4) << "the list itself is unchanged";
 }
 
+// A hit whose stored composition was damaged after the search (here its thickness
+// list lost its only entry) once came back with a coefficient made of what was left
+// of it. It shows undefined values, as the search itself would.
+TEST_F(SearchTest, RedisplayShowsADamagedCompositionAsUndefined)
+{
+    SearchAll(0.35, 0.55);
+    ASSERT_EQ(m_search.GetHitCount(), 4);
+    const auto before = m_rows;
+    ASSERT_TRUE(Db()->RunSql("update BoundingStructure set HouDuS='' where BSCId=?", {m_codes[1]}));
+    m_rows.clear();
+    m_search.RedisplayHits();
+    ASSERT_EQ(m_rows.size(), 4u);
+    EXPECT_EQ(m_rows[1][3], "A1-0.40") << "the construction itself is still there";
+    for (size_t column : {4u, 5u, 6u})
+        EXPECT_EQ(m_rows[1][column], std::string("-")) << "column " << column;
+    EXPECT_EQ(m_rows[0], before[0]);
+    EXPECT_EQ(m_rows[2], before[2]);
+}
+
 TEST_F(SearchTest, MoreThanAThousandHitsAreAllKept)
 {
     envcat_test::CatalogBuilder b(Db());

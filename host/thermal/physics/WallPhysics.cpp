@@ -63,11 +63,20 @@ Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2
 Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
                               double alphaEs_W_m2K, double alphaEw_W_m2K)
 {
+    double sumR_m2K_W = 0.0;
+    return CheckInputs(layers, count, alphaI_W_m2K, alphaEs_W_m2K, alphaEw_W_m2K, sumR_m2K_W);
+}
+
+Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
+                              double alphaEs_W_m2K, double alphaEw_W_m2K, double& sumR_m2K_W)
+{
     // Nearly every wall is valid: test all conditions at once without branches, and
     // look for the first fault (whose code the caller reports) only when one fails.
+    // The resistances are summed on the way, as SumResistance sums them.
     bool valid = std::isfinite(alphaI_W_m2K) & std::isfinite(alphaEs_W_m2K) &
                  std::isfinite(alphaEw_W_m2K) & (alphaI_W_m2K > 0.0) & (alphaEs_W_m2K > 0.0) &
                  (alphaEw_W_m2K > 0.0);
+    double sum = 0.0;
     for (int j = 0; j < count; ++j)
     {
         const Layer& layer = layers[j];
@@ -76,7 +85,9 @@ Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2
                  std::isfinite(layer.DrXsXz) & std::isfinite(layer.GMD) & std::isfinite(layer.BRr) &
                  std::isfinite(lambdaC_W_mK) & (layer.Thick >= 0.0) & (layer.GMD >= 0.0) &
                  (layer.BRr >= 0.0) & ((layer.Thick == 0.0) | (lambdaC_W_mK > 0.0));
+        sum += ResistanceOf(layer);
     }
+    sumR_m2K_W = valid ? sum : 0.0;
     if (valid)
         return Nerova::ErrorNone;
     for (int j = 0; j < count; ++j)

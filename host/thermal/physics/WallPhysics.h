@@ -30,6 +30,9 @@ Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2
 // valid when all three surface coefficients are.
 Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
                               double alphaEs_W_m2K, double alphaEw_W_m2K);
+// The same, giving ΣR (as SumResistance) of valid inputs in the same pass; 0 otherwise.
+Nerova::ErrorType CheckInputs(const Layer* layers, int count, double alphaI_W_m2K,
+                              double alphaEs_W_m2K, double alphaEw_W_m2K, double& sumR_m2K_W);
 
 // Thermal resistance of one layer R = d/λc, m²·K/W; 0 for a zero-thickness layer.
 double LayerResistance(const Layer& layer);
