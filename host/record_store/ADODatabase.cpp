@@ -468,10 +468,14 @@ struct CADODatabase::Impl
     // connection is of no further use; the next operation connects again.
     int NoAnswer()
     {
-        const long long seconds = (answerLimit.count() + 999) / 1000;
-        Lose("the database server did not answer within " + std::to_string(seconds) +
-             " s; the connection was closed");
+        Lose(NoAnswerText() + "; the connection was closed");
         return Fail(lost);
+    }
+
+    std::string NoAnswerText() const
+    {
+        const long long seconds = (answerLimit.count() + 999) / 1000;
+        return "the database server did not answer within " + std::to_string(seconds) + " s";
     }
 
     // Drops the connection's statements and then the connection. On a lost one the
@@ -524,8 +528,7 @@ struct CADODatabase::Impl
             why = Describe(e, engine, pg);
         }
         if (deadline.Disarm())
-            why = "the database server did not answer within " +
-                  std::to_string((answerLimit.count() + 999) / 1000) + " s";
+            why = NoAnswerText();
         if (why.empty())
             return 1;
         DropSession();
@@ -671,9 +674,7 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
     }
     catch (const std::exception& e)
     {
-        d.runner.reset();
-        d.session.reset();
-        d.pg = nullptr;
+        d.DropSession();
         d.engine = Engine::None;
         // Another program holding the file locked past the lock timeout is named as
         // such, without SOCI's framing.

@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -45,27 +43,11 @@ protected:
         CatalogDbTest::TearDown();
     }
 
-    // Ends the catalog connection's session from another connection and waits until
-    // the server has let it go.
     void EndCatalogSession()
     {
         Tavrel::CADODatabase admin;
         ASSERT_EQ(admin.Open(Uri()), 1) << admin.GetLastError();
-        Tavrel::ResultSet rs;
-        ASSERT_EQ(Db()->Query("select pg_backend_pid() as p", {}, rs), 1);
-        int pid = 0;
-        ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], pid));
-        ASSERT_EQ(admin.Query("select pg_terminate_backend(?)", {pid}, rs), 1);
-        for (int i = 0; i < 200; ++i)
-        {
-            int n = 1;
-            ASSERT_EQ(admin.Query("select count(*) from pg_stat_activity where pid=?", {pid}, rs),
-                      1);
-            if (Tavrel::ToInt(rs.cells[0], n) && n == 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the session did not end";
+        ASSERT_EQ(envcat_test::EndServerSession(*Db(), admin), "");
     }
 
     bool m_engineSet = false;

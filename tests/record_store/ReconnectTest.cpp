@@ -77,22 +77,9 @@ protected:
         ASSERT_EQ(m_admin.Open(Uri()), 1) << m_admin.GetLastError();
     }
 
-    // Ends db's session from another connection, as an administrator or a server
-    // shutting down would (the server's error class 57P01).
     void EndSession(Tavrel::CADODatabase& db)
     {
-        const int pid = BackendPid(db);
-        ASSERT_EQ(
-            Number(m_admin, "select case when pg_terminate_backend(?) then 1 else 0 end", {pid}),
-            1);
-        // pg_terminate_backend only signals: wait until the backend is gone.
-        for (int i = 0; i < 200; ++i)
-        {
-            if (Number(m_admin, "select count(*) from pg_stat_activity where pid=?", {pid}) == 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the session did not end";
+        ASSERT_EQ(envcat_test::EndServerSession(db, m_admin), "");
     }
 
     int Rows() { return Number(m_admin, "select count(*) as n from Probe"); }
