@@ -5,6 +5,7 @@
 
 #include "ADORecordset.h"
 #include "CQVDBGlobalSetting.h"
+#include "CQVRecordSource.h"
 #include "CatalogHistory.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
@@ -40,6 +41,11 @@ bool CQVBSDataAdmin::DeleteBSCodeRows(int codeId, CString& message)
     if (!Nerova::RecordedDelete(db, bsTable, "BSCId", codeId))
     {
         message = DeleteFailedText(bsTable);
+        return false;
+    }
+    if (!CQVRecordSource::Remove(CQVRecordSource::kConstruction, codeId, db))
+    {
+        message = DeleteFailedText(CQVRecordSource::GetTableName());
         return false;
     }
     return true;
@@ -157,7 +163,8 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
         return 5;
     }
     const CString table = material.GetTableName();
-    if (Nerova::RecordedDelete(db, table, "Id", material.ID) && unit.Commit())
+    if (Nerova::RecordedDelete(db, table, "Id", material.ID) &&
+        CQVRecordSource::Remove(CQVRecordSource::kMaterial, material.ID, db) && unit.Commit())
         return 0;
     message = DeleteFailedText(table);
     ShowError(message);

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
+#include "CQVRecordSource.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
 
@@ -67,7 +68,10 @@ CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type, const CQVBSC
     if (bOk)
     {
         rows.BSCId = added.ID;
-        bOk = rows.AddOrUpdate(nullptr) == Nerova::DBStatusAdded && unit.Commit();
+        // The copy names the same source as its original.
+        bOk = rows.AddOrUpdate(nullptr) == Nerova::DBStatusAdded &&
+              CQVRecordSource::Copy(CQVRecordSource::kConstruction, source.ID, added.ID) &&
+              unit.Commit();
     }
     if (!bOk)
     {

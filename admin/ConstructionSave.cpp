@@ -121,11 +121,10 @@ SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
     return SaveStatus::Saved;
 }
 
-envcat::ConstructionSaveResult envcat::SaveConstruction(int mode, const CQVBSCategory& category,
-                                                        CQVBSType& type, CQVBSCode& code,
-                                                        CQVBoundingStructure& composition,
-                                                        const ChosenPicture& picture,
-                                                        CQVBSDataAdmin& admin)
+envcat::ConstructionSaveResult
+envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type, CQVBSCode& code,
+                         CQVBoundingStructure& composition, const ChosenPicture& picture,
+                         CQVBSDataAdmin& admin, const CQVRecordSource* source)
 {
     ConstructionSaveResult result;
     result.Status = CheckConstructionEdit(type, code, composition);
@@ -205,6 +204,13 @@ envcat::ConstructionSaveResult envcat::SaveConstruction(int mode, const CQVBSCat
     const Nerova::DBStatusCode written = composition.AddOrUpdate(nullptr);
     if (written != Nerova::DBStatusAdded && written != Nerova::DBStatusUpdated)
         return fail(SaveStatus::DatabaseError);
+    if (source)
+    {
+        CQVRecordSource own = *source;
+        own.RecordId = code.ID;
+        if (!CQVRecordSource::Store(own))
+            return fail(SaveStatus::DatabaseError);
+    }
     if (!unit.Commit())
         return fail(SaveStatus::DatabaseError);
     result.CatalogChanged = true;

@@ -9,6 +9,7 @@
 #include "CQVBSDataAdmin.h"
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
+#include "CQVRecordSource.h"
 #include "CString.h"
 
 #include <string>
@@ -72,7 +73,10 @@ SaveStatus CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
 // picture is written to the construction's picture path; without one, a construction
 // whose name or type changed takes its picture file along to the new path. The
 // composition's HaveDemoBMP is 1 exactly when the construction's picture file exists.
+// A source, when given, is written for the construction (whatever its RecordId says)
+// in the same transaction.
 ConstructionSaveResult SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type,
                                         CQVBSCode& code, CQVBoundingStructure& composition,
-                                        const ChosenPicture& picture, CQVBSDataAdmin& admin);
+                                        const ChosenPicture& picture, CQVBSDataAdmin& admin,
+                                        const CQVRecordSource* source = nullptr);
 } // namespace envcat

@@ -31,6 +31,8 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error)
         }
         catalog += (catalog.empty() ? "" : ",") + table;
     }
+    // The sources are edited with the records they belong to.
+    catalog += CString(",") + kSourceTable;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;

@@ -66,7 +66,7 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
             return 0;
         }
     }
-    if (!CreateHistorySchema(db, error))
+    if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error))
         return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
@@ -101,6 +101,27 @@ int CreateHistorySchema(Tavrel::CADODatabase* db, CString& error)
     }
     // Writes on this connection start recording now.
     Nerova::ForgetCatalogState(db);
+    return 1;
+}
+
+int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    // One source per record; the kinds are the two kinds of record that have one.
+    if (!db->RunSql(CString("create table if not exists ") + kSourceTable + " (" +
+                    IdColumn(db->GetEngine()) +
+                    ", RecordKind text not null check (RecordKind in ('material', "
+                    "'construction')), RecordId integer not null, Document text not null "
+                    "default '', Edition text not null default '', Note text not null default "
+                    "'', unique (RecordKind, RecordId))"))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
     return 1;
 }
 

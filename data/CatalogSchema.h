@@ -1,6 +1,6 @@
 #pragma once
-// The six catalog tables, the schema-version table and our vapour table, created per
-// engine.
+// The six catalog tables, the schema-version table and our tables (vapour data,
+// sources, history), created per engine.
 
 #include "ADODatabase.h"
 #include "CString.h"
@@ -27,6 +27,12 @@ constexpr const char* kVapourTableColumns =
     " (TimberingId integer primary key, Permeability double precision not null, "
     "MaxGain double precision, Source text not null default '')";
 
+// Our own table of the sources of materials and constructions: one row per record,
+// keyed by the record's kind ("material" or "construction") and its ID, with the
+// document the values come from (a standard with its table, a manufacturer's data
+// sheet), its edition and a free note. A catalog without it keeps no sources.
+constexpr const char* kSourceTable = "EnvcatSource";
+
 // Creates the missing tables (names from the settings) and records the schema
 // version. Nonzero on success; error says why not.
 int CreateSchema(Tavrel::CADODatabase* db, CString& error);
@@ -34,6 +40,10 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error);
 // Adds the history table (and its indexes) when it is missing; CreateSchema does it
 // too, and envcat upgrade brings an older catalog up to it. Nonzero on success.
 int CreateHistorySchema(Tavrel::CADODatabase* db, CString& error);
+
+// Adds the source table when it is missing; CreateSchema does it too, and envcat
+// upgrade brings an older catalog up to it. Nonzero on success.
+int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error);
 
 // The version recorded in the database: 0 when there is none, -1 when unreadable.
 int ReadSchemaVersion(Tavrel::CADODatabase* db);

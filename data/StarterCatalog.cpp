@@ -68,6 +68,17 @@ public:
         return id;
     }
 
+    // The source row of a record from the three source columns that begin at `first`
+    // (none when they are all empty or the row has none).
+    bool InsertSource(const char* kind, int id, const Row& r, size_t first)
+    {
+        if (r.size() < first + 3 ||
+            (r[first].empty() && r[first + 1].empty() && r[first + 2].empty()))
+            return true;
+        return Insert(kSourceTable, "RecordKind,RecordId,Document,Edition,Note",
+                      {std::string(kind), id, r[first], r[first + 1], r[first + 2]}) != 0;
+    }
+
     bool Fail(const std::string& what)
     {
         m_error = what;
@@ -91,6 +102,8 @@ public:
             if (!id)
                 return false;
             material[r[1]] = id;
+            if (!InsertSource("material", id, r, 5))
+                return false;
         }
 
         for (const Row& r : ParseCsv(StarterVapourCsv()))
@@ -156,7 +169,8 @@ public:
                 if (!flush())
                     return false;
                 lastKey = key;
-                if (!(cur.code = Insert(t[2], "Name,BSTId", {r[2], ty})))
+                if (!(cur.code = Insert(t[2], "Name,BSTId", {r[2], ty})) ||
+                    !InsertSource("construction", cur.code, r, 7))
                     return false;
             }
             const char* sep = cur.ids.IsEmpty() ? "" : ",";
@@ -210,6 +224,7 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
             return InitResult::NotEmpty;
         std::vector<CString> tables = CatalogTableNames();
         tables.push_back(kVapourTable);
+        tables.push_back(kSourceTable);
         for (const CString& table : tables)
         {
             if (!db->RunSql("delete from " + table, {}))

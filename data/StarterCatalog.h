@@ -25,8 +25,9 @@ enum class InitResult
 };
 
 // Creates the schema and loads the starter catalog in one transaction. A catalog
-// with rows is left alone unless force, which first empties the six tables and the
-// vapour table.
+// with rows is left alone unless force, which first empties the six tables, the
+// vapour table and the source table. Materials and constructions get the source their
+// rows give (a construction's on its first row).
 InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error);
 
 // True when any of the six catalog tables has a row; false also when they are missing.

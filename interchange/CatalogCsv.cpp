@@ -28,7 +28,8 @@ void Field(std::string& out, const std::string& v)
     out += '"';
 }
 
-void Row(std::string& out, std::initializer_list<std::string> fields)
+void Row(std::string& out, std::initializer_list<std::string> fields,
+         const std::optional<SourceEntry>& source = std::nullopt)
 {
     bool first = true;
     for (const std::string& f : fields)
@@ -38,7 +39,22 @@ void Row(std::string& out, std::initializer_list<std::string> fields)
         first = false;
         Field(out, f);
     }
+    // The three source columns (empty without a source).
+    const SourceEntry none;
+    const SourceEntry& s = source ? *source : none;
+    for (const std::string* f : {&s.document, &s.edition, &s.note})
+    {
+        out += ',';
+        Field(out, *f);
+    }
     out += "\r\n";
+}
+
+// The source of three columns; all of them empty is no source (an empty entry, which
+// the import stores as none).
+SourceEntry SourceAt(const std::vector<std::string>& f, size_t first)
+{
+    return {f[first], f[first + 1], f[first + 2]};
 }
 } // namespace
 
@@ -50,8 +66,10 @@ std::string WriteMaterialsCsv(const CatalogDocument& doc)
     for (const MaterialTypeEntry& t : doc.materialTypes)
     {
         for (const MaterialEntry& m : t.materials)
-            Row(out, {t.name, m.name, ShortestNumber(m.density), ShortestNumber(m.conductivity),
-                      ShortestNumber(m.specificHeat), ""});
+            Row(out,
+                {t.name, m.name, ShortestNumber(m.density), ShortestNumber(m.conductivity),
+                 ShortestNumber(m.specificHeat)},
+                m.source);
     }
     return out;
 }
@@ -65,9 +83,11 @@ std::string WriteConstructionsCsv(const CatalogDocument& doc)
         for (const TypeEntry& t : c.types)
             for (const ConstructionEntry& k : t.constructions)
                 for (size_t l = 0; l < k.layers.size(); ++l)
-                    Row(out, {c.name, t.name, k.name, std::to_string(l + 1), k.layers[l].material,
-                              ShortestNumber(k.layers[l].thicknessMm),
-                              ShortestNumber(k.layers[l].factor)});
+                    Row(out,
+                        {c.name, t.name, k.name, std::to_string(l + 1), k.layers[l].material,
+                         ShortestNumber(k.layers[l].thicknessMm),
+                         ShortestNumber(k.layers[l].factor)},
+                        l == 0 ? k.source : std::nullopt);
     return out;
 }
 
@@ -178,16 +198,22 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
     if (records.empty())
         throw InputError({file, 1}, "", "the file is empty (a header row was expected)");
     const std::string header = Header(records[0]);
-    const bool materials = header == kCsvMaterialsHeader;
-    if (!materials && header != kCsvConstructionsHeader)
+    const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV1;
+    // The layouts with the three source columns (else the one before the sources).
+    const bool sources = header == kCsvMaterialsHeader || header == kCsvConstructionsHeader;
+    if (!materials && header != kCsvConstructionsHeader && header != kCsvConstructionsHeaderV1)
         throw InputError({file, records[0].line}, "",
                          "unknown header \"" + header + "\"; expected \"" + kCsvMaterialsHeader +
-                             "\" or \"" + kCsvConstructionsHeader + "\"");
+                             "\" or \"" + kCsvConstructionsHeader +
+                             "\" (older files end before source_edition, or for constructions "
+                             "before source)");
     const size_t width = records[0].fields.size();
-    static const char* const kMaterialFields[] = {"type",         "name",          "density",
-                                                  "conductivity", "specific_heat", "source"};
-    static const char* const kConstructionFields[] = {"category", "type",         "name",  "layer",
-                                                      "material", "thickness_mm", "factor"};
+    static const char* const kMaterialFields[] = {"type",           "name",          "density",
+                                                  "conductivity",   "specific_heat", "source",
+                                                  "source_edition", "source_note"};
+    static const char* const kConstructionFields[] = {
+        "category",     "type",   "name",   "layer",          "material",
+        "thickness_mm", "factor", "source", "source_edition", "source_note"};
     const char* const* names = materials ? kMaterialFields : kConstructionFields;
 
     std::map<std::string, size_t> typeIndex;
@@ -218,6 +244,10 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
             m.density = Number(rec, 2, "density", file);
             m.conductivity = Number(rec, 3, "conductivity", file);
             m.specificHeat = Number(rec, 4, "specific_heat", file);
+            if (sources)
+                m.source = SourceAt(f, 5);
+            else if (!f[5].empty())
+                m.source = SourceEntry{f[5], "", ""};
             m.place = place;
             doc.materialTypes[it->second].materials.push_back(std::move(m));
             continue;
@@ -241,9 +271,16 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                 cat.types.push_back({f[1], {}, place});
                 type = &cat.types.back();
             }
-            type->constructions.push_back({f[2], false, {}, place});
+            type->constructions.push_back({f[2], false, {}, place, std::nullopt});
             current = &type->constructions.back();
             currentKey = key;
+            if (sources)
+                current->source = SourceAt(f, 7);
+        }
+        else if (sources && SourceAt(f, 7) != SourceEntry())
+        {
+            throw InputError(place, "source",
+                             "a construction's source belongs on its first row (layer 1)");
         }
         else if (layerNo != static_cast<double>(current->layers.size() + 1))
         {

@@ -2,14 +2,20 @@
 // The spreadsheet form of a catalog: the two files of the starter catalog, in its
 // column layout, quoted as RFC 4180 says.
 //
-//   materials.csv      type,name,density,conductivity,specific_heat,source
-//   constructions.csv  category,type,name,layer,material,thickness_mm,factor
+//   materials.csv      type,name,density,conductivity,specific_heat,
+//                      source,source_edition,source_note
+//   constructions.csv  category,type,name,layer,material,thickness_mm,factor,
+//                      source,source_edition,source_note
 //
-// A construction is its consecutive rows, layer 1 the outer face; a material is named
-// by its name alone. The files carry no category order (categories come in file
-// order), no demo-picture flag and no type or category without constructions; the
-// catalog keeps no material source, so the export leaves that column empty and the
-// import ignores it.
+// A construction is its consecutive rows, layer 1 the outer face, which carries its
+// source (the other rows leave the source columns empty); a material is named by its
+// name alone. The source columns are the document, its edition and a note; all three
+// empty is no source. The files carry no category order (categories come in file
+// order), no demo-picture flag and no type or category without constructions.
+//
+// The layouts before the sources are read too: a materials.csv whose one source
+// column gives the document, and a constructions.csv without sources (its
+// constructions keep the catalog's).
 
 #include "CatalogDocument.h"
 
@@ -19,8 +25,13 @@
 namespace envcat::interchange
 {
 inline constexpr const char* kCsvMaterialsHeader =
-    "type,name,density,conductivity,specific_heat,source";
+    "type,name,density,conductivity,specific_heat,source,source_edition,source_note";
 inline constexpr const char* kCsvConstructionsHeader =
+    "category,type,name,layer,material,thickness_mm,factor,source,source_edition,source_note";
+// The layouts before the sources.
+inline constexpr const char* kCsvMaterialsHeaderV1 =
+    "type,name,density,conductivity,specific_heat,source";
+inline constexpr const char* kCsvConstructionsHeaderV1 =
     "category,type,name,layer,material,thickness_mm,factor";
 inline constexpr const char* kCsvMaterialsFile = "materials.csv";
 inline constexpr const char* kCsvConstructionsFile = "constructions.csv";

@@ -117,6 +117,20 @@ void ValidateDocument(const CatalogDocument& doc)
     }
 }
 
+bool HasSources(const CatalogDocument& doc)
+{
+    for (const MaterialTypeEntry& t : doc.materialTypes)
+        for (const MaterialEntry& m : t.materials)
+            if (m.source && *m.source != SourceEntry())
+                return true;
+    for (const CategoryEntry& c : doc.categories)
+        for (const TypeEntry& t : c.types)
+            for (const ConstructionEntry& k : t.constructions)
+                if (k.source && *k.source != SourceEntry())
+                    return true;
+    return false;
+}
+
 std::string ShortestNumber(double v)
 {
     char buf[64];

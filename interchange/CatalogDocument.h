@@ -4,6 +4,7 @@
 // writer takes one, and the import merges one into the database.
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@ struct SourcePlace
 inline constexpr const char* kVapourPermeability = "vapour_permeability";
 inline constexpr const char* kMaxGain = "max_gain";
 
+// Where an entry's values come from (the catalog's source table): the document (a
+// standard with its table, a manufacturer's data sheet), its edition and a free note.
+struct SourceEntry
+{
+    std::string document;
+    std::string edition;
+    std::string note;
+    bool operator==(const SourceEntry& o) const
+    {
+        return document == o.document && edition == o.edition && note == o.note;
+    }
+    bool operator!=(const SourceEntry& o) const { return !(*this == o); }
+};
+
 struct MaterialEntry
 {
     std::string name;
@@ -34,6 +49,8 @@ struct MaterialEntry
     // without one of them keeps whatever the catalog holds.
     std::map<std::string, double> properties;
     SourcePlace place;
+    // Its source. Optional: a format or an entry without one keeps the catalog's.
+    std::optional<SourceEntry> source;
 };
 
 struct MaterialTypeEntry
@@ -61,6 +78,7 @@ struct ConstructionEntry
     bool demoPicture = false;
     std::vector<LayerEntry> layers; // outer face first
     SourcePlace place;
+    std::optional<SourceEntry> source; // as a material's
 };
 
 struct TypeEntry
@@ -105,6 +123,9 @@ std::string FormatInputError(const SourcePlace& place, const std::string& field,
 // Checks that the document holds no entry twice (same name under the same parent)
 // and that every number is finite and positive; throws InputError at the first fault.
 void ValidateDocument(const CatalogDocument& doc);
+
+// True when an entry of the document gives a source.
+bool HasSources(const CatalogDocument& doc);
 
 // Shortest decimal text that reads back as exactly the same double.
 std::string ShortestNumber(double v);

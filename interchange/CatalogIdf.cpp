@@ -210,6 +210,28 @@ std::string MetaJson(std::initializer_list<std::pair<const char*, std::string>> 
     }
     return out + "}";
 }
+
+// The comment object of an entry with its source added (the IDF objects have no field
+// for it); unchanged for an entry without one.
+std::string WithSource(std::string meta, const std::optional<SourceEntry>& source)
+{
+    if (!source)
+        return meta;
+    meta.pop_back(); // the closing brace
+    meta += ", \"source\": {";
+    AppendJsonString(meta, "document");
+    meta += ": ";
+    AppendJsonString(meta, source->document);
+    meta += ", ";
+    AppendJsonString(meta, "edition");
+    meta += ": ";
+    AppendJsonString(meta, source->edition);
+    meta += ", ";
+    AppendJsonString(meta, "note");
+    meta += ": ";
+    AppendJsonString(meta, source->note);
+    return meta + "}}";
+}
 } // namespace
 
 std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>& notes)
@@ -285,7 +307,7 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
         "! One Material per distinct material, thickness and conductivity correction factor\n"
         "! (Conductivity = catalog conductivity x factor, Specific Heat in J/(kg-K)); one\n"
         "! Construction per catalog construction, outside layer first. The \"!envcat\" comments\n"
-        "! carry the catalog's own names and values for reading the file back.\n\n";
+        "! carry the catalog's own names, values and sources for reading the file back.\n\n";
     // Materials in the catalog's order, so that a file read back lists them the same way.
     std::vector<size_t> sorted(layers.size());
     for (size_t i = 0; i < sorted.size(); ++i)
@@ -303,12 +325,13 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
             wanted += " x" + ShortestNumber(factor);
         l.name = materialNames.Take(wanted, notes, "the layer material");
         out += "!envcat " +
-               MetaJson({{"material_type", type}, {"material", material}},
-                        {{"thickness_mm", thicknessMm},
-                         {"conductivity", mat.conductivity},
-                         {"factor", factor},
-                         {"density", mat.density},
-                         {"specific_heat", mat.specificHeat}}) +
+               WithSource(MetaJson({{"material_type", type}, {"material", material}},
+                                   {{"thickness_mm", thicknessMm},
+                                    {"conductivity", mat.conductivity},
+                                    {"factor", factor},
+                                    {"density", mat.density},
+                                    {"specific_heat", mat.specificHeat}}),
+                          mat.source) +
                "\n";
         out += "Material,\n";
         Line(out, l.name, ',', "Name");
@@ -323,11 +346,13 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
     {
         const ConstructionEntry& k = *w.code;
         const std::string name = constructionNames.Take(k.name, notes, "the construction");
-        out +=
-            "!envcat " +
-            MetaJson({{"category", w.category->name}, {"type", w.type->name}, {"name", k.name}},
-                     {{"order", w.category->order}, {"demo_picture", k.demoPicture ? 1.0 : 0.0}}) +
-            "\n";
+        out += "!envcat " +
+               WithSource(
+                   MetaJson(
+                       {{"category", w.category->name}, {"type", w.type->name}, {"name", k.name}},
+                       {{"order", w.category->order}, {"demo_picture", k.demoPicture ? 1.0 : 0.0}}),
+                   k.source) +
+               "\n";
         out += "Construction,\n";
         Line(out, name, ',', "Name");
         for (size_t l = 0; l < k.layers.size(); ++l)
@@ -353,6 +378,7 @@ struct IdfMaterial
     double density = 0, conductivity = 0, specificHeat = 0;
     double thicknessMm = 0, factor = 1;
     SourcePlace place;
+    std::optional<SourceEntry> source; // from the export's comment
 };
 
 class IdfReader
@@ -523,6 +549,26 @@ private:
         return true;
     }
 
+    // The source an export's comment gives; none when it gives none (or a damaged one).
+    static std::optional<SourceEntry> MetaSource(const JsonValue& m)
+    {
+        const JsonValue* v = m.Find("source");
+        if (!v || v->kind != JsonValue::Kind::Object)
+            return std::nullopt;
+        SourceEntry source;
+        for (auto [key, text] : {std::pair<const char*, std::string*>{"document", &source.document},
+                                 {"edition", &source.edition},
+                                 {"note", &source.note}})
+        {
+            const JsonValue* t = v->Find(key);
+            if (t && t->kind != JsonValue::Kind::String)
+                return std::nullopt;
+            if (t)
+                *text = t->text;
+        }
+        return source;
+    }
+
     static bool MetaNumber(const JsonValue& m, const char* key, double& out)
     {
         const JsonValue* v = m.Find(key);
@@ -568,6 +614,7 @@ private:
                 Near(m.conductivity * m.factor, conductivity) && Near(m.density, density) &&
                 Near(m.specificHeat * 1000.0, specificHeat))
             {
+                m.source = MetaSource(*meta);
                 AddMaterial(name, m);
                 return;
             }
@@ -667,6 +714,7 @@ private:
                 code.name = n;
                 order = static_cast<int>(o2);
                 code.demoPicture = demo != 0;
+                code.source = MetaSource(*meta);
             }
         }
         if (cat.empty() || typ.empty())
@@ -715,6 +763,7 @@ private:
         e.conductivity = m.conductivity;
         e.specificHeat = m.specificHeat;
         e.place = m.place;
+        e.source = m.source;
         m_used.emplace(key, e);
     }
 

@@ -104,6 +104,26 @@ void Member(TextOut& out, const char* key)
     out += "\": ";
 }
 
+// ", \"source\": {...}" of an entry that has a source.
+void Source(TextOut& out, const std::optional<SourceEntry>& source)
+{
+    if (!source)
+        return;
+    out += ", \"source\": {";
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"document", &source->document}, {"edition", &source->edition}, {"note", &source->note}};
+    for (const auto& [key, text] : texts)
+    {
+        if (!IsValidUtf8(*text))
+            throw InputError({}, key, "the source text \"" + *text + "\" is not valid UTF-8");
+        if (key != texts[0].first)
+            out += ", ";
+        Member(out, key);
+        out.JsonString(*text);
+    }
+    out += "}";
+}
+
 void Number(TextOut& out, const char* key, double v)
 {
     out += ", ";
@@ -167,6 +187,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                 }
                 out += "}";
             }
+            Source(out, mat.source);
             out += "}";
         }
         out += type.materials.empty() ? "]\n    }" : "\n      ]\n    }";
@@ -196,6 +217,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
                 Name(out, code.name, "construction");
                 out += ",\n              \"demo_picture\": ";
                 out += code.demoPicture ? "true" : "false";
+                Source(out, code.source);
                 out += ",\n              \"layers\": [";
                 for (size_t l = 0; l < code.layers.size(); ++l)
                 {
@@ -307,6 +329,8 @@ private:
                        m.conductivity = Num(at, key);
                    else if (key == "specific_heat")
                        m.specificHeat = Num(at, key);
+                   else if (key == "source")
+                       m.source = Source(at);
                    else
                        Object(
                            at, key, "the properties are an object of numbers", {},
@@ -314,7 +338,7 @@ private:
                            { m.properties[name] = Num(p, name); },
                            true);
                },
-               false, {"properties"});
+               false, {"properties", "source"});
         return m;
     }
 
@@ -368,10 +392,28 @@ private:
                        code.name = Text(at, key);
                    else if (key == "demo_picture")
                        code.demoPicture = Bool(at, key);
+                   else if (key == "source")
+                       code.source = Source(at);
                    else
                        Array(at, key, [&](int item) { code.layers.push_back(Layer(item)); });
-               });
+               },
+               false, {"source"});
         return code;
+    }
+
+    // A source: its texts, each optional (an absent one is empty).
+    SourceEntry Source(int line)
+    {
+        SourceEntry source;
+        Object(line, "source", "a source is an object", {},
+               [&](const std::string& key, int at)
+               {
+                   (key == "document"  ? source.document
+                    : key == "edition" ? source.edition
+                                       : source.note) = Text(at, key);
+               },
+               false, {"document", "edition", "note"});
+        return source;
     }
 
     LayerEntry Layer(int line)

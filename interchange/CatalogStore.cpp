@@ -1,6 +1,7 @@
 #include "CatalogStore.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 
@@ -81,6 +82,10 @@ struct CatalogRows
     std::vector<Code> codes;          // by ID
     std::vector<Composition> compositions;
     std::map<int, CQVTimberingVapour> vapour; // by material ID, where a material has it
+    // The sources by material and by construction ID, where one has it; none at all
+    // when the catalog keeps no sources.
+    bool sourcesKept = false;
+    std::map<int, CQVRecordSource> materialSources, constructionSources;
 };
 
 // Runs a query and hands each row (its cells) to take; false with error set when the
@@ -136,6 +141,25 @@ bool ReadVapour(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
     return false;
 }
 
+bool ReadSources(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    rows.sourcesKept = CQVRecordSource::IsKept(db);
+    if (CQVRecordSource::ReadAll(CQVRecordSource::kMaterial, rows.materialSources, db) &&
+        CQVRecordSource::ReadAll(CQVRecordSource::kConstruction, rows.constructionSources, db))
+        return true;
+    error = "the sources cannot be read: " + std::string(db->GetLastError());
+    return false;
+}
+
+// The document's form of a stored source; none when the record has none.
+std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& sources, int id)
+{
+    const auto it = sources.find(id);
+    if (it == sources.end())
+        return std::nullopt;
+    return SourceEntry{it->second.Document, it->second.Edition, it->second.Note};
+}
+
 bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
 {
     const Tables t;
@@ -189,7 +213,7 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                               Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
                               Tavrel::ToInt(c[5], m.demo);
                    }) &&
-           ReadVapour(db, rows, error);
+           ReadVapour(db, rows, error) && ReadSources(db, rows, error);
 }
 
 std::string_view Trimmed(std::string_view s)
@@ -391,6 +415,7 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
             if (!std::isnan(vapour->second.MaxGain))
                 e.properties[kMaxGain] = vapour->second.MaxGain;
         }
+        e.source = SourceOf(rows.materialSources, m.id);
         list.push_back(std::move(e));
     }
 
@@ -426,6 +451,7 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                 ConstructionEntry code;
                 // Each construction row is read once: its name moves into the document.
                 code.name = std::move(k->name);
+                code.source = SourceOf(rows.constructionSources, k->id);
                 const auto comp = compositionOf.find(k->id);
                 if (comp != compositionOf.end())
                 {
@@ -710,7 +736,9 @@ private:
                     comp == compositionOf.end() ? nullptr : comp->second;
                 if (stored)
                     p.compositionId = stored->id;
-                const std::string diff = ConstructionDiff(stored, p);
+                std::string diff = ConstructionDiff(stored, p);
+                if (diff.empty())
+                    diff = SourceDiff(m_rows.constructionSources, p.codeId, k.source);
                 if (diff.empty())
                 {
                     p.action = Action::Same;
@@ -790,7 +818,40 @@ private:
         field("density", row.density, m.density);
         field("conductivity", row.conductivity, m.conductivity);
         field("specific_heat", row.specificHeat, m.specificHeat);
+        const std::string source = SourceDiff(m_rows.materialSources, row.id, m.source);
+        if (!source.empty())
+            diff += (diff.empty() ? "" : ", ") + source;
         return diff;
+    }
+
+    // What differs between the file's source of an entry and the catalog's; nothing
+    // when the file gives none or the catalog keeps no sources.
+    std::string SourceDiff(const std::map<int, CQVRecordSource>& stored, int id,
+                           const std::optional<SourceEntry>& file) const
+    {
+        if (!file || !m_rows.sourcesKept)
+            return "";
+        const SourceEntry catalog = SourceOf(stored, id).value_or(SourceEntry());
+        if (catalog == *file)
+            return "";
+        auto text = [](const SourceEntry& e)
+        {
+            return "\"" +
+                   std::string(CQVRecordSource("", 0, e.document, e.edition, e.note).GetText()) +
+                   "\"";
+        };
+        return "source " + text(catalog) + " in the catalog, " + text(*file) + " in the file";
+    }
+
+    // Writes the file's source of an added or replaced entry (none given: the
+    // catalog's stays).
+    bool StoreSource(const char* kind, int id, const std::optional<SourceEntry>& source)
+    {
+        if (!source || !m_rows.sourcesKept)
+            return true;
+        return CQVRecordSource::Store(
+                   CQVRecordSource(kind, id, source->document, source->edition, source->note),
+                   m_db) != 0;
     }
 
     static std::string ConstructionDiff(const CatalogRows::Composition* stored,
@@ -923,6 +984,9 @@ private:
                 if (!CQVTimberingVapour::Store(row, m_db))
                     return fail();
             }
+            if ((p.action == Action::Add || p.action == Action::Replace) &&
+                !StoreSource(CQVRecordSource::kMaterial, p.id, m.source))
+                return fail();
         }
         for (size_t c = 0; c < m_doc.categories.size(); ++c)
         {
@@ -1022,6 +1086,12 @@ private:
         if (!InsertMany(t.composition, "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5, compositions, "",
                         nullptr))
             return fail();
+        for (const ConstructionPlan& p : m_constructions)
+        {
+            if ((p.action == Action::Add || p.action == Action::Replace) &&
+                !StoreSource(CQVRecordSource::kConstruction, p.codeId, p.entry->source))
+                return fail();
+        }
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "Interchange.h"
 
 #include "AtomicFile.h"
+#include "CQVRecordSource.h"
 #include "CatalogCsv.h"
 #include "CatalogIdf.h"
 #include "CatalogJson.h"
@@ -215,6 +216,9 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
         for (const std::string& name : properties)
             result.notes.push_back("the material property \"" + name +
                                    "\" is not kept: this catalog has no place for it");
+        if (HasSources(doc) && !CQVRecordSource::IsKept(db))
+            result.notes.push_back("the sources are not kept: this catalog has no table for them "
+                                   "yet (envcat upgrade adds it)");
     }
     catch (const InputError& e)
     {

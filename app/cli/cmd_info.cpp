@@ -1,7 +1,9 @@
-// envcat info: the database URI, its table names and row counts.
+// envcat info: the database URI, its table names and row counts, and how many
+// materials and constructions name their source.
 
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
+#include "CQVRecordSource.h"
 #include "CatalogSchema.h"
 #include "CliCommon.h"
 
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 int RunInfo(const std::vector<std::string>& argv)
 {
@@ -44,6 +47,20 @@ int RunInfo(const std::vector<std::string>& argv)
                                  {"table", std::string(tables[i])},
                                  {"rows", n < 0 ? nlohmann::json() : nlohmann::json(n)}});
     }
+    // The sources: null for a catalog without their table (envcat upgrade adds it).
+    nlohmann::json sources = nullptr;
+    if (CQVRecordSource::IsKept(db))
+    {
+        sources = {{"table", CQVRecordSource::GetTableName()}};
+        for (const char* kind : {CQVRecordSource::kMaterial, CQVRecordSource::kConstruction})
+        {
+            std::map<int, CQVRecordSource> rows;
+            if (!CQVRecordSource::ReadAll(kind, rows, db))
+                throw cli::Error("cannot read the sources: " + cli::OneLine(db->GetLastError()), 1);
+            sources[std::string(kind) + "s"] = rows.size();
+        }
+    }
+    out["sources"] = sources;
     if (args.Has("json"))
     {
         std::cout << cli::DumpJson(out, 2) << "\n";
@@ -59,6 +76,12 @@ int RunInfo(const std::vector<std::string>& argv)
             std::printf("  %-15s %-20s %s\n", t["role"].get<std::string>().c_str(),
                         t["table"].get<std::string>().c_str(), rows.c_str());
         }
+        if (sources.is_null())
+            std::printf("sources: none kept (envcat upgrade adds their table)\n");
+        else
+            std::printf("sources: %d materials, %d constructions (%s)\n",
+                        sources["materials"].get<int>(), sources["constructions"].get<int>(),
+                        sources["table"].get<std::string>().c_str());
     }
     if (missing)
     {

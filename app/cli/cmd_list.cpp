@@ -3,6 +3,7 @@
 
 #include "CQVBSDataAdmin.h"
 #include "CQVCrXs.h"
+#include "CQVRecordSource.h"
 #include "CliCommon.h"
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
@@ -12,11 +13,42 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 namespace
 {
 // The list is built as plain JSON objects.
 constexpr auto Number = &cli::NumberOrNull<nlohmann::json>;
+
+// The record's source as the list gives it: null when it has none.
+nlohmann::json SourceJson(const std::map<int, CQVRecordSource>& sources, int id)
+{
+    const auto it = sources.find(id);
+    if (it == sources.end())
+        return nullptr;
+    return {{"document", std::string(it->second.Document)},
+            {"edition", std::string(it->second.Edition)},
+            {"note", std::string(it->second.Note)}};
+}
+
+// "  来源: …" after a listed record that has a source; nothing for one without.
+std::string SourceText(const nlohmann::json& item)
+{
+    const nlohmann::json& s = item["source"];
+    if (s.is_null())
+        return {};
+    const CQVRecordSource source("", 0, s["document"].get<std::string>(),
+                                 s["edition"].get<std::string>(), s["note"].get<std::string>());
+    return "  来源: " + cli::Printable(source.GetText());
+}
+
+std::map<int, CQVRecordSource> ReadSources(cli::CatalogSnapshot& catalog, const char* kind)
+{
+    std::map<int, CQVRecordSource> sources;
+    if (!CQVRecordSource::ReadAll(kind, sources))
+        catalog.Fail(std::string("cannot read the sources of the ") + kind + "s");
+    return sources;
+}
 } // namespace
 
 int RunList(const std::vector<std::string>& argv)
@@ -36,6 +68,7 @@ int RunList(const std::vector<std::string>& argv)
     if (both || args.Has("constructions"))
     {
         nlohmann::json cats = nlohmann::json::array();
+        const auto sources = ReadSources(catalog, CQVRecordSource::kConstruction);
         CQVBSDataAdmin::tagBSNode* root = admin.GetBSNodes(1);
         if (!admin.IsBSNodesRead())
             catalog.Fail("cannot read the construction tree");
@@ -60,7 +93,8 @@ int RunList(const std::vector<std::string>& argv)
                                     {"winter_u", Number(r.WinterU)},
                                     {"inner_u", Number(r.InnerU)},
                                     {"attenuation", Number(r.Attenuation)},
-                                    {"delay_h", Number(r.DelayH)}});
+                                    {"delay_h", Number(r.DelayH)},
+                                    {"source", SourceJson(sources, w.BSCId)}});
                 }
                 types.push_back(
                     {{"id", t->Id}, {"name", std::string(t->Name)}, {"constructions", list}});
@@ -72,6 +106,7 @@ int RunList(const std::vector<std::string>& argv)
     if (both || args.Has("materials"))
     {
         nlohmann::json types = nlohmann::json::array();
+        const auto sources = ReadSources(catalog, CQVRecordSource::kMaterial);
         CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
         if (!admin.IsTimbNodesRead())
             catalog.Fail("cannot read the material tree");
@@ -89,7 +124,8 @@ int RunList(const std::vector<std::string>& argv)
                                 {"name", std::string(m->Name)},
                                 {"density", material.GetGMD()},
                                 {"conductivity", material.GetDrXs()},
-                                {"specific_heat", material.GetBRr()}});
+                                {"specific_heat", material.GetBRr()},
+                                {"source", SourceJson(sources, m->Id)}});
             }
             types.push_back({{"id", t->Id}, {"name", std::string(t->Name)}, {"materials", list}});
         }
@@ -116,11 +152,11 @@ int RunList(const std::vector<std::string>& argv)
             {
                 std::printf("  %s\n", name(t).c_str());
                 for (const auto& w : t["constructions"])
-                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s\n", w["id"].get<int>(),
+                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s%s\n", w["id"].get<int>(),
                                 name(w).c_str(), fixed(w["summer_u"], kd).c_str(),
                                 fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
                                 fixed(w["attenuation"], sd).c_str(),
-                                fixed(w["delay_h"], yd).c_str());
+                                fixed(w["delay_h"], yd).c_str(), SourceText(w).c_str());
             }
         }
     }
@@ -131,9 +167,9 @@ int RunList(const std::vector<std::string>& argv)
         {
             std::printf("%s\n", name(t).c_str());
             for (const auto& m : t["materials"])
-                std::printf("  [%d] %s  %g  %g  %g\n", m["id"].get<int>(), name(m).c_str(),
+                std::printf("  [%d] %s  %g  %g  %g%s\n", m["id"].get<int>(), name(m).c_str(),
                             m["density"].get<double>(), m["conductivity"].get<double>(),
-                            m["specific_heat"].get<double>());
+                            m["specific_heat"].get<double>(), SourceText(m).c_str());
         }
     }
     return 0;

@@ -1,5 +1,6 @@
 // envcat upgrade: bring an existing catalog up to this version's tables (the
-// history), and on PostgreSQL give it the read and edit roles.
+// history and the sources of materials and constructions), and on PostgreSQL give it the read and
+// edit roles.
 
 #include "CQVDBGlobalSetting.h"
 #include "CatalogRoles.h"
@@ -19,14 +20,16 @@ int RunUpgrade(const std::vector<std::string>& argv)
     CString error;
     {
         Tavrel::CADOTransaction unit(db);
-        if (!unit.IsActive() || !envcat::CreateHistorySchema(db, error) || !unit.Commit())
+        if (!unit.IsActive() || !envcat::CreateHistorySchema(db, error) ||
+            !envcat::CreateSourceSchema(db, error) || !unit.Commit())
             throw cli::Error("cannot upgrade the catalog in " + where + ": " +
                                  cli::OneLine(error.empty() ? db->GetLastError() : error),
                              1);
     }
     if (args.Has("roles") && !envcat::CreateCatalogRoles(db, error))
         throw cli::Error("cannot create the catalog roles: " + cli::OneLine(error), 1);
-    std::printf("%s keeps a history of its changes%s\n", where.c_str(),
+    std::printf("%s keeps a history of its changes and the sources of its entries%s\n",
+                where.c_str(),
                 args.Has("roles") ? "; roles envcat_read and envcat_edit are set up" : "");
     return 0;
 }

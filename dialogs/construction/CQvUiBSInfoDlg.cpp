@@ -16,6 +16,7 @@
 #include "QvUiResources.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "RecordSourceGrid.h"
 #include "SectionPicture.h"
 #include "ThicknessCorrection.h"
 
@@ -142,6 +143,7 @@ void CQvUiBSInfoDlg::DrawUI()
         m_grid->SetPropertyReadOnly(m_itemCategory, true);
         m_itemType = m_grid->AddTextItem(category, "围护结构类型", &m_bsType.Name);
         m_itemName = m_grid->AddTextItem(category, "围护结构名称", &m_bsCode.Name);
+        envcat::AddSourceItems(m_grid, m_source);
         m_grid->SetSplitterLeft();
 
         m_gridTimbOfBS = new CQvUiReportControl;
@@ -268,6 +270,9 @@ void CQvUiBSInfoDlg::ShowUIData()
     }
     m_grid->SetItemString(m_itemCategory, m_bsCategory.Name);
     m_grid->UpdateBoundItems();
+    // In add mode the editor starts from the browser's construction, its source too.
+    if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kConstruction, m_bsCode.ID))
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
 
     m_gridTimbOfBS->RemoveAllRows();
     for (int i = 0; i < m_boundingStructure.GetLayerCount(); ++i)
@@ -586,8 +591,11 @@ void CQvUiBSInfoDlg::OnBtnExecute()
             return;
         }
     }
-    const envcat::ConstructionSaveResult result = envcat::SaveConstruction(
-        m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure, picture, m_bsDataAdmin);
+    const CQVRecordSource source =
+        envcat::SourceOfItems(m_source, CQVRecordSource::kConstruction, m_bsCode.ID);
+    const envcat::ConstructionSaveResult result =
+        envcat::SaveConstruction(m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure,
+                                 picture, m_bsDataAdmin, m_source.IsSaved() ? &source : nullptr);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();

@@ -27,6 +27,7 @@
 #include "CQvUiReportControl.h"
 #include "EnvcatApi.h"
 #include "EvaluationTypes.h"
+#include "RecordSourceItems.h"
 
 #include <vector>
 
@@ -107,6 +108,7 @@ public:
     wxPGProperty* GetNameItem() const { return m_itemName; }
     wxPGProperty* GetTypeItem() const { return m_itemType; }
     wxPGProperty* GetCategoryItem() const { return m_itemCategory; }
+    const envcat::RecordSourceItems& GetSourceItems() const { return m_source; }
 
     // Handlers, as the events of the dialog run them.
     void OnBtnAddt();
@@ -160,6 +162,9 @@ private:
     wxPGProperty* m_itemCategory = nullptr;
     wxPGProperty* m_itemType = nullptr;
     wxPGProperty* m_itemName = nullptr;
+    // The construction's source, in the grid's "来源" category when the catalog keeps
+    // sources; saved with the construction.
+    envcat::RecordSourceItems m_source;
     bool m_bCommitting = false;
     bool m_bUiDrawn = false;
 };

@@ -8,6 +8,7 @@
 #include "CQVTimberingVapour.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
+#include "RecordSourceGrid.h"
 
 #include <wx/button.h>
 
@@ -53,6 +54,7 @@ void CQvUiStuffInfoDlg::DrawUI()
         m_items =
             BuildMaterialGrid(this, "IDC_STUFF_GRID", &m_timbType.Name, MaterialGridUse::Edit);
         m_grid = m_items.grid;
+        envcat::AddSourceItems(m_grid, m_source);
     }
     // The items are made once (the grid keeps pointers to its bound items); every run
     // shows the records as the caller set them.
@@ -67,6 +69,8 @@ void CQvUiStuffInfoDlg::DrawUI()
     m_vapourMaxGain = row.MaxGain;
     m_vapourSource = row.Source;
     ShowVapour(m_items, m_hasVapour ? &row : nullptr);
+    if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kMaterial, m_timb.ID))
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
 }
 
 void CQvUiStuffInfoDlg::ShowUIData()
@@ -145,7 +149,8 @@ void CQvUiStuffInfoDlg::OnOK()
         return;
     if (m_nMode == ModeAdd || m_nMode == ModeModify)
     {
-        // The vapour row is written in the transaction of the material row it belongs to.
+        // The vapour and source rows are written in the transaction of the material row
+        // they belong to.
         Tavrel::CADOTransaction tx(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
         if (!tx.IsActive())
         {
@@ -159,7 +164,9 @@ void CQvUiStuffInfoDlg::OnOK()
             tx.Commit();
             return;
         }
-        if (!SaveVapour(hasVapour, permeability) || !tx.Commit())
+        if (!SaveVapour(hasVapour, permeability) ||
+            !envcat::SaveSourceItems(m_source, CQVRecordSource::kMaterial, m_timb.ID) ||
+            !tx.Commit())
         {
             Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
             return;

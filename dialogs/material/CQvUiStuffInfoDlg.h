@@ -9,6 +9,7 @@
 #include "CQvUiPropertyGrid.h"
 #include "EnvcatApi.h"
 #include "MaterialGridItems.h"
+#include "RecordSourceItems.h"
 
 class wxButton;
 
@@ -32,6 +33,7 @@ public:
     CQvUiPropertyGrid* GetGrid() const { return m_grid; }
     const envcat::material::MaterialGrid& GetMaterialGrid() const { return m_items; }
     wxButton* GetOKButton() const { return m_btnOK; }
+    const envcat::RecordSourceItems& GetSourceItems() const { return m_source; }
 
     wxButton* m_btnOK = nullptr;
     CQvUiPropertyGrid* m_grid = nullptr;
@@ -51,6 +53,8 @@ private:
     bool SaveVapour(bool hasVapour, double permeability);
 
     envcat::material::MaterialGrid m_items;
+    // The material's source, in the grid's "来源" category when the catalog keeps sources.
+    envcat::RecordSourceItems m_source;
     // The material's vapour row as it was read when the dialog opened.
     bool m_hasVapour = false;
     double m_vapourPermeability = 0.0; // g/(m·h·Pa)

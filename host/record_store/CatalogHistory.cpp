@@ -214,16 +214,26 @@ int AppendHistoryRows(Tavrel::CADODatabase* db, const char* change, const CStrin
             const Json& row = after ? *after : *before;
             const int recordId = RowId(row, KeyColumn(key));
             int subjectId = recordId;
+            CString subject = SubjectOfKey(key);
             if (key == "BoundingStructure")
             {
                 const auto it = row.find("bscid");
                 subjectId = it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
             }
+            else if (strcasecmp(key.c_str(), "EnvcatSource") == 0)
+            {
+                // A source row is part of the history of the material or the
+                // construction it belongs to.
+                const auto kind = row.find("recordkind");
+                if (kind != row.end() && kind->is_string())
+                    subject = kind->get<std::string>();
+                subjectId = RowId(row, "RecordId");
+            }
             sql += i == first ? "(?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?)";
-            for (Tavrel::SqlValue v : Tavrel::SqlParams{
-                     OsUserName(), action, key, recordId, SubjectOfKey(key), subjectId, changeId,
-                     before ? Tavrel::SqlValue(Dump(*before)) : none,
-                     after ? Tavrel::SqlValue(Dump(*after)) : none})
+            for (Tavrel::SqlValue v :
+                 Tavrel::SqlParams{OsUserName(), action, key, recordId, subject, subjectId,
+                                   changeId, before ? Tavrel::SqlValue(Dump(*before)) : none,
+                                   after ? Tavrel::SqlValue(Dump(*after)) : none})
                 params.push_back(std::move(v));
         }
         if (!db->RunSql(sql, params))

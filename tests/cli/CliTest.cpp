@@ -98,6 +98,53 @@ TEST_F(CliTest, InitRefusesACatalogWithRowsUnlessForced)
     EXPECT_EQ(nlohmann::json::parse(Envcat("info --json $DB").out), info);
 }
 
+// The sources of materials and constructions in info and list, text and JSON; a
+// catalog made before their table lists none until envcat upgrade adds it.
+TEST_F(CliTest, SourcesAreCountedAndListed)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("info --json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto sources = nlohmann::json::parse(r.out)["sources"];
+    EXPECT_EQ(sources["materials"], 82);
+    EXPECT_EQ(sources["constructions"], 4);
+
+    r = Envcat("list --json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto list = nlohmann::json::parse(r.out);
+    const auto& concrete = list["material_types"][0]["materials"][0];
+    EXPECT_EQ(concrete["name"], "钢筋混凝土");
+    EXPECT_EQ(concrete["source"],
+              (nlohmann::json{{"document", "GB 50176-93 附表4.1"}, {"edition", ""}, {"note", ""}}));
+    int withSource = 0, without = 0;
+    for (const auto& c : list["categories"])
+        for (const auto& t : c["types"])
+            for (const auto& w : t["constructions"])
+                (w["source"].is_null() ? without : withSource) += 1;
+    EXPECT_EQ(withSource, 4);
+    EXPECT_EQ(without, 18);
+
+    r = Envcat("list $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("(考题构造)  K "), std::string::npos) << "the name stays";
+    EXPECT_NE(r.out.find("来源: 考题构造\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0.92  来源: GB 50176-93 附表4.1\n"), std::string::npos) << r.out;
+
+    // A catalog without the table: nothing listed, info says how to get it.
+    RunSql("drop table EnvcatSource", {});
+    r = Envcat("list --json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(
+        nlohmann::json::parse(r.out)["material_types"][0]["materials"][0]["source"].is_null());
+    r = Envcat("info $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
+    r = Envcat("upgrade $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("info --json $DB");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 0);
+}
+
 TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder)
 {
     CliRun r = Envcat("init");

@@ -143,7 +143,8 @@ TEST_F(StarterVapourTest, InitLoadsTheStarterVapourDataWithItsSources)
     // The values of data/vapour.csv, each with where it came from.
     EXPECT_DOUBLE_EQ(rows[concrete].Permeability, 0.0000158);
     EXPECT_NE(rows[concrete].Source.find("GB 50176-93"), std::string::npos);
-    EXPECT_DOUBLE_EQ(rows[xps].MaxGain, 15.0);
+    // Extruded polystyrene has its own, stricter row (10 %) beside the moulded one (15 %).
+    EXPECT_DOUBLE_EQ(rows[xps].MaxGain, 10.0);
     EXPECT_EQ(rows[steel].Permeability, 0.0);
     // --force replaces the vapour rows with the catalog's (no duplicate keys).
     ASSERT_EQ(envcat::InitCatalog(Db(), true, error), envcat::InitResult::Created) << error;

@@ -470,7 +470,9 @@ const BadInput kBadInputs[] = {
      "short.csv:2: field conductivity: the row has 3 fields, the header 6"},
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
-     "specific_heat,source\" or \"category,type,name,layer,material,thickness_mm,factor\""},
+     "specific_heat,source,source_edition,source_note\" or \"category,type,name,layer,material,"
+     "thickness_mm,factor,source,source_edition,source_note\" (older files end before "
+     "source_edition, or for constructions before source)"},
     {"layers.csv",
      "category,type,name,layer,material,thickness_mm,factor\n外墙,T,W,1,钢筋混凝土,200,1\n"
      "外墙,T,W,3,钢筋混凝土,200,1\n",
@@ -572,11 +574,11 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_EQ(materials, std::string("\xEF\xBB\xBF") + kCsvMaterialsHeader +
-                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,\r\n");
+                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
-                  "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1\r\n"
-                  "外墙,型,\"墙, \"\"甲\"\"\",2,\"水泥砂浆,\"\"特\"\"\n二号\",30,1.2\r\n");
+                  "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
+                  "外墙,型,\"墙, \"\"甲\"\"\",2,\"水泥砂浆,\"\"特\"\"\n二号\",30,1.2,,,\r\n");
 
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import({Temp().Path()});
@@ -600,7 +602,7 @@ std::string ToGb18030(const std::string& utf8)
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)
 {
     const std::string utf8 = std::string(kCsvMaterialsHeader) +
-                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176\r\n";
+                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,\r\n";
     const std::string gb = ToGb18030(utf8);
     ASSERT_NE(gb, utf8);
     const std::string path = WriteFile(Path("gb.csv"), gb);
