@@ -422,7 +422,8 @@ struct CADODatabase::Impl
         if (engine == Engine::None)
             return Fail("no database is open");
         commitUnknown = false;
-        g_commitUnknown = false;
+        if (g_commitUnknown.load(std::memory_order_relaxed))
+            g_commitUnknown = false;
         if (!lost.empty())
         {
             // Inside a transaction the server has discarded what was done: fail until
