@@ -6,6 +6,7 @@
 #include "ADORecordset.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
+#include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "DisplayText.h"
 #include "QVMessage.h"
@@ -163,7 +164,10 @@ int CQVBSDataAdmin::DeleteTimbering(CQVTimbering& material, CString& message)
         return 5;
     }
     const CString table = material.GetTableName();
+    // The material's vapour data and source go with it: a row left behind would
+    // describe a material that no longer exists.
     if (Nerova::RecordedDelete(db, table, "Id", material.ID) &&
+        CQVTimberingVapour::Remove(material.ID, db) &&
         CQVRecordSource::Remove(CQVRecordSource::kMaterial, material.ID, db) && unit.Commit())
         return 0;
     message = DeleteFailedText(table);

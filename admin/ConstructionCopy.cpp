@@ -34,17 +34,31 @@ bool CopyPicture(const CString& from, const CString& to)
 } // namespace
 
 CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type, const CQVBSCode& source,
-                            CQVBSCode& copy)
+                            CQVBSCode& copy, const ConstructionVersion* shown,
+                            ConstructionCheck* check)
 {
     if (source.ID == 0)
         return CopyStatus::NothingToCopy;
     CQVBSCode sourceCode = source;
     const CString oldPath = admin.GetBSDemoBMPPath(type, sourceCode);
 
-    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    Tavrel::CADOTransaction unit(db);
     // The catalog's history records these writes as one copy.
     const Nerova::CHistoryAction copying("copy");
     bool bOk = unit.IsActive();
+    if (bOk && shown)
+    {
+        // The source stays locked until the copy is committed.
+        const ConstructionCheck found = CheckConstructionUnchanged(db, *shown);
+        if (check)
+            *check = found;
+        if (found.Kind == EditConflictKind::Changed)
+            return CopyStatus::SourceChanged;
+        if (found.Kind == EditConflictKind::Deleted)
+            return CopyStatus::SourceDeleted;
+        bOk = found.Kind == EditConflictKind::None;
+    }
     CQVBSCode added = source;
     CString tried = kCopyPrefix + source.Name;
     while (bOk)

@@ -3,6 +3,7 @@
 #include "ADODatabase.h"
 #include "AtomicFile.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
 #include "FileCheck.h"
 
 #include <filesystem>
@@ -124,16 +125,23 @@ SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
 envcat::ConstructionSaveResult
 envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type, CQVBSCode& code,
                          CQVBoundingStructure& composition, const ChosenPicture& picture,
-                         CQVBSDataAdmin& admin, const CQVRecordSource* source)
+                         CQVBSDataAdmin& admin, const CQVRecordSource* source,
+                         const ConstructionVersion* read)
 {
     ConstructionSaveResult result;
     result.Status = CheckConstructionEdit(type, code, composition);
     if (result.Status != SaveStatus::Saved)
         return result;
 
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    if (Nerova::IsCatalogReadOnly(db))
+    {
+        result.Status = SaveStatus::ReadOnly;
+        return result;
+    }
     const CQVBSType keptType = type;
     const CQVBSCode keptCode = code;
-    Tavrel::CADOTransaction unit(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+    Tavrel::CADOTransaction unit(db);
     // Everything written so far is undone and the records are put back.
     auto fail = [&](SaveStatus status)
     {
@@ -146,6 +154,22 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     };
     if (!unit.IsActive())
         return fail(SaveStatus::DatabaseError);
+    if (mode == saveModify && read)
+    {
+        // Checked before anything is written, and held (locked) until the commit.
+        result.Conflict = CheckConstructionUnchanged(db, *read);
+        switch (result.Conflict.Kind)
+        {
+        case EditConflictKind::None:
+            break;
+        case EditConflictKind::Changed:
+            return fail(SaveStatus::ChangedMeanwhile);
+        case EditConflictKind::Deleted:
+            return fail(SaveStatus::DeletedMeanwhile);
+        case EditConflictKind::CheckFailed:
+            return fail(SaveStatus::DatabaseError);
+        }
+    }
 
     // Where the construction's picture lies before this save: its stored type and name.
     CString oldPicture;
@@ -153,8 +177,19 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     CQVBSType storedType;
     if (mode == saveModify && code.ID != 0)
     {
-        if (!storedCode.ReadData(code.ID, nullptr) ||
-            !storedType.ReadData(storedCode.BSTId, nullptr))
+        const ConstructionVersion& checked = result.Conflict.Current;
+        if (read && checked.Id == code.ID && checked.TypeId != 0 && checked.TypeId == checked.BSTId)
+        {
+            // The check has just read both rows (and holds them).
+            storedCode.ID = checked.Id;
+            storedCode.BSTId = checked.BSTId;
+            storedCode.Name = checked.Name;
+            storedType.ID = checked.TypeId;
+            storedType.BSDLId = checked.TypeBSDLId;
+            storedType.Name = checked.TypeName;
+        }
+        else if (!storedCode.ReadData(code.ID, nullptr) ||
+                 !storedType.ReadData(storedCode.BSTId, nullptr))
             return fail(SaveStatus::DatabaseError);
         oldPicture = admin.GetBSDemoBMPPath(storedType, storedCode);
     }

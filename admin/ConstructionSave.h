@@ -11,6 +11,7 @@
 #include "CQVBoundingStructure.h"
 #include "CQVRecordSource.h"
 #include "CString.h"
+#include "EditConflict.h"
 
 #include <string>
 
@@ -34,6 +35,11 @@ enum class SaveStatus
     NoLayers,      // the composition has no layer
     NameExists,    // another construction has the name (see ClashTypeName)
     DatabaseError, // nothing was written
+    ReadOnly,      // the catalog is read-only for this user: nothing was written
+    // Modify with the version the editor read: another user changed or deleted the
+    // construction since (see Conflict). Nothing was written.
+    ChangedMeanwhile,
+    DeletedMeanwhile,
 };
 
 // A demo picture the user chose for the construction: its path and its content as
@@ -52,6 +58,9 @@ struct ConstructionSaveResult
     CString ClashName;
     // Rows were committed: the catalog changed.
     bool CatalogChanged = false;
+    // With ChangedMeanwhile and DeletedMeanwhile: the construction as stored now, and
+    // who changed it when.
+    ConstructionCheck Conflict;
 };
 
 // Trims the type's and the construction's names (the records themselves change) and
@@ -75,8 +84,14 @@ SaveStatus CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
 // composition's HaveDemoBMP is 1 exactly when the construction's picture file exists.
 // A source, when given, is written for the construction (whatever its RecordId says)
 // in the same transaction.
+//
+// With `read` (modify mode), the save first checks, in its transaction, that the
+// construction is still as the editor read it, and stops with ChangedMeanwhile or
+// DeletedMeanwhile when it is not. To overwrite after the user agreed, save again with
+// the version the conflict found (Conflict.Current): a further change is caught again.
 ConstructionSaveResult SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type,
                                         CQVBSCode& code, CQVBoundingStructure& composition,
                                         const ChosenPicture& picture, CQVBSDataAdmin& admin,
-                                        const CQVRecordSource* source = nullptr);
+                                        const CQVRecordSource* source = nullptr,
+                                        const ConstructionVersion* read = nullptr);
 } // namespace envcat

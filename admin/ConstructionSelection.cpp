@@ -1,5 +1,6 @@
 #include "ConstructionSelection.h"
 
+#include "ADODatabase.h"
 #include "NumberText.h"
 
 #include <cmath>
@@ -152,8 +153,11 @@ ConstructionSelection::Evaluation ConstructionSelection::EvaluateCurrent(CQVBSDa
     if (!IsConstructionCurrent())
         return Evaluation::Nothing;
     CQVBSCode code;
+    // A read that failed (a lost connection) is no deleted construction.
+    const Tavrel::CADODatabase* db = code.GetUserDatabase();
+    const unsigned long failures = db ? db->GetFailureCount() : 0;
     if (!code.ReadData(m_wallData.BSCId, nullptr))
-        return Evaluation::Gone;
+        return !db || db->GetFailureCount() != failures ? Evaluation::ReadFailed : Evaluation::Gone;
     // The type's walls as the names grid reads and evaluates them, so what is handed
     // back is what the grid shows for these coefficients.
     CQVBSType type;

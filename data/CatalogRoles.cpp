@@ -33,6 +33,10 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error)
     }
     // The sources are edited with the records they belong to.
     catalog += CString(",") + kSourceTable;
+    // The materials' vapour data is read and edited with the materials (an older
+    // catalog may not have its table yet).
+    if (db->TableExists(kVapourTable))
+        catalog += CString(",") + kVapourTable;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;

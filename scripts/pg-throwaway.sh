@@ -3,6 +3,8 @@
 # (as user postgres when run by root), trust authentication, 127.0.0.1 on a free
 # port, fsync off. Prints the folder and the URI as shell assignments:
 #   eval "$(scripts/pg-throwaway.sh start)"   -> ENVCAT_PG_DIR, ENVCAT_TEST_PG
+#   scripts/pg-throwaway.sh restart "$ENVCAT_PG_DIR"   (same port; ends every session;
+#                                                      starts a stopped server)
 #   scripts/pg-throwaway.sh stop "$ENVCAT_PG_DIR"
 set -euo pipefail
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
@@ -34,13 +36,22 @@ start)
     echo "ENVCAT_PG_DIR=$dir"
     echo "ENVCAT_TEST_PG=postgresql://postgres@127.0.0.1:$port/postgres"
     ;;
+restart)
+    dir="${2:?folder}"
+    [ -d "$dir/data" ] || { echo "pg-throwaway: no server in $dir" >&2; exit 1; }
+    # pg_ctl restart keeps the options the server was started with (postmaster.opts),
+    # the port among them, and starts a server that is not running (its warning that
+    # none was running is not shown).
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 60 -m fast restart >/dev/null 2>&1 ||
+        { echo "pg-throwaway: the server did not restart (see $dir/log)" >&2; exit 1; }
+    ;;
 stop)
     dir="${2:?folder}"
     as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start | stop DIR" >&2
+    echo "usage: $0 start | restart DIR | stop DIR" >&2
     exit 2
     ;;
 esac

@@ -42,7 +42,7 @@ nlohmann::ordered_json RowOrNull(const std::string& text)
 }
 
 // The columns whose values differ, as "name: old → new"; for an added or deleted row
-// its name.
+// what names it: its name, a layer row's thicknesses, a source's document.
 std::string Summary(const Nerova::HistoryEntry& e)
 {
     const auto before = RowOrNull(e.Before), after = RowOrNull(e.After);
@@ -50,7 +50,18 @@ std::string Summary(const Nerova::HistoryEntry& e)
     { return v.is_string() ? v.get<std::string>() : v.dump(); };
     const auto& row = after.is_object() ? after : before;
     if (!before.is_object() || !after.is_object())
-        return row.is_object() && row.contains("name") ? text(row["name"]) : "";
+    {
+        if (!row.is_object())
+            return "";
+        if (row.contains("name"))
+            return text(row["name"]);
+        for (const char* column : {"houdus", "document"})
+        {
+            if (row.contains(column))
+                return std::string(column) + ": " + text(row[column]);
+        }
+        return "";
+    }
     std::string out;
     for (const auto& [column, value] : after.items())
     {

@@ -1,9 +1,10 @@
 // What the catalog's history costs: a construction saved as the editor saves it (type,
 // name and a five-layer composition in one transaction, a layer's thickness changing
-// every time) on a catalog with the history table and on one without (goal: within
-// 1.5×), and the history of one construction listed among 100 000 history rows (goal:
-// at most 10 ms). On a SQLite file and on PostgreSQL over loopback; PostgreSQL runs
-// need ENVCAT_TEST_PG (the server URI).
+// every time, checked first to be still as the editor read it) on a catalog with the
+// history table, and saved as before (no history table, no check) (goal: within 1.5×);
+// the saves with history but without the check show what the check costs; and the history of one
+// construction listed among 100 000 history rows (goal: at most 10 ms). On a SQLite file and on
+// PostgreSQL over loopback; PostgreSQL runs need ENVCAT_TEST_PG (the server URI).
 
 #include "ADODatabase.h"
 #include "BenchCatalog.h"
@@ -36,7 +37,7 @@ std::string OpenSaveCatalog(Tavrel::Engine engine, bool history)
         });
 }
 
-void Save(benchmark::State& state, Tavrel::Engine engine, bool history)
+void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool check)
 {
     const std::string error = OpenSaveCatalog(engine, history);
     if (!error.empty())
@@ -77,18 +78,22 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history)
     const CString thin = composition.HouDuS;
     const CString thick = "30.00" + thin.substr(thin.find(','));
     long saves = 0;
+    envcat::ConstructionVersion read = envcat::ConstructionVersionOf(code, composition, type);
     for (auto _ : state)
     {
         // Every save changes a layer, so each is a real change with its history row.
         composition.HouDuS = (saves++ % 2) ? thin : thick;
-        const envcat::ConstructionSaveResult result = envcat::SaveConstruction(
-            envcat::saveModify, category, type, code, composition, {}, admin);
+        const envcat::ConstructionSaveResult result =
+            envcat::SaveConstruction(envcat::saveModify, category, type, code, composition, {},
+                                     admin, nullptr, check ? &read : nullptr);
         if (result.Status != envcat::SaveStatus::Saved &&
             result.Status != envcat::SaveStatus::SavedWithoutPicture)
         {
             state.SkipWithError("the save failed");
             return;
         }
+        // The editor of the next save reads what this one wrote.
+        read = envcat::ConstructionVersionOf(code, composition, type);
     }
 }
 
@@ -146,19 +151,27 @@ void ListOne(benchmark::State& state, Tavrel::Engine engine)
 
 void BM_SaveWithoutHistory_Sqlite(benchmark::State& state)
 {
-    Save(state, Tavrel::Engine::Sqlite, false);
+    Save(state, Tavrel::Engine::Sqlite, false, false);
+}
+void BM_SaveWithHistoryUnchecked_Sqlite(benchmark::State& state)
+{
+    Save(state, Tavrel::Engine::Sqlite, true, false);
 }
 void BM_SaveWithHistory_Sqlite(benchmark::State& state)
 {
-    Save(state, Tavrel::Engine::Sqlite, true);
+    Save(state, Tavrel::Engine::Sqlite, true, true);
 }
 void BM_SaveWithoutHistory_Postgres(benchmark::State& state)
 {
-    Save(state, Tavrel::Engine::PostgreSQL, false);
+    Save(state, Tavrel::Engine::PostgreSQL, false, false);
+}
+void BM_SaveWithHistoryUnchecked_Postgres(benchmark::State& state)
+{
+    Save(state, Tavrel::Engine::PostgreSQL, true, false);
 }
 void BM_SaveWithHistory_Postgres(benchmark::State& state)
 {
-    Save(state, Tavrel::Engine::PostgreSQL, true);
+    Save(state, Tavrel::Engine::PostgreSQL, true, true);
 }
 void BM_ListOneConstruction_Sqlite(benchmark::State& state)
 {
@@ -169,8 +182,10 @@ void BM_ListOneConstruction_Postgres(benchmark::State& state)
     ListOne(state, Tavrel::Engine::PostgreSQL);
 }
 BENCHMARK(BM_SaveWithoutHistory_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveWithHistoryUnchecked_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWithHistory_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWithoutHistory_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveWithHistoryUnchecked_Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWithHistory_Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListOneConstruction_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOneConstruction_Postgres)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 
 #include "ADODatabase.h"
 #include "CQVEnviroment.h"
+#include "CQvUiBSInfoDlgConflict.h"
+#include "CatalogHistory.h"
 #include "ConstructionPicture.h"
 #include "ConstructionSave.h"
 #include "DisplayText.h"
@@ -113,6 +115,8 @@ bool CQvUiBSInfoDlg::OnInitDialog()
     CDialog::OnInitDialog();
     DrawUI();
     ShowUIData();
+    // The construction as the editor shows it, its source included.
+    envcat::RememberEditorVersion(*this);
     m_edtNCrXs->SetEditable(false);
     m_edtCrYc->SetEditable(false);
     m_edtCrSj->SetEditable(false);
@@ -594,8 +598,7 @@ void CQvUiBSInfoDlg::OnBtnExecute()
     const CQVRecordSource source =
         envcat::SourceOfItems(m_source, CQVRecordSource::kConstruction, m_bsCode.ID);
     const envcat::ConstructionSaveResult result =
-        envcat::SaveConstruction(m_nMode, m_bsCategory, m_bsType, m_bsCode, m_boundingStructure,
-                                 picture, m_bsDataAdmin, m_source.IsSaved() ? &source : nullptr);
+        envcat::SaveEditorConstruction(*this, picture, m_source.IsSaved() ? &source : nullptr);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();
@@ -623,5 +626,11 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         // Nothing was written: the dialog stays open so nothing typed is lost.
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
         return;
+    case envcat::SaveStatus::ReadOnly:
+        Nerova::ShowMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
+        return;
+    case envcat::SaveStatus::ChangedMeanwhile:
+    case envcat::SaveStatus::DeletedMeanwhile:
+        return; // the user kept the other user's version; the dialog stays open
     }
 }

@@ -29,12 +29,17 @@
 #include "EvaluationTypes.h"
 #include "RecordSourceItems.h"
 
+#include <memory>
 #include <vector>
 
 class wxButton;
 class wxTextCtrl;
 class wxStaticText;
 class wxTreeEvent;
+namespace envcat
+{
+struct ConstructionVersion;
+} // namespace envcat
 
 class ENVCAT_API CQvUiBSInfoDlg : public CDialog
 {
@@ -98,6 +103,9 @@ public:
     int m_nMode = 0; // modeAdd or modeModify; set by the caller
     CQVCrXs m_crXs;
     int m_bCatalogChanged = 0;
+    // The construction as the editor was given it (modify mode, taken when it opens),
+    // so a save can tell a change another user made meanwhile (CQvUiBSInfoDlgConflict).
+    std::shared_ptr<envcat::ConstructionVersion> m_readVersion;
 
     // Accessors for the tests and the browser.
     CQvUiReportControl* GetLayerGrid() const { return m_gridTimbOfBS; }

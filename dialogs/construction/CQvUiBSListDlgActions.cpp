@@ -10,11 +10,50 @@
 #include "CatalogHistory.h"
 #include "ConstructionCopy.h"
 #include "ConstructionPicture.h"
+#include "EditConflict.h"
 #include "EvaluationSheet.h"
 #include "QVMessage.h"
 #include "SectionPicture.h"
 
 using Nerova::MessageIcon;
+
+namespace
+{
+const char* const kConstruction = "围护结构";
+
+// Deletes what the browser shows (`shown`) when it is still so; a change another user
+// made meanwhile is shown first and deleted only when the user says so again, a
+// delete meanwhile is told. True when it was deleted. remove(version, check) deletes.
+template <class Version, class Remove>
+bool DeleteAsShown(CQvUiBSListDlg& dlg, Version shown, const char* what, const char* question,
+                   CQvUiBSListDlg::Deleted deleted, Remove remove)
+{
+    for (;;)
+    {
+        envcat::EditCheck<Version> check;
+        switch (remove(shown, check))
+        {
+        case envcat::CheckedDelete::Deleted:
+            return true;
+        case envcat::CheckedDelete::Failed:
+            return false; // its message was shown, nothing was deleted
+        case envcat::CheckedDelete::Changed:
+            if (envcat::AskAboutConflict(what, check.Kind, check.By, question))
+            {
+                shown = check.Current;
+                continue;
+            }
+            dlg.ShowUIData(); // the browser shows it as it is now
+            return false;
+        case envcat::CheckedDelete::Gone:
+            envcat::TellAboutConflict(what, check.Kind, check.By, "列表将重新读取。");
+            dlg.AnchorAfterDelete(deleted);
+            dlg.ShowUIData();
+            return false;
+        }
+    }
+}
+} // namespace
 
 void CQvUiBSListDlg::RunEditor(int mode)
 {
@@ -66,9 +105,15 @@ void CQvUiBSListDlg::OnBtnDel()
         if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
                                 Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
             return;
-        CString message;
-        // A failure has shown its message, and the delete left nothing half-done.
-        if (m_bsDataAdmin.DeleteBSCode(m_bsCode, message) != 0)
+        if (!DeleteAsShown(
+                *this, envcat::ShownConstructionVersion(m_bsCode, m_boundingStructure, m_wallData),
+                kConstruction, "仍要删除该围护结构吗？\r\n选择“确定”删除，选择“取消”保留。",
+                Deleted::Construction,
+                [this](const envcat::ConstructionVersion& version, envcat::ConstructionCheck& check)
+                {
+                    return envcat::DeleteConstructionIfUnchanged(m_bsDataAdmin, m_bsCode, version,
+                                                                 check);
+                }))
             return;
         AnchorAfterDelete(Deleted::Construction);
     }
@@ -79,7 +124,14 @@ void CQvUiBSListDlg::OnBtnDel()
         if (Nerova::ShowMessage(question, MessageIcon::Exclamation,
                                 Nerova::MessageButtons::OkCancel) != Nerova::IDOK)
             return;
-        if (!m_bsDataAdmin.DeleteBSType(m_bsType))
+        // The type and the constructions the browser lists for it.
+        if (!DeleteAsShown(
+                *this, envcat::ShownTypeVersion(m_bsType, m_wallDataAry), "围护结构类型",
+                "仍要删除该围护结构类型及其所属的所有围护结构吗？\r\n选择“确定”删除，选择“取消”"
+                "保留。",
+                Deleted::Type,
+                [this](const envcat::TypeVersion& version, envcat::TypeCheck& check)
+                { return envcat::DeleteTypeIfUnchanged(m_bsDataAdmin, m_bsType, version, check); }))
             return;
         AnchorAfterDelete(Deleted::Type);
     }
@@ -124,8 +176,34 @@ void CQvUiBSListDlg::OnBtnCopy()
     if (Nerova::RefuseReadOnlyCatalogWrite())
         return;
     CQVBSCode copy;
-    switch (envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy))
+    // The source as the browser shows it; changed meanwhile, it is copied as it is now
+    // only when the user says so.
+    envcat::ConstructionVersion shown =
+        envcat::ShownConstructionVersion(m_bsCode, m_boundingStructure, m_wallData);
+    envcat::ConstructionCheck check;
+    envcat::CopyStatus status;
+    while ((status = envcat::CopyConstruction(m_bsDataAdmin, m_bsType, m_bsCode, copy, &shown,
+                                              &check)) == envcat::CopyStatus::SourceChanged)
     {
+        if (!envcat::AskAboutConflict(
+                kConstruction, check.Kind, check.By,
+                "要复制它现在的内容吗？\r\n选择“确定”复制，选择“取消”不复制。"))
+        {
+            ShowUIData();
+            return;
+        }
+        shown = check.Current;
+    }
+    switch (status)
+    {
+    case envcat::CopyStatus::SourceChanged:
+        return;
+    case envcat::CopyStatus::SourceDeleted:
+        envcat::TellAboutConflict(kConstruction, check.Kind, check.By,
+                                  "无法复制，列表将重新读取。");
+        AnchorAfterDelete(Deleted::Construction);
+        ShowUIData();
+        return;
     case envcat::CopyStatus::NothingToCopy:
         return;
     case envcat::CopyStatus::DatabaseError:

@@ -1,11 +1,13 @@
 #include "CQvUiStuffInfoDlg.h"
 
+#include "CQvUiStuffInfoDlgConflict.h"
 #include "MaterialGrid.h"
 #include "MaterialGridCaptions.h"
 
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimberingVapour.h"
+#include "CatalogHistory.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 #include "RecordSourceGrid.h"
@@ -43,6 +45,7 @@ bool CQvUiStuffInfoDlg::OnInitDialog()
     m_btnOK = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
     DrawUI();
     ShowUIData();
+    envcat::ShowReadOnlyIfCatalogIs(*this);
     return true;
 }
 
@@ -71,6 +74,7 @@ void CQvUiStuffInfoDlg::DrawUI()
     ShowVapour(m_items, m_hasVapour ? &row : nullptr);
     if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kMaterial, m_timb.ID))
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+    envcat::RememberEditorVersion(*this, m_hasVapour ? &row : nullptr);
 }
 
 void CQvUiStuffInfoDlg::ShowUIData()
@@ -138,6 +142,8 @@ bool CQvUiStuffInfoDlg::CheckData()
 
 void CQvUiStuffInfoDlg::OnOK()
 {
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
     // A value still in its editor counts: it is on screen.
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
@@ -151,10 +157,25 @@ void CQvUiStuffInfoDlg::OnOK()
     {
         // The vapour and source rows are written in the transaction of the material row
         // they belong to.
-        Tavrel::CADOTransaction tx(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
+        Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+        Tavrel::CADOTransaction tx(db);
         if (!tx.IsActive())
         {
             Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+            return;
+        }
+        // Still as the editor read it? Checked (and locked) before anything is written.
+        const envcat::MaterialCheck check = envcat::CheckEditorMaterial(*this, db);
+        if (check.Kind != envcat::EditConflictKind::None)
+        {
+            tx.Rollback();
+            if (envcat::AnswerMaterialConflict(*this, check))
+            {
+                // Saved as new: the old material's vapour row went with it.
+                if (m_nMode == ModeAdd)
+                    m_hasVapour = false;
+                OnOK();
+            }
             return;
         }
         // A stopped save keeps what it wrote before it stopped (a new type stays), as it

@@ -11,7 +11,13 @@
 #include "MaterialGridItems.h"
 #include "RecordSourceItems.h"
 
+#include <memory>
+
 class wxButton;
+namespace envcat
+{
+struct MaterialVersion;
+} // namespace envcat
 
 class ENVCAT_API CQvUiStuffInfoDlg : public CDialog
 {
@@ -41,6 +47,9 @@ public:
     CQVTimbering m_timb;
     int m_nMode = 0; // ModeAdd or ModeModify; set by the caller
     int m_bCatalogChanged = 0;
+    // The material as the editor showed it when it opened (modify mode), so a save can
+    // tell a change another user made meanwhile (CQvUiStuffInfoDlgConflict).
+    std::shared_ptr<envcat::MaterialVersion> m_readVersion;
 
 private:
     void DrawUI();

@@ -79,6 +79,33 @@ std::string ServerText(std::string text)
     return text;
 }
 
+std::string SqlState(const std::exception& e)
+{
+    if (const auto* pe = dynamic_cast<const soci::postgresql_soci_error*>(&e))
+        return pe->sqlstate();
+    return std::string();
+}
+
+// The connection to the server is gone: libpq says so, or the server ended the
+// session (a restart, pg_terminate_backend) or refused it.
+bool ConnectionLost(const std::exception& e, PGconn* pg)
+{
+    const std::string state = SqlState(e);
+    return (pg && PQstatus(pg) == CONNECTION_BAD) || state.rfind("08", 0) == 0 ||
+           state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+// SQLite's own words for a file another connection holds locked.
+bool SqliteBusy(const std::string& text)
+{
+    return text.find("database is locked") != std::string::npos ||
+           text.find("database table is locked") != std::string::npos;
+}
+
+constexpr const char* kSqliteBusyText =
+    "the catalog is in use by another program (lock wait timed out); try again when it has "
+    "finished";
+
 // What went wrong, named first, then the database's own words: a caller that shows
 // "cannot read X: <this>" tells a lock from a lost server, a missing right or a
 // missing table.
@@ -88,11 +115,8 @@ std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
     std::string cause;
     if (engine == Engine::PostgreSQL)
     {
-        std::string state;
-        if (const auto* pe = dynamic_cast<const soci::postgresql_soci_error*>(&e))
-            state = pe->sqlstate();
-        if ((pg && PQstatus(pg) == CONNECTION_BAD) || state.rfind("08", 0) == 0 ||
-            state == "57P01" || state == "57P02" || state == "57P03")
+        const std::string state = SqlState(e);
+        if (ConnectionLost(e, pg))
             cause = "lost the connection to the database server";
         else if (state == "55P03")
             cause = "lock wait timed out (another user holds the rows or table)";
@@ -105,9 +129,11 @@ std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
     }
     else if (engine == Engine::Sqlite)
     {
-        if (text.find("database is locked") != std::string::npos)
-            cause = "lock wait timed out (another program holds the catalog file)";
-        else if (text.find("no such table") != std::string::npos)
+        // SOCI's framing around SQLite's "database is locked" says nothing to a user:
+        // the cause alone, plainly.
+        if (SqliteBusy(text))
+            return kSqliteBusyText;
+        if (text.find("no such table") != std::string::npos)
             cause = "a table is missing";
         else if (text.find("readonly database") != std::string::npos ||
                  text.find("access permission denied") != std::string::npos)
@@ -345,6 +371,12 @@ unsigned long long NextSerial()
 }
 } // namespace
 
+// The last round trip of any connection was a commit that got no answer.
+std::atomic<bool> g_commitUnknown{false};
+// How many user-action scopes are open, and the number of the current user action.
+std::atomic<int> g_actionScopes{0};
+std::atomic<unsigned long long> g_userAction{0};
+
 struct CADODatabase::Impl
 {
     std::unique_ptr<soci::session> session;
@@ -360,11 +392,20 @@ struct CADODatabase::Impl
     long long affected = -1;
     unsigned long failures = 0;
     // PostgreSQL: the connection, the longest wait for one answer of the server (0:
-    // none) and, once that wait ran out, why the connection is gone.
+    // none) and, once the connection is gone, why. What it was opened with stays for
+    // connecting again (in memory only: the URI may hold a password).
     PGconn* pg = nullptr;
     std::chrono::milliseconds answerLimit{0};
     AnswerDeadline deadline;
-    std::string lost;
+    std::string lost, lostCause; // why the operations fail; how the connection was lost
+    std::string secretUri, conninfo;
+    OpenOptions options;
+    // No new attempt to connect again before this time (after one failed), or, in a
+    // user-action scope, within the user action that found the loss or failed to
+    // connect again.
+    std::chrono::steady_clock::time_point retryAfter;
+    unsigned long long lostInAction = 0;
+    bool commitUnknown = false;
 
     int Fail(const std::string& what)
     {
@@ -374,13 +415,22 @@ struct CADODatabase::Impl
     }
 
     // Runs f, one or more round trips to the server, within the answer limit; an
-    // exception becomes a failure whose reason is kept.
+    // exception becomes a failure whose reason is kept. A lost connection outside a
+    // transaction is connected again first.
     template <class F> int Guard(F&& f)
     {
-        if (!session)
+        if (engine == Engine::None)
             return Fail("no database is open");
+        commitUnknown = false;
+        if (g_commitUnknown.load(std::memory_order_relaxed))
+            g_commitUnknown = false;
         if (!lost.empty())
-            return Fail(lost);
+        {
+            // Inside a transaction the server has discarded what was done: fail until
+            // the caller ends it, so no remaining statement runs on its own.
+            if (inTransaction || !MayReconnect() || !Reconnect())
+                return Fail(lost);
+        }
         deadline.Arm(pg ? PQsocket(pg) : -1, answerLimit);
         try
         {
@@ -389,20 +439,122 @@ struct CADODatabase::Impl
         }
         catch (const std::exception& e)
         {
-            return deadline.Disarm() ? NoAnswer() : Fail(Describe(e, engine, pg));
+            if (deadline.Disarm())
+                return NoAnswer();
+            const std::string why = Describe(e, engine, pg);
+            if (engine == Engine::PostgreSQL && ConnectionLost(e, pg))
+                Lose(why);
+            return Fail(why);
         }
     }
 
+    // The connection is gone. What was learnt about it (kept by its open serial) no
+    // longer holds from now on, even before the next operation connects again.
+    void Lose(const std::string& why)
+    {
+        lost = lostCause = why;
+        retryAfter = std::chrono::steady_clock::time_point();
+        lostInAction = g_userAction;
+        openSerial = NextSerial();
+    }
+
+    bool MayReconnect() const
+    {
+        if (g_actionScopes > 0)
+            return g_userAction != lostInAction;
+        return std::chrono::steady_clock::now() >= retryAfter;
+    }
+
     // The server let the answer limit pass: its socket is shut down, so the
-    // connection is of no further use, and every later operation says why.
+    // connection is of no further use; the next operation connects again.
     int NoAnswer()
     {
-        const long long seconds = (answerLimit.count() + 999) / 1000;
-        lost = "the database server did not answer within " + std::to_string(seconds) +
-               " s; the connection was closed";
-        inTransaction = false;
-        savepoints = 0;
+        Lose(NoAnswerText() + "; the connection was closed");
         return Fail(lost);
+    }
+
+    std::string NoAnswerText() const
+    {
+        const long long seconds = (answerLimit.count() + 999) / 1000;
+        return "the database server did not answer within " + std::to_string(seconds) + " s";
+    }
+
+    // Drops the connection's statements and then the connection. On a lost one the
+    // statements' clean-up fails at once on the closed socket.
+    void DropSession()
+    {
+        runner.reset();
+        session.reset();
+        pg = nullptr;
+    }
+
+    // Connects to PostgreSQL with conninfo and sets the session up: the timeouts, no
+    // notices. Nonzero on success; on failure nothing is connected.
+    int ConnectPostgres()
+    {
+        try
+        {
+            session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
+        }
+        catch (const std::exception& e)
+        {
+            session.reset();
+            // libpq repeats a malformed URI, password included, in its messages.
+            return Fail(ScrubSecrets(e.what(), secretUri));
+        }
+        pg = static_cast<soci::postgresql_session_backend*>(session->get_backend())->conn_;
+        runner = std::make_unique<SociRunner>(*session);
+        // The server's notices (a warning before it ends the connection) would go
+        // to stderr beside our own message; the error that follows says enough.
+        PQsetNoticeProcessor(
+            pg, [](void*, const char*) {}, nullptr);
+        // A lock held by another user, or a statement that runs away, ends in an
+        // error of the server instead of an endless wait; a server that gives no
+        // answer at all is cut off by our own limit a little later.
+        const int statementMs = std::max(0, options.statementTimeoutMs);
+        answerLimit =
+            statementMs > 0
+                ? std::chrono::milliseconds(statementMs + std::max(0, options.answerGraceMs))
+                : std::chrono::milliseconds(0);
+        deadline.Arm(PQsocket(pg), answerLimit);
+        std::string why;
+        try
+        {
+            *session << "set client_min_messages to warning";
+            *session << "set lock_timeout = " + std::to_string(std::max(0, options.lockTimeoutMs));
+            *session << "set statement_timeout = " + std::to_string(statementMs);
+        }
+        catch (const std::exception& e)
+        {
+            why = Describe(e, engine, pg);
+        }
+        if (deadline.Disarm())
+            why = NoAnswerText();
+        if (why.empty())
+            return 1;
+        DropSession();
+        return Fail(why);
+    }
+
+    // One attempt to connect again to a server whose connection was lost; its
+    // prepared statements went with the old connection.
+    int Reconnect()
+    {
+        DropSession();
+        savepoints = 0;
+        if (!ConnectPostgres())
+        {
+            std::string why = lastError;
+            std::replace(why.begin(), why.end(), '\n', ' ');
+            lost = lostCause + "; connecting again failed: " + why;
+            retryAfter = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(std::max(0, options.reconnectPauseMs));
+            lostInAction = g_userAction;
+            return 0;
+        }
+        lost.clear();
+        lostCause.clear();
+        return 1;
     }
 
     // Opens a transaction; a read-only one sees one snapshot of the catalog.
@@ -433,7 +585,7 @@ struct CADODatabase::Impl
     // Ends savepoint level and every deeper one, undoing their work first when asked.
     int EndSavepoint(int level, bool undo)
     {
-        if (!session || !inTransaction || level < 1 || level > savepoints)
+        if (engine == Engine::None || !inTransaction || level < 1 || level > savepoints)
             return Fail("no such savepoint");
         return Guard(
             [&]
@@ -501,33 +653,13 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
         }
         else if (uri.rfind("postgresql://", 0) == 0 || uri.rfind("postgres://", 0) == 0)
         {
-            std::string conninfo, error;
-            if (!PostgresConnectString(uri, conninfo, error))
+            std::string error;
+            if (!PostgresConnectString(uri, d.conninfo, error))
                 return d.Fail(error);
-            d.session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
             d.engine = Engine::PostgreSQL;
-            d.pg = static_cast<soci::postgresql_session_backend*>(d.session->get_backend())->conn_;
-            d.runner = std::make_unique<SociRunner>(*d.session);
-            // The server's notices (a warning before it ends the connection) would go
-            // to stderr beside our own message; the error that follows says enough.
-            PQsetNoticeProcessor(
-                d.pg, [](void*, const char*) {}, nullptr);
-            // A lock held by another user, or a statement that runs away, ends in an
-            // error of the server instead of an endless wait; a server that gives no
-            // answer at all is cut off by our own limit a little later.
-            const int statementMs = std::max(0, options.statementTimeoutMs);
-            if (statementMs > 0)
-                d.answerLimit =
-                    std::chrono::milliseconds(statementMs + std::max(0, options.answerGraceMs));
-            if (!d.Guard(
-                    [&]
-                    {
-                        *d.session << "set client_min_messages to warning";
-                        *d.session << "set lock_timeout = " +
-                                          std::to_string(std::max(0, options.lockTimeoutMs));
-                        *d.session << "set statement_timeout = " + std::to_string(statementMs);
-                        return 1;
-                    }))
+            d.secretUri = uri;
+            d.options = options;
+            if (!d.ConnectPostgres())
             {
                 const std::string why = d.lastError;
                 Close();
@@ -543,10 +675,12 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
     }
     catch (const std::exception& e)
     {
-        d.runner.reset();
-        d.session.reset();
-        d.pg = nullptr;
+        d.DropSession();
         d.engine = Engine::None;
+        // Another program holding the file locked past the lock timeout is named as
+        // such, without SOCI's framing.
+        if (uri.rfind("sqlite:", 0) == 0 && SqliteBusy(e.what()))
+            return d.Fail(kSqliteBusyText);
         // libpq repeats a malformed URI, password included, in its messages.
         return d.Fail(ScrubSecrets(e.what(), uri));
     }
@@ -568,12 +702,15 @@ void CADODatabase::Close()
                     d.session->rollback();
                 return 1;
             });
-    d.runner.reset();
+    d.DropSession();
     d.inTransaction = false;
-    d.session.reset();
-    d.pg = nullptr;
+    d.savepoints = 0;
     d.answerLimit = std::chrono::milliseconds(0);
     d.lost.clear();
+    d.lostCause.clear();
+    d.secretUri.clear();
+    d.conninfo.clear();
+    d.commitUnknown = false;
     d.engine = Engine::None;
     d.uri.clear();
     d.openSerial = 0;
@@ -581,7 +718,38 @@ void CADODatabase::Close()
 
 bool CADODatabase::IsOpen() const
 {
-    return m_impl->session != nullptr;
+    // A lost connection stays open: the next operation connects again.
+    return m_impl->engine != Engine::None;
+}
+
+bool CADODatabase::IsConnectionLost() const
+{
+    return !m_impl->lost.empty();
+}
+
+bool CADODatabase::IsCommitOutcomeUnknown() const
+{
+    return m_impl->commitUnknown;
+}
+
+bool IsAnyCommitOutcomeUnknown()
+{
+    return g_commitUnknown;
+}
+
+void NoteUserAction()
+{
+    ++g_userAction;
+}
+
+CUserActionScope::CUserActionScope()
+{
+    ++g_actionScopes;
+}
+
+CUserActionScope::~CUserActionScope()
+{
+    --g_actionScopes;
 }
 
 Engine CADODatabase::GetEngine() const
@@ -672,7 +840,7 @@ int CADODatabase::BeginReadTrans()
 int CADODatabase::BeginSavepoint()
 {
     Impl& d = *m_impl;
-    if (!d.session || !d.inTransaction)
+    if (d.engine == Engine::None || !d.inTransaction)
         return d.Fail("no transaction is open");
     return d.Guard(
         [&]
@@ -695,10 +863,25 @@ int CADODatabase::RollbackToSavepoint(int level)
 int CADODatabase::CommitTrans()
 {
     Impl& d = *m_impl;
-    if (!d.session || !d.inTransaction)
+    if (d.engine == Engine::None || !d.inTransaction)
         return d.Fail("no transaction is open");
     d.inTransaction = false;
     d.savepoints = 0;
+    // Lost before the commit was sent: the server discarded the transaction.
+    if (!d.lost.empty())
+        return d.Fail(d.lost + "; nothing was saved");
+    const auto rollback = [&]
+    {
+        d.session->rollback();
+        return 1;
+    };
+    // A statement of the transaction failed: PostgreSQL has aborted it and would
+    // answer COMMIT with a rollback, which SOCI takes for success.
+    if (d.pg && PQtransactionStatus(d.pg) == PQTRANS_INERROR)
+    {
+        d.Guard(rollback);
+        return d.Fail("a statement of the transaction failed, so nothing of it was saved");
+    }
     if (d.Guard(
             [&]
             {
@@ -706,25 +889,34 @@ int CADODatabase::CommitTrans()
                 return 1;
             }))
         return 1;
+    if (!d.lost.empty())
+    {
+        // The commit went out and its answer never came: the server may have saved
+        // the changes or not. Never repeated by itself; the caller says so.
+        const std::string why = d.lastError;
+        d.commitUnknown = true;
+        g_commitUnknown = true;
+        return d.Fail("the connection was lost during the commit; the changes may or may not "
+                      "have been saved: " +
+                      why);
+    }
     // A commit that failed leaves nothing half-done; end the transaction the server
     // may still hold, keeping the commit's reason.
     const std::string why = d.lastError;
-    d.Guard(
-        [&]
-        {
-            d.session->rollback();
-            return 1;
-        });
+    d.Guard(rollback);
     return d.Fail(why);
 }
 
 int CADODatabase::RollbackTrans()
 {
     Impl& d = *m_impl;
-    if (!d.session || !d.inTransaction)
+    if (d.engine == Engine::None || !d.inTransaction)
         return d.Fail("no transaction is open");
     d.inTransaction = false;
     d.savepoints = 0;
+    // The server ended the transaction with the connection; nothing of it was kept.
+    if (!d.lost.empty())
+        return 1;
     return d.Guard(
         [&]
         {

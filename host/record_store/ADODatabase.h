@@ -34,6 +34,10 @@ struct OpenOptions
     // answer before giving the connection up as dead (a frozen server never reports
     // its own timeout). No bound when the statement timeout is 0.
     int answerGraceMs = 5000;
+    // PostgreSQL: after an attempt to connect again to a lost server failed, how long
+    // operations fail at once with that reason before the next attempt, so one user
+    // action of many statements tries (and waits for the connect timeout) once.
+    int reconnectPauseMs = 2000;
 };
 
 class CADODatabase
@@ -49,8 +53,18 @@ public:
     // otherwise); the folder must exist. PostgreSQL waits at most connect_timeout
     // (10 s unless the URI sets it) for the server, and afterwards at most the
     // statement timeout plus the answer grace for each answer: past that the
-    // connection is closed and every operation fails with "the database server did
+    // connection is closed and the operation fails with "the database server did
     // not answer …". No message holds a password.
+    //
+    // A PostgreSQL connection that is lost (the server restarted, the session was
+    // ended, no answer in time) fails the operation that finds it out. Outside a
+    // transaction the next operation (in a dialog: of the next user action, see
+    // CUserActionScope) connects again, once, with the same URI and timeouts (without
+    // a dialog an attempt that failed is not repeated for reconnectPauseMs); the open
+    // serial changes, and statements are prepared anew. Inside a transaction every
+    // operation fails until the caller ends the transaction: the server has discarded
+    // its work, and its remaining statements must not run on a new connection one by
+    // one. Nothing is ever run again by itself.
     int Open(const CString& uri);
     int Open(const CString& uri, const OpenOptions& options);
     void Close();
@@ -62,6 +76,12 @@ public:
     // Runs a statement that gives no rows. Placeholders are "?", filled from params.
     int RunSql(const CString& sql);
     int RunSql(const CString& sql, const SqlParams& params);
+    // True from a commit whose answer never came until the next round trip: the changes
+    // may or may not have been saved, and must not be written again on a guess.
+    bool IsCommitOutcomeUnknown() const;
+    // True while the connection is lost and not yet connected again.
+    bool IsConnectionLost() const;
+
     // Rows changed by the last successful RunSql with parameters (-1 when unknown).
     long long GetAffectedRows() const;
 
@@ -78,14 +98,21 @@ public:
     // SQLite a read transaction (its snapshot is taken by the first query), on
     // PostgreSQL REPEATABLE READ, READ ONLY. Ended with CommitTrans or RollbackTrans.
     int BeginReadTrans();
+    // Fails, rolling back, when a statement of the transaction failed and left it
+    // aborted (PostgreSQL), whose COMMIT the server would turn into a rollback. A
+    // commit whose answer never came (the connection was lost while waiting) fails
+    // with IsCommitOutcomeUnknown() set: the server may have saved the changes.
     int CommitTrans();
+    // On a lost connection it only ends the transaction, which the server discarded
+    // with the connection, and gives nonzero.
     int RollbackTrans();
     bool InTransaction() const;
     // A number unique in this process for the open outermost transaction, 0 when none:
     // writes that see the same number belong to the same transaction.
     unsigned long long GetTransactionSerial() const;
     // A number unique in this process for the current connection (0: closed), so what
-    // is learnt about a catalog once at open can be kept beside it.
+    // is learnt about a catalog once at open can be kept beside it. It changes when
+    // the connection is found lost: what was learnt is looked up again.
     unsigned long long GetOpenSerial() const;
     // SQLite: the file could only be opened for reading (its permissions). False on
     // PostgreSQL, whose rights are the server's.
@@ -163,6 +190,27 @@ private:
     bool m_own = false;
     bool m_active = false;
 };
+
+// When a lost connection is connected again. Without a user interface, the next
+// operation outside a transaction does it. While a CUserActionScope lives (a dialog's
+// modal run), only an operation of a later user action does, once per action: the
+// action that found the connection lost fails as a whole, as it did before
+// connections came back, so its failure is reported and nothing of it half works.
+// NoteUserAction marks the start of an action (a click, a key press).
+void NoteUserAction();
+class CUserActionScope
+{
+public:
+    CUserActionScope();
+    ~CUserActionScope();
+    CUserActionScope(const CUserActionScope&) = delete;
+    CUserActionScope& operator=(const CUserActionScope&) = delete;
+};
+
+// True when the last round trip of any connection of this process was a commit whose
+// answer never came (the message service then tells the user the changes may have
+// been saved).
+bool IsAnyCommitOutcomeUnknown();
 
 // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the
 // PostgreSQL limit): the only names ever written into statement text.

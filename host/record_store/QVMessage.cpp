@@ -1,5 +1,7 @@
 #include "QVMessage.h"
 
+#include "ADODatabase.h"
+
 #include <cstdio>
 
 namespace Nerova
@@ -34,6 +36,10 @@ int AnswerOnStderr(const CString& text, const CString& caption, MessageIcon, Mes
 int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
                 const CString& caption)
 {
+    // A save or delete reports a failed commit with its usual error text; when the
+    // commit's answer never came, the user must learn that it may have been saved.
+    if (icon == MessageIcon::Stop && Tavrel::IsAnyCommitOutcomeUnknown())
+        return Current().handler(text + "\n" + kCommitUnknownText, caption, icon, buttons);
     return Current().handler(text, caption, icon, buttons);
 }
 

@@ -12,6 +12,12 @@ namespace Nerova
 // The one text every dialog and the administrator show when a database operation
 // failed (stop icon).
 inline constexpr const char* kDatabaseErrorText = "操作数据库时出错！";
+// Added on a line of its own to a database error (stop icon) shown right after a
+// commit whose answer never came (the connection to the server broke while it
+// waited): the changes may have been saved.
+inline constexpr const char* kCommitUnknownText =
+    "提交修改时与数据库服务器的连接中断，修改可能已经保存，也可能没有保存。"
+    "请重新查看该记录，再决定是否重做。";
 
 enum class MessageIcon
 {
@@ -37,9 +43,10 @@ enum MessageAnswer
 using MessageHandler =
     std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
 
-// Shows a message through the current handler and returns IDOK or IDCANCEL. An empty
-// caption lets the handler choose one: a message box takes the title of the dialog it
-// is shown over.
+// Shows a message through the current handler and returns IDOK or IDCANCEL; a stop
+// message right after a commit that got no answer carries kCommitUnknownText too.
+// An empty caption lets the handler choose one: a message box takes the title of the
+// dialog it is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,
                 MessageButtons buttons = MessageButtons::Ok, const CString& caption = CString());
 

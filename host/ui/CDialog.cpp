@@ -1,5 +1,6 @@
 #include "CDialog.h"
 
+#include "ADODatabase.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 
@@ -106,10 +107,43 @@ bool CDialog::CreateFromTemplate()
     return true;
 }
 
+namespace
+{
+// While a dialog runs, every click and key press starts a new user action: a database
+// connection found lost during one action is connected again by the next one.
+class UserActions : public wxEventFilter
+{
+public:
+    UserActions()
+    {
+        // Opening the dialog is an action of its own.
+        Tavrel::NoteUserAction();
+        wxEvtHandler::AddFilter(this);
+    }
+    ~UserActions() override { wxEvtHandler::RemoveFilter(this); }
+    UserActions(const UserActions&) = delete;
+    UserActions& operator=(const UserActions&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        // A key the dialog handles itself (Enter, Esc) comes as a char hook only.
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
+            type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK)
+            Tavrel::NoteUserAction();
+        return Event_Skip;
+    }
+
+private:
+    Tavrel::CUserActionScope m_scope;
+};
+} // namespace
+
 int CDialog::DoModal()
 {
     if (!CreateFromTemplate())
         return -1;
+    const UserActions actions;
     SetReturnCode(0);
     OnInitDialog();
     const int code = ShowModal();

@@ -5,6 +5,7 @@
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
 #include "CQVRecordSource.h"
+#include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
 #include "ConstructionCopy.h"
@@ -179,6 +180,24 @@ TEST_F(RecordSourceTest, DeletesTakeTheSourceAlong)
     ASSERT_EQ(CQVBSDataAdmin().DeleteBSType(type), 1);
     EXPECT_TRUE(Read(kConstruction, other).IsEmpty());
     EXPECT_EQ(SourceRows(), 1); // the mortar's
+}
+
+// A deleted material's vapour row once stayed behind in the vapour table, describing
+// a material that no longer exists.
+TEST_F(RecordSourceTest, AMaterialDeleteTakesItsVapourRowAlong)
+{
+    CQVTimberingVapour vapour;
+    vapour.TimberingId = m_spare;
+    vapour.Permeability = 0.00021;
+    vapour.Source = "GB 50176-93";
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour), 1) << Db()->GetLastError();
+    CQVTimbering spare;
+    spare.ID = m_spare;
+    CString message;
+    ASSERT_EQ(CQVBSDataAdmin().DeleteTimbering(spare, message), 0) << message;
+    std::map<int, CQVTimberingVapour> rows;
+    ASSERT_EQ(CQVTimberingVapour::ReadByIds({m_spare}, rows), 1);
+    EXPECT_TRUE(rows.empty());
 }
 
 TEST_F(RecordSourceTest, ADeleteWhoseSourceCannotGoLeavesEverything)

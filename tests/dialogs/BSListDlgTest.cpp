@@ -802,9 +802,8 @@ TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
         {
             script.ExpectMessage("确定要删除该围护结构 \"砖墙120\" 吗?", MessageIcon::Exclamation,
                                  MessageButtons::OkCancel, Nerova::IDOK);
-            script.ExpectMessage("删除表 \"" + CQVBoundingStructure().GetTableName() +
-                                     "\" 时出错！",
-                                 MessageIcon::Stop);
+            // The check that the construction is still as shown reads its layers first.
+            script.ExpectMessage("操作数据库时出错！", MessageIcon::Stop);
             Click(dlg.GetDelButton());
             EXPECT_EQ(dlg.m_bsCode.ID, m_b120); // no success message, no refresh
         });

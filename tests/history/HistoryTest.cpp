@@ -546,6 +546,11 @@ TEST_F(HistoryTest, TheCommandListsOneEntrysHistory)
     r = Envcat("history --material " + std::to_string(other.ID) + " " + DbArg());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("drxs: 0.93 → 0.87"), std::string::npos) << r.out;
+    // An added row without a name says what it is: the layer row its thicknesses.
+    r = Envcat("history --construction " + std::to_string(wall.ID) + " " + DbArg());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("240砖墙"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("houdus: "), std::string::npos) << r.out;
     r = Envcat("history --since 2999-01-01 --json " + DbArg());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Json::parse(r.out).size(), 0u);

@@ -405,12 +405,11 @@ TEST_F(RecordStoreTest, ALostConnectionIsAFailedResult)
     ASSERT_TRUE(Tavrel::ToInt(pid.cells[0], backend));
     Tavrel::ResultSet ignored;
     ASSERT_EQ(Db()->Query("select pg_terminate_backend(?)", {backend}, ignored), 1);
-    EXPECT_EQ(other.RunSql("select 1", {1}), 0);
-    EXPECT_EQ(other.Query("select * from Sample where ID=?", {1}, ignored), 0);
-    EXPECT_NE(other.GetLastError().find("lost the connection"), std::string::npos)
-        << other.GetLastError();
     bool exists = true;
     EXPECT_EQ(other.FindTable("Sample", exists), 0) << "a lost connection is no missing table";
+    EXPECT_NE(other.GetLastError().find("lost the connection"), std::string::npos)
+        << other.GetLastError();
+    EXPECT_TRUE(other.IsConnectionLost());
 }
 
 // The server's warnings (one comes before it ends a connection) went to stderr as a
@@ -488,8 +487,8 @@ TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
 // A backend that stops answering (frozen with SIGSTOP, as a stuck server or a peer that
 // stops forwarding would be) once hung the client for ever: the server's own timeouts
 // cannot fire in a process that does not run. Every operation now ends after the
-// statement timeout plus the grace, says the server did not answer, and the
-// connection stays given up.
+// statement timeout plus the grace and says the server did not answer; the
+// connection is given up and the next operation outside a transaction opens a new one.
 TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
 {
     if (!envcat_test::IsPostgres())
@@ -555,9 +554,19 @@ TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
         }
         EXPECT_NE(db.GetLastError().find("did not answer within 1 s"), std::string::npos)
             << op.name << ": " << db.GetLastError();
-        // Given up: the next operation fails at once with the same reason.
-        EXPECT_EQ(db.Query("select 1 as one", {}, rs), 0) << op.name;
-        EXPECT_NE(db.GetLastError().find("did not answer"), std::string::npos) << op.name;
+        // Given up: inside the transaction the next operation fails at once with the
+        // same reason; once the transaction is ended, the next one connects again.
+        if (db.InTransaction())
+        {
+            EXPECT_EQ(db.Query("select 1 as one", {}, rs), 0) << op.name;
+            EXPECT_NE(db.GetLastError().find("did not answer"), std::string::npos) << op.name;
+            EXPECT_EQ(db.RollbackTrans(), 1) << op.name;
+        }
+        EXPECT_EQ(db.Query("select pg_backend_pid() as p", {}, rs), 1)
+            << op.name << ": " << db.GetLastError();
+        int now = 0;
+        ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], now));
+        EXPECT_NE(now, backend) << op.name << ": a new connection";
     }
 }
 

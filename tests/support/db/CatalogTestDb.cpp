@@ -4,8 +4,10 @@
 #include "CatalogSchema.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace envcat_test
@@ -154,5 +156,27 @@ ReadOnlyCatalog::~ReadOnlyCatalog()
     std::filesystem::permissions(
         m_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     s->OpenDatabase(m_uri);
+}
+
+std::string EndServerSession(Tavrel::CADODatabase& db, Tavrel::CADODatabase& admin)
+{
+    Tavrel::ResultSet rs;
+    int pid = 0;
+    if (!db.Query("select pg_backend_pid() as p", {}, rs) || rs.Rows() != 1 ||
+        !Tavrel::ToInt(rs.cells[0], pid))
+        return "no backend: " + db.GetLastError();
+    if (!admin.Query("select pg_terminate_backend(?)", {pid}, rs))
+        return "cannot end the session: " + admin.GetLastError();
+    // pg_terminate_backend only signals the backend.
+    for (int i = 0; i < 500; ++i)
+    {
+        int n = 1;
+        if (!admin.Query("select count(*) from pg_stat_activity where pid=?", {pid}, rs))
+            return admin.GetLastError();
+        if (Tavrel::ToInt(rs.cells[0], n) && n == 0)
+            return std::string();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "the session did not end";
 }
 } // namespace envcat_test

@@ -73,4 +73,9 @@ private:
     std::string m_uri, m_path;
     bool m_active = false;
 };
+
+// Ends db's PostgreSQL session from the connection admin, as an administrator
+// (pg_terminate_backend) or a server shutting down would, and waits until the server
+// has let it go. Empty on success, else why not.
+std::string EndServerSession(Tavrel::CADODatabase& db, Tavrel::CADODatabase& admin);
 } // namespace envcat_test

@@ -1,0 +1,73 @@
+// The construction editor's save against another user's change: the editor remembers
+// the construction as it was given it, and a save that finds it changed or deleted
+// meanwhile asks before it writes anything.
+
+#include "CQvUiBSInfoDlgConflict.h"
+
+#include "EditConflict.h"
+#include "QvUiText.h"
+#include "RecordSourceGrid.h"
+
+#include <wx/button.h>
+
+namespace
+{
+const char* const kConstruction = "围护结构";
+const char* const kOverwrite =
+    "要用您的修改覆盖对方的修改吗？\r\n选择“确定”覆盖，选择“取消”保留对方的版本。";
+const char* const kSaveAsNew =
+    "要把您的内容另存为新的围护结构吗？\r\n选择“确定”另存为新的，选择“取消”不保存。";
+} // namespace
+
+namespace envcat
+{
+void RememberEditorVersion(CQvUiBSInfoDlg& dlg)
+{
+    dlg.m_readVersion = std::make_shared<ConstructionVersion>(
+        dlg.m_nMode == CQvUiBSInfoDlg::modeModify
+            ? ConstructionVersionOf(dlg.m_bsCode, dlg.m_boundingStructure, dlg.m_bsType)
+            : ConstructionVersion());
+    // The source as its items show it, when they could be read.
+    ConstructionVersion& read = *dlg.m_readVersion;
+    if (read.Id != 0 && dlg.GetSourceItems().IsSaved())
+    {
+        read.SourceRead = true;
+        read.Source = SourceOfItems(dlg.GetSourceItems(), CQVRecordSource::kConstruction, read.Id);
+    }
+}
+
+ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
+                                              const CQVRecordSource* source)
+{
+    if (!dlg.m_readVersion)
+        RememberEditorVersion(dlg);
+    ConstructionVersion& read = *dlg.m_readVersion;
+    for (;;)
+    {
+        ConstructionSaveResult result =
+            SaveConstruction(dlg.m_nMode, dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
+                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, source, &read);
+        const ConstructionCheck& conflict = result.Conflict;
+        if (result.Status == SaveStatus::ChangedMeanwhile)
+        {
+            if (!AskAboutConflict(kConstruction, conflict.Kind, conflict.By, kOverwrite))
+                return result;
+            // Overwrites the version just shown; a further change is asked about again.
+            read = conflict.Current;
+            continue;
+        }
+        if (result.Status == SaveStatus::DeletedMeanwhile)
+        {
+            if (!AskAboutConflict(kConstruction, conflict.Kind, conflict.By, kSaveAsNew))
+                return result;
+            // From now on the editor adds the construction.
+            dlg.m_nMode = CQvUiBSInfoDlg::modeAdd;
+            read = ConstructionVersion();
+            dlg.SetWindowText("添加围护结构信息");
+            dlg.GetExecuteButton()->SetLabel(Nerova::ToWx("添加"));
+            continue;
+        }
+        return result;
+    }
+}
+} // namespace envcat

@@ -1,0 +1,333 @@
+// The editors against another user's change, through real input: a second connection
+// changes or deletes the record while the editor is open, the user types and saves, and
+// answers the question box; and the editors on a read-only catalog.
+
+#include "CQVBSDataAdmin.h"
+#include "CQvUiBSInfoDlg.h"
+#include "CQvUiBSListDlg.h"
+#include "CQvUiStuffInfoDlg.h"
+#include "CatalogBuilder.h"
+#include "CatalogHistory.h"
+#include "CatalogTestDb.h"
+#include "DialogResources.h"
+#include "EditConflict.h"
+#include "GuiInput.h"
+#include "GuiTest.h"
+#include "QVMessage.h"
+#include "QvUiText.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+
+namespace
+{
+using envcat::gui::DialogScript;
+using envcat::gui::RunModal;
+using Nerova::MessageButtons;
+using Nerova::MessageIcon;
+
+const char* const kOverwrite =
+    "要用您的修改覆盖对方的修改吗？\r\n选择“确定”覆盖，选择“取消”保留对方的版本。";
+
+class EditConflictDlgTest : public envcat_test::CatalogDbTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogDbTest::SetUp();
+        envcat_test::CatalogBuilder b(Db());
+        m_category = b.Category("外墙", 1);
+        m_type = b.Type("砖墙", m_category);
+        m_brick = b.Material("粘土砖", 0.81, 1800, 1.05);
+        m_wall = b.Code("240砖墙", m_type, std::to_string(m_brick), "240", "1.00");
+        ASSERT_EQ(m_b.Open(Uri()), 1) << m_b.GetLastError();
+    }
+    void TearDown() override
+    {
+        m_b.Close();
+        CatalogDbTest::TearDown();
+    }
+
+    // The construction editor on the wall, as the browser hands it over.
+    void Load(CQvUiBSInfoDlg& dlg, int mode)
+    {
+        dlg.m_nMode = mode;
+        dlg.m_bsCode.ReadData(m_wall, nullptr);
+        dlg.m_bsType.ReadData(dlg.m_bsCode.BSTId, nullptr);
+        dlg.m_bsCategory.ReadData(dlg.m_bsType.BSDLId, nullptr);
+        long id = m_wall;
+        CQVBSDataAdmin().GetBS(dlg.m_boundingStructure, id);
+        dlg.m_crXs.Init();
+    }
+
+    template <class Dlg>
+    static int Run(Dlg& dlg, DialogScript& script, const std::function<void()>& act)
+    {
+        script.ExpectDialog("editor", RunModal(
+                                          [&dlg, act](wxDialog*)
+                                          {
+                                              envcat::gui::WaitForInput(100);
+                                              act();
+                                              if (dlg.IsModal())
+                                                  dlg.EndDialog(Nerova::IDCANCEL);
+                                          }));
+        return dlg.DoModal();
+    }
+
+    // B, another user, sets the wall's thickness.
+    void ChangeWallOnB(const char* thick)
+    {
+        CQVBoundingStructure bs;
+        bs.BSCId = m_wall;
+        ASSERT_EQ(bs.IsExist(&m_b), Nerova::DBStatusExist);
+        ASSERT_EQ(bs.ReadData(bs.ID, &m_b), 1);
+        bs.HouDuS = thick;
+        ASSERT_EQ(bs.AddOrUpdate(&m_b), Nerova::DBStatusUpdated) << m_b.GetLastError();
+    }
+
+    // The question the user gets after the last change of the record.
+    CString Question(const char* what, const char* subject, int id, envcat::EditConflictKind kind,
+                     const CString& question)
+    {
+        std::vector<Nerova::HistoryEntry> h;
+        EXPECT_EQ(Nerova::ReadHistory(Db(), {subject, id, ""}, h), 1);
+        envcat::ChangeAuthor by;
+        if (!h.empty())
+        {
+            by.Known = true;
+            by.DbUser = h.back().DbUser;
+            by.OsUser = h.back().OsUser;
+            by.ChangedAt = h.back().ChangedAt;
+        }
+        return envcat::ConflictText(what, kind, by, question);
+    }
+
+    CString StoredThickness()
+    {
+        CQVBoundingStructure bs;
+        long id = m_wall;
+        CQVBSDataAdmin().GetBS(bs, id);
+        return bs.HouDuS;
+    }
+
+    CQVContextResourceOverride m_resources{Nerova::GetDialogsResourceModule()};
+    Tavrel::CADODatabase m_b;
+    int m_category = 0, m_type = 0, m_brick = 0, m_wall = 0;
+};
+
+// Cancel (the default) keeps B's version and the editor open; the next save asks again
+// and OK overwrites: the history holds B's change and then the user's.
+TEST_F(EditConflictDlgTest, TheConstructionEditorAsksBeforeOverwritingAnotherUsersChange)
+{
+    CQvUiBSInfoDlg dlg;
+    Load(dlg, CQvUiBSInfoDlg::modeModify);
+    DialogScript script;
+    CString afterCancel;
+    bool openAfterCancel = false;
+    const int result = Run(
+        dlg, script,
+        [&]
+        {
+            ChangeWallOnB("370");
+            const CString question = Question("围护结构", "construction", m_wall,
+                                              envcat::EditConflictKind::Changed, kOverwrite);
+            envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 0, CQvUiBSInfoDlg::posThick, "300");
+            script.ExpectMessage(question, MessageIcon::Question, MessageButtons::OkCancel,
+                                 Nerova::IDCANCEL);
+            envcat::gui::ClickButton(dlg.GetExecuteButton());
+            envcat::gui::PumpEvents();
+            afterCancel = StoredThickness();
+            openAfterCancel = dlg.IsModal();
+            script.ExpectMessage(question, MessageIcon::Question, MessageButtons::OkCancel,
+                                 Nerova::IDOK);
+            envcat::gui::ClickButton(dlg.GetExecuteButton());
+        });
+    EXPECT_EQ(afterCancel, CString("370"));
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dlg.m_bCatalogChanged, 1);
+    EXPECT_EQ(StoredThickness(), CString("300"));
+    std::vector<Nerova::HistoryEntry> h;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", m_wall, ""}, h), 1);
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_NE(h[h.size() - 2].After.find("\"370\""), std::string::npos);
+    EXPECT_NE(h.back().Before.find("\"370\""), std::string::npos);
+    EXPECT_NE(h.back().After.find("\"300\""), std::string::npos);
+}
+
+// Deleted meanwhile: OK saves the user's construction as a new one.
+TEST_F(EditConflictDlgTest, AConstructionDeletedMeanwhileIsSavedAsNewOnOk)
+{
+    CQvUiBSInfoDlg dlg;
+    Load(dlg, CQvUiBSInfoDlg::modeModify);
+    DialogScript script;
+    const int result = Run(
+        dlg, script,
+        [&]
+        {
+            {
+                Tavrel::CADOTransaction tx(&m_b);
+                ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBSCode().GetTableName(), "ID", m_wall),
+                          1);
+                ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBoundingStructure().GetTableName(),
+                                                 "BSCId", m_wall),
+                          1);
+                ASSERT_EQ(tx.Commit(), 1);
+            }
+            envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 0, CQvUiBSInfoDlg::posThick, "300");
+            script.ExpectMessage(
+                Question("围护结构", "construction", m_wall, envcat::EditConflictKind::Deleted,
+                         "要把您的内容另存为新的围护结构吗？\r\n选择“确定”另存为新的，选择“取消”"
+                         "不保存。"),
+                MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDOK);
+            envcat::gui::ClickButton(dlg.GetExecuteButton());
+        });
+    EXPECT_EQ(result, 1);
+    const int added = CQVBSCode::HasBSCode("240砖墙");
+    ASSERT_GT(added, 0);
+    EXPECT_NE(added, m_wall);
+    CQVBoundingStructure bs;
+    long id = added;
+    ASSERT_EQ(CQVBSDataAdmin().GetBS(bs, id), 1);
+    EXPECT_EQ(bs.HouDuS, CString("300"));
+}
+
+// Nobody else changed it: the save asks nothing.
+TEST_F(EditConflictDlgTest, WithoutAChangeMeanwhileTheEditorSavesAtOnce)
+{
+    CQvUiBSInfoDlg dlg;
+    Load(dlg, CQvUiBSInfoDlg::modeModify);
+    DialogScript script;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 0,
+                                                             CQvUiBSInfoDlg::posThick, "300");
+                               envcat::gui::ClickButton(dlg.GetExecuteButton());
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(StoredThickness(), CString("300"));
+}
+
+// The browser's delete of a construction B changed after the browser listed it: asked
+// again with who changed it; Cancel keeps B's version and shows it.
+TEST_F(EditConflictDlgTest, TheBrowsersDeleteAsksAboutAnotherUsersChange)
+{
+    CQvUiBSListDlg dlg;
+    dlg.m_bsCode.ID = m_wall;
+    DialogScript script;
+    std::vector<CString> layersAfter;
+    Run(dlg, script,
+        [&]
+        {
+            ChangeWallOnB("370");
+            script.ExpectMessage("确定要删除该围护结构 \"240砖墙\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDOK);
+            script.ExpectMessage(
+                Question("围护结构", "construction", m_wall, envcat::EditConflictKind::Changed,
+                         "仍要删除该围护结构吗？\r\n选择“确定”删除，选择“取消”保留。"),
+                MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
+            envcat::gui::ClickButton(dlg.GetDelButton());
+            envcat::gui::PumpEvents();
+            CQvUiReportControl* layers = dlg.GetLayerGrid();
+            for (int row = 0; row < layers->GetRowCount(); ++row)
+                layersAfter.push_back(layers->GetItemText(row, 1));
+        });
+    EXPECT_EQ(CQVBSCode::HasBSCode("240砖墙"), m_wall);
+    EXPECT_EQ(StoredThickness(), CString("370"));
+    // The browser shows the construction as it is now.
+    EXPECT_EQ(layersAfter, (std::vector<CString>{"370.00"}));
+}
+
+// The material editor: B changes the conductivity while it is open; Cancel keeps B's
+// value, OK on the second save writes the user's.
+TEST_F(EditConflictDlgTest, TheMaterialEditorAsksBeforeOverwritingAnotherUsersChange)
+{
+    CQvUiStuffInfoDlg dlg;
+    dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+    dlg.m_timb.ReadData(m_brick, nullptr);
+    dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
+    DialogScript script;
+    double afterCancel = 0;
+    const int result =
+        Run(dlg, script,
+            [&]
+            {
+                CQVTimbering b;
+                ASSERT_EQ(b.ReadData(m_brick, &m_b), 1);
+                b.SetDrXs(0.5);
+                ASSERT_EQ(b.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
+                const CString question = Question("材质", "material", m_brick,
+                                                  envcat::EditConflictKind::Changed, kOverwrite);
+                envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().gmd);
+                envcat::gui::TypeText("1700");
+                script.ExpectMessage(question, MessageIcon::Question, MessageButtons::OkCancel,
+                                     Nerova::IDCANCEL);
+                envcat::gui::ClickButton(dlg.GetOKButton());
+                envcat::gui::PumpEvents();
+                CQVTimbering stored;
+                stored.ReadData(m_brick, nullptr);
+                afterCancel = stored.GetGMD();
+                script.ExpectMessage(question, MessageIcon::Question, MessageButtons::OkCancel,
+                                     Nerova::IDOK);
+                envcat::gui::ClickButton(dlg.GetOKButton());
+            });
+    EXPECT_DOUBLE_EQ(afterCancel, 1800);
+    EXPECT_EQ(result, 1);
+    CQVTimbering stored;
+    ASSERT_EQ(stored.ReadData(m_brick, nullptr), 1);
+    EXPECT_DOUBLE_EQ(stored.GetGMD(), 1700);
+    // The editor showed 0.81 and saved what it showed: the user chose to overwrite.
+    EXPECT_DOUBLE_EQ(stored.GetDrXs(), 0.81);
+}
+
+// On a read-only catalog the material editor opens read-only and says why; the
+// construction editor's save shows the read-only reason.
+TEST_F(EditConflictDlgTest, OnAReadOnlyCatalogTheEditorsSayItIsReadOnly)
+{
+    envcat_test::ReadOnlyCatalog readOnly(Uri());
+    if (!readOnly.Active())
+        GTEST_SKIP() << "the catalog file cannot be made read-only here";
+    ASSERT_TRUE(Nerova::IsSettingsCatalogReadOnly());
+    {
+        CQvUiStuffInfoDlg dlg;
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+        dlg.m_timb.ReadData(m_brick, nullptr);
+        dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
+        DialogScript script;
+        bool okEnabled = true, readOnlyItems = true, stillOpen = false;
+        CString tip;
+        Run(dlg, script,
+            [&]
+            {
+                okEnabled = dlg.GetOKButton()->IsEnabled();
+                tip = Nerova::FromWx(dlg.GetOKButton()->GetToolTipText());
+                const auto& items = dlg.GetMaterialGrid();
+                for (wxPGProperty* item :
+                     {items.type, items.name, items.gmd, items.drXs, items.bRr, items.mu})
+                    readOnlyItems = readOnlyItems && item->HasFlag(wxPG_PROP_READONLY);
+                // Enter does not save: the default button is disabled.
+                envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().gmd);
+                envcat::gui::PressEnter();
+                envcat::gui::PumpEvents();
+                stillOpen = dlg.IsModal();
+            });
+        EXPECT_FALSE(okEnabled);
+        EXPECT_TRUE(readOnlyItems);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(script.Messages().empty());
+        EXPECT_EQ(tip, CString(Nerova::kCatalogReadOnlyText));
+    }
+    CQvUiBSInfoDlg dlg;
+    Load(dlg, CQvUiBSInfoDlg::modeModify);
+    DialogScript script;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
+            envcat::gui::ClickButton(dlg.GetExecuteButton());
+        });
+    EXPECT_EQ(StoredThickness(), CString("240"));
+}
+} // namespace
