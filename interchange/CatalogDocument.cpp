@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace envcat::interchange
@@ -43,29 +44,30 @@ void CheckName(const std::string& name, const SourcePlace& place, const char* fi
         throw InputError(place, field, "the name is empty");
 }
 
-// Remembers a key and throws when it was seen before.
-template <class Key>
-void CheckUnique(std::set<Key>& seen, Key key, const SourcePlace& place, const char* field,
-                 const std::string& what)
+// Remembers a key and throws when it was seen before (what() names the entry).
+template <class Key, class What>
+void CheckUnique(std::set<Key>& seen, const Key& key, const SourcePlace& place, const char* field,
+                 What what)
 {
-    if (!seen.insert(std::move(key)).second)
-        throw InputError(place, field, what + " appears twice in the file");
+    if (!seen.insert(key).second)
+        throw InputError(place, field, what() + " appears twice in the file");
 }
 } // namespace
 
 void ValidateDocument(const CatalogDocument& doc)
 {
-    std::set<std::string> types;
+    std::set<std::string_view> types;
     for (const MaterialTypeEntry& t : doc.materialTypes)
     {
         CheckName(t.name, t.place, "type");
-        CheckUnique(types, t.name, t.place, "type", "material type \"" + t.name + "\"");
-        std::set<std::string> names;
+        CheckUnique(types, std::string_view(t.name), t.place, "type",
+                    [&] { return "material type \"" + t.name + "\""; });
+        std::set<std::string_view> names;
         for (const MaterialEntry& m : t.materials)
         {
             CheckName(m.name, m.place, "name");
-            CheckUnique(names, m.name, m.place, "name",
-                        "material \"" + m.name + "\" of type \"" + t.name + "\"");
+            CheckUnique(names, std::string_view(m.name), m.place, "name",
+                        [&] { return "material \"" + m.name + "\" of type \"" + t.name + "\""; });
             CheckPositive(m.density, m.place, "density");
             CheckPositive(m.conductivity, m.place, "conductivity");
             CheckPositive(m.specificHeat, m.place, "specific_heat");
@@ -89,23 +91,25 @@ void ValidateDocument(const CatalogDocument& doc)
             }
         }
     }
-    std::set<std::string> categories;
+    std::set<std::string_view> categories;
     for (const CategoryEntry& c : doc.categories)
     {
         CheckName(c.name, c.place, "category");
-        CheckUnique(categories, c.name, c.place, "category", "category \"" + c.name + "\"");
-        std::set<std::string> typeNames;
+        CheckUnique(categories, std::string_view(c.name), c.place, "category",
+                    [&] { return "category \"" + c.name + "\""; });
+        std::set<std::string_view> typeNames;
         for (const TypeEntry& t : c.types)
         {
             CheckName(t.name, t.place, "type");
-            CheckUnique(typeNames, t.name, t.place, "type",
-                        "type \"" + t.name + "\" of category \"" + c.name + "\"");
-            std::set<std::string> codes;
+            CheckUnique(typeNames, std::string_view(t.name), t.place, "type",
+                        [&] { return "type \"" + t.name + "\" of category \"" + c.name + "\""; });
+            std::set<std::string_view> codes;
             for (const ConstructionEntry& k : t.constructions)
             {
                 CheckName(k.name, k.place, "name");
-                CheckUnique(codes, k.name, k.place, "name",
-                            "construction \"" + k.name + "\" of type \"" + t.name + "\"");
+                CheckUnique(
+                    codes, std::string_view(k.name), k.place, "name",
+                    [&] { return "construction \"" + k.name + "\" of type \"" + t.name + "\""; });
                 for (const LayerEntry& l : k.layers)
                 {
                     CheckName(l.material, l.place, "material");

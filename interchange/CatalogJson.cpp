@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -24,8 +25,14 @@ public:
     {
         if (m_n + n > m_buf.size())
             Grow(n);
-        std::memcpy(&m_buf[m_n], s, n);
+        std::memcpy(m_buf.data() + m_n, s, n);
         m_n += n;
+    }
+    // A literal: its length known where it is written, so the copy is inlined.
+    template <size_t N> TextOut& operator+=(const char (&s)[N])
+    {
+        Put(s, N - 1);
+        return *this;
     }
     TextOut& operator+=(const char* s)
     {
@@ -48,8 +55,7 @@ public:
     {
         if (m_n + 32 > m_buf.size())
             Grow(32);
-        const auto r = std::to_chars(&m_buf[m_n], &m_buf[m_n] + 32, v);
-        m_n = static_cast<size_t>(r.ptr - m_buf.data());
+        m_n = static_cast<size_t>(WriteShortestNumber(m_buf.data() + m_n, v) - m_buf.data());
     }
 
     // s as a JSON string, escaped as AppendJsonString escapes it.
@@ -261,30 +267,33 @@ public:
         const int line = Start();
         Object(line, "", "the document must be a JSON object",
                {"format", "version", "material_types", "categories"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "format")
+                   if (member == 0)
                    {
-                       const std::string format = Text(at, key);
+                       std::string format;
+                       Text(at, "format", format);
                        if (format != kJsonFormatName)
-                           Fail(at, key,
+                           Fail(at, "format",
                                 "this is not an envcat catalog (\"" + format + "\", expected \"" +
                                     kJsonFormatName + "\")");
                    }
-                   else if (key == "version")
+                   else if (member == 1)
                    {
-                       const double version = Num(at, key);
+                       const double version = Num(at, "version");
                        if (version != kJsonFormatVersion)
-                           Fail(at, key,
+                           Fail(at, "version",
                                 "version " + ShortestNumber(version) +
                                     " is not one this program reads (it reads version " +
                                     std::to_string(kJsonFormatVersion) + ")");
                    }
-                   else if (key == "material_types")
-                       Array(at, key,
-                             [&](int item) { doc.materialTypes.push_back(MaterialType(item)); });
+                   else if (member == 2)
+                       Array(at, "material_types",
+                             [&](int item)
+                             { MaterialType(doc.materialTypes.emplace_back(), item); });
                    else
-                       Array(at, key, [&](int item) { doc.categories.push_back(Category(item)); });
+                       Array(at, "categories",
+                             [&](int item) { Category(doc.categories.emplace_back(), item); });
                });
         m_c.End();
         ValidateDocument(doc);
@@ -298,142 +307,152 @@ private:
         return m_c.Line();
     }
 
-    MaterialTypeEntry MaterialType(int line)
+    void MaterialType(MaterialTypeEntry& type, int line)
     {
-        MaterialTypeEntry type;
         type.place = {m_file, line};
         Object(line, "material_types", "a material type is an object", {"name", "materials"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "name")
-                       type.name = Text(at, key);
+                   if (member == 0)
+                       Text(at, "name", type.name);
                    else
-                       Array(at, key, [&](int item) { type.materials.push_back(Material(item)); });
+                       Array(at, "materials",
+                             [&](int item) { Material(type.materials.emplace_back(), item); });
                });
-        return type;
     }
 
-    MaterialEntry Material(int line)
+    void Material(MaterialEntry& m, int line)
     {
-        MaterialEntry m;
         m.place = {m_file, line};
         Object(line, "materials", "a material is an object",
                {"name", "density", "conductivity", "specific_heat"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "name")
-                       m.name = Text(at, key);
-                   else if (key == "density")
-                       m.density = Num(at, key);
-                   else if (key == "conductivity")
-                       m.conductivity = Num(at, key);
-                   else if (key == "specific_heat")
-                       m.specificHeat = Num(at, key);
-                   else if (key == "source")
-                       m.source = Source(at);
-                   else
-                       Object(
-                           at, key, "the properties are an object of numbers", {},
+                   switch (member)
+                   {
+                   case 0:
+                       Text(at, "name", m.name);
+                       break;
+                   case 1:
+                       m.density = Num(at, "density");
+                       break;
+                   case 2:
+                       m.conductivity = Num(at, "conductivity");
+                       break;
+                   case 3:
+                       m.specificHeat = Num(at, "specific_heat");
+                       break;
+                   case 5:
+                       Source(m.source, at);
+                       break;
+                   default:
+                       Map(at, "properties", "the properties are an object of numbers",
                            [&](const std::string& name, int p)
-                           { m.properties[name] = Num(p, name); },
-                           true);
+                           { m.properties[name] = Num(p, name); });
+                   }
                },
-               false, {"properties", "source"});
-        return m;
+               {"properties", "source"});
     }
 
-    CategoryEntry Category(int line)
+    void Category(CategoryEntry& cat, int line)
     {
-        CategoryEntry cat;
         cat.place = {m_file, line};
         Object(line, "categories", "a category is an object", {"name", "order", "types"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "name")
-                       cat.name = Text(at, key);
-                   else if (key == "order")
+                   if (member == 0)
+                       Text(at, "name", cat.name);
+                   else if (member == 1)
                    {
-                       const double order = Num(at, key);
+                       const double order = Num(at, "order");
                        if (order != std::floor(order) || std::fabs(order) > 2.0e9)
-                           Fail(at, key, "the order must be a whole number");
+                           Fail(at, "order", "the order must be a whole number");
                        cat.order = static_cast<int>(order);
                    }
                    else
-                       Array(at, key, [&](int item) { cat.types.push_back(Type(item)); });
+                       Array(at, "types", [&](int item) { Type(cat.types.emplace_back(), item); });
                });
-        return cat;
     }
 
-    TypeEntry Type(int line)
+    void Type(TypeEntry& type, int line)
     {
-        TypeEntry type;
         type.place = {m_file, line};
         Object(line, "types", "a type is an object", {"name", "constructions"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "name")
-                       type.name = Text(at, key);
+                   if (member == 0)
+                       Text(at, "name", type.name);
                    else
-                       Array(at, key,
-                             [&](int item) { type.constructions.push_back(Construction(item)); });
+                       Array(at, "constructions",
+                             [&](int item)
+                             { Construction(type.constructions.emplace_back(), item); });
                });
-        return type;
     }
 
-    ConstructionEntry Construction(int line)
+    void Construction(ConstructionEntry& code, int line)
     {
-        ConstructionEntry code;
         code.place = {m_file, line};
         Object(line, "constructions", "a construction is an object",
                {"name", "demo_picture", "layers"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "name")
-                       code.name = Text(at, key);
-                   else if (key == "demo_picture")
-                       code.demoPicture = Bool(at, key);
-                   else if (key == "source")
-                       code.source = Source(at);
+                   if (member == 0)
+                       Text(at, "name", code.name);
+                   else if (member == 1)
+                       code.demoPicture = Bool(at, "demo_picture");
+                   else if (member == 3)
+                       Source(code.source, at);
                    else
-                       Array(at, key, [&](int item) { code.layers.push_back(Layer(item)); });
+                   {
+                       // Gathered in a list kept for all constructions, then moved into
+                       // one of the right size.
+                       m_layers.clear();
+                       Array(at, "layers", [&](int item) { Layer(m_layers.emplace_back(), item); });
+                       code.layers.assign(std::make_move_iterator(m_layers.begin()),
+                                          std::make_move_iterator(m_layers.end()));
+                   }
                },
-               false, {"source"});
-        return code;
+               {"source"});
     }
 
     // A source: its texts, each optional (an absent one is empty).
-    SourceEntry Source(int line)
+    void Source(std::optional<SourceEntry>& into, int line)
     {
-        SourceEntry source;
+        SourceEntry& source = into.emplace();
         Object(line, "source", "a source is an object", {},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   (key == "document"  ? source.document
-                    : key == "edition" ? source.edition
-                                       : source.note) = Text(at, key);
+                   static const char* const kNames[] = {"document", "edition", "note"};
+                   Text(at, kNames[member],
+                        member == 0   ? source.document
+                        : member == 1 ? source.edition
+                                      : source.note);
                },
-               false, {"document", "edition", "note"});
-        return source;
+               {"document", "edition", "note"});
     }
 
-    LayerEntry Layer(int line)
+    void Layer(LayerEntry& layer, int line)
     {
-        LayerEntry layer;
         layer.place = {m_file, line};
         Object(line, "layers", "a layer is an object",
                {"material_type", "material", "thickness_mm", "factor"},
-               [&](const std::string& key, int at)
+               [&](int member, int at)
                {
-                   if (key == "material_type")
-                       layer.materialType = Text(at, key);
-                   else if (key == "material")
-                       layer.material = Text(at, key);
-                   else if (key == "thickness_mm")
-                       layer.thicknessMm = Num(at, key);
-                   else
-                       layer.factor = Num(at, key);
+                   switch (member)
+                   {
+                   case 0:
+                       Text(at, "material_type", layer.materialType);
+                       break;
+                   case 1:
+                       Text(at, "material", layer.material);
+                       break;
+                   case 2:
+                       layer.thicknessMm = Num(at, "thickness_mm");
+                       break;
+                   default:
+                       layer.factor = Num(at, "factor");
+                   }
                });
-        return layer;
     }
 
     [[noreturn]] void Fail(int line, const std::string& field, const std::string& what)
@@ -449,44 +468,34 @@ private:
     }
 
     // An object whose members are the required ones (all of them, each once) and the
-    // optional ones; anyKey takes every name (a map of named values). A member the
-    // reader does not know is refused: a misspelt key would otherwise lose its value.
+    // optional ones; member gets the index of each in that order (required first). A
+    // member the reader does not know is refused: a misspelt key would otherwise lose
+    // its value.
     template <class F>
-    void Object(int line, const std::string& field, const std::string& what,
-                std::initializer_list<const char*> required, F member, bool anyKey = false,
-                std::initializer_list<const char*> optional = {})
+    void Object(int line, const char* field, const char* what,
+                std::initializer_list<std::string_view> required, F member,
+                std::initializer_list<std::string_view> optional = {})
     {
         if (!m_c.Consume('{'))
             Mismatch(line, field, what);
-        std::vector<std::string> seen;
+        unsigned seen = 0; // a bit per member, by index
         if (!m_c.Consume('}'))
         {
             for (;;)
             {
                 if (m_c.Peek() != '"')
                     m_c.Fail("a member name in double quotes was expected");
-                std::string key = m_c.String();
-                for (const std::string& k : seen)
-                {
-                    if (k == key)
-                        m_c.Fail("the member \"" + key + "\" is given twice");
-                }
+                m_c.String(m_key);
+                const int index = IndexOf(m_key, required, optional);
+                if (index >= 0 && (seen >> index & 1u))
+                    m_c.Fail("the member \"" + m_key + "\" is given twice");
                 if (!m_c.Consume(':'))
-                    m_c.Fail("':' was expected after the member name \"" + key + "\"");
+                    m_c.Fail("':' was expected after the member name \"" + m_key + "\"");
                 const int at = Start();
-                bool known = anyKey;
-                for (const char* k : required)
-                    known = known || key == k;
-                for (const char* k : optional)
-                    known = known || key == k;
-                if (!known)
-                    Fail(at, key, "unknown member \"" + key + "\"");
-                member(key, at);
-                // Objects with many names (a map) are checked against a set instead.
-                if (seen.size() < 64)
-                    seen.push_back(std::move(key));
-                else if (!m_many.insert(field + '\x1f' + key).second)
-                    m_c.Fail("the member \"" + key + "\" is given twice");
+                if (index < 0)
+                    Fail(at, m_key, "unknown member \"" + m_key + "\"");
+                seen |= 1u << index;
+                member(index, at);
                 if (m_c.Consume(','))
                     continue;
                 if (m_c.Consume('}'))
@@ -494,17 +503,58 @@ private:
                 m_c.Fail("',' or '}' was expected");
             }
         }
-        for (const char* k : required)
+        unsigned bit = 1;
+        for (const std::string_view k : required)
         {
-            bool found = false;
-            for (const std::string& s : seen)
-                found = found || s == k;
-            if (!found)
-                Fail(line, k, std::string("the member \"") + k + "\" is missing");
+            if (!(seen & bit))
+                Fail(line, std::string(k), "the member \"" + std::string(k) + "\" is missing");
+            bit <<= 1;
         }
     }
 
-    template <class F> void Array(int line, const std::string& field, F item)
+    // The index of key among the required, then the optional names; -1 for neither.
+    static int IndexOf(std::string_view key, std::initializer_list<std::string_view> required,
+                       std::initializer_list<std::string_view> optional)
+    {
+        int i = 0;
+        for (const auto& names : {required, optional})
+            for (const std::string_view k : names)
+            {
+                if (k == key)
+                    return i;
+                ++i;
+            }
+        return -1;
+    }
+
+    // An object of named values, any names, each once.
+    template <class F> void Map(int line, const char* field, const char* what, F member)
+    {
+        if (!m_c.Consume('{'))
+            Mismatch(line, field, what);
+        if (m_c.Consume('}'))
+            return;
+        std::set<std::string> seen;
+        for (;;)
+        {
+            if (m_c.Peek() != '"')
+                m_c.Fail("a member name in double quotes was expected");
+            std::string key = m_c.String();
+            if (seen.count(key))
+                m_c.Fail("the member \"" + key + "\" is given twice");
+            if (!m_c.Consume(':'))
+                m_c.Fail("':' was expected after the member name \"" + key + "\"");
+            member(key, Start());
+            seen.insert(std::move(key));
+            if (m_c.Consume(','))
+                continue;
+            if (m_c.Consume('}'))
+                return;
+            m_c.Fail("',' or '}' was expected");
+        }
+    }
+
+    template <class F> void Array(int line, const char* field, F item)
     {
         if (!m_c.Consume('['))
             Mismatch(line, field, "must be an array");
@@ -521,35 +571,36 @@ private:
         }
     }
 
-    std::string Text(int line, const std::string& key)
+    void Text(int line, std::string_view key, std::string& out)
     {
         if (m_c.Peek() != '"')
-            Mismatch(line, key, "must be a text");
-        return m_c.String();
+            Mismatch(line, std::string(key), "must be a text");
+        m_c.String(out);
     }
 
-    double Num(int line, const std::string& key)
+    double Num(int line, std::string_view key)
     {
         const char c = m_c.Peek();
         if (c == '-' || (c >= '0' && c <= '9'))
             return m_c.Number();
         if (m_c.Literal("null"))
-            Fail(line, key, "the value is not a finite number");
-        Mismatch(line, key, "must be a number");
+            Fail(line, std::string(key), "the value is not a finite number");
+        Mismatch(line, std::string(key), "must be a number");
     }
 
-    bool Bool(int line, const std::string& key)
+    bool Bool(int line, std::string_view key)
     {
         if (m_c.Literal("true"))
             return true;
         if (m_c.Literal("false"))
             return false;
-        Mismatch(line, key, "must be true or false");
+        Mismatch(line, std::string(key), "must be true or false");
     }
 
     JsonCursor m_c;
     const std::string& m_file;
-    std::set<std::string> m_many;
+    std::string m_key;                // the member name being read
+    std::vector<LayerEntry> m_layers; // the layers of the construction being read
 };
 } // namespace
 

@@ -275,19 +275,21 @@ template <class T> bool ParseList(const std::string& text, std::vector<T>& out)
     out.clear();
     if (text.empty())
         return true;
-    size_t start = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
     for (;;)
     {
-        const size_t comma = text.find(',', start);
-        const std::string_view piece = Trimmed(std::string_view(text).substr(
-            start, comma == std::string::npos ? std::string::npos : comma - start));
+        // An element ends at the next comma (or the end of the text).
+        const char* stop = p;
+        while (stop < end && *stop != ',')
+            ++stop;
         T v{};
-        if (!ParseElement(piece, v))
+        if (!ParseElement(Trimmed(std::string_view(p, static_cast<size_t>(stop - p))), v))
             return false;
         out.push_back(v);
-        if (comma == std::string::npos)
+        if (stop == end)
             return true;
-        start = comma + 1;
+        p = stop + 1;
     }
 }
 
@@ -299,10 +301,80 @@ struct ParsedComposition
     std::vector<double> thick, factors;
     bool Parse(const CatalogRows::Composition& c)
     {
-        return ParseList(c.ids, ids) && ParseList(c.thick, thick) &&
-               ParseList(c.factors, factors) && ids.size() == thick.size() &&
+        return Parsed(c.ids, m_ids, ids) && Parsed(c.thick, m_thick, thick) &&
+               Parsed(c.factors, m_factors, factors) && ids.size() == thick.size() &&
                ids.size() == factors.size();
     }
+
+private:
+    // Many constructions share a list (the same materials, or factors of 1): a list
+    // equal to the one parsed before is not parsed again.
+    template <class T>
+    static bool Parsed(const std::string& text, std::string& last, std::vector<T>& out)
+    {
+        if (text == last && !last.empty())
+            return true;
+        last.clear();
+        if (!ParseList(text, out))
+            return false;
+        last = text;
+        return true;
+    }
+    std::string m_ids, m_thick, m_factors; // the texts the lists were parsed from
+};
+
+// Rows by id: a table indexed by id where the ids are dense, as the database hands
+// them out, else a hash map. The first row of an id is kept.
+template <class T> class IdIndex
+{
+public:
+    template <class Rows, class IdOf> IdIndex(const Rows& rows, IdOf idOf)
+    {
+        long long low = 0, high = 0, count = 0;
+        for (const auto& r : rows)
+        {
+            const long long id = idOf(r);
+            low = count ? std::min(low, id) : id;
+            high = count ? std::max(high, id) : id;
+            ++count;
+        }
+        if (count && high - low < 4 * count + 1024)
+        {
+            m_low = low;
+            m_dense.assign(static_cast<size_t>(high - low) + 1, nullptr);
+        }
+        else
+            m_sparse.reserve(static_cast<size_t>(count));
+    }
+    void Add(int id, T* row)
+    {
+        if (m_dense.empty())
+            m_sparse.emplace(id, row);
+        else if (const long long at = At(id); at >= 0 && !m_dense[static_cast<size_t>(at)])
+            m_dense[static_cast<size_t>(at)] = row;
+    }
+    T* Find(int id) const
+    {
+        if (!m_dense.empty())
+        {
+            const long long at = At(id);
+            return at < 0 ? nullptr : m_dense[static_cast<size_t>(at)];
+        }
+        const auto it = m_sparse.find(id);
+        return it == m_sparse.end() ? nullptr : it->second;
+    }
+
+private:
+    // The place of an id in the table, -1 outside it.
+    long long At(int id) const
+    {
+        const long long at = id - m_low;
+        return at < static_cast<long long>(m_dense.size()) ? at : -1;
+    }
+
+    long long m_low = 0;
+    std::vector<T*> m_dense;
+    std::unordered_map<int, T*> m_sparse;
 };
 
 std::string Path(std::initializer_list<std::string_view> parts)
@@ -390,7 +462,14 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
     {
         size_t type, index;
     };
-    std::unordered_map<int, MaterialRef> materialOfId;
+    // Per material row, where the document holds it, and a layer of it (each layer a
+    // copy of that, its numbers set).
+    std::vector<MaterialRef> materialRefs;
+    materialRefs.reserve(rows.materials.size());
+    std::vector<LayerEntry> layerOf;
+    layerOf.reserve(rows.materials.size());
+    IdIndex<const CatalogRows::Material> materialOfId(
+        rows.materials, [](const CatalogRows::Material& m) { return m.id; });
     for (const auto& m : rows.materials)
     {
         const auto t = typeOfId.find(m.type);
@@ -402,7 +481,9 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
             return false;
         }
         auto& list = doc.materialTypes[t->second].materials;
-        materialOfId.emplace(m.id, MaterialRef{t->second, list.size()});
+        materialOfId.Add(m.id, &m);
+        materialRefs.push_back({t->second, list.size()});
+        layerOf.push_back({doc.materialTypes[t->second].name, m.name, 0.0, 1.0, {}});
         MaterialEntry e;
         e.name = m.name;
         e.density = m.density;
@@ -419,9 +500,10 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
         list.push_back(std::move(e));
     }
 
-    std::unordered_map<int, const CatalogRows::Composition*> compositionOf;
+    IdIndex<const CatalogRows::Composition> compositionOf(
+        rows.compositions, [](const CatalogRows::Composition& c) { return c.code; });
     for (const auto& c : rows.compositions)
-        compositionOf.emplace(c.code, &c); // the first row of a construction wins
+        compositionOf.Add(c.code, &c); // the first row of a construction wins
     std::unordered_map<int, std::vector<CatalogRows::Code*>> codesOfType;
     for (auto& c : rows.codes)
         codesOfType[c.type].push_back(&c);
@@ -448,18 +530,17 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
             type.constructions.reserve(codes.size());
             for (CatalogRows::Code* k : codes)
             {
-                ConstructionEntry code;
+                ConstructionEntry& code = type.constructions.emplace_back();
                 // Each construction row is read once: its name moves into the document.
                 code.name = std::move(k->name);
                 code.source = SourceOf(rows.constructionSources, k->id);
-                const auto comp = compositionOf.find(k->id);
-                if (comp != compositionOf.end())
+                if (const CatalogRows::Composition* comp = compositionOf.Find(k->id))
                 {
                     auto where = [&] {
                         return "construction \"" + Path({c.name, t->name, code.name}) + "\"";
                     };
-                    code.demoPicture = comp->second->demo != 0;
-                    if (!p.Parse(*comp->second))
+                    code.demoPicture = comp->demo != 0;
+                    if (!p.Parse(*comp))
                     {
                         error =
                             where() + ": its layer lists are not lists of numbers of equal length";
@@ -468,26 +549,22 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                     code.layers.reserve(p.ids.size());
                     for (size_t l = 0; l < p.ids.size(); ++l)
                     {
-                        const auto m = materialOfId.find(p.ids[l]);
-                        if (m == materialOfId.end())
+                        const CatalogRows::Material* row = materialOfId.Find(p.ids[l]);
+                        if (!row)
                         {
                             error = where() + ": layer " + std::to_string(l + 1) +
                                     " names material ID " + std::to_string(p.ids[l]) +
                                     ", which does not exist";
                             return false;
                         }
+                        const size_t at = static_cast<size_t>(row - rows.materials.data());
                         if (!category.empty())
-                            used.insert({m->second.type, m->second.index});
-                        LayerEntry layer;
-                        layer.materialType = doc.materialTypes[m->second.type].name;
-                        layer.material =
-                            doc.materialTypes[m->second.type].materials[m->second.index].name;
+                            used.insert({materialRefs[at].type, materialRefs[at].index});
+                        LayerEntry& layer = code.layers.emplace_back(layerOf[at]);
                         layer.thicknessMm = p.thick[l];
                         layer.factor = p.factors[l];
-                        code.layers.push_back(std::move(layer));
                     }
                 }
-                type.constructions.push_back(std::move(code));
             }
             cat.types.push_back(std::move(type));
         }
@@ -1122,6 +1199,10 @@ private:
         for (size_t i = 1; i < width; ++i)
             marks += ",?";
         marks += ")";
+        // With a history the new rows' ids are read back, and the rows recorded at the
+        // end in one statement.
+        const bool history = Nerova::IsHistoryKept(m_db);
+        std::vector<int> ids;
         for (size_t first = 0; first < rows; first += kBatchRows)
         {
             const size_t n = std::min(kBatchRows, rows - first);
@@ -1131,19 +1212,15 @@ private:
             sql += returning;
             const Tavrel::SqlParams params(values.begin() + first * width,
                                            values.begin() + (first + n) * width);
-            // With a history the new rows' ids are read back to record the rows.
-            const bool history = Nerova::IsHistoryKept(m_db);
             if (take || history)
             {
                 ResultSet rs;
-                if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) ||
-                    rs.Rows() != n || (take && !take(rs)))
+                if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) || rs.Rows() != n)
                     return false;
-                std::vector<int> ids(n);
                 for (size_t i = 0; i < n; ++i)
-                    if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids[i]))
+                    if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids.emplace_back()))
                         return false;
-                if (history && !Nerova::RecordAddedRows(m_db, table, ids))
+                if (take && !take(rs))
                     return false;
             }
             else if (!m_db->RunSql(sql, params))
@@ -1151,7 +1228,7 @@ private:
             for (size_t i = 0; i < n; ++i)
                 Step();
         }
-        return true;
+        return !history || Nerova::RecordAddedRows(m_db, table, ids);
     }
 
     Tavrel::CADODatabase* m_db;

@@ -1,8 +1,10 @@
 #include "JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <memory>
+#include <cstdint>
+#include <cstring>
 #include <set>
 
 namespace envcat::interchange
@@ -35,7 +37,11 @@ size_t FirstInvalidUtf8(std::string_view s)
         const unsigned c = *p;
         if (c < 0x80)
         {
+            // Runs of ASCII, eight bytes at a time.
             ++p;
+            std::uint64_t word = 0;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+                p += 8;
             continue;
         }
         int n = 0;
@@ -62,6 +68,58 @@ size_t FirstInvalidUtf8(std::string_view s)
         p += n + 1;
     }
     return std::string_view::npos;
+}
+
+char* WriteShortestNumber(char* out, double v)
+{
+    static const double kScale[] = {1.0, 10.0, 100.0, 1000.0};
+    static const long long kPowers[] = {1, 10, 100, 1000};
+    const double a = std::fabs(v);
+    // Below 10^12 two decimals of up to three places read as different doubles, so
+    // the digits of a decimal that reads back as v, trailing zeros dropped, are the
+    // shortest form and the only one of that length; it is written in fixed notation
+    // where that is not longer than the scientific one, as to_chars chooses.
+    for (int k = 0; a < 1e12 && k < 4; ++k)
+    {
+        const double scaled = a * kScale[k];
+        if (scaled != std::floor(scaled))
+            continue;
+        long long digits = static_cast<long long>(scaled);
+        if (static_cast<double>(digits) / kScale[k] != a)
+            break;
+        int decimals = k;
+        while (decimals > 0 && digits % 10 == 0)
+        {
+            digits /= 10;
+            --decimals;
+        }
+        char text[24];
+        char* end = std::to_chars(text, text + sizeof text, digits).ptr;
+        const int length = static_cast<int>(end - text);
+        if (decimals == 0)
+        {
+            int significant = length;
+            while (significant > 1 && text[significant - 1] == '0')
+                --significant;
+            if (length > significant + (significant > 1) + 4) // "d.ddde+XX" is shorter
+                break;
+        }
+        if (std::signbit(v))
+            *out++ = '-';
+        if (decimals == 0)
+            return std::copy(text, end, out);
+        // The whole part, the point and the decimals with their leading zeros.
+        out = std::to_chars(out, out + 16, digits / kPowers[decimals]).ptr;
+        *out++ = '.';
+        long long fraction = digits % kPowers[decimals];
+        for (int d = decimals - 1; d >= 0; --d)
+        {
+            out[d] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return out + decimals;
+    }
+    return std::to_chars(out, out + 32, v).ptr;
 }
 
 void AppendJsonString(std::string& out, std::string_view s)
@@ -103,14 +161,199 @@ void AppendJsonString(std::string& out, std::string_view s)
     out += '"';
 }
 
-class JsonParser
+JsonScanner::JsonScanner(std::string_view text, const std::string& file) : m_s(text), m_file(file)
+{
+    if (m_s.substr(0, 3) == "\xEF\xBB\xBF")
+        m_pos = 3;
+}
+
+void JsonScanner::CheckUtf8() const
+{
+    const size_t bad = FirstInvalidUtf8(m_s);
+    if (bad != std::string_view::npos)
+        throw InputError({m_file, LineOf(m_s, bad)}, "", "the file is not valid UTF-8 text");
+}
+
+void JsonScanner::Fail(const std::string& message) const
+{
+    throw InputError({m_file, m_line}, "", "malformed JSON: " + message);
+}
+
+bool JsonScanner::Literal(std::string_view word)
+{
+    if (m_s.substr(m_pos, word.size()) != word)
+        return false;
+    m_pos += word.size();
+    return true;
+}
+
+namespace
+{
+unsigned Hex4(std::string_view s, size_t& pos, const JsonScanner& at)
+{
+    if (pos + 4 > s.size())
+        at.Fail("a \\u escape needs four hex digits");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char c = s[pos++];
+        v <<= 4;
+        if (c >= '0' && c <= '9')
+            v |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            at.Fail("a \\u escape needs four hex digits");
+    }
+    return v;
+}
+
+void AppendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80)
+        out += static_cast<char>(cp);
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+void JsonScanner::String(std::string& out)
+{
+    ++m_pos; // the opening quote
+    // The common case: no escape before the closing quote.
+    size_t end = m_pos;
+    while (end < m_s.size() && m_s[end] != '"' && m_s[end] != '\\' &&
+           static_cast<unsigned char>(m_s[end]) >= 0x20)
+        ++end;
+    out.assign(m_s.data() + m_pos, end - m_pos);
+    m_pos = end;
+    for (;;)
+    {
+        if (m_pos >= m_s.size())
+            Fail("a string is not closed");
+        const char c = m_s[m_pos++];
+        if (c == '"')
+            return;
+        if (static_cast<unsigned char>(c) < 0x20)
+            Fail("a string holds a raw control character (a line break must be written \\n)");
+        if (c != '\\')
+        {
+            out += c;
+            continue;
+        }
+        if (m_pos >= m_s.size())
+            Fail("a string is not closed");
+        const char e = m_s[m_pos++];
+        switch (e)
+        {
+        case '"':
+        case '\\':
+        case '/':
+            out += e;
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u':
+        {
+            unsigned cp = Hex4(m_s, m_pos, *this);
+            if (cp >= 0xD800 && cp <= 0xDBFF)
+            {
+                if (m_s.substr(m_pos, 2) != "\\u")
+                    Fail("a \\u escape holds half a surrogate pair");
+                m_pos += 2;
+                const unsigned low = Hex4(m_s, m_pos, *this);
+                if (low < 0xDC00 || low > 0xDFFF)
+                    Fail("a \\u escape holds half a surrogate pair");
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            else if (cp >= 0xDC00 && cp <= 0xDFFF)
+                Fail("a \\u escape holds half a surrogate pair");
+            AppendUtf8(out, cp);
+            break;
+        }
+        default:
+            Fail(std::string("unknown escape \\") + e);
+        }
+    }
+}
+
+double JsonScanner::Number()
+{
+    const size_t start = m_pos;
+    auto digit = [&] { return m_pos < m_s.size() && m_s[m_pos] >= '0' && m_s[m_pos] <= '9'; };
+    if (m_s[m_pos] == '-')
+        ++m_pos;
+    if (!digit())
+        Fail("a number needs a digit");
+    if (m_s[m_pos] == '0')
+        ++m_pos;
+    else
+        while (digit())
+            ++m_pos;
+    if (m_pos < m_s.size() && m_s[m_pos] == '.')
+    {
+        ++m_pos;
+        if (!digit())
+            Fail("a number needs a digit after the decimal point");
+        while (digit())
+            ++m_pos;
+    }
+    if (m_pos < m_s.size() && (m_s[m_pos] == 'e' || m_s[m_pos] == 'E'))
+    {
+        ++m_pos;
+        if (m_pos < m_s.size() && (m_s[m_pos] == '+' || m_s[m_pos] == '-'))
+            ++m_pos;
+        if (!digit())
+            Fail("a number needs a digit in its exponent");
+        while (digit())
+            ++m_pos;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(m_s.data() + start, m_s.data() + m_pos, v);
+    if (r.ec != std::errc() || !std::isfinite(v))
+        Fail("the number " + std::string(m_s.substr(start, m_pos - start)) + " is out of range");
+    return v;
+}
+
+namespace
+{
+// The whole document, or one value of it, as a tree.
+class JsonParser : public JsonScanner
 {
 public:
-    JsonParser(std::string_view text, const std::string& file) : m_s(text), m_file(file)
-    {
-        if (m_s.substr(0, 3) == "\xEF\xBB\xBF")
-            m_pos = 3;
-    }
+    using JsonScanner::JsonScanner;
+    explicit JsonParser(const JsonScanner& at) : JsonScanner(at) {}
 
     JsonValue Document()
     {
@@ -121,61 +364,6 @@ public:
         if (m_pos != m_s.size())
             Fail("unexpected text after the end of the document");
         return v;
-    }
-
-    void CheckUtf8()
-    {
-        const size_t bad = FirstInvalidUtf8(m_s);
-        if (bad != std::string_view::npos)
-            throw InputError({m_file, LineOf(m_s, bad)}, "", "the file is not valid UTF-8 text");
-    }
-
-    char Peek()
-    {
-        SkipSpace();
-        return m_pos < m_s.size() ? m_s[m_pos] : '\0';
-    }
-
-    bool Consume(char c)
-    {
-        if (Peek() != c)
-            return false;
-        ++m_pos;
-        return true;
-    }
-
-    int Line() const { return m_line; }
-
-    void End()
-    {
-        if (Peek() != '\0')
-            Fail("unexpected text after the end of the document");
-    }
-
-    [[noreturn]] void Fail(const std::string& message)
-    {
-        throw InputError({m_file, m_line}, "", "malformed JSON: " + message);
-    }
-
-    void SkipSpace()
-    {
-        while (m_pos < m_s.size())
-        {
-            const char c = m_s[m_pos];
-            if (c == '\n')
-                ++m_line;
-            else if (c != ' ' && c != '\t' && c != '\r')
-                return;
-            ++m_pos;
-        }
-    }
-
-    bool Literal(std::string_view word)
-    {
-        if (m_s.substr(m_pos, word.size()) != word)
-            return false;
-        m_pos += word.size();
-        return true;
     }
 
     JsonValue Value(int depth)
@@ -194,7 +382,7 @@ public:
         else if (c == '"')
         {
             v.kind = JsonValue::Kind::String;
-            v.text = String();
+            String(v.text);
         }
         else if (c == '-' || (c >= '0' && c <= '9'))
         {
@@ -212,6 +400,7 @@ public:
         return v;
     }
 
+private:
     // Members and items are gathered in a scratch list per depth and moved into the
     // value at its end, so each object and array allocates once.
     template <class T> std::vector<T>& Scratch(std::vector<std::vector<T>>& lists, int depth)
@@ -239,7 +428,8 @@ public:
             SkipSpace();
             if (m_pos >= m_s.size() || m_s[m_pos] != '"')
                 Fail("a member name in double quotes was expected");
-            std::string key = String();
+            std::string key;
+            String(key);
             bool twice = false;
             auto& list = m_members[depth];
             if (list.size() < 16)
@@ -319,231 +509,33 @@ public:
         }
     }
 
-    unsigned Hex4()
-    {
-        if (m_pos + 4 > m_s.size())
-            Fail("a \\u escape needs four hex digits");
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            const char c = m_s[m_pos++];
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                v |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                v |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                Fail("a \\u escape needs four hex digits");
-        }
-        return v;
-    }
-
-    static void AppendUtf8(std::string& out, unsigned cp)
-    {
-        if (cp < 0x80)
-            out += static_cast<char>(cp);
-        else if (cp < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        else if (cp < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    std::string String()
-    {
-        ++m_pos; // the opening quote
-        std::string out;
-        // The common case: no escape before the closing quote.
-        size_t end = m_pos;
-        while (end < m_s.size() && m_s[end] != '"' && m_s[end] != '\\' &&
-               static_cast<unsigned char>(m_s[end]) >= 0x20)
-            ++end;
-        out.assign(m_s.data() + m_pos, end - m_pos);
-        m_pos = end;
-        for (;;)
-        {
-            if (m_pos >= m_s.size())
-                Fail("a string is not closed");
-            const char c = m_s[m_pos++];
-            if (c == '"')
-                return out;
-            if (static_cast<unsigned char>(c) < 0x20)
-                Fail("a string holds a raw control character (a line break must be written \\n)");
-            if (c != '\\')
-            {
-                out += c;
-                continue;
-            }
-            if (m_pos >= m_s.size())
-                Fail("a string is not closed");
-            const char e = m_s[m_pos++];
-            switch (e)
-            {
-            case '"':
-            case '\\':
-            case '/':
-                out += e;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u':
-            {
-                unsigned cp = Hex4();
-                if (cp >= 0xD800 && cp <= 0xDBFF)
-                {
-                    if (m_s.substr(m_pos, 2) != "\\u")
-                        Fail("a \\u escape holds half a surrogate pair");
-                    m_pos += 2;
-                    const unsigned low = Hex4();
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        Fail("a \\u escape holds half a surrogate pair");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                }
-                else if (cp >= 0xDC00 && cp <= 0xDFFF)
-                    Fail("a \\u escape holds half a surrogate pair");
-                AppendUtf8(out, cp);
-                break;
-            }
-            default:
-                Fail(std::string("unknown escape \\") + e);
-            }
-        }
-    }
-
-    double Number()
-    {
-        const size_t start = m_pos;
-        auto digit = [&] { return m_pos < m_s.size() && m_s[m_pos] >= '0' && m_s[m_pos] <= '9'; };
-        if (m_s[m_pos] == '-')
-            ++m_pos;
-        if (!digit())
-            Fail("a number needs a digit");
-        if (m_s[m_pos] == '0')
-            ++m_pos;
-        else
-            while (digit())
-                ++m_pos;
-        if (m_pos < m_s.size() && m_s[m_pos] == '.')
-        {
-            ++m_pos;
-            if (!digit())
-                Fail("a number needs a digit after the decimal point");
-            while (digit())
-                ++m_pos;
-        }
-        if (m_pos < m_s.size() && (m_s[m_pos] == 'e' || m_s[m_pos] == 'E'))
-        {
-            ++m_pos;
-            if (m_pos < m_s.size() && (m_s[m_pos] == '+' || m_s[m_pos] == '-'))
-                ++m_pos;
-            if (!digit())
-                Fail("a number needs a digit in its exponent");
-            while (digit())
-                ++m_pos;
-        }
-        double v = 0.0;
-        const auto r = std::from_chars(m_s.data() + start, m_s.data() + m_pos, v);
-        if (r.ec != std::errc() || !std::isfinite(v))
-            Fail("the number " + std::string(m_s.substr(start, m_pos - start)) +
-                 " is out of range");
-        return v;
-    }
-
-    std::string_view m_s;
-    const std::string& m_file;
     std::vector<std::vector<std::pair<std::string, JsonValue>>> m_members;
     std::vector<std::vector<JsonValue>> m_items;
-    size_t m_pos = 0;
-    int m_line = 1;
 };
+} // namespace
 
 JsonValue ParseJson(std::string_view text, const std::string& file)
 {
     return JsonParser(text, file).Document();
 }
 
-JsonCursor::JsonCursor(std::string_view text, const std::string& file)
-    : m_p(std::make_unique<JsonParser>(text, file))
+JsonCursor::JsonCursor(std::string_view text, const std::string& file) : JsonScanner(text, file)
 {
-    m_p->CheckUtf8();
-}
-
-JsonCursor::~JsonCursor() = default;
-
-char JsonCursor::Peek()
-{
-    return m_p->Peek();
-}
-
-int JsonCursor::Line() const
-{
-    return m_p->Line();
-}
-
-bool JsonCursor::Consume(char c)
-{
-    return m_p->Consume(c);
-}
-
-std::string JsonCursor::String()
-{
-    m_p->Peek();
-    return m_p->String();
-}
-
-double JsonCursor::Number()
-{
-    m_p->Peek();
-    return m_p->Number();
-}
-
-bool JsonCursor::Literal(std::string_view word)
-{
-    m_p->Peek();
-    return m_p->Literal(word);
+    CheckUtf8();
 }
 
 JsonValue JsonCursor::Value(int depth)
 {
-    m_p->Peek();
-    return m_p->Value(depth);
+    SkipSpace();
+    JsonParser tree(*this);
+    JsonValue v = tree.Value(depth);
+    MoveTo(tree);
+    return v;
 }
 
 void JsonCursor::End()
 {
-    m_p->End();
-}
-
-void JsonCursor::Fail(const std::string& message)
-{
-    m_p->Fail(message);
+    if (Peek() != '\0')
+        Fail("unexpected text after the end of the document");
 }
 } // namespace envcat::interchange

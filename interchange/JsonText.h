@@ -6,7 +6,6 @@
 
 #include "CatalogDocument.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,38 +41,109 @@ struct JsonValue
 // twice in one object, on invalid UTF-8 and on nesting deeper than 64 levels.
 JsonValue ParseJson(std::string_view text, const std::string& file);
 
-class JsonParser;
+// The reading position in a JSON text, with the readers of single tokens; shared by
+// the tree parser and the cursor. The token readers expect to stand at their token
+// (after SkipSpace); errors throw InputError with the file and the current line.
+class JsonScanner
+{
+public:
+    // Skips a leading byte-order mark.
+    JsonScanner(std::string_view text, const std::string& file);
+
+    // Throws when the text is not UTF-8.
+    void CheckUtf8() const;
+
+    void SkipSpace()
+    {
+        while (m_pos < m_s.size())
+        {
+            const char c = m_s[m_pos];
+            if (c == '\n')
+                ++m_line;
+            else if (c != ' ' && c != '\t' && c != '\r')
+                return;
+            ++m_pos;
+        }
+    }
+    char Peek() // the next character after white space, '\0' at the end
+    {
+        SkipSpace();
+        return m_pos < m_s.size() ? m_s[m_pos] : '\0';
+    }
+    bool Consume(char c) // takes c when it is next
+    {
+        if (Peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    int Line() const { return m_line; }
+
+    void String(std::string& out); // at '"': the string's text into out
+    double Number();               // at '-' or a digit
+    bool Literal(std::string_view word);
+    [[noreturn]] void Fail(const std::string& message) const;
+
+protected:
+    // Goes on where another scanner of the same text stands.
+    void MoveTo(const JsonScanner& other)
+    {
+        m_pos = other.m_pos;
+        m_line = other.m_line;
+    }
+
+    std::string_view m_s;
+    const std::string& m_file;
+    size_t m_pos = 0;
+    int m_line = 1;
+};
 
 // Reading a document token by token, for readers that build their own objects
 // straight from the text (a tree of JsonValue costs more than the catalog it
-// holds). Every method skips white space first; errors throw InputError with the
-// file and the current line, as ParseJson's do.
-class JsonCursor
+// holds). Every method skips white space first.
+class JsonCursor : private JsonScanner
 {
 public:
     // Checks that the text is UTF-8 and skips a leading byte-order mark.
     JsonCursor(std::string_view text, const std::string& file);
-    ~JsonCursor();
-    JsonCursor(const JsonCursor&) = delete;
-    JsonCursor& operator=(const JsonCursor&) = delete;
 
-    char Peek();                         // the next character, '\0' at the end
-    int Line() const;                    // the line of the next character (after Peek)
-    bool Consume(char c);                // takes c when it is next
-    std::string String();                // at '"'
-    double Number();                     // at '-' or a digit
-    bool Literal(std::string_view word); // takes true, false or null when next
-    JsonValue Value(int depth);          // any value, as a tree
-    void End();                          // nothing but white space may follow
-    [[noreturn]] void Fail(const std::string& message);
-
-private:
-    std::unique_ptr<JsonParser> m_p;
+    using JsonScanner::Consume;
+    using JsonScanner::Fail;
+    using JsonScanner::Line; // the line of the next character (after Peek)
+    using JsonScanner::Peek;
+    std::string String() // at '"'
+    {
+        std::string out;
+        String(out);
+        return out;
+    }
+    void String(std::string& out) // at '"', into out (keeping its storage)
+    {
+        SkipSpace();
+        JsonScanner::String(out);
+    }
+    double Number() // at '-' or a digit
+    {
+        SkipSpace();
+        return JsonScanner::Number();
+    }
+    bool Literal(std::string_view word) // takes true, false or null when next
+    {
+        SkipSpace();
+        return JsonScanner::Literal(word);
+    }
+    JsonValue Value(int depth); // any value, as a tree
+    void End();                 // nothing but white space may follow
 };
 
 // Appends s as a JSON string (quotes, backslashes and control characters escaped,
 // everything else as UTF-8 bytes).
 void AppendJsonString(std::string& out, std::string_view s);
+
+// Writes the shortest text that reads back as exactly v, the text std::to_chars
+// writes, at out (room for 32 characters); gives its end. Whole numbers and numbers of
+// up to three decimals, most of a catalog's, take a short way.
+char* WriteShortestNumber(char* out, double v);
 
 // The offset of the first byte that is not part of valid UTF-8 (overlong forms and
 // surrogates count as invalid); npos when all of s is valid.

@@ -8,6 +8,9 @@
 #include "AtomicFile.h"
 #include "BenchCatalog.h"
 #include "CQVDBGlobalSetting.h"
+#include "CatalogHistory.h"
+#include "CatalogJson.h"
+#include "CatalogStore.h"
 #include "Interchange.h"
 
 #include <benchmark/benchmark.h>
@@ -52,12 +55,15 @@ Tavrel::CADODatabase* Db()
     return CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
 }
 
+// Every iteration imports into the same empty catalog: its history emptied too, or
+// each import would add to the history the next one's rows are indexed into.
 bool EmptyTarget()
 {
     const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-    for (const CString& t : {s->GetBSDaLeiTableName(), s->GetBSTypeTableName(),
-                             s->GetBSCodeTableName(), s->GetBoundingStructureTableName(),
-                             s->GetTimberingTypeTableName(), s->GetTimberingTableName()})
+    for (const CString& t :
+         {s->GetBSDaLeiTableName(), s->GetBSTypeTableName(), s->GetBSCodeTableName(),
+          s->GetBoundingStructureTableName(), s->GetTimberingTypeTableName(),
+          s->GetTimberingTableName(), CString(Nerova::kHistoryTable)})
     {
         if (!Db()->RunSql("delete from " + t, {}))
             return false;
@@ -202,4 +208,32 @@ BENCHMARK(BM_ImportJson)
     ->ArgNames({"pg", "floor"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The JSON text alone, without a database (the SQLite catalog's document): arg 0
+// writes the document, 1 reads the text back into one. Where the export's and the
+// import's time goes beside their database work.
+void BM_JsonText(benchmark::State& state)
+{
+    std::string error;
+    const std::string& json = SourceJson(Tavrel::Engine::Sqlite, error);
+    envcat::interchange::CatalogDocument doc;
+    if (!error.empty() || !envcat::interchange::ReadCatalog(Db(), "", doc, error))
+        return state.SkipWithError(error.c_str());
+    for (auto _ : state)
+    {
+        if (state.range(0))
+        {
+            const envcat::interchange::CatalogDocument read =
+                envcat::interchange::ReadCatalogJson(json, "catalog.json");
+            benchmark::DoNotOptimize(read.categories.data());
+        }
+        else
+        {
+            const std::string text = envcat::interchange::WriteCatalogJson(doc);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+BENCHMARK(BM_JsonText)->Arg(0)->Arg(1)->ArgName("read")->Unit(benchmark::kMillisecond);
 } // namespace

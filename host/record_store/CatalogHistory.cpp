@@ -559,25 +559,16 @@ int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString
     return unit.Commit();
 }
 
-int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids)
+namespace
 {
-    const int history = Admit(db, table);
-    if (history <= 0 || ids.empty())
-        return history < 0 ? 0 : 1;
-    const CString key = KeyColumn(TableKey(table));
-    CString marks;
-    Tavrel::SqlParams params;
-    for (const int id : ids)
-    {
-        marks += marks.empty() ? "?" : ",?";
-        params.push_back(id);
-    }
+// The rows of the table that the condition selects, recorded as added from here: read
+// back and written as JSON row by row. The number of rows recorded, -1 on failure.
+long long RecordRowsOneByOne(Tavrel::CADODatabase* db, const CString& table, const CString& key,
+                             const CString& where, const Tavrel::SqlParams& params)
+{
     Tavrel::ResultSet rows;
-    if (!db->Query("select * from " + table + " where " + key + " in (" + marks + ") order by " +
-                       key,
-                   params, rows) ||
-        rows.Rows() != ids.size())
-        return 0;
+    if (!db->Query("select * from " + table + " where " + where + " order by " + key, params, rows))
+        return -1;
     std::vector<Json> added;
     added.reserve(rows.Rows());
     for (size_t r = 0; r < rows.Rows(); ++r)
@@ -585,7 +576,168 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
     std::vector<RowChange> changes;
     for (const Json& row : added)
         changes.emplace_back(nullptr, &row);
-    return AppendHistoryRows(db, "add", table, changes);
+    return AppendHistoryRows(db, "add", table, changes) ? static_cast<long long>(rows.Rows()) : -1;
+}
+
+// A table's added rows as the database itself writes their history: the JSON text of
+// a row, its record id and subject id, each an expression over the row, giving the
+// same text as RowJson and Dump. A row whose values only the row-by-row path writes
+// exactly (a real number, an integer outside the int range, a blob) fails plain.
+struct AddedRowSql
+{
+    CString json, recordId, subjectId;
+    CString plain = "1=1";
+};
+
+// The column expression of an id: the column's integer, else 0 (as RowId reads it).
+CString IdExpression(bool pg, const CString& column, bool text)
+{
+    if (column.empty() || text)
+        return "0";
+    return pg ? "coalesce(" + column + ",0)"
+              : "case when typeof(" + column + ")='integer' then " + column + " else 0 end";
+}
+
+// False when the table's columns cannot be read, or (usable false) when a column is of
+// a kind whose JSON only the row-by-row path writes exactly.
+bool AddedRowSqlOf(Tavrel::CADODatabase* db, const CString& table, const CString& keyColumn,
+                   const CString& subjectColumn, AddedRowSql& out, bool& usable)
+{
+    usable = false;
+    const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
+    Tavrel::ResultSet columns;
+    if (!db->Query(pg ? "select a.attname, format_type(a.atttypid, null) from pg_attribute a "
+                        "where a.attrelid = to_regclass(?) and a.attnum > 0 and not "
+                        "a.attisdropped order by a.attnum"
+                      : "select name, '' from pragma_table_info(?) order by cid",
+                   {table}, columns))
+        return false;
+    CString json, key, subject;
+    bool keyText = false, subjectText = false;
+    for (size_t r = 0; r < columns.Rows(); ++r)
+    {
+        std::string name, type;
+        if (!Tavrel::ToText(columns.cells[r * columns.Width()], name) ||
+            !Tavrel::ToText(columns.cells[r * columns.Width() + 1], type) ||
+            !Tavrel::IsIdentifier(name))
+            return true;
+        CString lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // SQLite: brackets make a name always a column, never a text literal.
+        const CString column = pg ? "\"" + name + "\"" : "[" + name + "]";
+        const bool text = type == "text" || type == "character varying";
+        if (pg && !text && type != "integer" && type != "smallint")
+            return true;
+        if (pg)
+        {
+            json += CString(json.empty() ? "'{" : "||',") + "\"" + lower + "\":'||coalesce(" +
+                    (text ? "to_json(" + column + ")::text" : column + "::text") + ",'null')";
+        }
+        else
+        {
+            json += (json.empty() ? "json_object('" : ",'") + lower + "'," + column;
+            out.plain += " and (typeof(" + column + ") in ('null','text') or (typeof(" + column +
+                         ")='integer' and " + column + " between -2147483648 and 2147483647))";
+        }
+        if (strcasecmp(name.c_str(), keyColumn.c_str()) == 0)
+        {
+            key = column;
+            keyText = text;
+        }
+        if (!subjectColumn.empty() && strcasecmp(name.c_str(), subjectColumn.c_str()) == 0)
+        {
+            subject = column;
+            subjectText = text;
+        }
+    }
+    if (json.empty())
+        return true;
+    out.json = pg ? json + "||'}'" : json + ")";
+    out.recordId = IdExpression(pg, key, keyText);
+    out.subjectId = subjectColumn.empty() ? out.recordId : IdExpression(pg, subject, subjectText);
+    usable = true;
+    return true;
+}
+
+// The condition and value that select the rows of these ids: all the ids as one
+// value, so that one statement serves any number of rows.
+std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, const CString& column,
+                                                  const std::vector<int>& ids)
+{
+    const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
+    CString list;
+    for (const int id : ids)
+        list += (list.empty() ? "" : ",") + std::to_string(id);
+    if (pg)
+        return {column + " = any(cast(? as integer[]))", "{" + list + "}"};
+    return {column + " in (select value from json_each(?))", "[" + list + "]"};
+}
+} // namespace
+
+int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids)
+{
+    const int history = Admit(db, table);
+    if (history <= 0 || ids.empty())
+        return history < 0 ? 0 : 1;
+    const CString key = TableKey(table);
+    const CString keyColumn = KeyColumn(key);
+    const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
+    AddedRowSql rowSql;
+    bool usable = false;
+    // A source row's subject is named in the row: such rows go row by row.
+    if (strcasecmp(key.c_str(), "EnvcatSource") != 0 &&
+        !AddedRowSqlOf(db, table, keyColumn, key == "BoundingStructure" ? "BSCId" : "", rowSql,
+                       usable))
+        return 0;
+    long long recorded = 0;
+    if (usable)
+    {
+        // The history rows written by the database from the rows themselves: nothing
+        // is read back, and one statement writes them all.
+        const std::string action = g_action ? g_action : "add";
+        // SQLite works out the time of the table's default anew for every row (the
+        // same time, within one statement): given once, as the default gives it.
+        const bool sqlite = db->GetEngine() == Tavrel::Engine::Sqlite;
+        if (!db->RunSql(CString("insert into ") + kHistoryTable + " (" +
+                            (sqlite ? "ChangedAt," : "") +
+                            "OsUser,Action,TableKey,RecordId,Subject,SubjectId,ChangeId,"
+                            "BeforeData,AfterData) select " +
+                            (sqlite ? "envcat_now.changed_at," : "") + "?,?,?," + rowSql.recordId +
+                            ",?," + rowSql.subjectId + ",?,null," + rowSql.json + " from " + table +
+                            (sqlite ? ", (select strftime('%Y-%m-%dT%H:%M:%fZ','now') as "
+                                      "changed_at) envcat_now"
+                                    : "") +
+                            " where " + inIds + " and " + rowSql.plain + " order by " + keyColumn,
+                        {OsUserName(), action, key, SubjectOfKey(key), ChangeIdOf(db), idList}))
+            return 0;
+        recorded = db->GetAffectedRows();
+    }
+    if (recorded < static_cast<long long>(ids.size()))
+    {
+        // The rows the database cannot write as RowJson would (or all of them).
+        const long long rest =
+            RecordRowsOneByOne(db, table, keyColumn,
+                               inIds + (usable ? " and not (" + rowSql.plain + ")" : ""), {idList});
+        if (rest < 0)
+            return 0;
+        recorded += rest;
+    }
+    return recorded == static_cast<long long>(ids.size()) ? 1 : 0;
+}
+
+int RecordAddedRowsOneByOne(Tavrel::CADODatabase* db, const CString& table,
+                            const std::vector<int>& ids)
+{
+    const int history = Admit(db, table);
+    if (history <= 0 || ids.empty())
+        return history < 0 ? 0 : 1;
+    const CString keyColumn = KeyColumn(TableKey(table));
+    const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
+    return RecordRowsOneByOne(db, table, keyColumn, inIds, {idList}) ==
+                   static_cast<long long>(ids.size())
+               ? 1
+               : 0;
 }
 
 int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,

@@ -78,8 +78,17 @@ int RecordedDelete(Tavrel::CADODatabase* db, const CString& table, const CString
 
 // For writes made set-based (many rows per statement, as an import does), inside the
 // caller's transaction: records the rows of the table with these ids as added, as
-// they stand now. Nonzero on success; without a history nothing is recorded.
+// they stand now. Nonzero on success; without a history nothing is recorded. A
+// failure may leave some rows recorded: the caller rolls its transaction back.
+// The database writes each row's JSON itself in one statement; rows holding values it
+// cannot write as the row-by-row path does (a real number, an integer beyond int, a
+// blob) are read back and written row by row. The rows' texts are UTF-8 (as an
+// import's are: its input is checked).
 int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids);
+// The same, every row read back and written as JSON here: what RecordAddedRows gives
+// for the rows the database cannot write, and what its text must equal.
+int RecordAddedRowsOneByOne(Tavrel::CADODatabase* db, const CString& table,
+                            const std::vector<int>& ids);
 
 // One history row as it is listed.
 struct HistoryEntry

@@ -601,6 +601,158 @@ TEST_F(HistoryTest, AnImportIsRecordedAndCanBeTakenBack)
     EXPECT_EQ(Count(CQVBoundingStructure().GetTableName()), 0);
 }
 
+// An import whose history cannot be written writes nothing: the rows recorded in one
+// statement stand or fall with the rows themselves.
+TEST_F(HistoryTest, AnImportWhoseHistoryCannotBeWrittenChangesNothing)
+{
+    const std::string starter = "sqlite:" + Temp().Path() + "/starter.db";
+    CliRun r = Envcat("init --db '" + starter + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("export -o '" + Temp().Path() + "/catalog.json' --db '" + starter + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    RefuseHistoryRows();
+    r = Envcat("import '" + Temp().Path() + "/catalog.json' " + DbArg());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("history refused"), std::string::npos) << r.err;
+    for (const CString& table : {CQVBSCode().GetTableName(), CQVBSType().GetTableName(),
+                                 CQVBoundingStructure().GetTableName(),
+                                 CQVTimbering().GetTableName(), CString("EnvcatHistory")})
+        EXPECT_EQ(Count(table), 0) << table;
+}
+
+// Rows recorded set-based (as an import records the rows it added, the history text
+// made by the database) read exactly as the same rows recorded one by one, read back
+// and written here; so do rows whose values only the row-by-row path writes (real
+// numbers, and on SQLite whatever a column holds).
+TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
+{
+    ASSERT_EQ(Db()->RunSql("create table HistoryProbe (" + IdColumnDdl() +
+                           ", Note text, Amount integer)"),
+              1)
+        << Db()->GetLastError();
+    const std::string awkward = "墙 \"引号\" \\ / \x01\x1f\x7f\b\f\n\r\t\u2028 é";
+    struct Case
+    {
+        const char* key; // the history's name of the table
+        CString table;
+        Nerova::WrittenFields fields;
+        int subjectId = 0; // the entry the row belongs to; 0: the row itself
+    };
+    std::vector<Case> cases = {
+        {"BSCode", CQVBSCode().GetTableName(), {{"Name", awkward}, {"BSTId", 7}}},
+        {"BSCode", CQVBSCode().GetTableName(), {{"Name", ""}, {"BSTId", -2147483647 - 1}}},
+        {"BSCode", CQVBSCode().GetTableName(), {{"Name", "123"}, {"BSTId", 2147483647}}},
+        {"BSType", CQVBSType().GetTableName(), {{"Name", "null"}, {"BSDLId", 0}}},
+        {"BoundingStructure",
+         CQVBoundingStructure().GetTableName(),
+         {{"BSCId", 42},
+          {"TIdS", "1,2"},
+          {"HouDuS", "240.00,20.00"},
+          {"XzXsS", "1.00,1.20"},
+          {"HaveDemoBMP", 1}},
+         42},
+        {"EnvcatSource",
+         "EnvcatSource",
+         {{"RecordKind", "construction"}, {"RecordId", 42}, {"Document", "GB 50176"}},
+         42},
+        {"HistoryProbe",
+         "HistoryProbe",
+         {{"Note", Tavrel::SqlNull{}}, {"Amount", Tavrel::SqlNull{}}}},
+        {"HistoryProbe", "HistoryProbe", {{"Note", "{\"a\":1}"}, {"Amount", -5}}},
+        {"Timbering",
+         CQVTimbering().GetTableName(),
+         {{"Name", "粘土砖"}, {"TTId", 1}, {"GMD", 1800.0}, {"DrXs", 0.1 + 0.2}, {"BRr", 1e20}}},
+    };
+    if (!IsPostgres())
+    {
+        // SQLite keeps a real number in an integer column, and an integer beyond int.
+        cases.push_back({"BoundingStructure",
+                         CQVBoundingStructure().GetTableName(),
+                         {{"BSCId", 43}, {"HaveDemoBMP", 0.5}},
+                         43});
+        cases.push_back({"HistoryProbe", "HistoryProbe", {{"Note", "大"}, {"Amount", 3e9}}});
+    }
+
+    std::vector<int> ids; // per case
+    std::map<CString, std::vector<int>> idsOf;
+    {
+        Tavrel::CADOTransaction unit(Db());
+        ASSERT_TRUE(unit.IsActive());
+        for (const Case& c : cases)
+        {
+            CString columns, marks;
+            Tavrel::SqlParams params;
+            for (const auto& [column, value] : c.fields)
+            {
+                columns += (columns.empty() ? "" : ",") + column;
+                marks += marks.empty() ? "?" : ",?";
+                params.push_back(value);
+            }
+            Tavrel::ResultSet rs;
+            ASSERT_EQ(Db()->Query("insert into " + c.table + " (" + columns + ") values (" + marks +
+                                      ") returning ID",
+                                  params, rs),
+                      1)
+                << Db()->GetLastError();
+            ASSERT_TRUE(Tavrel::ToInt(rs.cells.at(0), ids.emplace_back()));
+            idsOf[c.table].push_back(ids.back());
+        }
+        // Each row twice: one by one first, then set-based.
+        for (const auto& [table, rows] : idsOf)
+        {
+            ASSERT_EQ(Nerova::RecordAddedRowsOneByOne(Db(), table, rows), 1)
+                << Db()->GetLastError();
+            ASSERT_EQ(Nerova::RecordAddedRows(Db(), table, rows), 1) << Db()->GetLastError();
+        }
+        ASSERT_EQ(unit.Commit(), 1);
+    }
+
+    const auto h = History();
+    ASSERT_EQ(h.size(), 2 * cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::vector<const Nerova::HistoryEntry*> rows;
+        for (const auto& e : h)
+            if (e.TableKey == cases[i].key && e.RecordId == ids[i])
+                rows.push_back(&e);
+        ASSERT_EQ(rows.size(), 2u);
+        const Nerova::HistoryEntry &one = *rows[0], &set = *rows[1];
+        EXPECT_EQ(set.After, one.After);
+        EXPECT_NE(one.After.find("\"id\":" + std::to_string(ids[i]) + ","), std::string::npos)
+            << one.After;
+        EXPECT_TRUE(set.Before.empty());
+        EXPECT_EQ(set.Action, "add");
+        EXPECT_EQ(set.Action, one.Action);
+        EXPECT_EQ(set.Subject, one.Subject);
+        EXPECT_EQ(set.SubjectId, one.SubjectId);
+        EXPECT_EQ(set.OsUser, one.OsUser);
+        EXPECT_EQ(set.ChangeId, one.ChangeId);
+        // A composition and a source belong to their construction, every other row
+        // to itself.
+        EXPECT_EQ(set.SubjectId, cases[i].subjectId ? cases[i].subjectId : ids[i]);
+    }
+    if (!IsPostgres())
+    {
+        // Every row's time as the table's default writes it, to the millisecond.
+        Tavrel::ResultSet rs;
+        ASSERT_EQ(Db()->Query("select count(*) from EnvcatHistory where ChangedAt not glob "
+                              "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
+                              "[0-9][0-9].[0-9][0-9][0-9]Z'",
+                              {}, rs),
+                  1);
+        int odd = -1;
+        ASSERT_TRUE(Tavrel::ToInt(rs.cells.at(0), odd));
+        EXPECT_EQ(odd, 0);
+    }
+    // An id without a row is a failure, and (the caller rolling back) records nothing.
+    {
+        Tavrel::CADOTransaction unit(Db());
+        EXPECT_EQ(Nerova::RecordAddedRows(Db(), CQVBSCode().GetTableName(), {ids[0], 999999}), 0);
+    }
+    EXPECT_EQ(History().size(), h.size());
+}
+
 // A user in the read role may read but every write is refused, with the reason,
 // before anything reaches the catalog; a user in the edit role writes, and the
 // history names them.

@@ -82,6 +82,208 @@ TEST(Numbers, ShortestFormReadsBackToTheSameDouble)
     EXPECT_EQ(ShortestNumber(240.0), "240");
 }
 
+// The writer's short way for whole numbers and few decimals gives exactly the text
+// of the general one, at the edges too (trailing zeros, where scientific notation
+// is shorter, the 10^12 bound, values that are no short decimal).
+TEST(Numbers, TheShortWayWritesWhatToCharsWrites)
+{
+    std::mt19937_64 rng(20261219);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.001,
+                                  0.0005,
+                                  0.1 + 0.2,
+                                  1e-7,
+                                  10000,
+                                  100000,
+                                  1230000,
+                                  12300000,
+                                  123000000,
+                                  1e11,
+                                  999999999999.999,
+                                  1e12,
+                                  1e12 + 0.5,
+                                  123456789012.25,
+                                  5e-324,
+                                  1.7976931348623157e308};
+    for (int i = 0; i < 200000; ++i)
+    {
+        const long long digits =
+            static_cast<long long>(rng() % 2000000000000000ULL) >> (rng() % 50);
+        const double scale[] = {1, 10, 100, 1000, 10000};
+        const double v = static_cast<double>(digits) / scale[rng() % 5];
+        values.push_back(rng() % 2 ? v : -v);
+        values.push_back(std::ldexp(static_cast<double>(rng() % (1ULL << 53)),
+                                    static_cast<int>(rng() % 80) - 60));
+    }
+    for (const double v : values)
+    {
+        char fast[32], general[32];
+        const std::string a(fast, WriteShortestNumber(fast, v));
+        const std::string b(general, std::to_chars(general, general + sizeof general, v).ptr);
+        ASSERT_EQ(a, b) << v;
+    }
+}
+
+// The writer's text, byte for byte: layout, escapes, numbers, empty lists, the
+// optional properties; and the reader reads it back to a document written the same.
+TEST(JsonWriter, WritesTheCatalogByteForByte)
+{
+    CatalogDocument doc;
+    MaterialTypeEntry mortar{"砂浆 \"A\"\\", {}, {}};
+    MaterialEntry m1;
+    m1.name = "水泥砂浆\t1\n";
+    m1.density = 1800;
+    m1.conductivity = 0.1 + 0.2;
+    m1.specificHeat = 1.05;
+    MaterialEntry m2 = m1;
+    m2.name = "EPS\x01\x7f/";
+    m2.density = 1e-7;
+    m2.conductivity = 1.2345678901234568e20;
+    m2.specificHeat = 1.38;
+    m2.properties = {{kVapourPermeability, 0.0000162}, {kMaxGain, 15}};
+    mortar.materials = {m1, m2};
+    doc.materialTypes = {mortar, {"空", {}, {}}};
+    LayerEntry l1{mortar.name, m1.name, 20, 1, {}};
+    LayerEntry l2{mortar.name, m2.name, 0.5, 1.2, {}};
+    ConstructionEntry wall{"外墙 1", true, {l1, l2, l1}, {}, SourceEntry{"GB 50176", "2016", ""}};
+    ConstructionEntry bare{"无层", false, {}, {}, std::nullopt};
+    doc.categories = {{"外墙", 3, {{"砖墙", {wall, bare}, {}}, {"空类型", {}, {}}}, {}},
+                      {"空", -1, {}, {}}};
+    const std::string expected = R"({
+  "format": "envcat-catalog",
+  "version": 1,
+  "material_types": [
+    {
+      "name": "砂浆 \"A\"\\",
+      "materials": [
+        {"name": "水泥砂浆\t1\n", "density": 1800, "conductivity": 0.30000000000000004, "specific_heat": 1.05},
+        {"name": "EPS\u0001\u007f/", "density": 1e-07, "conductivity": 123456789012345683968, "specific_heat": 1.38, "properties": {"max_gain": 15, "vapour_permeability": 1.62e-05}}
+      ]
+    },
+    {
+      "name": "空",
+      "materials": []
+    }
+  ],
+  "categories": [
+    {
+      "name": "外墙",
+      "order": 3,
+      "types": [
+        {
+          "name": "砖墙",
+          "constructions": [
+            {
+              "name": "外墙 1",
+              "demo_picture": true, "source": {"document": "GB 50176", "edition": "2016", "note": ""},
+              "layers": [
+                {"material_type": "砂浆 \"A\"\\", "material": "水泥砂浆\t1\n", "thickness_mm": 20, "factor": 1},
+                {"material_type": "砂浆 \"A\"\\", "material": "EPS\u0001\u007f/", "thickness_mm": 0.5, "factor": 1.2},
+                {"material_type": "砂浆 \"A\"\\", "material": "水泥砂浆\t1\n", "thickness_mm": 20, "factor": 1}
+              ]
+            },
+            {
+              "name": "无层",
+              "demo_picture": false,
+              "layers": []
+            }
+          ]
+        },
+        {
+          "name": "空类型",
+          "constructions": []
+        }
+      ]
+    },
+    {
+      "name": "空",
+      "order": -1,
+      "types": []
+    }
+  ]
+}
+)";
+    const std::string text = WriteCatalogJson(doc);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(WriteCatalogJson(ReadCatalogJson(text, "golden.json")), text);
+    EXPECT_EQ(WriteCatalogJson(CatalogDocument()),
+              "{\n  \"format\": \"envcat-catalog\",\n  \"version\": 1,\n  \"material_types\": [],\n"
+              "  \"categories\": []\n}\n");
+}
+
+// The catalog reader's own refusals: each names the line and the field.
+TEST(JsonCatalogReader, RefusesMissingRepeatedUnknownAndMistypedMembers)
+{
+    const std::string head = "{\"format\": \"envcat-catalog\", \"version\": 1,\n";
+    const std::string material = "{\"name\": \"M\", \"density\": 1, \"conductivity\": 1, "
+                                 "\"specific_heat\": 1";
+    auto types = [&](const std::string& materials)
+    {
+        return head + "\"material_types\": [{\"name\": \"T\", \"materials\": [\n" + materials +
+               "]}],\n\"categories\": []}";
+    };
+    auto construction = [&](const std::string& c)
+    {
+        return head +
+               "\"material_types\": [],\n\"categories\": [{\"name\": \"C\", \"order\": 1, "
+               "\"types\": [{\"name\": \"T\", \"constructions\": [\n" +
+               c + "]}]}]}";
+    };
+    const struct
+    {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"{\"format\": \"envcat-catalog\", \"version\": 1, \"categories\": []}",
+         "c.json:1: field material_types: the member \"material_types\" is missing"},
+        {types(material + "}"), ""},
+        {types(material + ", \"name\": \"N\"}"),
+         "c.json:3: malformed JSON: the member \"name\" is given twice"},
+        {types(material + ", \"properties\": {\"a\": 1, \"a\": 2}}"),
+         "c.json:3: malformed JSON: the member \"a\" is given twice"},
+        {types(material + ", \"properties\": {\"a\": \"x\"}}"),
+         "c.json:3: field a: must be a number"},
+        {types(material + ", \"properties\": [1]}"),
+         "c.json:3: field properties: the properties are an object of numbers"},
+        {types("{\"name\": 5, \"density\": 1, \"conductivity\": 1, \"specific_heat\": 1}"),
+         "c.json:3: field name: must be a text"},
+        {types("{\"name\": \"M\", \"density\": 1, \"conductivity\": 1}"),
+         "c.json:3: field specific_heat: the member \"specific_heat\" is missing"},
+        {types(material + ", \"colour\": 1}"), "c.json:3: field colour: unknown member \"colour\""},
+        {types(material + ", \"density\": [1}"),
+         "c.json:3: malformed JSON: the member \"density\" is given twice"},
+        {construction("{\"name\": \"W\", \"demo_picture\": 1, \"layers\": []}"),
+         "c.json:4: field demo_picture: must be true or false"},
+        {construction("{\"name\": \"W\", \"demo_picture\": false, \"layers\": {}}"),
+         "c.json:4: field layers: must be an array"},
+        {construction("{\"name\": \"W\", \"demo_picture\": false, \"layers\": [7]}"),
+         "c.json:4: field layers: a layer is an object"},
+        {construction("{\"name\": \"W\", \"demo_picture\": false, \"layers\": [{\"material\": "
+                      "\"M\", \"thickness_mm\": 1, \"factor\": 1}]}"),
+         "c.json:4: field material_type: the member \"material_type\" is missing"},
+        {construction("{\"name\": \"W\" \"demo_picture\": false}"),
+         "c.json:4: malformed JSON: ',' or '}' was expected"},
+        {head + "\"material_types\": [], \"categories\": [{\"name\": \"C\", \"order\": 1.5, "
+                "\"types\": []}]}",
+         "c.json:2: field order: the order must be a whole number"},
+        {"[]", "c.json:1: the document must be a JSON object"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        try
+        {
+            ReadCatalogJson(c.text, "c.json");
+        }
+        catch (const InputError& e)
+        {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(Csv, SplitsRecordsAsRfc4180Says)
 {
     const std::vector<CsvRecord> r = ParseCsv("a,\"b,c\",\"d\"\"e\"\r\n\"f\ng\",,h\n\n", "f.csv");
