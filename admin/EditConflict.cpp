@@ -425,6 +425,12 @@ CString ConflictText(const char* what, EditConflictKind kind, const ChangeAuthor
     return text + "\r\n" + question;
 }
 
+CString SaveAsNewQuestion(const char* what)
+{
+    return CString("要把您的内容另存为新的") + what +
+           "吗？\r\n选择“确定”另存为新的，选择“取消”不保存。";
+}
+
 bool AskAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
                       const CString& question)
 {

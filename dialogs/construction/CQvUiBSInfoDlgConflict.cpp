@@ -13,10 +13,6 @@
 namespace
 {
 const char* const kConstruction = "围护结构";
-const char* const kOverwrite =
-    "要用您的修改覆盖对方的修改吗？\r\n选择“确定”覆盖，选择“取消”保留对方的版本。";
-const char* const kSaveAsNew =
-    "要把您的内容另存为新的围护结构吗？\r\n选择“确定”另存为新的，选择“取消”不保存。";
 } // namespace
 
 namespace envcat
@@ -50,7 +46,7 @@ ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenP
         const ConstructionCheck& conflict = result.Conflict;
         if (result.Status == SaveStatus::ChangedMeanwhile)
         {
-            if (!AskAboutConflict(kConstruction, conflict.Kind, conflict.By, kOverwrite))
+            if (!AskAboutConflict(kConstruction, conflict.Kind, conflict.By, kOverwriteQuestion))
                 return result;
             // Overwrites the version just shown; a further change is asked about again.
             read = conflict.Current;
@@ -58,7 +54,8 @@ ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenP
         }
         if (result.Status == SaveStatus::DeletedMeanwhile)
         {
-            if (!AskAboutConflict(kConstruction, conflict.Kind, conflict.By, kSaveAsNew))
+            if (!AskAboutConflict(kConstruction, conflict.Kind, conflict.By,
+                                  SaveAsNewQuestion(kConstruction)))
                 return result;
             // From now on the editor adds the construction.
             dlg.m_nMode = CQvUiBSInfoDlg::modeAdd;

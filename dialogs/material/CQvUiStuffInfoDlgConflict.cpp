@@ -10,10 +10,6 @@
 namespace
 {
 const char* const kMaterial = "材质";
-const char* const kOverwrite =
-    "要用您的修改覆盖对方的修改吗？\r\n选择“确定”覆盖，选择“取消”保留对方的版本。";
-const char* const kSaveAsNew =
-    "要把您的内容另存为新的材质吗？\r\n选择“确定”另存为新的，选择“取消”不保存。";
 } // namespace
 
 namespace envcat
@@ -50,13 +46,13 @@ bool AnswerMaterialConflict(CQvUiStuffInfoDlg& dlg, const MaterialCheck& check)
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
         return false;
     case EditConflictKind::Changed:
-        if (!AskAboutConflict(kMaterial, check.Kind, check.By, kOverwrite))
+        if (!AskAboutConflict(kMaterial, check.Kind, check.By, kOverwriteQuestion))
             return false;
         // Overwrites the version just shown; a further change is asked about again.
         *dlg.m_readVersion = check.Current;
         return true;
     case EditConflictKind::Deleted:
-        if (!AskAboutConflict(kMaterial, check.Kind, check.By, kSaveAsNew))
+        if (!AskAboutConflict(kMaterial, check.Kind, check.By, SaveAsNewQuestion(kMaterial)))
             return false;
         dlg.m_nMode = CQvUiStuffInfoDlg::ModeAdd;
         *dlg.m_readVersion = MaterialVersion();

@@ -38,8 +38,10 @@ protected:
     }
     void TearDown() override
     {
-        if (m_engineSet)
-            ::unsetenv("ENVCAT_TEST_ENGINE");
+        // A skipped set-up made no catalog to tear down.
+        if (!m_engineSet)
+            return;
+        ::unsetenv("ENVCAT_TEST_ENGINE");
         CatalogDbTest::TearDown();
     }
 
