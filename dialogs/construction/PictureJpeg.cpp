@@ -1,23 +1,13 @@
 #include "PictureJpeg.h"
 
+#include "CPictureEx.h"
+
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <fstream>
 #include <iterator>
-
-namespace
-{
-void EnsureImageHandlers()
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-}
-
-} // namespace
 
 bool envcat::ReadPictureAsJpeg(const CString& path, std::string& jpeg)
 {
@@ -28,7 +18,7 @@ bool envcat::ReadPictureAsJpeg(const CString& path, std::string& jpeg)
                             std::istreambuf_iterator<char>());
     if (file.bad() || bytes.empty())
         return false;
-    EnsureImageHandlers();
+    CPictureEx::EnsureImageHandlers();
     wxLogNull quiet; // an unreadable file is reported by the caller, not by a log window
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage image;

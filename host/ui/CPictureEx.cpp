@@ -5,16 +5,13 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
-namespace
-{
-void EnsureImageHandlers()
+void CPictureEx::EnsureImageHandlers()
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxImage::AddHandler(new wxJPEGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 }
-} // namespace
 
 bool CPictureEx::Load(const CString& path)
 {

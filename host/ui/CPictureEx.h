@@ -10,6 +10,10 @@
 class CPictureEx
 {
 public:
+    // Makes sure wx can read and write the picture formats the catalog stores (JPEG, and
+    // PNG which a picture may come in as); call before any wxImage load or save.
+    static void EnsureImageHandlers();
+
     bool Load(const CString& path);
     // Holds a picture made in memory (a drawing).
     void SetImage(const wxImage& image) { m_image = image; }
