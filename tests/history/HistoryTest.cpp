@@ -554,6 +554,14 @@ TEST_F(HistoryTest, TheCommandListsOneEntrysHistory)
     r = Envcat("history --since 2999-01-01 --json " + DbArg());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Json::parse(r.out).size(), 0u);
+    // A time before every entry selects them all, through the time index.
+    r = Envcat("history --json " + DbArg());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t all = Json::parse(r.out).size();
+    EXPECT_GT(all, 0u);
+    r = Envcat("history --since 2000-01-01 --json " + DbArg());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out).size(), all);
 
     for (const char* bad : {"--since yesterday", "--since 2026-13-01", "--construction x",
                             "--construction 1 --material 2"})
