@@ -148,6 +148,23 @@ TEST_F(CheckCliTest, CatalogWallWithAPlaneReportsItsRateAndGain)
     EXPECT_NE(r.err.find("没有重量湿度允许增量"), std::string::npos) << r.err;
 }
 
+TEST_F(CheckCliTest, APlaneInAnUnnamedLayerNamesTheLayerByItsPlace)
+{
+    // The textbook wall (刘加平《建筑物理》例 2) as a file without names: it condenses at
+    // the outer face of its second layer.
+    const CliResult r = Envcat(
+        "check -",
+        R"({"layers":[{"thickness":140,"factor":1,"density":1800,"conductivity":0.81,)"
+        R"("specific_heat":1.05,"vapour_permeability":6.67e-5},)"
+        R"({"thickness":50,"factor":1,"density":500,"conductivity":0.19,"specific_heat":1.05,)"
+        R"("vapour_permeability":1.988e-4,"max_gain":4},)"
+        R"({"thickness":20,"factor":1,"density":1600,"conductivity":0.81,"specific_heat":1.05,)"
+        R"("vapour_permeability":1.2e-4}]})");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("interface 1 (outer face of layer 2): 0.5432"), std::string::npos)
+        << r.out;
+}
+
 TEST_F(CheckCliTest, BadVapourFieldsAreUsageErrors)
 {
     const CliResult r = Envcat(

@@ -125,6 +125,39 @@ TEST(EvaluationSheetTest, AMissingPermeabilityIsSaidAsSuchInRed)
     EXPECT_NE(L.Section.VapourTexts[0].Text.find("无法计算"), std::string::npos);
 }
 
+TEST(EvaluationSheetTest, ACondensationPlaneIsGivenWithItsRateAndItsUnnamedLayer)
+{
+    // The textbook wall of 刘加平《建筑物理》例 2 (outer face first), its foam concrete
+    // left without a name; under the default conditions it condenses at that layer's
+    // outer face beyond the 4 % allowed.
+    const std::vector<envcat::MoistureLayer> layers = {Moist("振动砖板", 140, 0.81, 1800, 6.67e-5),
+                                                       Moist("", 50, 0.19, 500, 1.988e-4, 4.0),
+                                                       Moist("石灰砂浆", 20, 0.81, 1600, 1.2e-4)};
+    SheetInput in;
+    in.Name = "教材例 2";
+    in.Surfaces = {19.0, 23.0, 8.7};
+    for (const auto& l : layers)
+    {
+        SheetLayer sl;
+        sl.Name = l.Name;
+        sl.ThickMm = l.ThickM * 1000.0;
+        sl.Lambda = l.ConductivityC;
+        sl.Density = l.Density;
+        sl.SpecificHeat = 1.05;
+        sl.R = l.ThickM / l.ConductivityC;
+        sl.HasVapour = true;
+        sl.Permeability = l.Permeability;
+        in.Layers.push_back(sl);
+        in.Section.Layers.push_back({l.Name, "", sl.ThickMm, 1.0, l.ConductivityC});
+    }
+    in.Checks = envcat::CheckMoisture(layers, in.Surfaces, envcat::MoistureConditions());
+    ASSERT_EQ(in.Checks.Condensation.Planes.size(), 1u);
+    in.Section.Vapour = VapourBandFromCheck(in.Checks.Condensation);
+    const SheetLayout L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "冷凝面：界面 1（「未命名材料」外侧），冷凝强度 ωc = 0.5432", true));
+    EXPECT_TRUE(HasText(L, "Δw = 6.52% > 允许增量 4%", true));
+}
+
 std::string Command(const std::string& cmd)
 {
     std::string out;
