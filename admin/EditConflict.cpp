@@ -198,10 +198,13 @@ bool MaterialVersion::operator==(const MaterialVersion& o) const
         return false;
     if (SourceRead && o.SourceRead && !SameSource(Source, o.Source))
         return false;
+    const bool sameVapour =
+        !VapourRead || !o.VapourRead ||
+        (HasVapour == o.HasVapour &&
+         (!HasVapour || (SameNumber(Permeability, o.Permeability) &&
+                         SameNumber(MaxGain, o.MaxGain) && VapourSource == o.VapourSource)));
     return Id == o.Id && Name == o.Name && TTId == o.TTId && SameNumber(GMD, o.GMD) &&
-           SameNumber(DrXs, o.DrXs) && SameNumber(BRr, o.BRr) && HasVapour == o.HasVapour &&
-           (!HasVapour || (SameNumber(Permeability, o.Permeability) &&
-                           SameNumber(MaxGain, o.MaxGain) && VapourSource == o.VapourSource));
+           SameNumber(DrXs, o.DrXs) && SameNumber(BRr, o.BRr) && sameVapour;
 }
 
 MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberingVapour* vapour,
@@ -509,5 +512,21 @@ CheckedDelete DeleteTypeIfUnchanged(CQVBSDataAdmin& admin, CQVBSType& type,
             return check.Kind;
         },
         [&] { return admin.DeleteBSType(type) != 0; });
+}
+
+CheckedDelete DeleteMaterialIfUnchanged(CQVBSDataAdmin& admin, CQVTimbering& material,
+                                        const MaterialVersion& shown, MaterialCheck& check)
+{
+    return DeleteChecked(
+        [&](Tavrel::CADODatabase* db)
+        {
+            check = CheckMaterialUnchanged(db, shown);
+            return check.Kind;
+        },
+        [&]
+        {
+            CString message;
+            return admin.DeleteTimbering(material, message) == 0;
+        });
 }
 } // namespace envcat

@@ -77,6 +77,9 @@ struct MaterialVersion
     CString Name;
     int TTId = 0;
     double GMD = 0.0, DrXs = 0.0, BRr = 0.0;
+    // Whether the vapour row was read with the material; without it the vapour row is
+    // not compared.
+    bool VapourRead = true;
     bool HasVapour = false;
     double Permeability = 0.0;
     double MaxGain = std::numeric_limits<double>::quiet_NaN(); // NaN: none
@@ -189,4 +192,9 @@ CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& co
 // and its constructions are still as the browser lists them.
 CheckedDelete DeleteTypeIfUnchanged(CQVBSDataAdmin& admin, CQVBSType& type,
                                     const TypeVersion& shown, TypeCheck& check);
+
+// The material browser's delete of a material: DeleteTimbering, when the material and
+// its vapour row are still as the browser shows them.
+CheckedDelete DeleteMaterialIfUnchanged(CQVBSDataAdmin& admin, CQVTimbering& material,
+                                        const MaterialVersion& shown, MaterialCheck& check);
 } // namespace envcat

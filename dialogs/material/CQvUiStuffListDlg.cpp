@@ -4,6 +4,7 @@
 
 #include "CQvUiStuffInfoDlg.h"
 #include "CatalogHistory.h"
+#include "EditConflict.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
@@ -160,7 +161,11 @@ void CQvUiStuffListDlg::ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb
 {
     m_grid->SetChoices(m_items.name, {});
     envcat::material::ShowMaterial(m_items, type.Name, timb);
-    envcat::material::ShowMaterialVapour(m_items, timb.ID);
+    std::optional<CQVTimberingVapour> vapour;
+    const bool vapourRead = envcat::material::ShowMaterialVapour(m_items, timb.ID, vapour);
+    m_shownVersion = std::make_shared<envcat::MaterialVersion>(
+        envcat::MaterialVersionOf(timb, vapour ? &*vapour : nullptr));
+    m_shownVersion->VapourRead = vapourRead;
     std::vector<CString> names;
     for (const TimbNode* typeNode : m_bsDataAdmin.GetTimbNodes(0)->Children)
     {
@@ -312,11 +317,7 @@ void CQvUiStuffListDlg::OnBtnDel()
         if (Nerova::ShowMessage(text, MessageIcon::Exclamation, Nerova::MessageButtons::OkCancel) !=
             Nerova::IDOK)
             return;
-        if (m_bsDataAdmin.DeleteTimbering(m_timb, text) == 0)
-        {
-            Nerova::ShowMessage("删除成功！", MessageIcon::Information);
-            ShowUIData();
-        }
+        DeleteShownMaterial();
     }
     else if (depth == LevelType)
     {
@@ -331,6 +332,50 @@ void CQvUiStuffListDlg::OnBtnDel()
         if (m_bsDataAdmin.DeleteTimberingType(m_timbType))
             Nerova::ShowMessage("删除成功！", MessageIcon::Information);
         ShowUIData();
+    }
+}
+
+void CQvUiStuffListDlg::DeleteShownMaterial()
+{
+    // The material as the grid shows it: deleted only while it is still stored so, or
+    // after the user saw who changed it and confirmed.
+    envcat::MaterialVersion shown;
+    if (m_shownVersion && m_shownVersion->Id == m_timb.ID)
+        shown = *m_shownVersion;
+    else
+    {
+        shown = envcat::MaterialVersionOf(m_timb, nullptr);
+        shown.VapourRead = false;
+    }
+    for (;;)
+    {
+        envcat::MaterialCheck check;
+        switch (envcat::DeleteMaterialIfUnchanged(m_bsDataAdmin, m_timb, shown, check))
+        {
+        case envcat::CheckedDelete::Deleted:
+            Nerova::ShowMessage("删除成功！", MessageIcon::Information);
+            m_timb.Init();
+            ShowUIData();
+            return;
+        case envcat::CheckedDelete::Failed:
+            return;
+        case envcat::CheckedDelete::Changed:
+            if (envcat::AskAboutConflict("材质", check.Kind, check.By,
+                                         "仍要删除该材质吗？\r\n选择“确定”删除，选择“取消”保留。"))
+            {
+                shown = check.Current;
+                continue;
+            }
+            // The grid shows the material as it is stored now.
+            m_timb.ReadData(m_timb.ID, nullptr);
+            ShowUIData();
+            return;
+        case envcat::CheckedDelete::Gone:
+            envcat::TellAboutConflict("材质", check.Kind, check.By, "列表将重新读取。");
+            m_timb.Init();
+            ShowUIData();
+            return;
+        }
     }
 }
 

@@ -18,9 +18,15 @@
 
 #include <wx/icon.h>
 
+#include <memory>
+
 class wxButton;
 class wxTreeEvent;
 class wxPropertyGridEvent;
+namespace envcat
+{
+struct MaterialVersion;
+} // namespace envcat
 
 class ENVCAT_API CQvUiStuffListDlg : public CDialog
 {
@@ -71,6 +77,9 @@ public:
     CQVMateralData* m_pMateralData = nullptr;
     CQVTimberingType m_timbType;
     CQVTimbering m_timb;
+    // m_timb and its vapour row as the grid shows them: what the delete compares with
+    // the stored rows.
+    std::shared_ptr<envcat::MaterialVersion> m_shownVersion;
     CQvMenuItemAry* m_pMenuAry = nullptr;
 
 protected:
@@ -78,6 +87,8 @@ protected:
     void OnBtnAdd();
     void OnBtnModify();
     void OnBtnDel();
+    // Deletes m_timb when it is still as shown; asks about another user's change.
+    void DeleteShownMaterial();
     int OnGridNotify(wxPropertyGridEvent& event);
 
 private:

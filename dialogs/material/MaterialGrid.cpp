@@ -87,20 +87,30 @@ void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour)
                               vapour ? PermeabilityText(vapour->Permeability) : CString());
 }
 
-void ShowMaterialVapour(const MaterialGrid& items, int timberingId)
+bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
+                        std::optional<CQVTimberingVapour>& shown)
 {
+    shown.reset();
     CString text; // no material chosen
+    bool read = true;
     if (timberingId > 0)
     {
         std::map<int, CQVTimberingVapour> vapour;
         if (!CQVTimberingVapour::ReadByIds({timberingId}, vapour))
+        {
             text = Nerova::kDatabaseErrorText;
+            read = false;
+        }
         else if (const auto found = vapour.find(timberingId); found != vapour.end())
+        {
             text = PermeabilityText(found->second.Permeability);
+            shown = found->second;
+        }
         else
             text = kNoVapourData;
     }
     items.grid->SetItemString(items.mu, text);
+    return read;
 }
 
 bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability)

@@ -8,6 +8,8 @@
 #include "CQVTimberingVapour.h"
 #include "MaterialGridItems.h"
 
+#include <optional>
+
 class wxWindow;
 
 namespace envcat::material
@@ -26,8 +28,10 @@ bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb);
 void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour);
 // Shows the vapour data of the material with this ID in the browser's read-only item:
 // its permeability, "无数据" when it has none, the database error text when the vapour
-// table cannot be read; empty when no material is chosen (ID 0).
-void ShowMaterialVapour(const MaterialGrid& items, int timberingId);
+// table cannot be read; empty when no material is chosen (ID 0). shown gets the vapour
+// row it shows, none when the material has none; false when it could not be read.
+bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
+                        std::optional<CQVTimberingVapour>& shown);
 // Reads the vapour item: has is false for an empty text. False, with the message shown
 // and the item focused, for a text that is not a plain number ≥ 0.
 bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability);

@@ -519,6 +519,51 @@ TEST_F(EditConflictTest, AMaterialChangedOrDeletedMeanwhileIsFound)
     ExpectB(found.By);
 }
 
+// The material browser's delete: a material B changed meanwhile is kept until the
+// delete goes over the version now stored, one B deleted is gone; a vapour row the
+// browser could not read is not compared, the material's own row still is.
+TEST_F(EditConflictTest, AMaterialDeleteChecksTheMaterialAsShown)
+{
+    const int mortar = Material("水泥砂浆", m_materialType); // used by no construction
+    CQVTimbering shown;
+    ASSERT_EQ(shown.ReadData(mortar, nullptr), 1);
+    const envcat::MaterialVersion version = envcat::MaterialVersionOf(shown, nullptr);
+    CQVTimberingVapour vapour;
+    vapour.TimberingId = mortar;
+    vapour.Permeability = 0.00021;
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour, &m_b), 1) << m_b.GetLastError();
+
+    CQVBSDataAdmin admin;
+    envcat::MaterialCheck check;
+    EXPECT_EQ(envcat::DeleteMaterialIfUnchanged(admin, shown, version, check),
+              envcat::CheckedDelete::Changed);
+    ExpectB(check.By);
+    EXPECT_EQ(CQVTimbering::HasTimbering("水泥砂浆"), mortar);
+
+    envcat::MaterialVersion unread = version;
+    unread.VapourRead = false;
+    CQVTimbering m = shown;
+    m.SetDrXs(0.5);
+    ASSERT_EQ(m.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
+    EXPECT_EQ(envcat::DeleteMaterialIfUnchanged(admin, shown, unread, check),
+              envcat::CheckedDelete::Changed);
+    unread.DrXs = 0.5;
+    EXPECT_EQ(envcat::DeleteMaterialIfUnchanged(admin, shown, unread, check),
+              envcat::CheckedDelete::Deleted);
+    EXPECT_EQ(CQVTimbering::HasTimbering("水泥砂浆"), 0);
+    std::map<int, CQVTimberingVapour> left;
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({mortar}, left));
+    EXPECT_TRUE(left.empty()) << "the vapour row goes with its material";
+
+    const int lime = Material("石灰砂浆", m_materialType);
+    ASSERT_EQ(shown.ReadData(lime, nullptr), 1);
+    ASSERT_EQ(Nerova::RecordedDelete(&m_b, MaterialTable(), "ID", lime), 1);
+    EXPECT_EQ(envcat::DeleteMaterialIfUnchanged(admin, shown,
+                                                envcat::MaterialVersionOf(shown, nullptr), check),
+              envcat::CheckedDelete::Gone);
+    ExpectB(check.By);
+}
+
 // A save on a catalog the user may only read is refused as such, not as a database
 // error: a read-only SQLite file, or a login in the read role.
 TEST_F(EditConflictTest, ASaveOnAReadOnlyCatalogIsRefusedAsReadOnly)

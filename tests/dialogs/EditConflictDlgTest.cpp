@@ -6,6 +6,7 @@
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSListDlg.h"
 #include "CQvUiStuffInfoDlg.h"
+#include "CQvUiStuffListDlg.h"
 #include "CatalogBuilder.h"
 #include "CatalogHistory.h"
 #include "CatalogTestDb.h"
@@ -39,6 +40,7 @@ protected:
         m_category = b.Category("外墙", 1);
         m_type = b.Type("砖墙", m_category);
         m_brick = b.Material("粘土砖", 0.81, 1800, 1.05);
+        m_mortar = b.Material("水泥砂浆", 0.93, 1800, 1.05); // used by no construction
         m_wall = b.Code("240砖墙", m_type, std::to_string(m_brick), "240", "1.00");
         ASSERT_EQ(m_b.Open(Uri()), 1) << m_b.GetLastError();
     }
@@ -112,7 +114,7 @@ protected:
 
     CQVContextResourceOverride m_resources{Nerova::GetDialogsResourceModule()};
     Tavrel::CADODatabase m_b;
-    int m_category = 0, m_type = 0, m_brick = 0, m_wall = 0;
+    int m_category = 0, m_type = 0, m_brick = 0, m_mortar = 0, m_wall = 0;
 };
 
 // Cancel (the default) keeps B's version and the editor open; the next save asks again
@@ -238,6 +240,53 @@ TEST_F(EditConflictDlgTest, TheBrowsersDeleteAsksAboutAnotherUsersChange)
     EXPECT_EQ(StoredThickness(), CString("370"));
     // The browser shows the construction as it is now.
     EXPECT_EQ(layersAfter, (std::vector<CString>{"370.00"}));
+}
+
+// The material browser's delete of a material B changed after the browser showed it:
+// asked with who changed it; Cancel keeps it and shows B's value, and the next delete,
+// of what is shown now, deletes without asking.
+TEST_F(EditConflictDlgTest, TheMaterialBrowsersDeleteAsksAboutAnotherUsersChange)
+{
+    CQvUiStuffListDlg dlg;
+    DialogScript script;
+    CString shownAfterCancel;
+    int storedAfterCancel = 0;
+    Run(dlg, script,
+        [&]
+        {
+            CMutiTreeCtrl* tree = dlg.GetTree();
+            for (const wxTreeItemId& t : tree->GetChildItems(tree->GetRootItem()))
+                for (const wxTreeItemId& m : tree->GetChildItems(t))
+                    if (tree->GetItemString(m) == "水泥砂浆")
+                        tree->SelectItem(m);
+            envcat::gui::PumpEvents();
+            CQVTimbering b;
+            ASSERT_EQ(b.ReadData(m_mortar, &m_b), 1);
+            b.SetDrXs(0.5);
+            ASSERT_EQ(b.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
+
+            const char* const confirm = "确定要删除该材质 \"水泥砂浆\" 吗?";
+            script.ExpectMessage(confirm, MessageIcon::Exclamation, MessageButtons::OkCancel,
+                                 Nerova::IDOK);
+            script.ExpectMessage(Question("材质", "material", m_mortar,
+                                          envcat::EditConflictKind::Changed,
+                                          "仍要删除该材质吗？\r\n选择“确定”删除，选择“取消”保留。"),
+                                 MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
+            envcat::gui::ClickButton(dlg.GetDelButton());
+            envcat::gui::PumpEvents();
+            storedAfterCancel = CQVTimbering::HasTimbering("水泥砂浆");
+            shownAfterCancel = dlg.GetGrid()->GetDisplayedText(dlg.GetMaterialGrid().drXs);
+
+            script.ExpectMessage(confirm, MessageIcon::Exclamation, MessageButtons::OkCancel,
+                                 Nerova::IDOK);
+            script.ExpectMessage("删除成功！", MessageIcon::Information, MessageButtons::Ok,
+                                 Nerova::IDOK);
+            envcat::gui::ClickButton(dlg.GetDelButton());
+            envcat::gui::PumpEvents();
+        });
+    EXPECT_EQ(storedAfterCancel, m_mortar);
+    EXPECT_EQ(shownAfterCancel, CString("0.500"));
+    EXPECT_EQ(CQVTimbering::HasTimbering("水泥砂浆"), 0);
 }
 
 // The material editor: B changes the conductivity while it is open; Cancel keeps B's
