@@ -42,7 +42,8 @@ nlohmann::ordered_json RowOrNull(const std::string& text)
 }
 
 // The columns whose values differ, as "name: old → new"; for an added or deleted row
-// what names it: its name, a layer row's thicknesses, a source's document.
+// what names it: its name, a layer row's thicknesses, a vapour row's permeability, a
+// source's document.
 std::string Summary(const Nerova::HistoryEntry& e)
 {
     const auto before = RowOrNull(e.Before), after = RowOrNull(e.After);
@@ -55,7 +56,7 @@ std::string Summary(const Nerova::HistoryEntry& e)
             return "";
         if (row.contains("name"))
             return text(row["name"]);
-        for (const char* column : {"houdus", "document"})
+        for (const char* column : {"houdus", "permeability", "document"})
         {
             if (row.contains(column))
                 return std::string(column) + ": " + text(row[column]);

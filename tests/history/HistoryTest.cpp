@@ -551,6 +551,14 @@ TEST_F(HistoryTest, TheCommandListsOneEntrysHistory)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("240砖墙"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("houdus: "), std::string::npos) << r.out;
+    // A vapour row added to the material is named by its permeability.
+    CQVTimberingVapour vapour;
+    vapour.TimberingId = other.ID;
+    vapour.Permeability = 2.1e-5;
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour, nullptr), 1) << Db()->GetLastError();
+    r = Envcat("history --material " + std::to_string(other.ID) + " " + DbArg());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("permeability: 2.1e-05"), std::string::npos) << r.out;
     r = Envcat("history --since 2999-01-01 --json " + DbArg());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Json::parse(r.out).size(), 0u);
