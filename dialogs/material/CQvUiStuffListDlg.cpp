@@ -2,6 +2,7 @@
 
 #include "MaterialGrid.h"
 
+#include "CQVDBGlobalSetting.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "CatalogHistory.h"
 #include "EditConflict.h"
@@ -206,6 +207,32 @@ void CQvUiStuffListDlg::TreeSelectItem(CQVTimberingType& type, CQVTimbering& tim
     m_treeTimb->EnsureVisible(target);
 }
 
+void CQvUiStuffListDlg::ReadSelectedMaterial(int id)
+{
+    CQVTimbering read;
+    if (read.ReadData(id, nullptr) == 1)
+    {
+        m_timb = read;
+        return;
+    }
+    // Never another material's numbers under this one's name: nothing is chosen, and
+    // the user is told whether the material is gone or could not be read.
+    m_timb.Init();
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    Tavrel::ResultSet rows;
+    const bool gone =
+        db && db->Query("select ID from " + read.GetTableName() + " where ID=?", {id}, rows) &&
+        rows.Rows() == 0;
+    if (!gone)
+    {
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+        return;
+    }
+    Nerova::ShowMessage("该材质已不存在！", MessageIcon::Exclamation);
+    // The tree is read anew once this selection has been handled.
+    CallAfter([this] { ShowUIData(); });
+}
+
 void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
 {
     event.Skip();
@@ -220,9 +247,7 @@ void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
         const wxTreeItemId parent = m_treeTimb->GetItemParent(selected);
         m_timbType.Name = m_treeTimb->GetItemString(parent);
         m_timbType.ID = static_cast<int>(m_treeTimb->GetItemLong(parent));
-        m_timb.SetStuffName(m_treeTimb->GetItemString(selected));
-        m_timb.ID = static_cast<int>(m_treeTimb->GetItemLong(selected));
-        m_timb.ReadData(m_timb.ID, nullptr);
+        ReadSelectedMaterial(static_cast<int>(m_treeTimb->GetItemLong(selected)));
     }
     else if (depth == LevelType)
     {

@@ -97,6 +97,9 @@ private:
     void _InitLabelTree(CQVBSDataAdmin::tagTimbNode* node, const wxTreeItemId& parent);
     void ResetGridTimbType(CQVTimberingType& type);
     void ResetGridTimb(CQVTimberingType& type, CQVTimbering& timb);
+    // Reads the material the tree selected into m_timb; a failed read or a row deleted
+    // meanwhile leaves nothing chosen and is reported.
+    void ReadSelectedMaterial(int id);
     void TreeSelectItem(CQVTimberingType& type, CQVTimbering& timb);
     bool CheckData();
     void GetData(CQVMateralData* data);

@@ -399,6 +399,47 @@ TEST_F(StuffListDlgTest, PickerHandsBackWhatTheGridShows)
     EXPECT_EQ(shownName, CString("水泥砂浆"));
 }
 
+// A material another user deleted after the tree was read: selecting it shows nothing
+// of the material selected before under its name, says it is gone and reads the tree
+// again; OK then picks nothing.
+TEST_F(StuffListDlgTest, SelectingAMaterialDeletedMeanwhileShowsNoNumbers)
+{
+    CQVMateralData picked;
+    picked.SetStuffName("不变");
+    CQvUiStuffListDlg dlg;
+    dlg.AttachData(&picked);
+    DialogScript script;
+    CString shownName, shownGMD;
+    bool listedAfter = true;
+    const int result = Run(
+        dlg, script,
+        [&]
+        {
+            dlg.GetTree()->SelectItem(FindItem(dlg, "砂浆和砌体", "水泥砂浆"));
+            const int lime = CQVTimbering::HasTimbering("石灰砂浆");
+            ASSERT_GT(lime, 0);
+            ASSERT_EQ(Db()->RunSql("delete from " + CQVTimbering().GetTableName() + " where ID=?",
+                                   {lime}),
+                      1);
+            script.ExpectMessage("该材质已不存在！", MessageIcon::Exclamation);
+            dlg.GetTree()->SelectItem(FindItem(dlg, "砂浆和砌体", "石灰砂浆"));
+            shownName = Shown(dlg, kItemName);
+            shownGMD = Shown(dlg, kItemGMD);
+            envcat::gui::PumpEvents();
+            listedAfter = false;
+            for (const wxTreeItemId& t : dlg.GetTree()->GetChildItems(dlg.GetTree()->GetRootItem()))
+                for (const wxTreeItemId& m : dlg.GetTree()->GetChildItems(t))
+                    listedAfter = listedAfter || dlg.GetTree()->GetItemString(m) == "石灰砂浆";
+            script.ExpectMessage("请选择某一具体的材质！", MessageIcon::Exclamation);
+            dlg.OnOK();
+        });
+    EXPECT_EQ(result, Nerova::IDCANCEL);
+    EXPECT_EQ(shownName, CString(""));
+    EXPECT_EQ(shownGMD, CString("0")) << "not the density of the material selected before";
+    EXPECT_FALSE(listedAfter) << "the tree is read again";
+    EXPECT_EQ(picked.GetStuffName(), CString("不变"));
+}
+
 TEST_F(StuffListDlgTest, CancelLeavesTheAttachedMaterialAlone)
 {
     CQVMateralData picked;
