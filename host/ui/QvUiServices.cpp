@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/tooltip.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace
@@ -65,7 +66,16 @@ private:
 
 wxWindow* ActiveParent()
 {
-    // The innermost shown modal dialog, so a message stays above it.
+    // The innermost modal dialog (the last one made that runs modally), so a message
+    // stays above it and takes its title. Not the active window: right after one box
+    // closed, the window manager has not made the dialog under it active again, and a
+    // second box would belong to another window.
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious())
+    {
+        auto* dlg = dynamic_cast<wxDialog*>(node->GetData());
+        if (dlg && dlg->IsModal() && dlg->IsShown())
+            return dlg;
+    }
     wxWindow* active = wxGetActiveWindow();
     if (active)
         return wxGetTopLevelParent(active);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
@@ -146,6 +147,41 @@ TEST_F(HostDefaultsTest, TheLibraryShowsItsOwnBoxesInAHostThatInstalledNone)
     EXPECT_EQ(recorder.boxes[0].caption, browserTitle);
     EXPECT_EQ(recorder.boxes[0].ok, CString("确定"));
     EXPECT_EQ(recorder.boxes[0].cancel, CString("取消"));
+}
+
+// A box shown while the browser runs belongs to the browser, even when another window
+// is the active one (as right after a first box closed): captioned with its title.
+TEST_F(HostDefaultsTest, ABoxBelongsToTheModalDialogWhicheverWindowIsActive)
+{
+    BoxRecorder recorder;
+    DialogScript script;
+    CString browserTitle;
+    wxWindow* activeDuringBox = nullptr;
+    CQVWallData wall;
+    script.ExpectDialog("browser", RunModal(
+                                       [&](wxDialog* dlg)
+                                       {
+                                           browserTitle = Nerova::FromWx(dlg->GetTitle());
+                                           auto* other = new wxFrame(nullptr, wxID_ANY, "other");
+                                           other->Show();
+                                           other->Raise();
+                                           other->SetFocus();
+                                           envcat::gui::PumpEvents();
+                                           activeDuringBox = wxGetActiveWindow();
+                                           Nerova::ShowMessage(kDeleteQuestion,
+                                                               Nerova::MessageIcon::Exclamation,
+                                                               Nerova::MessageButtons::OkCancel);
+                                           other->Destroy();
+                                           envcat::gui::ClickButton(dynamic_cast<wxButton*>(
+                                               wxWindow::FindWindowById(wxID_CANCEL, dlg)));
+                                       }));
+    script.ExpectMessage(kDeleteQuestion, Nerova::MessageIcon::Exclamation,
+                         Nerova::MessageButtons::OkCancel, Nerova::IDCANCEL);
+    EXPECT_EQ(m_lib.ShowBSDlgByBSCId(CodeId(kBrick), wall), 0);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_FALSE(browserTitle.empty());
+    EXPECT_EQ(recorder.boxes[0].caption, browserTitle);
+    EXPECT_NE(activeDuringBox, nullptr);
 }
 
 TEST_F(HostDefaultsTest, WithoutBoxesADeleteIsAnsweredCancelAndTheRowStays)
