@@ -32,18 +32,11 @@ envcat::MoistureLayer Moist(const char* name, double mm, double lambdaC, double 
     return l;
 }
 
-// A sheet of the insulated brick wall (outer face first); results as the calculator gave
-// them are not what is tested here, only where everything goes.
-SheetInput BrickSheet(bool vapourOfEps = true)
+// A sheet of these layers (outer face first) under the editor's surface coefficients:
+// its table, section and checks; the results are left to the caller.
+SheetInput SheetOfLayers(const std::vector<envcat::MoistureLayer>& layers)
 {
-    const std::vector<envcat::MoistureLayer> layers = {
-        Moist("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
-        Moist("模塑聚苯板(EPS)", 80, 0.039 * 1.2, 20, vapourOfEps ? 1.2e-5 : NAN, 15.0),
-        Moist("重砂浆砌筑粘土砖砌体", 370, 0.81, 1800, 1.05e-4),
-        Moist("石灰水泥砂浆(混合砂浆)", 20, 0.87, 1700, 9.75e-5)};
     SheetInput in;
-    in.Name = "370砖墙+80 EPS外保温";
-    in.Date = "2026-12-18";
     in.Surfaces = {19.0, 23.0, 8.7};
     for (const auto& l : layers)
     {
@@ -59,11 +52,25 @@ SheetInput BrickSheet(bool vapourOfEps = true)
         in.Layers.push_back(s);
         in.Section.Layers.push_back({l.Name, "", s.ThickMm, 1.0, l.ConductivityC});
     }
+    in.Checks = envcat::CheckMoisture(layers, in.Surfaces, envcat::MoistureConditions());
+    in.Section.Vapour = VapourBandFromCheck(in.Checks.Condensation);
+    return in;
+}
+
+// A sheet of the insulated brick wall (outer face first); results as the calculator gave
+// them are not what is tested here, only where everything goes.
+SheetInput BrickSheet(bool vapourOfEps = true)
+{
+    SheetInput in = SheetOfLayers(
+        {Moist("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
+         Moist("模塑聚苯板(EPS)", 80, 0.039 * 1.2, 20, vapourOfEps ? 1.2e-5 : NAN, 15.0),
+         Moist("重砂浆砌筑粘土砖砌体", 370, 0.81, 1800, 1.05e-4),
+         Moist("石灰水泥砂浆(混合砂浆)", 20, 0.87, 1700, 9.75e-5)});
+    in.Name = "370砖墙+80 EPS外保温";
+    in.Date = "2026-12-18";
     in.Gb = {0.39, 0.39, 0.38, 30.0, 12.0, 4.5};
     in.Iso = {0.39, 0.39, 0.38, 28.0, 12.5, 4.5};
-    in.Checks = envcat::CheckMoisture(layers, in.Surfaces, envcat::MoistureConditions());
     in.Section.WinterU = 0.39;
-    in.Section.Vapour = VapourBandFromCheck(in.Checks.Condensation);
     return in;
 }
 
@@ -130,29 +137,11 @@ TEST(EvaluationSheetTest, ACondensationPlaneIsGivenWithItsRateAndItsUnnamedLayer
     // The textbook wall of 刘加平《建筑物理》例 2 (outer face first), its foam concrete
     // left without a name; under the default conditions it condenses at that layer's
     // outer face beyond the 4 % allowed.
-    const std::vector<envcat::MoistureLayer> layers = {Moist("振动砖板", 140, 0.81, 1800, 6.67e-5),
-                                                       Moist("", 50, 0.19, 500, 1.988e-4, 4.0),
-                                                       Moist("石灰砂浆", 20, 0.81, 1600, 1.2e-4)};
-    SheetInput in;
+    SheetInput in = SheetOfLayers({Moist("振动砖板", 140, 0.81, 1800, 6.67e-5),
+                                   Moist("", 50, 0.19, 500, 1.988e-4, 4.0),
+                                   Moist("石灰砂浆", 20, 0.81, 1600, 1.2e-4)});
     in.Name = "教材例 2";
-    in.Surfaces = {19.0, 23.0, 8.7};
-    for (const auto& l : layers)
-    {
-        SheetLayer sl;
-        sl.Name = l.Name;
-        sl.ThickMm = l.ThickM * 1000.0;
-        sl.Lambda = l.ConductivityC;
-        sl.Density = l.Density;
-        sl.SpecificHeat = 1.05;
-        sl.R = l.ThickM / l.ConductivityC;
-        sl.HasVapour = true;
-        sl.Permeability = l.Permeability;
-        in.Layers.push_back(sl);
-        in.Section.Layers.push_back({l.Name, "", sl.ThickMm, 1.0, l.ConductivityC});
-    }
-    in.Checks = envcat::CheckMoisture(layers, in.Surfaces, envcat::MoistureConditions());
     ASSERT_EQ(in.Checks.Condensation.Planes.size(), 1u);
-    in.Section.Vapour = VapourBandFromCheck(in.Checks.Condensation);
     const SheetLayout L = LayoutSheet(in);
     EXPECT_TRUE(HasText(L, "冷凝面：界面 1（「未命名材料」外侧），冷凝强度 ωc = 0.5432", true));
     EXPECT_TRUE(HasText(L, "Δw = 6.52% > 允许增量 4%", true));
