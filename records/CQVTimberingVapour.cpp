@@ -82,15 +82,22 @@ int CQVTimberingVapour::Store(const CQVTimberingVapour& row, Tavrel::CADODatabas
         return 0;
     const Tavrel::SqlValue gain = std::isnan(row.MaxGain) ? Tavrel::SqlValue(Tavrel::SqlNull{})
                                                           : Tavrel::SqlValue(row.MaxGain);
-    // Through the catalog's history, as every write of a material.
+    // Through the catalog's history, as every write of a material: the material's row
+    // changed in place (the history shows what changed, nothing when nothing did), or
+    // added when it has none.
+    long long changed = 0;
     int stored = 0;
-    if (!Nerova::RecordedDelete(db, envcat::kVapourTable, "TimberingId", row.TimberingId) ||
-        !Nerova::RecordedInsert(db, envcat::kVapourTable,
-                                {{"TimberingId", row.TimberingId},
-                                 {"Permeability", row.Permeability},
+    if (!Nerova::RecordedUpdate(db, envcat::kVapourTable,
+                                {{"Permeability", row.Permeability},
                                  {"MaxGain", gain},
                                  {"Source", std::string(row.Source)}},
-                                stored))
+                                row.TimberingId, changed) ||
+        (changed == 0 && !Nerova::RecordedInsert(db, envcat::kVapourTable,
+                                                 {{"TimberingId", row.TimberingId},
+                                                  {"Permeability", row.Permeability},
+                                                  {"MaxGain", gain},
+                                                  {"Source", std::string(row.Source)}},
+                                                 stored)))
         return 0;
     return tx.Commit();
 }

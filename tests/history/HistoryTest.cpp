@@ -295,19 +295,24 @@ TEST_F(HistoryTest, VapourDataIsPartOfTheMaterialsHistory)
 
     std::vector<Nerova::HistoryEntry> h;
     ASSERT_EQ(Nerova::ReadHistory(Db(), {"material", brick.ID, ""}, h), 1);
-    ASSERT_EQ(h.size(), 4u); // the material's add, the first store, the second (two rows)
+    // The material's add, the first store adding the row, the second changing it in
+    // place; storing the same row again changes nothing and records nothing.
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour, nullptr), 1) << Db()->GetLastError();
+    ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(h[1].Action, "add");
     EXPECT_EQ(h[1].TableKey, "EnvcatVapour");
     EXPECT_EQ(h[1].RecordId, brick.ID);
-    EXPECT_EQ(h[2].Action, "delete");
-    EXPECT_EQ(h[3].Action, "add");
-    EXPECT_EQ(h[2].ChangeId, h[3].ChangeId);
+    EXPECT_EQ(h[2].Action, "modify");
+    EXPECT_EQ(h[2].RecordId, brick.ID);
     EXPECT_DOUBLE_EQ(Json::parse(h[2].Before)["permeability"].get<double>(), 1.05e-4);
+    EXPECT_DOUBLE_EQ(Json::parse(h[2].After)["permeability"].get<double>(), 2.0e-4);
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"material", brick.ID, ""}, h), 1);
+    EXPECT_EQ(h.size(), 3u);
 
     CString reason;
     int rows = 0;
-    ASSERT_EQ(Nerova::RestoreChange(Db(), h[3].Id, reason, rows), 1) << reason;
-    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(Nerova::RestoreChange(Db(), h[2].Id, reason, rows), 1) << reason;
+    EXPECT_EQ(rows, 1);
     std::map<int, CQVTimberingVapour> stored;
     ASSERT_EQ(CQVTimberingVapour::ReadByIds({brick.ID}, stored, nullptr), 1);
     EXPECT_DOUBLE_EQ(stored.at(brick.ID).Permeability, 1.05e-4);
