@@ -391,8 +391,8 @@ void CQvUiStuffListDlg::DeleteShownMaterial()
                 shown = check.Current;
                 continue;
             }
-            // The grid shows the material as it is stored now.
-            m_timb.ReadData(m_timb.ID, nullptr);
+            // The tree is read again and selects the material, which reads it: the grid
+            // shows it as it is stored now.
             ShowUIData();
             return;
         case envcat::CheckedDelete::Gone:
