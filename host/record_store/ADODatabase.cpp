@@ -66,9 +66,14 @@ std::string Lower(std::string s)
 // server's own words, without SOCI's framing or the statement.
 std::string ServerText(std::string text)
 {
-    const size_t statement = text.find("\n while ");
-    if (statement != std::string::npos)
-        text.erase(statement);
+    // Neither the statement nor the server's pointer into it ("LINE 1: …" and a caret)
+    // means anything to a user: the message ends before them.
+    for (const char* tail : {"\n while ", "\nLINE "})
+    {
+        const size_t at = text.find(tail);
+        if (at != std::string::npos)
+            text.erase(at);
+    }
     const size_t error = text.find("ERROR:");
     if (error != std::string::npos)
         text.erase(0, error + 6);

@@ -805,6 +805,7 @@ TEST_F(CliPgTest, FailuresNameTheirCause)
         EXPECT_EQ(Lines(r.err), 1) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("LINE "), std::string::npos) << "no pointer into the statement";
     }
 }
 
