@@ -332,10 +332,12 @@ std::vector<CString> HistoryTableDdl(Tavrel::Engine engine)
             "RecordId integer not null, Subject text not null, SubjectId integer not null, "
             "ChangeId text not null, BeforeData text, AfterData text)",
         // One entry's history and one change's rows are what is looked up, and the
-        // entries since a time. Rows are added in time order: on PostgreSQL a block
-        // range index serves the time ranges at a fraction of a B-tree's cost per row.
+        // entries since a time. The entry's id leads its index: compared first, it
+        // decides most comparisons without the subject's text. Rows are added in time
+        // order: on PostgreSQL a block range index serves the time ranges at a fraction
+        // of a B-tree's cost per row.
         "create index if not exists " + table + "_Subject on " + table +
-            " (Subject, SubjectId, ID)",
+            " (SubjectId, Subject, ID)",
         "create index if not exists " + table + "_Change on " + table + " (ChangeId)",
         "create index if not exists " + table + "_ChangedAt on " + table +
             (pg ? " using brin" : "") + " (ChangedAt)",
