@@ -3,6 +3,9 @@
 // types, materials) and a grid of the current type and material. Adds and modifies
 // through the material editor, deletes materials and empty types through the catalog
 // administrator. With a material object attached, OK hands the current material back.
+// A material is read when the tree selects it; one that cannot be read or was deleted
+// meanwhile leaves nothing chosen and is reported. Its delete checks that the material
+// and its vapour row are still as shown and asks about another user's change.
 
 #include "CCtrlMenumGlobalSetting.h"
 #include "CDialog.h"
