@@ -451,8 +451,12 @@ void TellAboutConflict(const char* what, EditConflictKind kind, const ChangeAuth
 namespace
 {
 // A delete that runs only when the check, in the delete's transaction, finds the
-// record unchanged. A failed delete has shown its message.
-template <class Check, class Delete> CheckedDelete DeleteChecked(Check check, Delete remove)
+// record still as shown; check gets what the check found. A failed delete has shown
+// its message.
+template <class Version, class Delete>
+CheckedDelete DeleteChecked(EditCheck<Version> (*checkUnchanged)(Tavrel::CADODatabase*,
+                                                                 const Version&),
+                            const Version& shown, EditCheck<Version>& check, Delete remove)
 {
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
     Tavrel::CADOTransaction unit(db);
@@ -461,7 +465,8 @@ template <class Check, class Delete> CheckedDelete DeleteChecked(Check check, De
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
         return CheckedDelete::Failed;
     }
-    switch (check(db))
+    check = checkUnchanged(db, shown);
+    switch (check.Kind)
     {
     case EditConflictKind::None:
         break;
@@ -489,44 +494,29 @@ CheckedDelete DeleteConstructionIfUnchanged(CQVBSDataAdmin& admin, CQVBSCode& co
                                             const ConstructionVersion& shown,
                                             ConstructionCheck& check)
 {
-    return DeleteChecked(
-        [&](Tavrel::CADODatabase* db)
-        {
-            check = CheckConstructionUnchanged(db, shown);
-            return check.Kind;
-        },
-        [&]
-        {
-            CString message;
-            return admin.DeleteBSCode(code, message) == 0;
-        });
+    return DeleteChecked(CheckConstructionUnchanged, shown, check,
+                         [&]
+                         {
+                             CString message;
+                             return admin.DeleteBSCode(code, message) == 0;
+                         });
 }
 
 CheckedDelete DeleteTypeIfUnchanged(CQVBSDataAdmin& admin, CQVBSType& type,
                                     const TypeVersion& shown, TypeCheck& check)
 {
-    return DeleteChecked(
-        [&](Tavrel::CADODatabase* db)
-        {
-            check = CheckTypeUnchanged(db, shown);
-            return check.Kind;
-        },
-        [&] { return admin.DeleteBSType(type) != 0; });
+    return DeleteChecked(CheckTypeUnchanged, shown, check,
+                         [&] { return admin.DeleteBSType(type) != 0; });
 }
 
 CheckedDelete DeleteMaterialIfUnchanged(CQVBSDataAdmin& admin, CQVTimbering& material,
                                         const MaterialVersion& shown, MaterialCheck& check)
 {
-    return DeleteChecked(
-        [&](Tavrel::CADODatabase* db)
-        {
-            check = CheckMaterialUnchanged(db, shown);
-            return check.Kind;
-        },
-        [&]
-        {
-            CString message;
-            return admin.DeleteTimbering(material, message) == 0;
-        });
+    return DeleteChecked(CheckMaterialUnchanged, shown, check,
+                         [&]
+                         {
+                             CString message;
+                             return admin.DeleteTimbering(material, message) == 0;
+                         });
 }
 } // namespace envcat

@@ -317,8 +317,7 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
     {
         std::string text = "冷凝面：界面 " + Int(p.Interface);
         if (p.Layer >= 0)
-            text += "（「" + (p.LayerName.empty() ? std::string("未命名材料") : p.LayerName) +
-                    "」外侧）";
+            text += "（" + envcat::QuotedMaterialName(p.LayerName) + "外侧）";
         text += "，冷凝强度 ωc = " + Num(p.RateG_m2h, 4) + " g/(㎡·h)";
         if (p.Judged)
             text += "，采暖期重量湿度增量 Δw = " + Num(p.GainPct, 2) + "%" +

@@ -29,11 +29,6 @@ constexpr SettingRange kSettings[] = {
     {"HeatingDays", &MoistureConditions::HeatingDays, 1.0, 366.0, false},
 };
 
-std::string Quoted(const std::string& name)
-{
-    return "「" + (name.empty() ? std::string("未命名材料") : name) + "」";
-}
-
 // A layer that takes part in the steady calculations, or the reason it cannot.
 bool ThermalLayerValid(const MoistureLayer& layer)
 {
@@ -62,7 +57,8 @@ SurfaceCheck CheckSurface(const std::vector<MoistureLayer>& layers, const Surfac
     {
         if (!ThermalLayerValid(layer))
         {
-            out.Reason = "材料" + Quoted(layer.Name) + "的厚度或导热系数无效，无法计算内表面温度";
+            out.Reason = "材料" + QuotedMaterialName(layer.Name) +
+                         "的厚度或导热系数无效，无法计算内表面温度";
             return out;
         }
         if (layer.ThickM > 0.0)
@@ -100,14 +96,16 @@ void JudgePlane(const std::vector<MoistureLayer>& layers, const MoistureConditio
     p.LayerName = layer.Name;
     if (!(layer.ThickM > 0.0) || !(layer.Density > 0.0))
     {
-        p.Reason = "冷凝面内侧的材料" + Quoted(layer.Name) + "没有厚度或密度，无法计算重量湿度增量";
+        p.Reason = "冷凝面内侧的材料" + QuotedMaterialName(layer.Name) +
+                   "没有厚度或密度，无法计算重量湿度增量";
         return;
     }
     p.GainPct =
         MoisturePhysics::MoistureGain_pct(p.RateG_m2h, m.HeatingDays, layer.Density, layer.ThickM);
     if (!std::isfinite(layer.MaxGain))
     {
-        p.Reason = "冷凝面内侧的材料" + Quoted(layer.Name) + "没有重量湿度允许增量，无法判定";
+        p.Reason =
+            "冷凝面内侧的材料" + QuotedMaterialName(layer.Name) + "没有重量湿度允许增量，无法判定";
         return;
     }
     p.MaxGainPct = layer.MaxGain;
@@ -141,7 +139,8 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
     {
         if (!ThermalLayerValid(layer))
         {
-            out.Reason = "材料" + Quoted(layer.Name) + "的厚度或导热系数无效，无法进行内部冷凝验算";
+            out.Reason = "材料" + QuotedMaterialName(layer.Name) +
+                         "的厚度或导热系数无效，无法进行内部冷凝验算";
             return out;
         }
         MoisturePhysics::VapourLayer v;
@@ -149,12 +148,13 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
         {
             if (!layer.HasVapour)
             {
-                out.Reason = "材料" + Quoted(layer.Name) + "没有蒸汽渗透系数，无法进行内部冷凝验算";
+                out.Reason = "材料" + QuotedMaterialName(layer.Name) +
+                             "没有蒸汽渗透系数，无法进行内部冷凝验算";
                 return out;
             }
             if (!(layer.Permeability > 0.0) || !std::isfinite(layer.Permeability))
             {
-                out.Reason = "材料" + Quoted(layer.Name) +
+                out.Reason = "材料" + QuotedMaterialName(layer.Name) +
                              "不透水蒸气（蒸汽渗透系数为 0），无法按稳态蒸汽渗透验算";
                 return out;
             }
@@ -208,6 +208,11 @@ long LayerMaterialId(const CQVTimberingData& layer, int i, const std::vector<int
     return layer.GetStuffID();
 }
 } // namespace
+
+std::string QuotedMaterialName(const std::string& name)
+{
+    return "「" + (name.empty() ? std::string("未命名材料") : name) + "」";
+}
 
 bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error)
 {

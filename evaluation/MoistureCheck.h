@@ -115,6 +115,9 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
                                  const std::vector<std::string>* names = nullptr,
                                  std::vector<MoistureLayer>* layersOut = nullptr);
 
+// A material as the checks' texts name it: 「name」, 「未命名材料」 for a layer without one.
+std::string QuotedMaterialName(const std::string& name);
+
 // The checks in one line for a dialog, e.g. "防潮验算：内表面 16.79°C ≥ 露点 10.13°C，满足；
 // 内部冷凝：无冷凝面，满足".
 std::string MoistureSummaryLine(const MoistureChecks& checks);

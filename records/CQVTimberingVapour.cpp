@@ -85,19 +85,14 @@ int CQVTimberingVapour::Store(const CQVTimberingVapour& row, Tavrel::CADODatabas
     // Through the catalog's history, as every write of a material: the material's row
     // changed in place (the history shows what changed, nothing when nothing did), or
     // added when it has none.
+    Nerova::WrittenFields fields = {
+        {"Permeability", row.Permeability}, {"MaxGain", gain}, {"Source", std::string(row.Source)}};
     long long changed = 0;
+    if (!Nerova::RecordedUpdate(db, envcat::kVapourTable, fields, row.TimberingId, changed))
+        return 0;
     int stored = 0;
-    if (!Nerova::RecordedUpdate(db, envcat::kVapourTable,
-                                {{"Permeability", row.Permeability},
-                                 {"MaxGain", gain},
-                                 {"Source", std::string(row.Source)}},
-                                row.TimberingId, changed) ||
-        (changed == 0 && !Nerova::RecordedInsert(db, envcat::kVapourTable,
-                                                 {{"TimberingId", row.TimberingId},
-                                                  {"Permeability", row.Permeability},
-                                                  {"MaxGain", gain},
-                                                  {"Source", std::string(row.Source)}},
-                                                 stored)))
+    fields.insert(fields.begin(), {"TimberingId", row.TimberingId});
+    if (changed == 0 && !Nerova::RecordedInsert(db, envcat::kVapourTable, fields, stored))
         return 0;
     return tx.Commit();
 }

@@ -52,10 +52,10 @@ void PrintText(const cli::CheckedConstruction& c)
     for (const auto& p : d.Planes)
     {
         std::printf("condensation plane  interface %d", p.Interface);
-        if (p.Layer >= 0 && !p.LayerName.empty())
-            std::printf(" (outer face of %s)", p.LayerName.c_str());
-        else if (p.Layer >= 0)
-            std::printf(" (outer face of layer %d)", p.Layer + 1);
+        if (p.Layer >= 0)
+            std::printf(" (outer face of %s)",
+                        p.LayerName.empty() ? ("layer " + std::to_string(p.Layer + 1)).c_str()
+                                            : p.LayerName.c_str());
         std::printf(": %s g/(m²·h)", cli::Fixed(p.RateG_m2h, 4).c_str());
         if (p.Judged)
             std::printf(

@@ -364,14 +364,9 @@ void CQvUiStuffListDlg::DeleteShownMaterial()
 {
     // The material as the grid shows it: deleted only while it is still stored so, or
     // after the user saw who changed it and confirmed.
-    envcat::MaterialVersion shown;
-    if (m_shownVersion && m_shownVersion->Id == m_timb.ID)
-        shown = *m_shownVersion;
-    else
-    {
-        shown = envcat::MaterialVersionOf(m_timb, nullptr);
-        shown.VapourRead = false;
-    }
+    if (!m_shownVersion)
+        return; // nothing shown yet
+    envcat::MaterialVersion shown = *m_shownVersion;
     for (;;)
     {
         envcat::MaterialCheck check;
