@@ -223,14 +223,19 @@ void CQvUiStuffListDlg::ReadSelectedMaterial(int id)
     const bool gone =
         db && db->Query("select ID from " + read.GetTableName() + " where ID=?", {id}, rows) &&
         rows.Rows() == 0;
-    if (!gone)
-    {
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
-        return;
-    }
-    Nerova::ShowMessage("该材质已不存在！", MessageIcon::Exclamation);
-    // The tree is read anew once this selection has been handled.
-    CallAfter([this] { ShowUIData(); });
+    // Told once this selection has been handled, so the grid beside the box already
+    // shows nothing chosen; a deleted material's tree is read anew then.
+    CallAfter(
+        [this, gone]
+        {
+            if (!gone)
+            {
+                Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
+                return;
+            }
+            Nerova::ShowMessage("该材质已不存在！", MessageIcon::Exclamation);
+            ShowUIData();
+        });
 }
 
 void CQvUiStuffListDlg::OnSelchangedTreeTimb(wxTreeEvent& event)
