@@ -1,9 +1,11 @@
 #include "StarterCatalog.h"
 
 #include "CatalogSchema.h"
+#include "NumberText.h"
 
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace envcat
@@ -11,6 +13,16 @@ namespace envcat
 namespace
 {
 using Row = std::vector<std::string>;
+
+// A number field of the compiled-in starter data; a text that is no plain decimal
+// number stops the load.
+double Number(const std::string& text)
+{
+    double v = 0.0;
+    if (!Nerova::ParsePlainDecimal(text, v))
+        throw std::runtime_error("'" + text + "' is not a number");
+    return v;
+}
 
 // The starter files are plain comma-separated text without quoting.
 std::vector<Row> ParseCsv(const char* text)
@@ -98,7 +110,7 @@ public:
             if (tt == 0 && !(tt = Insert(t[4], "Name", {r[0]})))
                 return false;
             const int id = Insert(t[5], "Name,TTId,GMD,DrXs,BRr",
-                                  {r[1], tt, std::stod(r[2]), std::stod(r[3]), std::stod(r[4])});
+                                  {r[1], tt, Number(r[2]), Number(r[3]), Number(r[4])});
             if (!id)
                 return false;
             material[r[1]] = id;
@@ -114,10 +126,10 @@ public:
             if (mat == material.end())
                 return Fail("starter vapour data: unknown material " + r[0]);
             const Tavrel::SqlValue gain = r[2].empty() ? Tavrel::SqlValue(Tavrel::SqlNull{})
-                                                       : Tavrel::SqlValue(std::stod(r[2]));
+                                                       : Tavrel::SqlValue(Number(r[2]));
             if (!m_db->RunSql(CString("insert into ") + kVapourTable +
                                   " (TimberingId,Permeability,MaxGain,Source) values (?,?,?,?)",
-                              {mat->second, std::stod(r[1]), gain, r[3]}))
+                              {mat->second, Number(r[1]), gain, r[3]}))
             {
                 m_error = m_db->GetLastError();
                 return false;
@@ -175,8 +187,8 @@ public:
             }
             const char* sep = cur.ids.IsEmpty() ? "" : ",";
             cur.ids += sep + FormatString("%d", mat->second);
-            cur.thick += sep + FormatString("%.2f", std::stod(r[5]));
-            cur.factors += sep + FormatString("%.2f", std::stod(r[6]));
+            cur.thick += sep + FormatString("%.2f", Number(r[5]));
+            cur.factors += sep + FormatString("%.2f", Number(r[6]));
         }
         return flush();
     }
@@ -193,14 +205,32 @@ const char* const* StarterCategoryOrder(int& count)
     return kCategories;
 }
 
-bool CatalogHasRows(Tavrel::CADODatabase* db)
+bool CatalogHasRows(Tavrel::CADODatabase* db, bool& hasRows, CString& error)
 {
+    hasRows = false;
     for (const CString& table : CatalogTableNames())
     {
-        if (db->TableExists(table) && CountRows(db, table) > 0)
+        bool exists = false;
+        if (!db->FindTable(table, exists))
+        {
+            error = db->GetLastError();
+            return false;
+        }
+        if (!exists)
+            continue;
+        const int n = CountRows(db, table);
+        if (n < 0)
+        {
+            error = "cannot count the rows of " + table + ": " + db->GetLastError();
+            return false;
+        }
+        if (n > 0)
+        {
+            hasRows = true;
             return true;
+        }
     }
-    return false;
+    return true;
 }
 
 InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
@@ -218,7 +248,10 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
     }
     if (!CreateSchema(db, error))
         return InitResult::Failed;
-    if (CatalogHasRows(db))
+    bool hasRows = false;
+    if (!CatalogHasRows(db, hasRows, error))
+        return InitResult::Failed;
+    if (hasRows)
     {
         if (!force)
             return InitResult::NotEmpty;
@@ -239,7 +272,7 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
         if (!Loader(db, error).Load())
             return InitResult::Failed;
     }
-    catch (const std::exception& e) // std::stod on a malformed number
+    catch (const std::exception& e) // a malformed number in the starter data
     {
         error = std::string("starter catalog: ") + e.what();
         return InitResult::Failed;

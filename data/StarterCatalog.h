@@ -30,6 +30,8 @@ enum class InitResult
 // rows give (a construction's on its first row).
 InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error);
 
-// True when any of the six catalog tables has a row; false also when they are missing.
-bool CatalogHasRows(Tavrel::CADODatabase* db);
+// Whether any of the six catalog tables has a row (a missing table has none): true with
+// hasRows set, or false with `error` when a table's existence or row count could not be
+// read — a failed count is no empty table.
+bool CatalogHasRows(Tavrel::CADODatabase* db, bool& hasRows, CString& error);
 } // namespace envcat

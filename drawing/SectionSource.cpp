@@ -17,15 +17,16 @@ namespace envcat::drawing
 namespace
 {
 
+// The catalog does not open with a temperature that is no number in this range (the
+// settings' own check): the default here serves only settings never checked.
 double SettingC(const char* key, double def)
 {
-    const CString text = CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni("Drawing", key, "");
-    if (text.empty())
-        return def;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    // A temperature that is not a plain number falls back to the default design value.
-    return end && *end == '\0' && std::isfinite(v) && v > -100.0 && v < 100.0 ? v : def;
+    double v = def;
+    CString error;
+    return CQVDBGlobalSetting::GetGlobalSetting()->GetSysIniNumber("Drawing", key, v, error) &&
+                   v > -100.0 && v < 100.0
+               ? v
+               : def;
 }
 } // namespace
 

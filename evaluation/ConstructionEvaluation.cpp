@@ -2,6 +2,7 @@
 
 #include "CQVBoundingStructure.h"
 #include "CQVTimbering.h"
+#include "NumberText.h"
 #include "ThermalSettings.h"
 
 #include <cstdlib>
@@ -80,9 +81,9 @@ std::vector<LayerRow> LayerRowsFromGrid(const std::vector<LayerGridRow>& grid)
     for (const LayerGridRow& g : grid)
     {
         LayerRow r;
-        r.MaterialId = std::atoi(g.IdText.c_str());
-        r.ThickMm = std::atof(g.ThickText.c_str());
-        r.XzXs = std::atof(g.XzXsText.c_str());
+        r.MaterialId = Nerova::LeadingInteger(g.IdText);
+        r.ThickMm = Nerova::LeadingNumber(g.ThickText);
+        r.XzXs = Nerova::LeadingNumber(g.XzXsText);
         rows.push_back(r);
     }
     return rows;
@@ -93,7 +94,7 @@ bool CurrectHouDu(std::vector<LayerGridRow>& grid)
     bool changed = false;
     for (LayerGridRow& g : grid)
     {
-        if (std::atof(g.ThickText.c_str()) * Units::kMetresPerMillimetre < 0.0)
+        if (Nerova::LeadingNumber(g.ThickText) * Units::kMetresPerMillimetre < 0.0)
         {
             g.ThickText = "0";
             changed = true;

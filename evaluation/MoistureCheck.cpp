@@ -220,20 +220,18 @@ bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error)
     const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
     for (const SettingRange& s : kSettings)
     {
-        const CString text = settings->GetSysIni("Moisture", s.Key, "");
-        if (text.empty())
-            continue;
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
-        const bool inRange =
-            std::isfinite(v) && (s.LowOpen ? v > s.Low : v >= s.Low) && v <= s.High;
-        if (end == text.c_str() || *end != '\0' || !inRange)
+        double v = conditions.*s.Field;
+        CString notNumber;
+        const bool inRange = settings->GetSysIniNumber("Moisture", s.Key, v, notNumber) &&
+                             (s.LowOpen ? v > s.Low : v >= s.Low) && v <= s.High;
+        if (!inRange)
         {
             // printf, not std::to_string: that would give libenvcat a GNU-unique symbol,
             // and such a library can never be unloaded.
             char range[48];
             std::snprintf(range, sizeof range, "%s%g, %g]", s.LowOpen ? "(" : "[", s.Low, s.High);
-            error = "setting [Moisture] " + std::string(s.Key) + " = \"" + text +
+            error = settings->DescribeSetting("Moisture", s.Key) + " = \"" +
+                    settings->GetSysIni("Moisture", s.Key, "") +
                     "\" is not a number in " + range;
             return false;
         }

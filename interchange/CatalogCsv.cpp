@@ -1,8 +1,8 @@
 #include "CatalogCsv.h"
 
 #include "InputText.h"
+#include "NumberText.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -176,8 +176,7 @@ double Number(const CsvRecord& r, size_t column, const char* field, const std::s
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.pop_back();
     double v = 0.0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
+    if (!Nerova::ParsePlainDecimal(s, v))
         throw InputError({file, r.line}, field,
                          "\"" + r.fields[column] + "\" is not a finite number");
     return v;

@@ -1,9 +1,9 @@
 #include "CatalogIdf.h"
 
 #include "JsonText.h"
+#include "NumberText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -44,12 +44,14 @@ double ShiftDecimal(double v, int places)
     int exponent = places;
     if (e != std::string::npos)
     {
-        exponent += std::stoi(s.substr(e + 1));
+        int written = 0;
+        Nerova::ParsePlainInteger(std::string_view(s).substr(e + 1), written);
+        exponent += written;
         s.erase(e);
     }
     s += "e" + std::to_string(exponent);
     double out = 0;
-    std::from_chars(s.data(), s.data() + s.size(), out);
+    Nerova::ParsePlainDecimal(s, out);
     return out;
 }
 } // namespace
@@ -470,8 +472,7 @@ private:
     {
         const std::string& s = o.fields[i].value;
         double v = 0;
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        if (!Nerova::ParsePlainDecimal(s, v))
             Fail(o, i, name, "\"" + s + "\" is not a number");
         if (exclusiveMin ? !(v > min) : !(v >= min))
             Fail(o, i, name,

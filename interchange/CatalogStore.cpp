@@ -1,12 +1,13 @@
 #include "CatalogStore.h"
 
+#include "CompositionLists.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
+#include "NumberText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -216,111 +217,20 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
            ReadVapour(db, rows, error) && ReadSources(db, rows, error);
 }
 
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    return s;
-}
-
-// The elements of a stored comma list; an empty text is no element.
-// The common list element, a plain decimal such as 240.00: digits and one point, at
-// most 15 digits. Its digits as a whole number divided by the power of ten are both
-// exact doubles, so the quotient is the correctly rounded value, as from_chars gives.
-bool PlainDecimal(std::string_view s, double& out)
-{
-    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    long long digits = 0;
-    int count = 0, decimals = -1;
-    for (const char c : s)
-    {
-        if (c == '.' && decimals < 0)
-            decimals = 0;
-        else if (c >= '0' && c <= '9' && count < 15)
-        {
-            digits = digits * 10 + (c - '0');
-            ++count;
-            decimals += decimals >= 0;
-        }
-        else
-            return false;
-    }
-    if (count == 0 || decimals == 0)
-        return false;
-    out = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
-    return true;
-}
-
-bool ParseElement(std::string_view piece, double& v)
-{
-    if (PlainDecimal(piece, v))
-        return true;
-    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
-    return !piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size();
-}
-
-bool ParseElement(std::string_view piece, int& v)
-{
-    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
-    return !piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size();
-}
-
-template <class T> bool ParseList(const std::string& text, std::vector<T>& out)
-{
-    out.clear();
-    if (text.empty())
-        return true;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    for (;;)
-    {
-        // An element ends at the next comma (or the end of the text).
-        const char* stop = p;
-        while (stop < end && *stop != ',')
-            ++stop;
-        T v{};
-        if (!ParseElement(Trimmed(std::string_view(p, static_cast<size_t>(stop - p))), v))
-            return false;
-        out.push_back(v);
-        if (stop == end)
-            return true;
-        p = stop + 1;
-    }
-}
-
-// A stored composition as numbers; false when a list holds something that is not a
-// number or the lists differ in length.
+// A stored composition as numbers, read by the records' own reader of the lists.
 struct ParsedComposition
 {
     std::vector<int> ids;
     std::vector<double> thick, factors;
+    CString damage; // why the lists are damaged data, after a Parse that failed
     bool Parse(const CatalogRows::Composition& c)
     {
-        return Parsed(c.ids, m_ids, ids) && Parsed(c.thick, m_thick, thick) &&
-               Parsed(c.factors, m_factors, factors) && ids.size() == thick.size() &&
-               ids.size() == factors.size();
+        damage = ReadCompositionLists(c.ids, c.thick, c.factors, ids, thick, factors);
+        // A construction stored without layers is exported as one without layers.
+        if (ids.empty() && thick.empty() && factors.empty())
+            damage.clear();
+        return damage.empty();
     }
-
-private:
-    // Many constructions share a list (the same materials, or factors of 1): a list
-    // equal to the one parsed before is not parsed again.
-    template <class T>
-    static bool Parsed(const std::string& text, std::string& last, std::vector<T>& out)
-    {
-        if (text == last && !last.empty())
-            return true;
-        last.clear();
-        if (!ParseList(text, out))
-            return false;
-        last = text;
-        return true;
-    }
-    std::string m_ids, m_thick, m_factors; // the texts the lists were parsed from
 };
 
 // Rows by id: a table indexed by id where the ids are dense, as the database hands
@@ -424,9 +334,7 @@ std::string ListNumber(double v)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     double back = 0.0;
-    const std::string_view s(buf);
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), back);
-    if (r.ec == std::errc() && back == v)
+    if (Nerova::ParsePlainDecimal(buf, back) && back == v)
         return buf;
     return ShortestNumber(v);
 }
@@ -542,8 +450,7 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                     code.demoPicture = comp->demo != 0;
                     if (!p.Parse(*comp))
                     {
-                        error =
-                            where() + ": its layer lists are not lists of numbers of equal length";
+                        error = where() + ": " + p.damage;
                         return false;
                     }
                     code.layers.reserve(p.ids.size());

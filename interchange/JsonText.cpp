@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -340,8 +342,7 @@ double JsonScanner::Number()
             ++m_pos;
     }
     double v = 0.0;
-    const auto r = std::from_chars(m_s.data() + start, m_s.data() + m_pos, v);
-    if (r.ec != std::errc() || !std::isfinite(v))
+    if (!Nerova::ParsePlainDecimal(m_s.substr(start, m_pos - start), v))
         Fail("the number " + std::string(m_s.substr(start, m_pos - start)) + " is out of range");
     return v;
 }

@@ -1,31 +1,14 @@
 #include "CQVBoundingStructureData.h"
 
 #include "CQVTimbering.h"
+#include "CompositionLists.h"
 
-#include "SqlValue.h"
+#include "NumberText.h"
 
-#include <climits>
-#include <cstdlib>
+#include <string_view>
 
 namespace
 {
-// atoi without its undefined overflow: leading white space skipped, the longest
-// leading number taken, 0 when there is none; out-of-range values are clamped.
-int ListInt(const CString& piece)
-{
-    const long v = std::strtol(piece.c_str(), nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-double ListDouble(const CString& piece)
-{
-    return std::strtod(piece.c_str(), nullptr);
-}
-
 // Calls take with each comma-separated piece of text, as Nerova::SplitString cuts it
 // (nothing for an empty text, every piece kept, empty ones too). One buffer serves
 // every piece: the lists are read for every wall of a refresh, and a list of strings
@@ -48,92 +31,51 @@ template <class Take> void ForEachPiece(const CString& text, Take take)
     }
 }
 
-void SplitNumbers(const CString& text, CQVArray<double>& out)
-{
-    ForEachPiece(text, [&](const CString& piece) { out.Add(ListDouble(piece)); });
-}
-
 // The piece without the blanks around it.
-std::string Trimmed(const CString& piece)
+std::string_view Trimmed(const CString& piece)
 {
     const char* blanks = " \t";
     const std::string::size_type first = piece.find_first_not_of(blanks);
     if (first == std::string::npos)
-        return std::string();
-    return piece.substr(first, piece.find_last_not_of(blanks) - first + 1);
+        return std::string_view();
+    return std::string_view(piece).substr(first, piece.find_last_not_of(blanks) - first + 1);
 }
 
-bool IsListInt(const CString& piece)
+// Reads every element of one list with `parse`; an element that is not a number reads
+// as `leading` takes it (its longest leading number, 0 when none, as atof and atoi do)
+// and the first such one is described in the result ("the thickness 'abc' of layer 2 is
+// not a number").
+template <class T, class Parse, class Leading>
+CString ReadList(const CString& text, const char* what, std::vector<T>& out, Parse parse,
+                 Leading leading)
 {
-    const std::string t = Trimmed(piece);
-    const size_t start = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-    return t.size() > start && t.find_first_not_of("0123456789", start) == std::string::npos;
-}
-
-bool IsListNumber(const CString& piece)
-{
-    double ignored = 0;
-    return Tavrel::ParsePlainDecimal(Trimmed(piece), ignored);
-}
-
-// Elements of a list; 0 for an empty text (a composition without layers).
-int CountPieces(const CString& text)
-{
-    int n = 0;
-    ForEachPiece(text, [&](const CString&) { ++n; });
-    return n;
-}
-
-// "the thickness 'abc' of layer 2 is not a number", for the first element that is not;
-// empty when every element is one.
-CString FirstNonNumber(const CString& text, bool (*isNumber)(const CString&), const char* what)
-{
-    CString found;
-    int layer = 0;
+    out.clear();
+    CString bad;
     ForEachPiece(text,
                  [&](const CString& piece)
                  {
-                     ++layer;
-                     if (found.empty() && !isNumber(piece))
-                         found = FormatString("the %s '%s' of layer %d is not a number", what,
-                                              piece.c_str(), layer);
+                     T v{};
+                     if (!parse(Trimmed(piece), v))
+                     {
+                         v = leading(piece);
+                         if (bad.empty())
+                             bad = FormatString("the %s '%s' of layer %d is not a number", what,
+                                                piece.c_str(), static_cast<int>(out.size()) + 1);
+                     }
+                     out.push_back(v);
                  });
-    return found;
+    return bad;
 }
 
-// Why the three lists are damaged data, or empty when they are sound.
-CString ListDamage(const CString& tIdS, const CString& houDuS, const CString& xzXsS,
-                   const std::map<int, CQVMateralData>& materials)
+// Why the lists are damaged data because of a material they name that does not exist,
+// or empty.
+CString MissingMaterial(const std::vector<int>& ids, const std::map<int, CQVMateralData>& materials)
 {
-    // Reading a damaged element as 0 (or a missing one as 0 mm) would give a plausible
-    // coefficient for a construction that is not the one stored: say what is wrong
-    // instead, and let the evaluation give undefined results.
-    const int layers = CountPieces(tIdS);
-    const int thicknesses = CountPieces(houDuS);
-    const int factors = CountPieces(xzXsS);
-    CString damage;
-    if (layers == 0)
-        damage = "it has no layers";
-    else if (thicknesses != layers || factors != layers)
-        damage = FormatString("its lists differ in length (%d materials, %d thicknesses, "
-                              "%d correction factors)",
-                              layers, thicknesses, factors);
-    if (damage.empty())
-        damage = FirstNonNumber(tIdS, IsListInt, "material id");
-    if (damage.empty())
-        damage = FirstNonNumber(houDuS, IsListNumber, "thickness");
-    if (damage.empty())
-        damage = FirstNonNumber(xzXsS, IsListNumber, "correction factor");
-    if (!damage.empty())
-        return damage;
-    int layer = 0;
-    for (const int id : CQVBoundingStructureData::ListIds(tIdS))
-    {
-        ++layer;
-        if (materials.find(id) == materials.end())
-            return FormatString("layer %d uses material %d, which does not exist", layer, id);
-    }
-    return damage;
+    for (size_t layer = 0; layer < ids.size(); ++layer)
+        if (materials.find(ids[layer]) == materials.end())
+            return FormatString("layer %d uses material %d, which does not exist",
+                                static_cast<int>(layer) + 1, ids[layer]);
+    return CString();
 }
 } // namespace
 
@@ -159,8 +101,42 @@ void CQVBoundingStructureData::Init()
 std::vector<int> CQVBoundingStructureData::ListIds(const CString& tIdS)
 {
     std::vector<int> ids;
-    ForEachPiece(tIdS, [&](const CString& piece) { ids.push_back(ListInt(piece)); });
+    ReadIdList(tIdS, ids);
     return ids;
+}
+
+CString ReadIdList(const CString& tIdS, std::vector<int>& ids)
+{
+    return ReadList(tIdS, "material id", ids,
+                    [](std::string_view t, int& v) { return Nerova::ParsePlainInteger(t, v); },
+                    [](const CString& piece) { return Nerova::LeadingInteger(piece); });
+}
+
+CString ReadNumberList(const CString& text, const char* what, std::vector<double>& values)
+{
+    return ReadList(text, what, values,
+                    [](std::string_view t, double& v) { return Nerova::ParsePlainDecimal(t, v); },
+                    [](const CString& piece) { return Nerova::LeadingNumber(piece); });
+}
+
+CString ReadCompositionLists(const CString& tIdS, const CString& houDuS, const CString& xzXsS,
+                             std::vector<int>& ids, std::vector<double>& thick,
+                             std::vector<double>& factors)
+{
+    // Reading a damaged element as 0 (or a missing one as 0 mm) would give a plausible
+    // coefficient for a construction that is not the one stored: say what is wrong
+    // instead, and let the evaluation give undefined results.
+    const CString badIds = ReadIdList(tIdS, ids);
+    const CString badThick = ReadNumberList(houDuS, "thickness", thick);
+    const CString badFactors = ReadNumberList(xzXsS, "correction factor", factors);
+    if (ids.empty())
+        return "it has no layers";
+    if (thick.size() != ids.size() || factors.size() != ids.size())
+        return FormatString("its lists differ in length (%d materials, %d thicknesses, "
+                            "%d correction factors)",
+                            static_cast<int>(ids.size()), static_cast<int>(thick.size()),
+                            static_cast<int>(factors.size()));
+    return !badIds.empty() ? badIds : !badThick.empty() ? badThick : badFactors;
 }
 
 int CQVBoundingStructureData::MakeArray()
@@ -180,7 +156,12 @@ void CQVBoundingStructureData::MakeArray(const std::map<int, CQVMateralData>& ma
     TimberingAry.RemoveAll();
     HouDuAry.RemoveAll();
     XzXsAry.RemoveAll();
-    for (const int id : ListIds(TIdS))
+    std::vector<int> ids;
+    std::vector<double> thick, factors;
+    m_strDamage = ReadCompositionLists(TIdS, HouDuS, XzXsS, ids, thick, factors);
+    if (m_strDamage.empty())
+        m_strDamage = MissingMaterial(ids, materials);
+    for (const int id : ids)
     {
         const auto found = materials.find(id);
         if (found != materials.end())
@@ -193,9 +174,10 @@ void CQVBoundingStructureData::MakeArray(const std::map<int, CQVMateralData>& ma
         missing.SetStuffID(id);
         TimberingAry.Add(missing);
     }
-    SplitNumbers(HouDuS, HouDuAry);
-    SplitNumbers(XzXsS, XzXsAry);
-    m_strDamage = ListDamage(TIdS, HouDuS, XzXsS, materials);
+    for (const double v : thick)
+        HouDuAry.Add(v);
+    for (const double v : factors)
+        XzXsAry.Add(v);
 }
 
 double CQVBoundingStructureData::GetLayerThick(int i) const

@@ -64,3 +64,4 @@ public:
 private:
     CString m_strDamage; // what MakeArray found wrong with the lists
 };
+

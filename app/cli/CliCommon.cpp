@@ -3,6 +3,7 @@
 #include "ADODatabase.h"
 #include "CQVDBGlobalSetting.h"
 #include "CatalogSchema.h"
+#include "NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,10 +86,8 @@ double Args::GetDouble(const std::string& name, double def) const
     if (!Has(name))
         return def;
     const std::string v = Get(name);
-    // A plain decimal number as a whole: strtod would also take blanks, hex, "inf"
-    // and "nan".
     double d = 0;
-    if (!Tavrel::ParsePlainDecimal(v, d))
+    if (!Nerova::ParsePlainDecimal(v, d))
         throw Error("option --" + name + " needs a number, got '" + v + "'");
     return d;
 }
@@ -106,14 +105,10 @@ int Args::GetInt(const std::string& name, int def) const
     if (!Has(name))
         return def;
     const std::string v = Get(name);
-    const size_t start = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
-    const bool digits =
-        v.size() > start && v.find_first_not_of("0123456789", start) == std::string::npos;
-    errno = 0;
-    const long long n = digits ? std::strtoll(v.c_str(), nullptr, 10) : 0;
-    if (!digits || errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
+    int n = 0;
+    if (!Nerova::ParsePlainInteger(v, n))
         throw Error("option --" + name + " needs an integer, got '" + v + "'");
-    return static_cast<int>(n);
+    return n;
 }
 
 std::string OneLine(const std::string& text)

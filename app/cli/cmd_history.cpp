@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CliCommon.h"
+#include "NumberText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,10 +23,10 @@ std::string SinceOption(const std::string& text)
     if (!std::regex_match(text, m, form))
         throw cli::Error("--since needs a date YYYY-MM-DD or YYYY-MM-DD HH:MM[:SS] (UTC): " +
                          cli::Printable(text));
-    const int month = std::stoi(m[2]), day = std::stoi(m[3]);
-    const int hour = m[4].matched ? std::stoi(m[4]) : 0;
-    const int minute = m[5].matched ? std::stoi(m[5]) : 0;
-    const int second = m[6].matched ? std::stoi(m[6]) : 0;
+    const int month = Nerova::LeadingInteger(m[2].str()), day = Nerova::LeadingInteger(m[3].str());
+    const int hour = m[4].matched ? Nerova::LeadingInteger(m[4].str()) : 0;
+    const int minute = m[5].matched ? Nerova::LeadingInteger(m[5].str()) : 0;
+    const int second = m[6].matched ? Nerova::LeadingInteger(m[6].str()) : 0;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
         throw cli::Error("--since is no valid date: " + cli::Printable(text));
     char out[64];

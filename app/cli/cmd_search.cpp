@@ -3,6 +3,7 @@
 
 #include "CliCommon.h"
 #include "ConstructionSearch.h"
+#include "NumberText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,7 +71,7 @@ int RunSearch(const std::vector<std::string>& argv)
         for (const auto& r : rows)
         {
             // The full values, as list and evaluate give them; the rows are rounded.
-            const envcat::SearchHit& hit = hits.at(static_cast<size_t>(std::atoi(r[7].c_str())));
+            const envcat::SearchHit& hit = hits.at(static_cast<size_t>(Nerova::LeadingInteger(r[7])));
             nlohmann::ordered_json o;
             o["category"] = std::string(r[1]);
             o["type"] = std::string(r[2]);
@@ -94,6 +95,6 @@ int RunSearch(const std::vector<std::string>& argv)
         std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), cli::Printable(r[1]).c_str(),
                     cli::Printable(r[2]).c_str(), cli::Printable(r[3]).c_str(), r[4].c_str(),
                     r[5].c_str(), r[6].c_str(),
-                    hits.at(static_cast<size_t>(std::atoi(r[7].c_str()))).CodeId);
+                    hits.at(static_cast<size_t>(Nerova::LeadingInteger(r[7]))).CodeId);
     return 0;
 }

@@ -155,9 +155,16 @@ bool OpenHostCatalog(const HostOptions& options, std::string& openedUri, std::st
     Tavrel::CADODatabase* db = settings->GetLoadParamDatabase();
     if (isDefault)
     {
-        if (!envcat::CatalogHasRows(db))
+        bool hasRows = false;
+        CString initError;
+        if (!envcat::CatalogHasRows(db, hasRows, initError))
         {
-            CString initError;
+            error = "cannot read the catalog database " + Tavrel::RedactUri(uri) + ": " +
+                    OneLine(initError);
+            return false;
+        }
+        if (!hasRows)
+        {
             if (envcat::InitCatalog(db, false, initError) == envcat::InitResult::Failed)
             {
                 error = "cannot load the starter catalog: " + OneLine(initError);

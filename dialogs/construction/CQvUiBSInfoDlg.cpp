@@ -11,6 +11,7 @@
 #include "DisplayText.h"
 #include "FileCheck.h"
 #include "MoistureCheck.h"
+#include "NumberText.h"
 #include "PictureJpeg.h"
 #include "QVMessage.h"
 #include "QvUiEditText.h"
@@ -55,10 +56,10 @@ const wxColour kBlue(0, 0, 255);
 // lists of every later layer.
 bool IsLayerValue(int col, const CString& text)
 {
-    if (!Tavrel::IsNumeric(text.c_str()))
+    double value = 0;
+    if (!Nerova::ParseWholeNumber(text, value))
         return false;
-    const double value = std::atof(text.c_str());
-    return std::isfinite(value) && (col == CQvUiBSInfoDlg::posXzXs ? value > 0.0 : value >= 0.0);
+    return (col == CQvUiBSInfoDlg::posXzXs ? value > 0.0 : value >= 0.0);
 }
 
 const char* LayerValueMessage(int col)

@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CQvUiReportControl.h"
 #include "DisplayText.h"
+#include "NumberText.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
@@ -43,11 +44,11 @@ CQvUiBSQueryDlg::CQvUiBSQueryDlg(wxWindow* parent)
     : CDialog("IDD_BSQUERY", parent), m_hIcon(Nerova::LoadQVIcon(IDI_QV_BSDLG))
 {
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-    m_nTypeCheck = std::atoi(settings->GetSysIni(kSection, "TypeCheck", "1").c_str());
+    m_nTypeCheck = Nerova::LeadingInteger(settings->GetSysIni(kSection, "TypeCheck", "1"));
     // The leading digits: the default "1.8" reads as 1.
-    m_nBSType = std::atoi(settings->GetSysIni(kSection, "BSType", "1.8").c_str());
-    m_dMinValue = std::atof(settings->GetSysIni(kSection, "MinValue", kDefaultMin).c_str());
-    m_dMaxValue = std::atof(settings->GetSysIni(kSection, "MaxValue", kDefaultMax).c_str());
+    m_nBSType = Nerova::LeadingInteger(settings->GetSysIni(kSection, "BSType", "1.8"));
+    m_dMinValue = Nerova::LeadingNumber(settings->GetSysIni(kSection, "MinValue", kDefaultMin));
+    m_dMaxValue = Nerova::LeadingNumber(settings->GetSysIni(kSection, "MaxValue", kDefaultMax));
     m_bChosen = 0;
 
     // The search reads the bounds OnButQuery has just transferred from the edits.
@@ -261,7 +262,7 @@ void CQvUiBSQueryDlg::OnOK()
     if (m_gridResult && m_gridResult->HasFocusedRow())
     {
         const int p =
-            std::atoi(m_gridResult->GetItemText(m_gridResult->GetFocusedRow(), 7).c_str());
+            Nerova::LeadingInteger(m_gridResult->GetItemText(m_gridResult->GetFocusedRow(), 7));
         m_bChosen = 0;
         if (p >= 0 && p < GetHitCount())
         {

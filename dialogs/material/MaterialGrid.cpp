@@ -2,6 +2,7 @@
 
 #include "ADODatabase.h"
 #include "MaterialGridCaptions.h"
+#include "NumberText.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 
@@ -122,9 +123,8 @@ bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability)
     text.Trim();
     if (text.empty())
         return true;
-    const double value =
-        Tavrel::IsNumeric(text.c_str()) ? std::strtod(text.c_str(), nullptr) : -1.0;
-    if (!std::isfinite(value) || value < 0.0)
+    double value = 0;
+    if (!Nerova::ParseWholeNumber(text, value) || value < 0.0)
     {
         Nerova::ShowMessage("蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！",
                             Nerova::MessageIcon::Exclamation);

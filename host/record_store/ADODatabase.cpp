@@ -2,6 +2,7 @@
 
 #include "ADODatabaseDeadline.h"
 #include "ConnInfo.h"
+#include "NumberText.h"
 #include "SqliteStatements.h"
 
 #include <soci/postgresql/soci-postgresql.h>
@@ -1053,43 +1054,8 @@ CADOReadSnapshot::~CADOReadSnapshot()
 
 bool IsNumeric(const char* text)
 {
-    if (!text)
-        return false;
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    int digits = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p)))
-    {
-        ++p;
-        ++digits;
-    }
-    if (*p == '.')
-    {
-        ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p)))
-        {
-            ++p;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (!std::isdigit(static_cast<unsigned char>(*p)))
-            return false;
-        while (std::isdigit(static_cast<unsigned char>(*p)))
-            ++p;
-    }
-    while (std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    return *p == '\0';
+    double ignored = 0;
+    return text && Nerova::ParseWholeNumber(text, ignored);
 }
 
 int EnsureDirectory(const char* path)

@@ -1,6 +1,7 @@
 #include "CQVDBGlobalSetting.h"
 
 #include "ADODatabase.h"
+#include "NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -141,17 +142,42 @@ CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
                                 {"StatementTimeout", &options.statementTimeoutMs}};
     for (const Timeout& t : timeouts)
     {
-        std::string v;
-        if (!m_ini.Get("Database", t.key, v))
+        std::string text;
+        if (!m_ini.Get("Database", t.key, text))
             continue;
-        const bool number =
-            Tavrel::IsNumeric(v.c_str()) && v.find_first_of("eE") == std::string::npos;
-        const double seconds = number ? std::strtod(v.c_str(), nullptr) : -1.0;
-        if (!number || seconds < 0 || seconds > 86400)
-            return FormatString("setting [Database] %s must be a number of seconds (0 to "
-                                "86400), not '%s'",
-                                t.key, v.c_str());
+        double seconds = -1.0;
+        CString error;
+        // Seconds are written out: "1e3" is refused as a slip.
+        if (text.find_first_of("eE") != std::string::npos ||
+            !GetSysIniNumber("Database", t.key, seconds, error) || seconds < 0 || seconds > 86400)
+            return FormatString("%s must be a number of seconds (0 to 86400), not '%s'",
+                                DescribeSetting("Database", t.key).c_str(), text.c_str());
         *t.ms = static_cast<int>(std::lround(seconds * 1000.0));
+    }
+    // The display precisions and the drawings' design temperatures are read where no
+    // error can be told (a number of decimals, a drawing): a value that is no number
+    // in range is refused here, before anything is shown with it.
+    for (const char* key : {"CrXsJd", "CrSjJd", "CrYcJd"})
+    {
+        int decimals = 0;
+        CString error;
+        if (!GetSysIniInteger("Display", key, decimals, error))
+            return error;
+        if (decimals < 0 || decimals > 15)
+            return FormatString("%s must be a number of decimals from 0 to 15, not '%s'",
+                                DescribeSetting("Display", key).c_str(),
+                                GetSysIni("Display", key, "").c_str());
+    }
+    for (const char* key : {"InsideTemperature", "OutsideTemperature"})
+    {
+        double c = 0.0;
+        CString error;
+        if (!GetSysIniNumber("Drawing", key, c, error))
+            return error;
+        if (!(c > -100.0 && c < 100.0))
+            return FormatString("%s must be a temperature above -100 and below 100 °C, not '%s'",
+                                DescribeSetting("Drawing", key).c_str(),
+                                GetSysIni("Drawing", key, "").c_str());
     }
     return CString();
 }
@@ -195,12 +221,40 @@ CString CQVDBGlobalSetting::GetSysIni(const char* section, const char* key, cons
 
 int CQVDBGlobalSetting::GetSysIniInt(const char* section, const char* key, int def) const
 {
+    int n = def;
+    CString ignored;
+    return GetSysIniInteger(section, key, n, ignored) ? n : def;
+}
+
+CString CQVDBGlobalSetting::DescribeSetting(const char* section, const char* key) const
+{
+    return FormatString("setting [%s] %s in %s", section, key, m_iniPath.c_str());
+}
+
+bool CQVDBGlobalSetting::GetSysIniNumber(const char* section, const char* key, double& value,
+                                         CString& error) const
+{
     std::string v;
-    if (!m_ini.Get(section, key, v) || v.empty())
-        return def;
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    return (end && *end == '\0') ? static_cast<int>(n) : def;
+    if (!m_ini.Get(section, key, v))
+        return true;
+    if (Nerova::ParsePlainDecimal(v, value))
+        return true;
+    error = FormatString("%s is not a number: '%s'", DescribeSetting(section, key).c_str(),
+                         v.c_str());
+    return false;
+}
+
+bool CQVDBGlobalSetting::GetSysIniInteger(const char* section, const char* key, int& value,
+                                          CString& error) const
+{
+    std::string v;
+    if (!m_ini.Get(section, key, v))
+        return true;
+    if (Nerova::ParsePlainInteger(v, value))
+        return true;
+    error = FormatString("%s is not a whole number: '%s'", DescribeSetting(section, key).c_str(),
+                         v.c_str());
+    return false;
 }
 
 int CQVDBGlobalSetting::WriteSysIni(const char* section, const char* key, const char* value)

@@ -62,7 +62,21 @@ public:
     CString GetLastError() const { return m_lastError; }
 
     CString GetSysIni(const char* section, const char* key, const char* def) const;
+    // An integer setting; def when the key is missing, and also when its value is not
+    // a whole number (Nerova::ParsePlainInteger): see GetSysIniInteger for a reader that
+    // tells.
     int GetSysIniInt(const char* section, const char* key, int def) const;
+    // A number setting, read with the one reader of numbers (NumberText.h): true with
+    // `value` unchanged when the key is missing, true with the number when it is one,
+    // else (an empty value too) false with `error` naming the key and the file
+    // ("setting [Moisture] InsideTemperature in /home/u/.config/envcat/envcat.ini is not
+    // a number: '0x14'"). The caller checks the range.
+    bool GetSysIniNumber(const char* section, const char* key, double& value,
+                         CString& error) const;
+    bool GetSysIniInteger(const char* section, const char* key, int& value,
+                          CString& error) const;
+    // "setting [section] key in <file>", the start of every message about a setting.
+    CString DescribeSetting(const char* section, const char* key) const;
     // Writes one key to the INI file at once (mode 0600: it may hold a password).
     // Nonzero on success; a section, key or value that would make or break a line
     // (CR, LF, a key or value starting with '[') is refused and nothing is written.
@@ -73,7 +87,9 @@ public:
 private:
     CQVDBGlobalSetting();
     CString TableName(const char* key, const char* def) const;
-    // Empty when the configured table names and timeouts are usable, else why not.
+    // Empty when the configured table names, timeouts, display precisions and drawing
+    // temperatures are usable, else why not: a program that shows numbers with a
+    // setting it cannot read stops at the start instead of using a default.
     CString CheckSettings(Tavrel::OpenOptions& options) const;
 
     std::string m_iniPath;

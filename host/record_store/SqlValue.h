@@ -46,8 +46,8 @@ struct ResultSet
 };
 
 // Conversions of a column value. A number column holds a number: an integer or real
-// value, or a text that is a plain decimal number as a whole (optional sign, digits
-// with at most one decimal point, optional exponent; SQLite keeps such a text when a
+// value, or a text that is a plain decimal number as a whole (Nerova::ParsePlainDecimal;
+// SQLite keeps such a text when a
 // column has no numeric type). Anything else — hex ("0x1"), blanks, "inf", "nan", an
 // infinite or NaN real, a number out of range, a blob, other text — is damaged data:
 // the conversion gives
@@ -56,6 +56,4 @@ bool ToInt(const SqlValue& v, int& out);
 bool ToDouble(const SqlValue& v, double& out);
 // Any value but NULL as text.
 bool ToText(const SqlValue& v, std::string& out);
-// The plain decimal number that is `text` as a whole, finite; false for anything else.
-bool ParsePlainDecimal(const std::string& text, double& out);
 } // namespace Tavrel

@@ -51,16 +51,7 @@ bool QvUiParseDouble(const CString& text, double& value)
 
 bool QvUiParseInt(const CString& text, int& value)
 {
-    const CString t = Trimmed(text);
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (end != t.c_str() + t.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
-    value = static_cast<int>(v);
-    return true;
+    return Nerova::ParsePlainInteger(Trimmed(text), value);
 }
 
 namespace

@@ -1,10 +1,10 @@
 #include "QvUiEditText.h"
 
+#include "NumberText.h"
 #include "QvUiText.h"
 
 #include <wx/textctrl.h>
 
-#include <cstdlib>
 
 CString Nerova::GetTrimmedText(const wxTextCtrl* edit)
 {
@@ -17,5 +17,5 @@ CString Nerova::GetTrimmedText(const wxTextCtrl* edit)
 
 double Nerova::GetEditDouble(const wxTextCtrl* edit)
 {
-    return std::atof(GetTrimmedText(edit).c_str());
+    return Nerova::LeadingNumber(GetTrimmedText(edit));
 }

@@ -6,6 +6,8 @@ namespace Nerova
 {
 namespace
 {
+// The catalog does not open with a precision that is no whole number from 0 to 15 (the
+// settings' own check): the default here serves only settings never checked.
 int Decimals(const char* key, int def)
 {
     const int n = CQVDBGlobalSetting::GetGlobalSetting()->GetSysIniInt("Display", key, def);
