@@ -1,6 +1,7 @@
 #include "InputText.h"
 
 #include "CatalogDocument.h"
+#include "FileCheck.h"
 #include "JsonText.h"
 
 #include <cerrno>
@@ -40,16 +41,15 @@ std::string Megabytes(std::size_t bytes)
 std::string ReadImportFile(const std::string& path, std::size_t limit)
 {
     const SourcePlace place{path, 0};
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    std::string why;
+    const Fd fd(Nerova::OpenRegularFile(path, why));
     if (fd.Get() < 0)
-        throw InputError(place, "", std::string("cannot open the file: ") + std::strerror(errno));
+        throw InputError(place, "", why);
     struct stat st
     {
     };
     if (::fstat(fd.Get(), &st) != 0)
         throw InputError(place, "", std::string("cannot read the file: ") + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        throw InputError(place, "", "not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > limit)
         throw InputError(place, "",
                          "the file is " + std::to_string(st.st_size) +

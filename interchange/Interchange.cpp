@@ -124,8 +124,12 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     const std::string materials = (std::filesystem::path(path) / kCsvMaterialsFile).string();
     const std::string constructions =
         (std::filesystem::path(path) / kCsvConstructionsFile).string();
-    if (!Nerova::WriteFileAtomically(materials, WriteMaterialsCsv(doc), result.error) ||
-        !Nerova::WriteFileAtomically(constructions, WriteConstructionsCsv(doc), result.error))
+    // Both files or neither: a folder with one new and one old file would import as a
+    // mix of two catalogs.
+    const std::string materialsCsv = WriteMaterialsCsv(doc);
+    const std::string constructionsCsv = WriteConstructionsCsv(doc);
+    if (!Nerova::WriteFilesAtomically({{materials, materialsCsv}, {constructions, constructionsCsv}},
+                                      result.error))
         return false;
     result.files = {materials, constructions};
     return true;

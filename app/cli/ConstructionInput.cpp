@@ -3,6 +3,7 @@
 #include "CQVBSCode.h"
 #include "CQVBSDataAdmin.h"
 #include "CQVCrXs.h"
+#include "FileCheck.h"
 #include "ThermalSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace cli
@@ -109,17 +108,13 @@ std::string ReadDocument(const std::vector<std::string>& positional)
     if (positional.empty() || positional[0] == "-")
         return ReadLimited(std::cin, "standard input");
     const std::string& path = positional[0];
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw Error("cannot read " + path + ": is a directory");
-    // A regular file is measured first; a pipe or device is cut off while reading.
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxInputBytes)
-        throw Error(TooLarge(path));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("cannot read " + path + ": " + std::strerror(errno));
-    return ReadLimited(in, path);
+    // Only a regular file: a FIFO or device would wait for a writer (give - to read
+    // from a pipe).
+    std::string text, why;
+    bool tooLarge = false;
+    if (!Nerova::ReadRegularFile(path, kMaxInputBytes, text, why, &tooLarge))
+        throw Error(tooLarge ? TooLarge(path) : "cannot read " + path + ": " + why);
+    return text;
 }
 
 CQVArray<CQVTimberingData> LayersFromJson(const std::string& text, std::vector<std::string>* types)

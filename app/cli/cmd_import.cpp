@@ -8,7 +8,10 @@
 #include "Interchange.h"
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 namespace
@@ -86,5 +89,21 @@ int RunImport(const std::vector<std::string>& argv)
     if (!result.report.refused.empty() && !options.replace)
         std::printf("conflicting entries were kept as the catalog has them; --replace "
                     "overwrites them\n");
+    errno = 0;
+    if (!dry && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    {
+        // The change is in the catalog: a user told only "cannot write" would import
+        // again and be told everything is unchanged.
+        const int err = errno;
+        std::fprintf(stderr,
+                     "envcat import: the import was committed (%zu added, %zu replaced); only "
+                     "its report could not be written: %s\n",
+                     result.report.added.size(), result.report.replaced.size(),
+                     err ? std::strerror(err) : "write error");
+        // The report is given up, so the closing check of the output stays quiet.
+        __fpurge(stdout);
+        std::clearerr(stdout);
+        return 1;
+    }
     return 0;
 }

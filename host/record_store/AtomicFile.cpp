@@ -1,10 +1,12 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,12 +36,39 @@ std::string Failure(const std::string& what, const std::string& path, int err)
 {
     return what + " " + path + ": " + std::strerror(err);
 }
-} // namespace
 
-bool Nerova::WriteFileAtomically(const std::string& path, std::string_view bytes,
-                                 std::string& error, unsigned mode)
+// The process's umask. Read from /proc: setting it to read it back would change it
+// for a moment for every thread of the process.
+mode_t CurrentUmask()
 {
-    if (path.empty())
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, 6, "Umask:") == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// One output file on its way: where it goes and, for a regular file, the temporary
+// file that holds its new content until the rename.
+struct Pending
+{
+    std::string path;     // as the caller named it
+    fs::path target;      // a link's target resolved
+    std::string tmp;      // the temporary file, empty once renamed or removed
+    std::string backup;   // a second name of the old file while the set is renamed
+    bool inPlace = false; // a device or pipe, written directly
+};
+
+// Resolves the name, writes a device in place, or writes the new content into a new
+// temporary file beside the target with the mode it is to have.
+bool Stage(Pending& p, std::string_view bytes, unsigned mode, std::string& error)
+{
+    if (p.path.empty())
     {
         error = "no output file named";
         return false;
@@ -47,48 +76,56 @@ bool Nerova::WriteFileAtomically(const std::string& path, std::string_view bytes
     // Follow links to what they name: the new file replaces the link's target, and
     // the link stays a link.
     std::error_code ec;
-    fs::path target = fs::weakly_canonical(fs::path(path), ec);
+    p.target = fs::weakly_canonical(fs::path(p.path), ec);
     if (ec)
-        target = fs::path(path);
+        p.target = fs::path(p.path);
 
     struct stat st
     {
     };
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    const bool exists = ::stat(p.target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
     {
-        if (S_ISDIR(st.st_mode))
-        {
-            error = Failure("cannot write", path, EISDIR);
-            return false;
-        }
+        error = Failure("cannot write", p.path, EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode))
+    {
         // A device or pipe: there is nothing to rename over, so write it in place.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        p.inPlace = true;
+        const int fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
         {
-            error = Failure("cannot open", path, errno);
+            error = Failure("cannot open", p.path, errno);
             return false;
         }
         const bool wrote = WriteAll(fd, bytes);
         const int writeErr = errno;
         if (::close(fd) != 0 || !wrote)
         {
-            error = Failure("cannot write", path, wrote ? errno : writeErr);
+            error = Failure("cannot write", p.path, wrote ? errno : writeErr);
             return false;
         }
         return true;
     }
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A file that is replaced keeps its permissions (less the read and write bits that
+    // `mode` leaves out, so a secret's file never becomes readable to others); a new
+    // one follows the umask.
+    const mode_t bits = exists ? (st.st_mode & 07777 & (static_cast<mode_t>(mode) | ~0666u))
+                               : (static_cast<mode_t>(mode) & 0777 & ~CurrentUmask());
+    const fs::path folder = p.target.has_parent_path() ? p.target.parent_path() : fs::path(".");
+    std::string tmp = (folder / ("." + p.target.filename().string() + ".XXXXXX")).string();
     // mkstemp creates the name exclusively (O_EXCL): it never opens an existing file
     // or follows a link planted at that name.
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
     {
-        error = Failure("cannot create a file beside", path, errno);
+        error = Failure("cannot create a file beside", p.path, errno);
         return false;
     }
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    p.tmp = tmp;
+    bool ok = ::fchmod(fd, bits) == 0;
     ok = ok && WriteAll(fd, bytes);
     ok = ok && ::fsync(fd) == 0;
     int err = errno;
@@ -97,16 +134,122 @@ bool Nerova::WriteFileAtomically(const std::string& path, std::string_view bytes
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0)
-    {
-        ok = false;
-        err = errno;
-    }
     if (!ok)
     {
-        ::unlink(tmp.c_str());
-        error = Failure("cannot write", path, err);
+        error = Failure("cannot write", p.path, err);
         return false;
     }
+    return true;
+}
+
+void RemoveTemporaries(std::vector<Pending>& files)
+{
+    for (Pending& p : files)
+    {
+        if (!p.tmp.empty())
+            ::unlink(p.tmp.c_str());
+        if (!p.backup.empty())
+            ::unlink(p.backup.c_str());
+        p.tmp.clear();
+        p.backup.clear();
+    }
+}
+
+// A second name for the old file, so a rename that fails later can put it back.
+bool KeepOld(Pending& p, std::string& error)
+{
+    const fs::path folder = p.target.has_parent_path() ? p.target.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".old%d-%d", static_cast<int>(::getpid()), attempt);
+        const std::string name = (folder / ("." + p.target.filename().string() + suffix)).string();
+        if (::link(p.target.c_str(), name.c_str()) == 0)
+        {
+            p.backup = name;
+            return true;
+        }
+        if (errno == ENOENT)
+            return true; // no old file: nothing to put back
+        if (errno == EEXIST)
+            continue;
+        // A file system without hard links: a copy serves as well.
+        std::error_code ec;
+        if (fs::copy_file(p.target, name, ec))
+        {
+            p.backup = name;
+            return true;
+        }
+        errno = ec.value();
+        break;
+    }
+    error = Failure("cannot keep the old file", p.path, errno);
+    return false;
+}
+} // namespace
+
+bool Nerova::WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                 std::string& error, unsigned mode)
+{
+    return WriteFilesAtomically({{path, bytes}}, error, mode);
+}
+
+bool Nerova::WriteFilesAtomically(
+    const std::vector<std::pair<std::string, std::string_view>>& files, std::string& error,
+    unsigned mode)
+{
+    std::vector<Pending> pending(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        pending[i].path = files[i].first;
+        if (!Stage(pending[i], files[i].second, mode, error))
+        {
+            RemoveTemporaries(pending);
+            return false;
+        }
+    }
+    size_t toRename = 0;
+    for (const Pending& p : pending)
+        toRename += !p.tmp.empty();
+    // With more than one file to rename, keep the old ones reachable until all are
+    // renamed: a later rename that fails puts the earlier ones back.
+    if (toRename > 1)
+    {
+        for (Pending& p : pending)
+        {
+            if (!p.tmp.empty() && !KeepOld(p, error))
+            {
+                RemoveTemporaries(pending);
+                return false;
+            }
+        }
+    }
+    for (size_t i = 0; i < pending.size(); ++i)
+    {
+        Pending& p = pending[i];
+        if (p.tmp.empty())
+            continue;
+        if (::rename(p.tmp.c_str(), p.target.c_str()) != 0)
+        {
+            error = Failure("cannot write", p.path, errno);
+            for (size_t back = 0; back < i; ++back)
+            {
+                Pending& done = pending[back];
+                if (done.inPlace)
+                    continue;
+                if (!done.backup.empty())
+                {
+                    if (::rename(done.backup.c_str(), done.target.c_str()) == 0)
+                        done.backup.clear();
+                }
+                else
+                    ::unlink(done.target.c_str()); // there was no old file
+            }
+            RemoveTemporaries(pending);
+            return false;
+        }
+        p.tmp.clear();
+    }
+    RemoveTemporaries(pending);
     return true;
 }

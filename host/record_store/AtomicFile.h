@@ -4,15 +4,29 @@
 // write, the flush to disk and the close are checked, and only then is it renamed
 // over the old name. A name that resolves to something other than a regular file (a
 // link to /dev/full, /dev/stdout) is written in place, with the same checks.
+//
+// The new file gets the old file's permission bits when it replaces one (less the read
+// and write bits `mode` leaves out); a file made anew gets `mode` less the process's
+// umask, as open(path, O_CREAT, mode) would give.
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Nerova
 {
 // Returns true when the file holds exactly `bytes`. On failure `error` says why
-// (with the path) and the old file, if any, is untouched. `mode` applies to a newly
-// created file (0600 for files that may hold a secret).
+// (with the path) and the old file, if any, is untouched. `mode` is 0600 for files that
+// may hold a secret.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
-                         unsigned mode = 0644);
+                         unsigned mode = 0666);
+
+// Files that belong together (a pair of CSV files): all are written, or none is. Every
+// new content is first written to its temporary file; only when all of them are
+// complete are they renamed over their names, and a rename that fails puts back the
+// old files already replaced. On failure the old files stay as they were and no
+// temporary file is left.
+bool WriteFilesAtomically(const std::vector<std::pair<std::string, std::string_view>>& files,
+                          std::string& error, unsigned mode = 0666);
 } // namespace Nerova

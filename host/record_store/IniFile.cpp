@@ -1,9 +1,10 @@
 #include "IniFile.h"
 
 #include "AtomicFile.h"
+#include "FileCheck.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -46,13 +47,12 @@ bool IniFile::Load(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return true;
-    // A settings file is a few lines; anything near the limit is the wrong file.
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxBytes)
+    // A settings file is a few lines; anything near the limit is the wrong file, and
+    // a FIFO or device is none at all.
+    std::string bytes, why;
+    if (!Nerova::ReadRegularFile(path, kMaxBytes, bytes, why))
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line))
     {

@@ -244,7 +244,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
          ""},
         {"draw -o $T/undefined.svg", kNoConductivity, 1, "results undefined", ""},
         // Evaluate's input.
-        {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": is a directory", ""},
+        {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": not a regular file (a folder)",
+         ""},
         {"evaluate $T/none.json", "", 2, "cannot read " + m_tmp.Path() + "/none.json", ""},
         {"evaluate", "{", 2, "malformed JSON", ""},
         {"evaluate", R"({"layers":[{"thickness":-1}]})", 2, "layer 1: negative thickness -1", ""},
@@ -647,7 +648,7 @@ TEST_F(CliTest, InputIsBoundedAndOutOfMemoryIsAFailure)
         {"evaluate $T/big.json", "", 2, "$T/big.json is " + limit, ""},
         {"draw $T/big.json", "", 2, limit, ""},
         {"evaluate", std::string(over, ' '), 2, "standard input is " + limit, ""},
-        {"evaluate /dev/zero", "", 2, "/dev/zero is " + limit, ""},
+        {"evaluate /dev/zero", "", 2, "cannot read /dev/zero: not a regular file (a device)", ""},
         {"evaluate $T/many.json", "", 2, "more than 100000 JSON values", ""},
         {"evaluate", many, 2, "more than 100000 JSON values", ""},
         {"--config $T/huge.ini info", "", 2, "larger than 1024 KiB", ""},

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -96,6 +100,106 @@ TEST_F(AtomicFile, WritingThroughALinkReplacesItsTarget)
     ASSERT_TRUE(Nerova::WriteFileAtomically(link.string(), "<svg/>", error)) << error;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadAll(target), "<svg/>");
+}
+
+unsigned ModeOf(const fs::path& p)
+{
+    struct stat st
+    {
+    };
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 01000000;
+}
+
+// Sets the umask for the scope of a test.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+TEST_F(AtomicFile, ModeFollowsTheUmaskOrTheOldFile)
+{
+    struct Case
+    {
+        mode_t umask;
+        std::optional<unsigned> old; // the existing file's mode, none for a new file
+        unsigned mode;               // the caller's mode
+        unsigned expected;
+    } const cases[] = {
+        {077, std::nullopt, 0666, 0600}, // a private user's new sheet
+        {022, std::nullopt, 0666, 0644},
+        {002, std::nullopt, 0666, 0664},
+        {077, 0600u, 0666, 0600}, // a private sheet stays private
+        {022, 0640u, 0666, 0640}, // an old file keeps its bits, whatever the umask
+        {077, 0644u, 0666, 0644},
+        {022, std::nullopt, 0600, 0600}, // a secret's file
+        {000, 0644u, 0600, 0600},        // never widened for a secret
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const fs::path p = m_dir / ("out" + std::to_string(n++) + ".pdf");
+        if (c.old)
+        {
+            std::ofstream(p) << "old";
+            ASSERT_EQ(::chmod(p.c_str(), *c.old), 0);
+        }
+        std::string error;
+        {
+            ScopedUmask mask(c.umask);
+            ASSERT_TRUE(Nerova::WriteFileAtomically(p.string(), "new", error, c.mode)) << error;
+        }
+        EXPECT_EQ(ModeOf(p), c.expected)
+            << std::oct << "umask " << c.umask << ", old " << c.old.value_or(0) << ", mode "
+            << c.mode;
+        EXPECT_EQ(ReadAll(p), "new");
+    }
+}
+
+// The CSV pair: a failure on the second file keeps the old pair and leaves no temporary.
+TEST_F(AtomicFile, FilesThatBelongTogetherAreWrittenAllOrNone)
+{
+    const fs::path a = m_dir / "materials.csv";
+    const fs::path b = m_dir / "constructions.csv";
+    const auto second = [&](const char* what)
+    {
+        fs::remove_all(b);
+        if (std::string(what) == "folder")
+            fs::create_directory(b);
+        else
+            fs::create_symlink("/dev/full", b);
+    };
+    for (const char* what : {"folder", "full disk"})
+    {
+        SCOPED_TRACE(what);
+        std::ofstream(a) << "old materials";
+        second(what);
+        std::string error;
+        EXPECT_FALSE(Nerova::WriteFilesAtomically({{a.string(), "new materials"},
+                                                   {b.string(), "new constructions"}},
+                                                  error));
+        EXPECT_NE(error.find("constructions.csv"), std::string::npos) << error;
+        EXPECT_EQ(ReadAll(a), "old materials");
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"constructions.csv", "materials.csv"}));
+    }
+
+    fs::remove_all(b);
+    std::ofstream(b) << "old constructions";
+    std::string error;
+    ASSERT_TRUE(Nerova::WriteFilesAtomically(
+        {{a.string(), "new materials"}, {b.string(), "new constructions"}}, error))
+        << error;
+    EXPECT_EQ(ReadAll(a), "new materials");
+    EXPECT_EQ(ReadAll(b), "new constructions");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
 }
 
 TEST_F(AtomicFile, FolderIsRefused)
