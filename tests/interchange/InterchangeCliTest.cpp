@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -34,8 +38,154 @@ protected:
         return envcat_test::RunCommand(cmd, errFile);
     }
 
+    // Runs one statement on the test's catalog, as damage from outside would.
+    void Sql(const std::string& sql)
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_TRUE(db.Open("sqlite:" + m_tmp.Path() + "/c.db", Tavrel::OpenOptions()))
+            << db.GetLastError();
+        ASSERT_TRUE(db.RunSql(sql)) << db.GetLastError();
+    }
+
+    std::vector<std::string> Names(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     envcat_test::TempDir m_tmp;
 };
+
+// A stored list the evaluation calls damaged stops every export with the construction
+// and the reason, instead of a null, "inf" or a file the import refuses.
+TEST_F(InterchangeCliTest, DamagedStoredListsStopTheExport)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const std::string wall = "外墙/粘土砖墙/240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)";
+    struct
+    {
+        std::string column, list, reason;
+    } const damage[] = {
+        {"HouDuS", "20.00,inf,20.00", "the thickness 'inf' of layer 2 is not a number"},
+        {"HouDuS", "20.00,0x10,20.00", "the thickness '0x10' of layer 2 is not a number"},
+        {"XzXsS", "1.00,nan,1.00", "the correction factor 'nan' of layer 2 is not a number"},
+        {"TIdS", "22,27,1e400", "the material id '1e400' of layer 3 is not a number"},
+    };
+    std::filesystem::create_directory(m_tmp.Path() + "/csv");
+    for (const auto& d : damage)
+    {
+        Sql("update BoundingStructure set " + d.column + "='" + d.list + "' where ID=1");
+        for (const char* out : {"$T/x.json", "$T/x.idf", "$T/csv"})
+        {
+            const CliRun r = Envcat(std::string("export $DB -o ") + out);
+            EXPECT_EQ(r.code, 1) << d.list << " " << out;
+            EXPECT_EQ(r.err, "envcat export: construction \"" + wall + "\": " + d.reason + "\n")
+                << out;
+        }
+        const CliRun json = Envcat("export $DB");
+        EXPECT_EQ(json.code, 1);
+        EXPECT_EQ(json.out, "") << "nothing half-written to stdout";
+        Sql("update BoundingStructure set TIdS='22,27,24', HouDuS='20.00,240.00,20.00', "
+            "XzXsS='1.00,1.00,1.00' where ID=1");
+    }
+    EXPECT_EQ(Names(m_tmp.Path() + "/csv"), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/x.json"));
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/x.idf"));
+    EXPECT_EQ(Envcat("export $DB -o $T/x.json").code, 0) << "the repaired catalog exports";
+}
+
+// The CSV pair is written whole or not at all: with a folder where constructions.csv
+// belongs, the old materials.csv stays and no temporary file is left.
+TEST_F(InterchangeCliTest, ACsvExportThatFailsKeepsTheOldPair)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const std::string dir = m_tmp.Path() + "/csv";
+    std::filesystem::create_directories(dir + "/constructions.csv");
+    envcat_test::WriteFile(dir + "/materials.csv", "old materials");
+    CliRun r = Envcat("export $DB -o $T/csv");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("constructions.csv"), std::string::npos) << r.err;
+    EXPECT_EQ(envcat_test::ReadFile(dir + "/materials.csv"), "old materials");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"constructions.csv", "materials.csv"}));
+
+    std::filesystem::remove(dir + "/constructions.csv");
+    envcat_test::WriteFile(dir + "/constructions.csv", "old constructions");
+    r = Envcat("export $DB -o $T/csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(envcat_test::ReadFile(dir + "/materials.csv"), "old materials");
+    EXPECT_NE(envcat_test::ReadFile(dir + "/constructions.csv"), "old constructions");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"constructions.csv", "materials.csv"}));
+}
+
+// A private user's export is private, and rewriting a private file keeps it so.
+TEST_F(InterchangeCliTest, OutputFilesFollowTheUmaskAndKeepAnOldFilesMode)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto mode = [](const std::string& path)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000u;
+    };
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_EQ(Envcat("export $DB -o $T/new.json").code, 0);
+    EXPECT_EQ(mode(m_tmp.Path() + "/new.json"), 0666u & ~static_cast<unsigned>(mask));
+
+    // Through the shell, as a user with umask 077 runs it.
+    ASSERT_EQ(Envcat("export $DB -o $T/private.json 2>/dev/null; umask 077; " ENVCAT_CLI
+                     " export $DB -o $T/p2.json")
+                  .code,
+              0);
+    EXPECT_EQ(mode(m_tmp.Path() + "/p2.json"), 0600u);
+    ASSERT_EQ(::chmod((m_tmp.Path() + "/private.json").c_str(), 0600), 0);
+    ASSERT_EQ(Envcat("export $DB -o $T/private.json").code, 0);
+    EXPECT_EQ(mode(m_tmp.Path() + "/private.json"), 0600u);
+}
+
+// A FIFO named as an input is refused at once, not waited on for ever.
+TEST_F(InterchangeCliTest, AFifoIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const std::string fifo = m_tmp.Path() + "/in.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun r = Envcat("import $DB $T/in.json");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "envcat import: " + fifo + ": not a regular file (a FIFO)\n");
+    // The command runs under a timeout of 120 s: a blocking open would end there.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    const CliRun e = Envcat("evaluate $T/in.json");
+    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(e.err, "envcat evaluate: cannot read " + fifo + ": not a regular file (a FIFO)\n");
+}
+
+// An import whose report cannot be written was still committed, and says so.
+TEST_F(InterchangeCliTest, AnImportWhoseReportFailsSaysItWasCommitted)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    std::string text = Envcat("export $DB").out;
+    const std::string from = "\"conductivity\": 1.74,";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "\"conductivity\": 1.8,");
+    envcat_test::WriteFile(m_tmp.Path() + "/b.json", text);
+    CliRun r = Envcat("import $DB --replace $T/b.json >/dev/full");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "envcat import: the import was committed (0 added, 1 replaced); only its "
+                     "report could not be written: No space left on device\n");
+    r = Envcat("import $DB --replace $T/b.json");
+    EXPECT_NE(r.out.find("0 added, 0 replaced, 0 refused (conflicts), 104 unchanged"),
+              std::string::npos)
+        << r.out;
+    // A dry run changed nothing: the plain output failure.
+    r = Envcat("import $DB --dry-run $T/b.json >/dev/full");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("envcat: cannot write the output: ", 0), 0u) << r.err;
+}
 
 TEST_F(InterchangeCliTest, ExportImportAndDryRun)
 {
