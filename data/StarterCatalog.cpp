@@ -125,8 +125,8 @@ public:
             const auto mat = material.find(r[0]);
             if (mat == material.end())
                 return Fail("starter vapour data: unknown material " + r[0]);
-            const Tavrel::SqlValue gain = r[2].empty() ? Tavrel::SqlValue(Tavrel::SqlNull{})
-                                                       : Tavrel::SqlValue(Number(r[2]));
+            const Tavrel::SqlValue gain =
+                r[2].empty() ? Tavrel::SqlValue(Tavrel::SqlNull{}) : Tavrel::SqlValue(Number(r[2]));
             if (!m_db->RunSql(CString("insert into ") + kVapourTable +
                                   " (TimberingId,Permeability,MaxGain,Source) values (?,?,?,?)",
                               {mat->second, Number(r[1]), gain, r[3]}))

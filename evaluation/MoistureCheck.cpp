@@ -231,8 +231,7 @@ bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error)
             char range[48];
             std::snprintf(range, sizeof range, "%s%g, %g]", s.LowOpen ? "(" : "[", s.Low, s.High);
             error = settings->DescribeSetting("Moisture", s.Key) + " = \"" +
-                    settings->GetSysIni("Moisture", s.Key, "") +
-                    "\" is not a number in " + range;
+                    settings->GetSysIni("Moisture", s.Key, "") + "\" is not a number in " + range;
             return false;
         }
         conditions.*s.Field = v;

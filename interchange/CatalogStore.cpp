@@ -1,10 +1,10 @@
 #include "CatalogStore.h"
 
-#include "CompositionLists.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
+#include "CompositionLists.h"
 #include "NumberText.h"
 
 #include <algorithm>

@@ -128,8 +128,8 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     // mix of two catalogs.
     const std::string materialsCsv = WriteMaterialsCsv(doc);
     const std::string constructionsCsv = WriteConstructionsCsv(doc);
-    if (!Nerova::WriteFilesAtomically({{materials, materialsCsv}, {constructions, constructionsCsv}},
-                                      result.error))
+    if (!Nerova::WriteFilesAtomically(
+            {{materials, materialsCsv}, {constructions, constructionsCsv}}, result.error))
         return false;
     result.files = {materials, constructions};
     return true;

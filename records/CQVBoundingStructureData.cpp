@@ -107,16 +107,18 @@ std::vector<int> CQVBoundingStructureData::ListIds(const CString& tIdS)
 
 CString ReadIdList(const CString& tIdS, std::vector<int>& ids)
 {
-    return ReadList(tIdS, "material id", ids,
-                    [](std::string_view t, int& v) { return Nerova::ParsePlainInteger(t, v); },
-                    [](const CString& piece) { return Nerova::LeadingInteger(piece); });
+    return ReadList(
+        tIdS, "material id", ids,
+        [](std::string_view t, int& v) { return Nerova::ParsePlainInteger(t, v); },
+        [](const CString& piece) { return Nerova::LeadingInteger(piece); });
 }
 
 CString ReadNumberList(const CString& text, const char* what, std::vector<double>& values)
 {
-    return ReadList(text, what, values,
-                    [](std::string_view t, double& v) { return Nerova::ParsePlainDecimal(t, v); },
-                    [](const CString& piece) { return Nerova::LeadingNumber(piece); });
+    return ReadList(
+        text, what, values,
+        [](std::string_view t, double& v) { return Nerova::ParsePlainDecimal(t, v); },
+        [](const CString& piece) { return Nerova::LeadingNumber(piece); });
 }
 
 CString ReadCompositionLists(const CString& tIdS, const CString& houDuS, const CString& xzXsS,

@@ -64,4 +64,3 @@ public:
 private:
     CString m_strDamage; // what MakeArray found wrong with the lists
 };
-

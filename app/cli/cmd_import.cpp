@@ -7,8 +7,8 @@
 #include "CliCommon.h"
 #include "Interchange.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdio_ext.h>

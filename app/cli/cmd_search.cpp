@@ -71,7 +71,8 @@ int RunSearch(const std::vector<std::string>& argv)
         for (const auto& r : rows)
         {
             // The full values, as list and evaluate give them; the rows are rounded.
-            const envcat::SearchHit& hit = hits.at(static_cast<size_t>(Nerova::LeadingInteger(r[7])));
+            const envcat::SearchHit& hit =
+                hits.at(static_cast<size_t>(Nerova::LeadingInteger(r[7])));
             nlohmann::ordered_json o;
             o["category"] = std::string(r[1]);
             o["type"] = std::string(r[2]);

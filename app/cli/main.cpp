@@ -194,6 +194,15 @@ int Run(std::vector<std::string> args)
                 return 0;
             }
         }
+        // A number setting that is no number stops every command, also those that read
+        // no catalog: a default taken in silence would show other values.
+        const CString badSetting = CQVDBGlobalSetting::GetGlobalSetting()->CheckNumberSettings();
+        if (!badSetting.IsEmpty())
+        {
+            std::fprintf(stderr, "envcat %s: %s\n", c.name,
+                         cli::Printable(cli::OneLine(badSetting)).c_str());
+            return 1;
+        }
         try
         {
             return c.run(rest);

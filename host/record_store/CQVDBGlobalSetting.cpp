@@ -154,9 +154,11 @@ CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
                                 DescribeSetting("Database", t.key).c_str(), text.c_str());
         *t.ms = static_cast<int>(std::lround(seconds * 1000.0));
     }
-    // The display precisions and the drawings' design temperatures are read where no
-    // error can be told (a number of decimals, a drawing): a value that is no number
-    // in range is refused here, before anything is shown with it.
+    return CheckNumberSettings();
+}
+
+CString CQVDBGlobalSetting::CheckNumberSettings() const
+{
     for (const char* key : {"CrXsJd", "CrSjJd", "CrYcJd"})
     {
         int decimals = 0;
@@ -239,8 +241,8 @@ bool CQVDBGlobalSetting::GetSysIniNumber(const char* section, const char* key, d
         return true;
     if (Nerova::ParsePlainDecimal(v, value))
         return true;
-    error = FormatString("%s is not a number: '%s'", DescribeSetting(section, key).c_str(),
-                         v.c_str());
+    error =
+        FormatString("%s is not a number: '%s'", DescribeSetting(section, key).c_str(), v.c_str());
     return false;
 }
 

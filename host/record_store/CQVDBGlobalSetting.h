@@ -71,10 +71,15 @@ public:
     // else (an empty value too) false with `error` naming the key and the file
     // ("setting [Moisture] InsideTemperature in /home/u/.config/envcat/envcat.ini is not
     // a number: '0x14'"). The caller checks the range.
-    bool GetSysIniNumber(const char* section, const char* key, double& value,
-                         CString& error) const;
-    bool GetSysIniInteger(const char* section, const char* key, int& value,
-                          CString& error) const;
+    bool GetSysIniNumber(const char* section, const char* key, double& value, CString& error) const;
+    bool GetSysIniInteger(const char* section, const char* key, int& value, CString& error) const;
+    // The display precisions ([Display] CrXsJd, CrSjJd, CrYcJd: whole numbers 0 to 15)
+    // and the drawings' design temperatures ([Drawing] InsideTemperature,
+    // OutsideTemperature: above -100 and below 100 °C) are read where no error can be
+    // told (a number of decimals, a drawing): empty when they are usable, else the
+    // message naming the first key that is not. The catalog database does not open with
+    // such a setting, and the CLI checks it before every command.
+    CString CheckNumberSettings() const;
     // "setting [section] key in <file>", the start of every message about a setting.
     CString DescribeSetting(const char* section, const char* key) const;
     // Writes one key to the INI file at once (mode 0600: it may hold a password).
@@ -87,9 +92,8 @@ public:
 private:
     CQVDBGlobalSetting();
     CString TableName(const char* key, const char* def) const;
-    // Empty when the configured table names, timeouts, display precisions and drawing
-    // temperatures are usable, else why not: a program that shows numbers with a
-    // setting it cannot read stops at the start instead of using a default.
+    // Empty when the configured table names, timeouts and CheckNumberSettings() are
+    // usable, else why not.
     CString CheckSettings(Tavrel::OpenOptions& options) const;
 
     std::string m_iniPath;

@@ -5,8 +5,9 @@
 //
 // A number is a plain decimal, the whole text: an optional sign, digits with at most one
 // decimal point (at least one digit), an optional exponent, and nothing else — no blanks,
-// no hexadecimal, no "inf" or "nan", no decimal comma — and finite once read (so "1e400"
-// is no number). It is read in the C form whatever the process locale. "-0" reads as 0.
+// no hexadecimal, no "inf" or "nan", no decimal comma — and within a double's range once
+// read ("1e400" and "1e-400" are no numbers). It is read in the C form whatever the
+// process locale. "-0" reads as 0.
 
 #include "CString.h"
 

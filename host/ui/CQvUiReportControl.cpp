@@ -2,6 +2,7 @@
 
 #include "CDialog.h"
 #include "CQVDBGlobalSetting.h"
+#include "NumberText.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiText.h"
 
@@ -602,11 +603,12 @@ void CQvUiReportControl::SetWidthKey(const CString& key)
     std::string item;
     while (std::getline(in, item, ','))
     {
-        char* end = nullptr;
-        const long w = std::strtol(item.c_str(), &end, 10);
+        // Window state the grid wrote itself: a width it cannot use gives the column
+        // its own width, nothing a result depends on.
+        int w = 0;
         const bool usable =
-            end && *end == '\0' && !item.empty() && w >= kMinStoredWidth && w <= kMaxStoredWidth;
-        m_storedWidths.push_back(usable ? static_cast<int>(w) : 0); // 0: the given width
+            Nerova::ParsePlainInteger(item, w) && w >= kMinStoredWidth && w <= kMaxStoredWidth;
+        m_storedWidths.push_back(usable ? w : 0); // 0: the given width
     }
 }
 

@@ -1,10 +1,12 @@
 #include "CXTResizeDialog.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "NumberText.h"
 #include "QvUiText.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace
 {
@@ -76,8 +78,20 @@ void CXTResizeDialog::AutoLoadPlacement(const CString& name)
     m_strPlacement = name;
     const CString value =
         CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni(kPlacementSection, name.c_str(), "");
-    int x = 0, y = 0, w = 0, h = 0;
-    if (std::sscanf(value.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w > 0 && h > 0)
+    // "x,y,w,h" as SavePlacement writes it; anything else keeps the dialog's own
+    // placement (window state, nothing a result depends on).
+    int v[4] = {0, 0, 0, 0};
+    size_t start = 0, n = 0;
+    for (; n < 4; ++n)
+    {
+        const size_t comma = n < 3 ? value.find(',', start) : value.size();
+        if (comma == CString::npos ||
+            !Nerova::ParsePlainInteger(std::string_view(value).substr(start, comma - start), v[n]))
+            break;
+        start = comma + 1;
+    }
+    const int x = v[0], y = v[1], w = v[2], h = v[3];
+    if (n == 4 && w > 0 && h > 0)
     {
         const wxSize minSize = GetMinSize();
         SetSize(x, y, std::max(w, minSize.x), std::max(h, minSize.y));

@@ -5,7 +5,6 @@
 
 #include <wx/textctrl.h>
 
-
 CString Nerova::GetTrimmedText(const wxTextCtrl* edit)
 {
     if (!edit)

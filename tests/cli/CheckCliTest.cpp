@@ -87,6 +87,43 @@ TEST_F(CheckCliTest, SettingsChangeTheConditions)
     EXPECT_TRUE(bad.out.empty()) << "no checks at conditions that are not the settings'";
 }
 
+// A number setting that is no plain decimal number (in range) is an error naming the
+// key and the file, wherever it is read, never a default taken in silence.
+TEST_F(CheckCliTest, ANumberSettingThatIsNoNumberIsAnErrorNamingKeyAndFile)
+{
+    const struct
+    {
+        const char* settings;
+        const char* command;
+        const char* key;
+    } cases[] = {
+        {"[Moisture]\nInsideTemperature=0x14\n", "check -", "[Moisture] InsideTemperature"},
+        {"[Moisture]\nInsideTemperature=\n", "check -", "[Moisture] InsideTemperature"},
+        {"[Moisture]\nHeatingDays=1e400\n", "check -", "[Moisture] HeatingDays"},
+        {"[Drawing]\nInsideTemperature=abc\n", "list", "[Drawing] InsideTemperature"},
+        {"[Drawing]\nOutsideTemperature=-1000\n", "draw -", "[Drawing] OutsideTemperature"},
+        {"[Display]\nCrXsJd=abc\n", "list", "[Display] CrXsJd"},
+        {"[Display]\nCrYcJd=1.5\n", "evaluate -", "[Display] CrYcJd"},
+        {"[Display]\nCrSjJd=16\n", "list", "[Display] CrSjJd"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        Settings(c.settings);
+        const CliResult r = Envcat(c.command, kBrickWall);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(
+            r.err.find(std::string("setting ") + c.key + " in " + m_tmp.Path() + "/envcat.ini"),
+            std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    Settings("[Moisture]\nInsideTemperature=20\n[Drawing]\nInsideTemperature=20\n"
+             "[Display]\nCrXsJd=3\n");
+    const CliResult good = Envcat("check -", kBrickWall);
+    EXPECT_EQ(good.code, 0) << good.err;
+}
+
 struct NotPossible
 {
     const char* args;

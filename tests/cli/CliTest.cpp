@@ -219,6 +219,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"search --min 0x1 --max 2 $DB", "", 2, "option --min needs a number, got '0x1'", ""},
         {"search --min ' 1' --max 2 $DB", "", 2, "option --min needs a number, got ' 1'", ""},
         {"search --min nan --max 2 $DB", "", 2, "option --min needs a number", ""},
+        {"evaluate --id 0x10 $DB", "", 2, "option --id needs an integer, got '0x10'", ""},
+        {"evaluate --id ' 3' $DB", "", 2, "option --id needs an integer, got ' 3'", ""},
         {"search --min 0 --max 1e999 $DB", "", 2, "option --max needs a number", ""},
         {"search --min 0 --max 1 --kind 墙 $DB", "", 2, "unknown kind '墙'", ""},
         {"search --min 0 --max 9 --inner 0 $DB", "", 2, "--inner needs a number greater than 0",

@@ -96,6 +96,9 @@ TEST_F(EvaluationDbTest, DamagedCompositionsNameTheirReason)
         {two, "240.00,", "1.00,1.00", "the thickness '' of layer 2 is not a number"},
         {two, "240,80", "1.00,inf", "the correction factor 'inf' of layer 2 is not a number"},
         {brick + ",7a", "240,80", "1,1", "the material id '7a' of layer 2 is not a number"},
+        {brick + ",99999999999", "240,80", "1,1",
+         "the material id '99999999999' of layer 2 is not a number"},
+        {two, "240,1e400", "1,1", "the thickness '1e400' of layer 2 is not a number"},
         {brick + ",99999", "240,80", "1,1", "layer 2 uses material 99999, which does not exist"},
     };
     envcat_test::CatalogBuilder b(Db());

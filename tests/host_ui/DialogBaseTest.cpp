@@ -10,6 +10,8 @@
 #include "TestDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
@@ -165,7 +167,7 @@ TEST_F(DialogBaseTest, OkWithATextThatIsNotANumberShowsTheMessageAndStaysOpen)
     dlg.m_dValue = 4;
     DialogScript script;
     // Not a number, and the non-finite texts the C library would parse as one.
-    const char* const refused[] = {"1.5x", "inf", "nan", "-infinity"};
+    const char* const refused[] = {"1.5x", "inf", "nan", "-infinity", "0x10", "1e400", "1,5"};
     std::vector<CString> stillOpenWith;
     std::vector<double> valuesAfterFailedOk;
     script.ExpectDialog("test dialog", RunModal(
@@ -211,6 +213,27 @@ TEST(DialogNumberParse, WholeTextMustBeANumber)
         {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
+    }
+}
+
+TEST(DialogNumberParse, WholeTextMustBeAnInteger)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"12", true, 12},         {" -12\t", true, -12},
+                 {"+3", true, 3},          {"", false, 0},
+                 {"1.0", false, 0},        {"0x10", false, 0},
+                 {"1e3", false, 0},        {"12a", false, 0},
+                 {"1 2", false, 0},        {"2147483647", true, INT_MAX},
+                 {"2147483648", false, 0}, {"-2147483649", false, 0}};
+    for (const auto& c : cases)
+    {
+        int v = -7;
+        EXPECT_EQ(QvUiParseInt(c.text, v), c.ok) << "\"" << c.text << "\"";
+        EXPECT_EQ(v, c.ok ? c.value : -7) << c.text;
     }
 }
 

@@ -131,13 +131,11 @@ TEST_F(AtomicFile, ModeFollowsTheUmaskOrTheOldFile)
         unsigned expected;
     } const cases[] = {
         {077, std::nullopt, 0666, 0600}, // a private user's new sheet
-        {022, std::nullopt, 0666, 0644},
-        {002, std::nullopt, 0666, 0664},
+        {022, std::nullopt, 0666, 0644}, {002, std::nullopt, 0666, 0664},
         {077, 0600u, 0666, 0600}, // a private sheet stays private
         {022, 0640u, 0666, 0640}, // an old file keeps its bits, whatever the umask
-        {077, 0644u, 0666, 0644},
-        {022, std::nullopt, 0600, 0600}, // a secret's file
-        {000, 0644u, 0600, 0600},        // never widened for a secret
+        {077, 0644u, 0666, 0644},        {022, std::nullopt, 0600, 0600}, // a secret's file
+        {000, 0644u, 0600, 0600}, // never widened for a secret
     };
     int n = 0;
     for (const Case& c : cases)
@@ -153,9 +151,8 @@ TEST_F(AtomicFile, ModeFollowsTheUmaskOrTheOldFile)
             ScopedUmask mask(c.umask);
             ASSERT_TRUE(Nerova::WriteFileAtomically(p.string(), "new", error, c.mode)) << error;
         }
-        EXPECT_EQ(ModeOf(p), c.expected)
-            << std::oct << "umask " << c.umask << ", old " << c.old.value_or(0) << ", mode "
-            << c.mode;
+        EXPECT_EQ(ModeOf(p), c.expected) << std::oct << "umask " << c.umask << ", old "
+                                         << c.old.value_or(0) << ", mode " << c.mode;
         EXPECT_EQ(ReadAll(p), "new");
     }
 }
@@ -179,9 +176,8 @@ TEST_F(AtomicFile, FilesThatBelongTogetherAreWrittenAllOrNone)
         std::ofstream(a) << "old materials";
         second(what);
         std::string error;
-        EXPECT_FALSE(Nerova::WriteFilesAtomically({{a.string(), "new materials"},
-                                                   {b.string(), "new constructions"}},
-                                                  error));
+        EXPECT_FALSE(Nerova::WriteFilesAtomically(
+            {{a.string(), "new materials"}, {b.string(), "new constructions"}}, error));
         EXPECT_NE(error.find("constructions.csv"), std::string::npos) << error;
         EXPECT_EQ(ReadAll(a), "old materials");
         std::vector<std::string> names;
