@@ -38,6 +38,17 @@ CString BoundText(double value, const char* def)
 {
     return std::isfinite(value) ? Nerova::DblToStr(value, 2) : CString(def);
 }
+
+// A stored bound: the dialog's own last value, a plain number. One that is none (a
+// hand-edited "nan" or "abc") gives the default bound, never 0.
+double StoredBound(const CQVDBGlobalSetting* settings, const char* key, const char* def)
+{
+    double value = 0.0;
+    if (Nerova::ParseWholeNumber(settings->GetSysIni(kSection, key, def), value))
+        return value;
+    Nerova::ParsePlainDecimal(def, value);
+    return value;
+}
 } // namespace
 
 CQvUiBSQueryDlg::CQvUiBSQueryDlg(wxWindow* parent)
@@ -47,8 +58,8 @@ CQvUiBSQueryDlg::CQvUiBSQueryDlg(wxWindow* parent)
     m_nTypeCheck = Nerova::LeadingInteger(settings->GetSysIni(kSection, "TypeCheck", "1"));
     // The leading digits: the default "1.8" reads as 1.
     m_nBSType = Nerova::LeadingInteger(settings->GetSysIni(kSection, "BSType", "1.8"));
-    m_dMinValue = Nerova::LeadingNumber(settings->GetSysIni(kSection, "MinValue", kDefaultMin));
-    m_dMaxValue = Nerova::LeadingNumber(settings->GetSysIni(kSection, "MaxValue", kDefaultMax));
+    m_dMinValue = StoredBound(settings, "MinValue", kDefaultMin);
+    m_dMaxValue = StoredBound(settings, "MaxValue", kDefaultMax);
     m_bChosen = 0;
 
     // The search reads the bounds OnButQuery has just transferred from the edits.

@@ -536,14 +536,17 @@ TEST_F(BSQueryDlgTest, SettingsAreWrittenAsPlainNumbersAndReadBack)
     }
     EXPECT_EQ(Setting("TypeCheck"), CString("0"));
 
-    // A hand-edited value that is no finite number is written back as its default.
+    // A hand-edited value that is no plain number is read and written back as its
+    // default.
     Store("MinValue", "nan");
-    Store("MaxValue", "-inf");
+    Store("MaxValue", "0x10");
     {
         CQvUiBSQueryDlg dlg;
+        EXPECT_DOUBLE_EQ(dlg.m_dMinValue, 1.0);
+        EXPECT_DOUBLE_EQ(dlg.m_dMaxValue, 1.8);
     }
-    EXPECT_EQ(Setting("MinValue"), CString("1"));
-    EXPECT_EQ(Setting("MaxValue"), CString("1.8"));
+    EXPECT_EQ(Setting("MinValue"), CString("1.00"));
+    EXPECT_EQ(Setting("MaxValue"), CString("1.80"));
 
     // The section in the file: the four keys, each a plain number.
     std::ifstream in(CQVDBGlobalSetting::GetGlobalSetting()->GetIniPath());
