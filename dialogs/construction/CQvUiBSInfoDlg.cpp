@@ -59,7 +59,7 @@ bool IsLayerValue(int col, const CString& text)
     double value = 0;
     if (!Nerova::ParseWholeNumber(text, value))
         return false;
-    return (col == CQvUiBSInfoDlg::posXzXs ? value > 0.0 : value >= 0.0);
+    return col == CQvUiBSInfoDlg::posXzXs ? value > 0.0 : value >= 0.0;
 }
 
 const char* LayerValueMessage(int col)

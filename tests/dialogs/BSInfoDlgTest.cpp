@@ -423,7 +423,8 @@ TEST_F(BSInfoDlgTest, RefusesACellTextThatIsNotANumber)
     };
     for (const Case& c :
          {Case{Dlg::posThick, "1,5"}, Case{Dlg::posThick, "abc"}, Case{Dlg::posXzXs, "-1"},
-          Case{Dlg::posThick, "2;5"}, Case{Dlg::posThick, "-1"}, Case{Dlg::posXzXs, "0"}})
+          Case{Dlg::posThick, "2;5"}, Case{Dlg::posThick, "-1"}, Case{Dlg::posXzXs, "0"},
+          Case{Dlg::posThick, "0x10"}, Case{Dlg::posXzXs, "1e400"}, Case{Dlg::posThick, "inf"}})
     {
         SCOPED_TRACE(c.typed);
         Dlg dlg;

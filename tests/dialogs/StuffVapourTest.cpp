@@ -98,21 +98,26 @@ TEST_F(StuffVapourTest, ShownTypedAndSavedWithTheMaterial)
 
 TEST_F(StuffVapourTest, TextThatIsNotANumberKeepsTheDialogOpenAndTheRow)
 {
-    bool open = false;
-    Edit(
-        [&](CQvUiStuffInfoDlg& dlg, DialogScript& script)
-        {
-            script.ExpectMessage("蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！",
-                                 Nerova::MessageIcon::Exclamation);
-            gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
-            gui::TypeText("-1");
-            gui::ClickButton(dlg.GetOKButton());
-            open = dlg.IsModal();
-        },
-        nullptr);
-    EXPECT_TRUE(open);
-    auto rows = Row();
-    ASSERT_EQ(rows.count(m_rc), 1u);
-    EXPECT_DOUBLE_EQ(rows[m_rc].Permeability, 1.58e-5);
+    for (const char* typed : {"-1", "0x1", "1e400", "nan"})
+    {
+        SCOPED_TRACE(typed);
+        bool open = false;
+        Edit(
+            [&](CQvUiStuffInfoDlg& dlg, DialogScript& script)
+            {
+                script.ExpectMessage(
+                    "蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！",
+                    Nerova::MessageIcon::Exclamation);
+                gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
+                gui::TypeText(typed);
+                gui::ClickButton(dlg.GetOKButton());
+                open = dlg.IsModal();
+            },
+            nullptr);
+        EXPECT_TRUE(open);
+        auto rows = Row();
+        ASSERT_EQ(rows.count(m_rc), 1u);
+        EXPECT_DOUBLE_EQ(rows[m_rc].Permeability, 1.58e-5);
+    }
 }
 } // namespace
