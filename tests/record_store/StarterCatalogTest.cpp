@@ -47,6 +47,34 @@ TEST_F(StarterCatalogTest, InitCreatesTheSchemaAndLoadsTheStarterCatalog)
         EXPECT_EQ(std::get<std::string>(rs.cells[i]), order[i]);
 }
 
+// A count that could not be made is no empty catalog: the host would load the starter
+// catalog into a catalog it merely could not read.
+TEST_F(StarterCatalogTest, AFailedRowCountIsAnError)
+{
+    bool hasRows = true;
+    CString error;
+    Tavrel::CADODatabase closed;
+    EXPECT_FALSE(envcat::CatalogHasRows(&closed, hasRows, error));
+    EXPECT_NE(error.find("no database is open"), std::string::npos) << error;
+
+    CString initError;
+    ASSERT_EQ(envcat::InitCatalog(Db(), false, initError), envcat::InitResult::Created)
+        << initError;
+    error.clear();
+    ASSERT_TRUE(envcat::CatalogHasRows(Db(), hasRows, error)) << error;
+    EXPECT_TRUE(hasRows);
+    if (!envcat_test::IsPostgres())
+        GTEST_SKIP() << "a table whose rows cannot be counted is made with a view on PostgreSQL";
+    // The categories' table as a view that fails whenever it is read.
+    ASSERT_TRUE(Db()->RunSql("drop table BSDaLei")) << Db()->GetLastError();
+    ASSERT_TRUE(Db()->RunSql("create view BSDaLei as select 1 as ID from pg_catalog.pg_class "
+                             "where 1/(select count(*) from pg_catalog.pg_class where false) = 1"))
+        << Db()->GetLastError();
+    error.clear();
+    EXPECT_FALSE(envcat::CatalogHasRows(Db(), hasRows, error));
+    EXPECT_NE(error.find("cannot count the rows of BSDaLei"), std::string::npos) << error;
+}
+
 TEST_F(StarterCatalogTest, CompositionsUseTheStoredListFormat)
 {
     CString error;
