@@ -16,7 +16,9 @@ namespace envcat::interchange
 // constructions as the tree lists them, material types and materials by ID). With a
 // category name, only that category and the materials its constructions use. False
 // with error set when a read fails or the catalog holds what the files cannot
-// carry (a layer naming a material id without a row, lists of different lengths).
+// carry: damaged layer lists (read as the records read them: lists of different
+// lengths, an element that is no number such as "inf"), a layer naming a material id
+// without a row. The error names the construction and the reason.
 bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogDocument& doc,
                  std::string& error);
 

@@ -50,7 +50,8 @@ ENVCAT_API bool ExportCatalogText(Tavrel::CADODatabase* db, const ExportOptions&
                                   std::string& text, ExportResult& result);
 
 // Writes the export to path (for CSV: the folder that gets materials.csv and
-// constructions.csv), every file through WriteFileAtomically.
+// constructions.csv, both or neither), every file whole or not at all. A stored
+// composition that is damaged fails the export with the construction and the reason.
 ENVCAT_API bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
                                   const ExportOptions& options, ExportResult& result);
 
