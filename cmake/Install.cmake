@@ -27,8 +27,8 @@ install(TARGETS envcat_shared envcat_hostlayer EXPORT envcatTargets
 # What a host compiles against: the library's entry functions and exported classes
 # with the headers they include, and the host layer's headers. Everything else (the
 # module set-up, the evaluation and drawing functions, the dialogs' helpers) is
-# inside the library and stays in the tree; consumer_installed_headers checks that
-# every free function the installed headers declare links.
+# inside the library and stays in the tree; consumer_headers checks that every
+# function the installed headers declare without defining (free or member) links.
 set(envcat_public_headers
     records/EnvcatApi.h records/DBStatusCode.h records/NamedRecord.h
     records/CQVBSCategory.h records/CQVBSType.h records/CQVBSCode.h

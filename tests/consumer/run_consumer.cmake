@@ -7,8 +7,9 @@
 #   pkg-config    the same program through pkg-config envcat
 #   dlopen        dlopen_host.cpp through pkg-config envcat-hostlayer, loading
 #                 libenvcat.so at run time
-#   headers       a program that takes the address of every free function the
-#                 installed headers declare (header_addresses.py), linked and run
+#   headers       a program that refers to every function the installed headers
+#                 declare without defining, free and member (header_addresses.py),
+#                 linked and run
 #   abi           the installed headers compiled with the other libstdc++ ABI must be
 #                 refused with the ABI message
 cmake_minimum_required(VERSION 3.25)
