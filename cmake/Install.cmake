@@ -7,6 +7,23 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS envcat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+
+# The programs' documents and manual pages (compressed, as Debian wants them).
+find_program(ENVCAT_GZIP gzip REQUIRED)
+set(envcat_tools_docs docs/cli.md docs/settings.md docs/operations.md docs/interchange.md
+    docs/catalog-json.md docs/moisture-and-sheets.md)
+install(FILES ${envcat_tools_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/envcat
+    COMPONENT tools)
+set(envcat_man_pages envcat)
+if(ENVCAT_BUILD_GUI)
+    list(APPEND envcat_man_pages envcat-host)
+endif()
+foreach(page IN LISTS envcat_man_pages)
+    configure_file(docs/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 COPYONLY)
+    execute_process(COMMAND ${ENVCAT_GZIP} -9nf ${PROJECT_BINARY_DIR}/man/${page}.1)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+endforeach()
 if(NOT ENVCAT_BUILD_GUI)
     return()
 endif()
@@ -53,6 +70,15 @@ list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements)\\.
 install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
     ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat COMPONENT development)
+
+# A host author's documents and the example host (a wx program of the dlopen kind, built
+# with its Makefile through pkg-config envcat-hostlayer).
+set(envcat_dev_docs docs/host-integration.md docs/architecture.md docs/catalog-json.md
+    docs/interchange.md docs/settings.md docs/operations.md docs/moisture-and-sheets.md)
+set(envcat_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libenvcat-dev)
+install(FILES ${envcat_dev_docs} DESTINATION ${envcat_dev_docdir} COMPONENT development)
+install(FILES docs/examples/dlopen-host/pick.cpp docs/examples/dlopen-host/Makefile
+    DESTINATION ${envcat_dev_docdir}/examples/dlopen-host COMPONENT development)
 
 # The CMake package: the exported targets envcat::envcat and envcat::hostlayer, and a
 # config that finds the wx components the libraries link and gives them to the targets.

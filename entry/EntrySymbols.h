@@ -1,8 +1,8 @@
 #pragma once
 // For hosts that load libenvcat.so at run time: the function types of the seven
-// entry functions and of the outcome query, and their symbol names for dlsym (the C++ names as the Itanium ABI
-// mangles them; the overloads differ by their parameters). Including this header
-// checks at compile time that every type matches the declaration in EntryFunctions.h.
+// entry functions and of the outcome query, and their symbol names for dlsym (the C++ names as the
+// Itanium ABI mangles them; the overloads differ by their parameters). Including this header checks
+// at compile time that every type matches the declaration in EntryFunctions.h.
 
 #include "EntryFunctions.h"
 #include "EnvcatVersion.h"

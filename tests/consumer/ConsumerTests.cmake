@@ -24,7 +24,7 @@ function(envcat_consumer_test name prefix mode)
     set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT "${ENVCAT_GUI_LSAN}")
 endfunction()
 
-foreach(mode find_package pkg-config dlopen headers abi)
+foreach(mode find_package pkg-config dlopen example-host headers abi)
     envcat_consumer_test(consumer_${mode} ${consumer_prefix} ${mode})
     set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install)
 endforeach()

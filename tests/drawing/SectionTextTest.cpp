@@ -176,7 +176,8 @@ TEST(SectionText, ACharacterTheFaceLacksFailsEveryDrawingAndWritesNothing)
             const std::filesystem::path path = dir / file;
             std::filesystem::remove(path);
             std::string error;
-            EXPECT_FALSE(WriteSection(in, path.string(), format, 600, error)) << c.what << " " << file;
+            EXPECT_FALSE(WriteSection(in, path.string(), format, 600, error))
+                << c.what << " " << file;
             EXPECT_NE(error.find(c.code), std::string::npos) << c.what << ": " << error;
             EXPECT_FALSE(std::filesystem::exists(path)) << c.what << " " << file;
         }

@@ -569,8 +569,8 @@ TEST_F(EntryTest, TheLastOutcomeTellsDoneCancelledAndFailed)
     // The catalog loses its construction table: the browser shows the database error, the
     // user closes it, and the host learns that the call failed and why.
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-    ASSERT_TRUE(db->RunSql("drop table " +
-                            CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName()));
+    ASSERT_TRUE(
+        db->RunSql("drop table " + CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName()));
     DialogScript script;
     script.ExpectMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
     const CQVWallData before = wall;

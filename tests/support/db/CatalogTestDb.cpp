@@ -152,8 +152,8 @@ ReadOnlyCatalog::~ReadOnlyCatalog()
     s->CloseDatabase();
     if (geteuid() == 0)
         // Whether the flag was set or not, the file is removed next.
-        [[maybe_unused]] const int rc =
-            std::system(("chattr -i '" + m_path + "' 2>/dev/null").c_str());
+        [[maybe_unused]]
+        const int rc = std::system(("chattr -i '" + m_path + "' 2>/dev/null").c_str());
     std::error_code ec;
     std::filesystem::permissions(
         m_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
