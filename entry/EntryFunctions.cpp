@@ -64,14 +64,13 @@ public:
     }
 
 private:
-    // What the database said last, as the message box only says that it failed.
+    // What the database said last, as the message box only says that it failed: the
+    // catalog's own error, or why it could not be opened.
     static CString DatabaseReason()
     {
         CQVDBGlobalSetting& settings = *CQVDBGlobalSetting::GetGlobalSetting();
-        CString why = settings.GetLastError();
-        if (why.empty())
-            if (Tavrel::CADODatabase* db = settings.GetLoadParamDatabase())
-                why = db->GetLastError();
+        Tavrel::CADODatabase* db = settings.GetLoadParamDatabase();
+        const CString why = db ? db->GetLastError() : settings.GetLastError();
         return why.empty() ? CString("a database operation failed")
                            : CString("a database operation failed: ") + why;
     }

@@ -2,6 +2,7 @@
 
 #include "ADODatabase.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +14,7 @@ struct CurrentHandler
 {
     MessageHandler handler = AnswerOnStderr;
     bool isDefault = true;
-    unsigned long databaseErrors = 0;
+    std::atomic<unsigned long> databaseErrors{0};
 };
 
 CurrentHandler& Current()
