@@ -72,7 +72,7 @@ if grep -E '^(E|W):' "$work/lintian.log" |
     fail "lintian reports errors or warnings"
 fi
 
-for mode in find_package dlopen; do
+for mode in find_package dlopen example-host; do
     cmake -DPREFIX="$work/root/usr" -DSOURCE="$source/tests/consumer" -DWORK="$work/$mode" \
         -DMODE=$mode "-DCXX_FLAGS=$flags" -P "$source/tests/consumer/run_consumer.cmake" ||
         fail "consumer ($mode) against the unpacked packages"

@@ -23,6 +23,9 @@ namespace S = Nerova::EntrySymbols;
 class PickApp : public wxApp
 {
 public:
+    // The catalog URI is the program's own argument, not one of wx's options.
+    bool OnInit() override { return true; }
+
     // Runs the one pick instead of a main loop of its own; the picker runs modally.
     int OnRun() override
     {
