@@ -7,6 +7,23 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS envcat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+
+# The programs' documents and manual pages (compressed, as Debian wants them).
+find_program(ENVCAT_GZIP gzip REQUIRED)
+set(envcat_tools_docs docs/cli.md docs/settings.md docs/operations.md docs/interchange.md
+    docs/catalog-json.md docs/moisture-and-sheets.md)
+install(FILES ${envcat_tools_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/envcat
+    COMPONENT tools)
+set(envcat_man_pages envcat)
+if(ENVCAT_BUILD_GUI)
+    list(APPEND envcat_man_pages envcat-host)
+endif()
+foreach(page IN LISTS envcat_man_pages)
+    configure_file(docs/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 COPYONLY)
+    execute_process(COMMAND ${ENVCAT_GZIP} -9nf ${PROJECT_BINARY_DIR}/man/${page}.1)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+endforeach()
 if(NOT ENVCAT_BUILD_GUI)
     return()
 endif()
@@ -27,8 +44,8 @@ install(TARGETS envcat_shared envcat_hostlayer EXPORT envcatTargets
 # What a host compiles against: the library's entry functions and exported classes
 # with the headers they include, and the host layer's headers. Everything else (the
 # module set-up, the evaluation and drawing functions, the dialogs' helpers) is
-# inside the library and stays in the tree; consumer_installed_headers checks that
-# every free function the installed headers declare links.
+# inside the library and stays in the tree; consumer_headers checks that every
+# function the installed headers declare without defining (free or member) links.
 set(envcat_public_headers
     records/EnvcatApi.h records/DBStatusCode.h records/NamedRecord.h
     records/CQVBSCategory.h records/CQVBSType.h records/CQVBSCode.h
@@ -53,6 +70,15 @@ list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements)\\.
 install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
     ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat COMPONENT development)
+
+# A host author's documents and the example host (a wx program of the dlopen kind, built
+# with its Makefile through pkg-config envcat-hostlayer).
+set(envcat_dev_docs docs/host-integration.md docs/architecture.md docs/catalog-json.md
+    docs/interchange.md docs/settings.md docs/operations.md docs/moisture-and-sheets.md)
+set(envcat_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libenvcat-dev)
+install(FILES ${envcat_dev_docs} DESTINATION ${envcat_dev_docdir} COMPONENT development)
+install(FILES docs/examples/dlopen-host/pick.cpp docs/examples/dlopen-host/Makefile
+    DESTINATION ${envcat_dev_docdir}/examples/dlopen-host COMPONENT development)
 
 # The CMake package: the exported targets envcat::envcat and envcat::hostlayer, and a
 # config that finds the wx components the libraries link and gives them to the targets.
@@ -84,7 +110,22 @@ foreach(i IN LISTS wxWidgets_INCLUDE_DIRS)
     list(APPEND wx_cflags -I${i})
 endforeach()
 list(JOIN wx_cflags " " ENVCAT_PC_WX_CFLAGS)
-list(JOIN wxWidgets_LIBRARIES " " ENVCAT_PC_WX_LIBS)
+# The link flags of the wx components the libraries link (ENVCAT_WX_COMPONENTS), not of
+# every component this build found: -lwx_baseu-3.2 is base, -lwx_gtk3u_core-3.2 core.
+set(wx_libs)
+foreach(l IN LISTS wxWidgets_LIBRARIES)
+    if(l MATCHES "^-lwx_[a-z0-9]+u(_([a-z]+))?-")
+        set(component base)
+        if(CMAKE_MATCH_2)
+            set(component ${CMAKE_MATCH_2})
+        endif()
+        if(NOT component IN_LIST ENVCAT_WX_COMPONENTS)
+            continue()
+        endif()
+    endif()
+    list(APPEND wx_libs ${l})
+endforeach()
+list(JOIN wx_libs " " ENVCAT_PC_WX_LIBS)
 foreach(pc envcat envcat-hostlayer)
     configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig

@@ -15,7 +15,6 @@ set(envcat_runtime_package libenvcat${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_M
 # The copyright and changelog files every package carries (Debian policy 12.5, 12.7).
 string(TIMESTAMP ENVCAT_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
-find_program(ENVCAT_GZIP gzip REQUIRED)
 execute_process(COMMAND ${ENVCAT_GZIP} -9nf -k ${PROJECT_BINARY_DIR}/debian/changelog)
 set(envcat_deb_parts libraries ${envcat_runtime_package} development libenvcat-dev tools envcat)
 while(envcat_deb_parts)
@@ -43,10 +42,34 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_LIBRARIES_PACKAGE_SECTION libs)
+# The libraries draw Chinese texts (dialogs, section drawings, the evaluation sheet) in
+# Noto Sans CJK SC and refuse a drawing whose characters it lacks; wx draws its own
+# texts (stock buttons, file choosers) in Chinese only with its translations.
+set(CPACK_DEBIAN_LIBRARIES_PACKAGE_DEPENDS "fonts-noto-cjk, wx3.2-i18n")
+# The symbols file: every exported symbol of both libraries, from the lists the tests
+# compare with the built libraries (entry/libenvcat.symbols,
+# host/ui/libenvcat_hostlayer.symbols), each since this version.
+set(envcat_symbols_file ${PROJECT_BINARY_DIR}/debian/symbols)
+set(envcat_symbols_text "")
+foreach(lib IN ITEMS "libenvcat;entry/libenvcat.symbols"
+        "libenvcat_hostlayer;host/ui/libenvcat_hostlayer.symbols")
+    list(GET lib 0 name)
+    list(GET lib 1 list)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${list})
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${list} symbols)
+    string(APPEND envcat_symbols_text
+        "${name}.so.${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR} ${envcat_runtime_package} #MINVER#\n"
+        "* Build-Depends-Package: libenvcat-dev\n")
+    foreach(symbol IN LISTS symbols)
+        string(APPEND envcat_symbols_text " ${symbol}@Base ${PROJECT_VERSION}\n")
+    endforeach()
+endforeach()
+file(WRITE ${envcat_symbols_file} "${envcat_symbols_text}")
 # The library cache is refreshed by dpkg's ldconfig trigger; the empty maintainer
 # scripts stand in for the ones calling ldconfig that CPack would write.
 set(CPACK_DEBIAN_LIBRARIES_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
-    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm
+    ${envcat_symbols_file})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_LIBRARIES_DESCRIPTION
     "catalogs of bounding structures and materials (run-time libraries)
@@ -61,10 +84,12 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "catalogs of bounding structures and materials (development files)
 The headers, the CMake package (find_package(envcat)) and the pkg-config
-modules envcat and envcat-hostlayer of libenvcat.")
+modules envcat and envcat-hostlayer of libenvcat, the documents for a host
+author and an example host that loads the library at run time.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${envcat_runtime_package} (= ${PROJECT_VERSION})")
+# envcat links the library's code statically and draws sections and sheets itself.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${envcat_runtime_package} (= ${PROJECT_VERSION}), fonts-noto-cjk")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
     "catalogs of bounding structures and materials (tools)
 envcat sets up, lists, evaluates, searches and draws a catalog from the

@@ -9,6 +9,17 @@ endif()
 if(ENVCAT_WERROR)
     target_compile_options(envcat_options INTERFACE -Werror)
 endif()
+# Debian 12's hardening flags (dpkg-buildflags with hardening=+all; PIE is the
+# compiler's default): the strong stack protector, checked format strings, fortified
+# libc calls where the build optimises, and read-only relocations bound at load
+# (bindnow). The sanitizers bring their own checks and do not mix with fortified calls.
+target_compile_options(envcat_options INTERFACE -fstack-protector-strong -Wformat
+    -Werror=format-security)
+target_link_options(envcat_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+if(NOT ENVCAT_SANITIZE)
+    target_compile_definitions(envcat_options INTERFACE
+        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()
 if(ENVCAT_SANITIZE)
     target_compile_options(envcat_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined

@@ -395,39 +395,15 @@ private:
     cairo_font_face_t* m_face;
 };
 
-// Draws nothing; keeps the texts a section drawing would draw.
-class TextCollector : public SectionPainter
-{
-public:
-    explicit TextCollector(std::vector<std::string>& texts) : m_texts(texts) {}
-    void BeginGroup(const std::string&) override {}
-    void EndGroup() override {}
-    void PushClip(double, double, double, double) override {}
-    void PopClip() override {}
-    void FillRect(double, double, double, double, Rgb) override {}
-    void FillHatch(double, double, double, double, Hatch, double) override {}
-    void StrokeRect(double, double, double, double, Rgb, double) override {}
-    void Polyline(const std::vector<double>&, Rgb, double, bool) override {}
-    void Circle(double, double, double, Rgb, double) override {}
-    void Segments(const std::vector<double>&, Rgb, double) override {}
-    void Dots(const std::vector<double>&, double, Rgb) override {}
-    void Text(const std::string& text, double, double, double, bool, Rgb) override
-    {
-        m_texts.push_back(text);
-    }
-
-private:
-    std::vector<std::string>& m_texts;
-};
-
-// Every text the page of the layout shows.
+// Every text the page of the layout shows (the sheet draws all in the regular face).
 std::vector<std::string> PageTexts(const SheetLayout& layout)
 {
     std::vector<std::string> texts;
     for (const SheetText& t : layout.Texts)
         texts.push_back(t.Text);
-    TextCollector collector(texts);
-    PaintSection(layout.Section, collector);
+    SectionTexts section = TextsOf(layout.Section);
+    texts.insert(texts.end(), section.Regular.begin(), section.Regular.end());
+    texts.insert(texts.end(), section.Bold.begin(), section.Bold.end());
     return texts;
 }
 
@@ -545,12 +521,20 @@ SheetLayout LayoutSheet(const SheetInput& in)
     return out;
 }
 
-std::string RenderSheetPdf(const SheetInput& input)
+std::string RenderSheetPdf(const SheetInput& input, std::string* error)
 {
     const SheetLayout layout = LayoutSheet(input);
     std::string bytes;
+    const std::vector<std::string> texts = PageTexts(layout);
+    std::string why;
+    if (!CheckTextsDrawable(texts, false, why))
+    {
+        if (error)
+            *error = why;
+        return bytes;
+    }
     bytes.reserve(std::size_t{64} << 10); // a sheet is about 50 KB
-    cairo_font_face_t* face = CreateSheetFace(PageTexts(layout));
+    cairo_font_face_t* face = CreateSheetFace(texts);
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(AppendToString, &bytes, layout.Width, layout.Height);
     cairo_t* cr = cairo_create(surface);
@@ -579,18 +563,19 @@ std::string RenderSheetPdf(const SheetInput& input)
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
+    {
         bytes.clear();
+        if (error)
+            *error = "cannot make the PDF of the sheet";
+    }
     return bytes;
 }
 
 bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error)
 {
-    const std::string bytes = RenderSheetPdf(input);
+    const std::string bytes = RenderSheetPdf(input, &error);
     if (bytes.empty())
-    {
-        error = "cannot make the PDF of the sheet";
         return false;
-    }
     return Nerova::WriteFileAtomically(path, bytes, error);
 }
 bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error)

@@ -81,9 +81,12 @@ struct SheetLayout
 
 SheetLayout LayoutSheet(const SheetInput& input);
 
-// The PDF of the sheet, in memory.
-std::string RenderSheetPdf(const SheetInput& input);
-// Writes the PDF to path through the atomic writer. False with a one-line reason.
+// The PDF of the sheet, in memory; empty, with the reason in error when given, when it
+// cannot be made: a text holds a character the section face has no glyph for (a page
+// without that text is never made), or cairo failed.
+std::string RenderSheetPdf(const SheetInput& input, std::string* error = nullptr);
+// Writes the PDF to path through the atomic writer. False with a one-line reason, and
+// nothing written.
 bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error);
 
 // The sheet of an evaluated catalog wall (its layers carry their material ids): both

@@ -3,7 +3,6 @@
 #include "SectionFont.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-subset.h>
@@ -21,64 +20,23 @@ hb_face_t* SectionFace()
 {
     static hb_face_t* const face = []() -> hb_face_t*
     {
-        // As cairo asks fontconfig for the regular face by name (it asks for "medium").
-        FcPattern* pattern = FcPatternCreate();
-        if (!pattern)
-            return nullptr;
-        FcPatternAddString(pattern, FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(kSectionFontFamily));
-        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_MEDIUM);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcPatternDestroy(pattern);
-        if (!match)
-            return nullptr;
-        FcChar8* file = nullptr;
+        std::string file;
         int index = 0;
-        hb_face_t* opened = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        if (!SectionFaceFile(false, file, index))
+            return nullptr;
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+        if (!blob)
+            return nullptr;
+        hb_face_t* opened = hb_face_create(blob, static_cast<unsigned>(index));
+        hb_blob_destroy(blob); // the face keeps its own reference
+        if (hb_face_get_glyph_count(opened) == 0)
         {
-            FcPatternGetInteger(match, FC_INDEX, 0, &index);
-            hb_blob_t* blob = hb_blob_create_from_file_or_fail(reinterpret_cast<const char*>(file));
-            if (blob)
-            {
-                opened = hb_face_create(blob, static_cast<unsigned>(index));
-                hb_blob_destroy(blob); // the face keeps its own reference
-                if (hb_face_get_glyph_count(opened) == 0)
-                {
-                    hb_face_destroy(opened);
-                    opened = nullptr;
-                }
-            }
+            hb_face_destroy(opened);
+            return nullptr;
         }
-        FcPatternDestroy(match);
         return opened;
     }();
     return face;
-}
-
-// Adds the code points of valid UTF-8 (DrawableText's output) to the set.
-void AddCodePoints(const std::string& text, hb_set_t* set)
-{
-    for (std::size_t i = 0; i < text.size();)
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        std::uint32_t cp = lead;
-        if (lead >= 0xF0)
-            length = 4, cp = lead & 0x07;
-        else if (lead >= 0xE0)
-            length = 3, cp = lead & 0x0F;
-        else if (lead >= 0xC0)
-            length = 2, cp = lead & 0x1F;
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        hb_set_add(set, cp);
-        i += length;
-    }
 }
 
 // What a cut face's FreeType face stands on; freed with the cairo face.
@@ -113,7 +71,8 @@ cairo_font_face_t* CreateSheetFace(const std::vector<std::string>& texts)
         return nullptr;
     hb_set_t* codePoints = hb_subset_input_unicode_set(input);
     for (const std::string& text : texts)
-        AddCodePoints(DrawableText(text), codePoints);
+        for (const std::uint32_t cp : CodePoints(DrawableText(text)))
+            hb_set_add(codePoints, cp);
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_DESUBROUTINIZE);
     hb_face_t* subset = hb_subset_or_fail(full, input);
     hb_subset_input_destroy(input);

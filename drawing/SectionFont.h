@@ -3,8 +3,10 @@
 // that also covers Latin letters, digits and "°", "㎡", "—"; what text may reach it;
 // and the measuring of texts for the layout.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace envcat::drawing
 {
@@ -16,6 +18,21 @@ inline constexpr const char* kSectionFontFamily = "Noto Sans CJK SC";
 // U+xFFFE, U+xFFFF), control character (below U+0020, and U+007F) and NUL becomes
 // one U+FFFD; everything else stays as it is.
 std::string DrawableText(std::string_view text);
+
+// The code points of valid UTF-8 (DrawableText's output).
+std::vector<std::uint32_t> CodePoints(const std::string& drawable);
+
+// The file (and the face's index in it) of the section face as fontconfig gives it to
+// cairo, regular or bold; false when fontconfig finds no face at all.
+bool SectionFaceFile(bool bold, std::string& file, int& index);
+
+// Whether the section face as fontconfig gives it to cairo (regular, or bold) has a glyph
+// for every character of every text (as DrawableText makes it). cairo draws a text in
+// that one face, so a character it lacks would come out as an empty box or, in a PDF, not
+// at all. False with a one-line reason naming the character, its text and the face: a
+// drawing with it is not made. U+FFFD, which stands for bytes that were no text, is
+// drawn as the face's missing-glyph box.
+bool CheckTextsDrawable(const std::vector<std::string>& texts, bool bold, std::string& error);
 
 // The advance width of the text in the section face at the size (px), as the painters
 // draw it. The measuring context is made anew whenever one ends in an error.

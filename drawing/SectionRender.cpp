@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CairoPainter.h"
+#include "SectionFont.h"
 #include "SvgPainter.h"
 
 #include <cairo-pdf.h>
@@ -212,11 +213,59 @@ cairo_surface_t* PaintImage(const SectionLayout& layout, cairo_status_t& status)
     cairo_surface_flush(surface);
     return surface;
 }
+// Draws nothing; keeps the texts a drawing would draw.
+class TextCollector : public SectionPainter
+{
+public:
+    explicit TextCollector(SectionTexts& texts) : m_texts(texts) {}
+    void BeginGroup(const std::string&) override {}
+    void EndGroup() override {}
+    void PushClip(double, double, double, double) override {}
+    void PopClip() override {}
+    void FillRect(double, double, double, double, Rgb) override {}
+    void FillHatch(double, double, double, double, Hatch, double) override {}
+    void StrokeRect(double, double, double, double, Rgb, double) override {}
+    void Polyline(const std::vector<double>&, Rgb, double, bool) override {}
+    void Circle(double, double, double, Rgb, double) override {}
+    void Segments(const std::vector<double>&, Rgb, double) override {}
+    void Dots(const std::vector<double>&, double, Rgb) override {}
+    void Text(const std::string& text, double, double, double, bool bold, Rgb) override
+    {
+        (bold ? m_texts.Bold : m_texts.Regular).push_back(text);
+    }
+
+private:
+    SectionTexts& m_texts;
+};
 } // namespace
 
-std::string RenderSvg(const SectionInput& input, double widthPx, double heightPx)
+SectionTexts TextsOf(const SectionLayout& layout)
 {
-    return SvgOf(LayoutSection(input, widthPx, heightPx));
+    SectionTexts texts;
+    TextCollector collector(texts);
+    PaintSection(layout, collector);
+    return texts;
+}
+
+bool CheckSectionDrawable(const SectionLayout& layout, std::string& error)
+{
+    const SectionTexts texts = TextsOf(layout);
+    return CheckTextsDrawable(texts.Regular, false, error) &&
+           CheckTextsDrawable(texts.Bold, true, error);
+}
+
+std::string RenderSvg(const SectionInput& input, double widthPx, double heightPx,
+                      std::string* error)
+{
+    const SectionLayout layout = LayoutSection(input, widthPx, heightPx);
+    std::string why;
+    if (!CheckSectionDrawable(layout, why))
+    {
+        if (error)
+            *error = why;
+        return std::string();
+    }
+    return SvgOf(layout);
 }
 
 SectionImage RenderImage(const SectionInput& input, int widthPx, int heightPx)
@@ -300,8 +349,9 @@ bool WriteSection(const SectionInput& input, const std::string& path, SectionFor
     }
     const SectionLayout layout = LayoutSection(input, widthPx, widthPx * 0.62);
     std::string bytes;
-    // Written whole or not at all: a full disk leaves the old drawing as it was.
-    return EncodeSection(layout, format, bytes, error) &&
+    // Written whole or not at all: a full disk leaves the old drawing as it was, and a
+    // text the face cannot draw leaves no drawing without it.
+    return CheckSectionDrawable(layout, error) && EncodeSection(layout, format, bytes, error) &&
            Nerova::WriteFileAtomically(path, bytes, error);
 }
 } // namespace envcat::drawing

@@ -1,8 +1,8 @@
 #pragma once
 // For hosts that load libenvcat.so at run time: the function types of the seven
-// entry functions and their symbol names for dlsym (the C++ names as the Itanium ABI
-// mangles them; the overloads differ by their parameters). Including this header
-// checks at compile time that every type matches the declaration in EntryFunctions.h.
+// entry functions and of the outcome query, and their symbol names for dlsym (the C++ names as the
+// Itanium ABI mangles them; the overloads differ by their parameters). Including this header checks
+// at compile time that every type matches the declaration in EntryFunctions.h.
 
 #include "EntryFunctions.h"
 #include "EnvcatVersion.h"
@@ -19,6 +19,7 @@ using ShowBSDlgFn = int (*)();
 using ShowTimberingDlgByNamesFn = void (*)(CString, CString);
 using ShowTimberingDlgFn = int (*)();
 using ShowTimberingDlgByIdFn = int (*)(long, CQVMateralData&);
+using GetLastEntryOutcomeFn = EntryOutcome (*)(CString&);
 
 inline constexpr const char* kShowBSDlgByBSCId = "_ZN6Nerova16ShowBSDlgByBSCIdElR11CQVWallData";
 inline constexpr const char* kShowBSDlgByBSCIdEx =
@@ -29,6 +30,7 @@ inline constexpr const char* kShowTimberingDlgByNames = "_ZN6Nerova16ShowTimberi
 inline constexpr const char* kShowTimberingDlg = "_ZN6Nerova16ShowTimberingDlgEv";
 inline constexpr const char* kShowTimberingDlgById =
     "_ZN6Nerova20ShowTimberingDlgByIdElR14CQVMateralData";
+inline constexpr const char* kGetLastEntryOutcome = "_ZN6Nerova19GetLastEntryOutcomeER7CString";
 
 // Unevaluated: the casts pick the declared overload or fail to compile; nothing is
 // linked.
@@ -39,4 +41,5 @@ static_assert(sizeof(static_cast<ShowBSDlgFn>(&Nerova::ShowBSDlg)) > 0);
 static_assert(sizeof(static_cast<ShowTimberingDlgByNamesFn>(&Nerova::ShowTimberingDlg)) > 0);
 static_assert(sizeof(static_cast<ShowTimberingDlgFn>(&Nerova::ShowTimberingDlg)) > 0);
 static_assert(sizeof(static_cast<ShowTimberingDlgByIdFn>(&Nerova::ShowTimberingDlgById)) > 0);
+static_assert(sizeof(static_cast<GetLastEntryOutcomeFn>(&Nerova::GetLastEntryOutcome)) > 0);
 } // namespace Nerova::EntrySymbols

@@ -45,22 +45,22 @@ void Nerova::EnvcatModuleDetach()
     ReleaseDialogsResourceModule();
 }
 
-HINSTANCE Nerova::GetEnvcatModule(const char* function)
+HINSTANCE Nerova::GetEnvcatModule(const char* function, CString* reason)
 {
+    const char* why = nullptr;
+    HINSTANCE module = nullptr;
     if (!g_attached)
+        why = "the library's module is not set up; nothing shown";
+    else
     {
-        std::fprintf(stderr, "libenvcat: %s: the library's module is not set up; nothing shown\n",
-                     function);
-        return nullptr;
+        module = GetDialogsResourceModule();
+        if (!RegisterWithHost(module))
+            why = "no wx application can show a window in this thread; nothing shown";
     }
-    HINSTANCE module = GetDialogsResourceModule();
-    if (!RegisterWithHost(module))
-    {
-        std::fprintf(stderr,
-                     "libenvcat: %s: no wx application can show a window in this thread; "
-                     "nothing shown\n",
-                     function);
-        return nullptr;
-    }
-    return module;
+    if (!why)
+        return module;
+    std::fprintf(stderr, "libenvcat: %s: %s\n", function, why);
+    if (reason)
+        *reason = why;
+    return nullptr;
 }

@@ -10,6 +10,7 @@
 // answer its own questions (a delete confirmed on stderr).
 
 #include "CQVContextResourceOverride.h"
+#include "CString.h"
 
 namespace Nerova
 {
@@ -20,6 +21,7 @@ void EnvcatModuleDetach();
 // The library's module handle for CQVContextResourceOverride, registered first if that
 // was deferred. Null, with one line on stderr naming `function`, when no window can be
 // shown (no wx GUI application, not its main thread) or the module was not set up: the
-// entry function then returns at once, showing nothing.
-HINSTANCE GetEnvcatModule(const char* function);
+// entry function then returns at once, showing nothing; `reason`, when given, then holds
+// that line without its prefix.
+HINSTANCE GetEnvcatModule(const char* function, CString* reason = nullptr);
 } // namespace Nerova

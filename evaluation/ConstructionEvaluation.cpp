@@ -20,15 +20,6 @@ CQVTimberingData MakeLayer(const CQVMateralData& material, double thickMm, doubl
 }
 } // namespace
 
-SurfaceCoefficients SurfaceCoefficients::FromCrXs(const CQVCrXs& crXs)
-{
-    SurfaceCoefficients c;
-    c.OuterSummer = crXs.GetWHrXs();
-    c.OuterWinter = crXs.GetDjWHrXs();
-    c.Inner = crXs.GetNHrXs();
-    return c;
-}
-
 CQVArray<CQVTimberingData> BuildTimberingArray(const std::vector<LayerRow>& rows,
                                                LayerIdentity identity)
 {

@@ -24,8 +24,12 @@ struct SurfaceCoefficients
     double OuterWinter = 0.0;
     double Inner = 0.0;
 
-    // The first three values of a host coefficient record.
-    static SurfaceCoefficients FromCrXs(const CQVCrXs& crXs);
+    // The first three values of a host coefficient record. Defined here: a host that
+    // includes this header links nothing of the library for it.
+    static SurfaceCoefficients FromCrXs(const CQVCrXs& crXs)
+    {
+        return {crXs.GetWHrXs(), crXs.GetDjWHrXs(), crXs.GetNHrXs()};
+    }
 };
 
 // What an evaluation gives: coefficients in W/(m²·K), attenuation (-), delay (h).

@@ -2,7 +2,8 @@
 // Catalog export and import for programs: the CLI, the demo host's menu and any host
 // through libenvcat. Three formats, told apart by the file name's extension:
 //
-//   .json  the catalog's own lossless file (docs/catalog-json.md)
+//   .json  the catalog's own lossless file (docs/catalog-json.md; installed as
+//          /usr/share/doc/libenvcat-dev/catalog-json.md)
 //   .csv   the starter catalog's spreadsheet layout: materials.csv and
 //          constructions.csv (an export writes both into a folder)
 //   .idf   EnergyPlus input: Material, Material:NoMass, Material:AirGap, Construction

@@ -13,6 +13,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk python3 wx3.2-i18n openbox poppler-utils locales
     dpkg-dev lintian python3-clang-14
+    # the package test: make builds the -dev package's example host; DejaVu is the set
+    # of fonts without a CJK face that a sheet must be refused with
+    make fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

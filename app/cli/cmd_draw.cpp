@@ -63,7 +63,11 @@ int RunDraw(const std::vector<std::string>& argvIn)
 
     if (output == "-")
     {
-        std::cout << envcat::drawing::RenderSvg(input, width, width * 0.62);
+        std::string why;
+        const std::string svg = envcat::drawing::RenderSvg(input, width, width * 0.62, &why);
+        if (svg.empty())
+            throw cli::Error(why, 1);
+        std::cout << svg;
     }
     else
     {

@@ -66,7 +66,8 @@ bool EnvcatLibrary::Load(const std::string& path, std::string& error)
         !Resolve(handle, S::kShowBSDlg, ShowBSDlg, error) ||
         !Resolve(handle, S::kShowTimberingDlgByNames, ShowTimberingDlgByNames, error) ||
         !Resolve(handle, S::kShowTimberingDlg, ShowTimberingDlg, error) ||
-        !Resolve(handle, S::kShowTimberingDlgById, ShowTimberingDlgById, error))
+        !Resolve(handle, S::kShowTimberingDlgById, ShowTimberingDlgById, error) ||
+        !Resolve(handle, S::kGetLastEntryOutcome, GetLastEntryOutcome, error))
     {
         error = path + ": " + error;
         Unload();

@@ -23,8 +23,8 @@ public:
     // The folder of the running program (/proc/self/exe), empty when unknown.
     static std::string ProgramDir();
 
-    // Loads the library at path and looks up all seven functions. False with a
-    // one-line error naming the library or the missing symbol; nothing stays loaded.
+    // Loads the library at path and looks up the seven functions and the outcome query. False with
+    // a one-line error naming the library or the missing symbol; nothing stays loaded.
     bool Load(const std::string& path, std::string& error);
     // Load from the first candidate path that exists.
     bool LoadFromProgramDir(std::string& error);
@@ -39,6 +39,7 @@ public:
     Nerova::EntrySymbols::ShowTimberingDlgByNamesFn ShowTimberingDlgByNames = nullptr;
     Nerova::EntrySymbols::ShowTimberingDlgFn ShowTimberingDlg = nullptr;
     Nerova::EntrySymbols::ShowTimberingDlgByIdFn ShowTimberingDlgById = nullptr;
+    Nerova::EntrySymbols::GetLastEntryOutcomeFn GetLastEntryOutcome = nullptr;
 
 private:
     void* m_handle = nullptr;

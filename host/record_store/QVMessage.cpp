@@ -2,7 +2,9 @@
 
 #include "ADODatabase.h"
 
+#include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace Nerova
 {
@@ -12,6 +14,7 @@ struct CurrentHandler
 {
     MessageHandler handler = AnswerOnStderr;
     bool isDefault = true;
+    std::atomic<unsigned long> databaseErrors{0};
 };
 
 CurrentHandler& Current()
@@ -36,6 +39,9 @@ int AnswerOnStderr(const CString& text, const CString& caption, MessageIcon, Mes
 int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
                 const CString& caption)
 {
+    if (text.compare(0, std::char_traits<char>::length(kDatabaseErrorText), kDatabaseErrorText) ==
+        0)
+        ++Current().databaseErrors;
     // A save or delete reports a failed commit with its usual error text; when the
     // commit's answer never came, the user must learn that it may have been saved.
     if (icon == MessageIcon::Stop && Tavrel::IsAnyCommitOutcomeUnknown())
@@ -50,6 +56,11 @@ MessageHandler SetMessageHandler(MessageHandler handler)
     current.isDefault = !handler;
     current.handler = handler ? std::move(handler) : MessageHandler(AnswerOnStderr);
     return previous;
+}
+
+unsigned long DatabaseErrorsShown()
+{
+    return Current().databaseErrors;
 }
 
 bool IsDefaultMessageHandler()

@@ -50,6 +50,11 @@ using MessageHandler =
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,
                 MessageButtons buttons = MessageButtons::Ok, const CString& caption = CString());
 
+// How many database errors (texts starting with kDatabaseErrorText) ShowMessage has
+// shown in this process: a caller compares the count before and after an action to learn
+// whether one of its operations failed on the database.
+unsigned long DatabaseErrorsShown();
+
 // Installs a handler and returns the previous one. An empty handler restores the
 // default, AnswerOnStderr.
 MessageHandler SetMessageHandler(MessageHandler handler);

@@ -80,6 +80,10 @@ const std::string kWall = R"({"layers":[{"thickness":200,"factor":1.0,"density":
                           R"("conductivity":1.74,"specific_heat":0.92}]})";
 const std::string kNoConductivity = R"({"layers":[{"thickness":200,"factor":1.0,)"
                                     R"("density":2500,"conductivity":0,"specific_heat":0.92}]})";
+// A layer whose material name holds U+0378, which no face has a glyph for.
+const std::string kUndrawable = "{\"layers\":[{\"thickness\":200,\"factor\":1.0,"
+                                "\"density\":1800,\"conductivity\":0.81,\"specific_heat\":1.05,"
+                                "\"material\":\"\xE7\xA0\x96\xCD\xB8\"}]}";
 
 TEST_F(CliTest, InitRefusesACatalogWithRowsUnlessForced)
 {
@@ -245,6 +249,9 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"draw --id 3 $DB -o $T/no/such/a.png", "", 1, "no/such/a.png: No such file or directory",
          ""},
         {"draw -o $T/undefined.svg", kNoConductivity, 1, "results undefined", ""},
+        {"draw -", kUndrawable, 1, "cannot draw U+0378", ""},
+        {"draw -o $T/undrawable.png", kUndrawable, 1, "cannot draw U+0378", ""},
+        {"sheet - -o $T/undrawable.pdf", kUndrawable, 1, "cannot draw U+0378", ""},
         // Evaluate's input.
         {"evaluate $T", "", 2, "cannot read " + m_tmp.Path() + ": not a regular file (a folder)",
          ""},
@@ -317,6 +324,9 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
     for (const char* name : {"typo.db", "no/such/dir/x.db"})
         EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/" + name))
             << name << ": only init creates a database";
+    for (const char* name : {"undrawable.png", "undrawable.pdf"})
+        EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/" + name))
+            << name << ": a text the face cannot draw leaves no file";
 }
 
 // A server that accepts the connection and never answers (a socket of this test that

@@ -1,7 +1,8 @@
 # The install tree as another project sees it: install the build into a prefix of the
 # build tree, then build and run programs against it (run_consumer.cmake: find_package,
-# pkg-config, a dlopen host, every declared free function, the ABI guard) and compare
-# the library's exported symbols with the list kept in the tree.
+# pkg-config, a dlopen host, the example wx host of the -dev package, every declared
+# function, the ABI guard) and compare the libraries' exported symbols with the lists
+# kept in the tree.
 set(consumer_prefix ${CMAKE_BINARY_DIR}/consumer/prefix)
 set(consumer_flags "")
 if(ENVCAT_SANITIZE)
@@ -23,19 +24,25 @@ function(envcat_consumer_test name prefix mode)
     set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT "${ENVCAT_GUI_LSAN}")
 endfunction()
 
-foreach(mode find_package pkg-config dlopen headers abi)
+foreach(mode find_package pkg-config dlopen example-host headers abi)
     envcat_consumer_test(consumer_${mode} ${consumer_prefix} ${mode})
     set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install)
 endforeach()
 
 # (A build with ENVCAT_HIDE_SYMBOLS=OFF exports everything, to compare.)
 if(ENVCAT_HIDE_SYMBOLS)
-    add_test(NAME consumer_exported_symbols
-        COMMAND ${CMAKE_COMMAND} -DLIBRARY=${consumer_prefix}/${CMAKE_INSTALL_LIBDIR}/libenvcat.so
-            -DLIST=${PROJECT_SOURCE_DIR}/entry/libenvcat.symbols
-            -P ${CMAKE_CURRENT_LIST_DIR}/check_symbols.cmake)
-    set_tests_properties(consumer_exported_symbols PROPERTIES FIXTURES_REQUIRED envcat_install
-        LABELS unit)
+    foreach(lib IN ITEMS "envcat;entry/libenvcat.symbols"
+            "envcat_hostlayer;host/ui/libenvcat_hostlayer.symbols")
+        list(GET lib 0 name)
+        list(GET lib 1 list)
+        add_test(NAME consumer_exported_symbols_${name}
+            COMMAND ${CMAKE_COMMAND}
+                -DLIBRARY=${consumer_prefix}/${CMAKE_INSTALL_LIBDIR}/lib${name}.so
+                -DLIST=${PROJECT_SOURCE_DIR}/${list}
+                -P ${CMAKE_CURRENT_LIST_DIR}/check_symbols.cmake)
+        set_tests_properties(consumer_exported_symbols_${name} PROPERTIES
+            FIXTURES_REQUIRED envcat_install LABELS unit)
+    endforeach()
 endif()
 
 # The Debian packages: built with cpack, checked with lintian, unpacked with dpkg -x

@@ -1,6 +1,7 @@
-# Compares the dynamic symbols libenvcat.so defines (nm -D --defined-only) with the
-# list kept in the tree, entry/libenvcat.symbols; a difference fails with the symbols
-# that came or went. scripts/update-exported-symbols.sh rewrites the list.
+# Compares the dynamic symbols a library defines (nm -D --defined-only) with the list
+# kept in the tree (entry/libenvcat.symbols, host/ui/libenvcat_hostlayer.symbols); a
+# difference fails with the symbols that came or went. scripts/update-exported-symbols.sh
+# rewrites the lists.
 #   cmake -DLIBRARY=... -DLIST=... -P check_symbols.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}" RESULT_VARIABLE rc

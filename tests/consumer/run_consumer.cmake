@@ -7,8 +7,13 @@
 #   pkg-config    the same program through pkg-config envcat
 #   dlopen        dlopen_host.cpp through pkg-config envcat-hostlayer, loading
 #                 libenvcat.so at run time
-#   headers       a program that takes the address of every free function the
-#                 installed headers declare (header_addresses.py), linked and run
+#   example-host  the -dev package's example wx host (share/doc/libenvcat-dev/examples/
+#                 dlopen-host) built with its Makefile through pkg-config
+#                 envcat-hostlayer, and started: every symbol resolves at load (-z now);
+#                 without a display wx stops before the pick
+#   headers       a program that refers to every function the installed headers
+#                 declare without defining, free and member (header_addresses.py),
+#                 linked and run
 #   abi           the installed headers compiled with the other libstdc++ ABI must be
 #                 refused with the ABI message
 cmake_minimum_required(VERSION 3.25)
@@ -86,6 +91,19 @@ elseif(MODE STREQUAL "dlopen")
     if(NOT err MATCHES "^libenvcat: ShowTimberingDlg: [^\n]*\n$")
         message(FATAL_ERROR "expected one line from libenvcat on stderr, got:\n${err}")
     endif()
+elseif(MODE STREQUAL "example-host")
+    file(COPY "${PREFIX}/share/doc/libenvcat-dev/examples/dlopen-host/"
+        DESTINATION "${WORK}/example")
+    find_program(MAKE make REQUIRED)
+    run(${MAKE} -C "${WORK}/example" "CXXFLAGS=${CXX_FLAGS}"
+        "LDFLAGS=-Wl,-rpath,${libdir} -Wl,-z,now")
+    execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY "${WORK}/example/pick"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(rc EQUAL 0 OR err MATCHES "symbol lookup error|error while loading shared libraries"
+       OR NOT err MATCHES "DISPLAY")
+        message(FATAL_ERROR "the example host did not start as linked (${rc}):\n${err}")
+    endif()
+    set(out "the example host links with pkg-config envcat-hostlayer and loads")
 elseif(MODE STREQUAL "headers")
     pkg_flags(envcat --cflags)
     find_program(PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)

@@ -2,6 +2,7 @@
 // once cut the rest out of PNG and PDF drawings, left the shared measuring context
 // broken for every later drawing, and made SVG files that do not parse.
 
+#include "EvaluationSheet.h"
 #include "SectionFont.h"
 #include "SectionLayout.h"
 #include "SectionModel.h"
@@ -10,6 +11,8 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,16 +37,19 @@ SectionInput TwoLayers(const std::string& name)
     return in;
 }
 
-// A name of each kind of bad bytes, and what every drawing shows for it.
+// A name of each kind of bad bytes, and what every drawing shows for it. A GB 2312 name
+// read as UTF-8 starts with U+0273, which the CJK face has no glyph for: the files of its
+// drawing are refused (the screen's picture still shows it).
 const struct
 {
     const char* what;
     std::string name;
     std::string shown;
+    bool inFace = true;
 } kNames[] = {
     {"plain", "水泥砂浆 M5", "水泥砂浆 M5"},
-    {"four-byte character", "砂浆\xF0\x9F\x98\x80", "砂浆\xF0\x9F\x98\x80"},
-    {"legacy code page", "\xC9\xB3\xBD\xAC", "\xC9\xB3" + kFffd + kFffd},
+    {"four-byte character", "砂浆\xF0\xA0\xAE\xB7", "砂浆\xF0\xA0\xAE\xB7"}, // U+20BB7
+    {"legacy code page", "\xC9\xB3\xBD\xAC", "\xC9\xB3" + kFffd + kFffd, false},
     {"stray byte",
      "a\xFF"
      "b",
@@ -120,13 +126,18 @@ TEST(SectionText, EverySvgParsesAsXmlWhateverTheNames)
         SectionInput in = TwoLayers(c.name);
         in.Layers[1].MaterialType = c.name;
         const std::string svg = RenderSvg(in, 600, 372);
+        if (!c.inFace)
+        {
+            EXPECT_EQ(svg, "") << c.what;
+            continue;
+        }
         std::string why;
         EXPECT_TRUE(ParsesAsXml(svg, why)) << c.what << ": " << why;
         EXPECT_NE(svg.find(c.shown), std::string::npos) << c.what;
     }
 }
 
-TEST(SectionText, PngAndPdfOfABadNameAreWritten)
+TEST(SectionText, PngAndPdfOfABadNameAreWrittenWhenTheFaceHasItsCharacters)
 {
     const std::string dir = ::testing::TempDir();
     for (const auto& c : kNames)
@@ -134,7 +145,64 @@ TEST(SectionText, PngAndPdfOfABadNameAreWritten)
              {std::pair{"t.png", SectionFormat::Png}, std::pair{"t.pdf", SectionFormat::Pdf}})
         {
             std::string error;
-            EXPECT_TRUE(WriteSection(TwoLayers(c.name), dir + file, format, 600, error))
+            EXPECT_EQ(WriteSection(TwoLayers(c.name), dir + file, format, 600, error), c.inFace)
                 << c.what << " " << file << ": " << error;
         }
+}
+
+// A character the section face has no glyph for is never drawn as an empty box or left
+// out of a PDF's text: every file drawing and the sheet fail naming it, and write nothing
+// (an older file at the path stays as it was).
+TEST(SectionText, ACharacterTheFaceLacksFailsEveryDrawingAndWritesNothing)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "undrawable";
+    std::filesystem::create_directories(dir);
+    const struct
+    {
+        const char* what;
+        std::string name;
+        const char* code;
+    } cases[] = {
+        {"unassigned U+0378", "砂浆\xCD\xB8", "U+0378"},
+        {"emoji, in no CJK face", "砂浆\xF0\x9F\x98\x80", "U+1F600"},
+    };
+    for (const auto& c : cases)
+    {
+        const SectionInput in = TwoLayers(c.name);
+        for (const auto& [file, format] :
+             {std::pair{"t.png", SectionFormat::Png}, std::pair{"t.svg", SectionFormat::Svg},
+              std::pair{"t.pdf", SectionFormat::Pdf}})
+        {
+            const std::filesystem::path path = dir / file;
+            std::filesystem::remove(path);
+            std::string error;
+            EXPECT_FALSE(WriteSection(in, path.string(), format, 600, error))
+                << c.what << " " << file;
+            EXPECT_NE(error.find(c.code), std::string::npos) << c.what << ": " << error;
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.what << " " << file;
+        }
+        std::string error;
+        EXPECT_EQ(RenderSvg(in, 600, 372, &error), "") << c.what;
+        EXPECT_NE(error.find(c.code), std::string::npos) << c.what << ": " << error;
+    }
+
+    // The sheet: a layer name in its table and its drawing.
+    SheetInput sheet;
+    sheet.Name = "外墙";
+    sheet.Layers.push_back(SheetLayer{});
+    sheet.Layers[0].Name = "砂浆\xCD\xB8";
+    sheet.Section = TwoLayers("砂浆\xCD\xB8");
+    const std::filesystem::path pdf = dir / "sheet.pdf";
+    {
+        std::ofstream(pdf) << "older sheet";
+    }
+    std::string error;
+    EXPECT_FALSE(WriteSheet(sheet, pdf.string(), error));
+    EXPECT_NE(error.find("U+0378"), std::string::npos) << error;
+    EXPECT_NE(error.find("Noto Sans CJK SC"), std::string::npos) << error;
+    std::ifstream in(pdf);
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "older sheet");
+    EXPECT_EQ(RenderSheetPdf(sheet), "");
+    std::filesystem::remove_all(dir);
 }

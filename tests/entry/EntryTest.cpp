@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -104,7 +105,8 @@ protected:
     {
         m_lib.Unload();
         CQVDBGlobalSetting::GetGlobalSetting()->CloseDatabase();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
     }
 
     // "select ID from TABLE where Name=?" through the host layer.
@@ -522,6 +524,64 @@ TEST_F(EntryTest, BrowsersWithoutPickGiveOneHoweverClosed)
                       [button](wxDialog* dlg) { Press(dlg, button); }),
                   1);
     }
+}
+
+// The entry functions give 0 for a cancel and a failure alike; the last call's outcome
+// tells them apart, a database error with the database's reason.
+TEST_F(EntryTest, TheLastOutcomeTellsDoneCancelledAndFailed)
+{
+    const int id = CodeId(kBrick);
+    ASSERT_GT(id, 0);
+    const auto outcome = [this](CString& message) { return m_lib.GetLastEntryOutcome(message); };
+    CString message;
+    struct Step
+    {
+        const char* what;
+        std::function<int()> call;
+        int button;
+        Nerova::EntryOutcome want;
+    };
+    CQVWallData wall = HostWall();
+    CQVMateralData material;
+    const Step steps[] = {
+        {"picker OK", [&] { return m_lib.ShowBSDlgByBSCId(id, wall); }, wxID_OK,
+         Nerova::EntryOutcome::Done},
+        {"picker cancelled", [&] { return m_lib.ShowBSDlgByBSCId(id, wall); }, wxID_CANCEL,
+         Nerova::EntryOutcome::Cancelled},
+        {"material picker cancelled",
+         [&] { return m_lib.ShowTimberingDlgById(MaterialId("水泥砂浆"), material); }, wxID_CANCEL,
+         Nerova::EntryOutcome::Cancelled},
+        {"browser closed", [&] { return m_lib.ShowBSDlg(); }, wxID_CANCEL,
+         Nerova::EntryOutcome::Done},
+        {"material browser closed", [&] { return m_lib.ShowTimberingDlg(); }, wxID_CANCEL,
+         Nerova::EntryOutcome::Done},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        DialogScript script;
+        message = "stale";
+        Run(script, step.call, [&](wxDialog* dlg) { Press(dlg, step.button); });
+        EXPECT_EQ(outcome(message), step.want);
+        EXPECT_EQ(message, CString());
+    }
+
+    // The catalog loses its construction table: the browser shows the database error, the
+    // user closes it, and the host learns that the call failed and why.
+    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+    ASSERT_TRUE(
+        db->RunSql("drop table " + CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName()));
+    DialogScript script;
+    script.ExpectMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+    const CQVWallData before = wall;
+    EXPECT_EQ(Run(
+                  script, [&] { return m_lib.ShowBSDlgByBSCId(id, wall); },
+                  [](wxDialog* dlg) { Press(dlg, wxID_CANCEL); }),
+              0);
+    ExpectSameWall(wall, before);
+    EXPECT_EQ(outcome(message), Nerova::EntryOutcome::Failed);
+    EXPECT_NE(message.find("a database operation failed"), std::string::npos) << message;
+    EXPECT_NE(message.find("table"), std::string::npos) << message;
 }
 
 TEST_F(EntryTest, NamesPreselectTheMaterialButNoConstruction)

@@ -84,6 +84,10 @@ TEST(NoApplicationLoadTest, EveryEntryFunctionReturnsZeroWithOneLineOnStderr)
                                                                                          material);
          }},
     };
+    const auto lastOutcome = Lookup<sym::GetLastEntryOutcomeFn>(lib, sym::kGetLastEntryOutcome);
+    CString message = "stale";
+    EXPECT_EQ(lastOutcome(message), Nerova::EntryOutcome::None);
+    EXPECT_EQ(message, CString());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -93,6 +97,10 @@ TEST(NoApplicationLoadTest, EveryEntryFunctionReturnsZeroWithOneLineOnStderr)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(CountLines(err), 1u) << err;
         EXPECT_NE(err.find(std::string("libenvcat: ") + c.name + ": "), std::string::npos) << err;
+        // The 0 is a failure, with the reason the stderr line gives.
+        EXPECT_EQ(lastOutcome(message), Nerova::EntryOutcome::Failed);
+        EXPECT_NE(message, CString());
+        EXPECT_NE(err.find(message), std::string::npos) << message << "\n" << err;
     }
     // The host's objects are untouched.
     EXPECT_EQ(wall.BSCId, 7);

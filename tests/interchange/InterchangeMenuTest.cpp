@@ -11,6 +11,7 @@
 #include "QvUiText.h"
 #include "StarterCatalog.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -54,7 +55,8 @@ protected:
         envcat::gui::PumpEvents();
         m_lib.Unload();
         CQVDBGlobalSetting::GetGlobalSetting()->CloseDatabase();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
     }
 
     void Choose(const char* label)

@@ -151,7 +151,9 @@ ReadOnlyCatalog::~ReadOnlyCatalog()
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
     s->CloseDatabase();
     if (geteuid() == 0)
-        std::system(("chattr -i '" + m_path + "' 2>/dev/null").c_str());
+        // Whether the flag was set or not, the file is removed next.
+        [[maybe_unused]]
+        const int rc = std::system(("chattr -i '" + m_path + "' 2>/dev/null").c_str());
     std::error_code ec;
     std::filesystem::permissions(
         m_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
