@@ -180,8 +180,20 @@ void CQvUiBSListDlg::BindHandlers()
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnAdd(); }, ID_QVMENU_ADD);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnModify(); }, ID_QVMENU_MODIFY);
+    // The menu's "删除围护结构" deletes a construction only, never the type the button
+    // and the Delete key delete when no construction is current.
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnBtnDel(); }, ID_QVMENU_DELETE);
+        wxEVT_MENU,
+        [this](wxCommandEvent&)
+        {
+            if (m_bsCode.ID == 0 && !Nerova::IsSettingsCatalogReadOnly())
+            {
+                Nerova::ShowMessage("请选择要删除的围护结构！", MessageIcon::Exclamation);
+                return;
+            }
+            OnBtnDel();
+        },
+        ID_QVMENU_DELETE);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnCopy(); }, ID_QVMENU_COPY);
     Bind(

@@ -126,6 +126,15 @@ protected:
         }
     }
 
+    // The names grid's Delete-key notification with no row focused.
+    static void PressDeleteInNameGrid(Dlg& dlg)
+    {
+        wxCommandEvent key(wxEVT_QVREPORT_DELETEKEY, dlg.GetNameGrid()->GetId());
+        key.SetEventObject(dlg.GetNameGrid());
+        key.SetInt(-1);
+        dlg.GetNameGrid()->GetEventHandler()->ProcessEvent(key);
+    }
+
     static CString Selected(Dlg& dlg)
     {
         return dlg.GetTree()->GetItemString(dlg.GetTree()->GetSelection());
@@ -702,11 +711,11 @@ TEST_F(BSListDlgTest, DeletingATypeAsksForItAndItsConstructions)
         [&]
         {
             EXPECT_FALSE(dlg.GetDelButton()->IsEnabled()); // no construction current
-            // The menu command works with the button disabled.
+            // The Delete key works with the button disabled.
             script.ExpectMessage("确定要删除该围护结构类型 \"砖墙\" 及其所属的所有围护结构吗?",
                                  MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
             script.ExpectMessage("删除成功！", MessageIcon::Information);
-            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            PressDeleteInNameGrid(dlg);
             EXPECT_EQ(Selected(dlg), CString("外墙"));
         });
     EXPECT_FALSE(TypeExists(m_brick));
@@ -788,6 +797,66 @@ TEST_F(BSListDlgTest, RightClickPopupMenuCommandReachesTheHandler)
     EXPECT_TRUE(opened) << "the right click opened the menu";
     EXPECT_TRUE(chosen) << "items highlighted: " << testing::PrintToString(highlighted);
     EXPECT_EQ(CQVBSCode::HasBSCode("砖墙240"), m_b240) << "Cancel deleted nothing";
+}
+
+// A type clicked, its only construction right-clicked through the X server: the row
+// under the pointer is selected and current before the menu opens, and the menu's
+// "删除围护结构" asks about that construction. With no construction current the menu
+// command deletes nothing and asks for one, never for the type.
+TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    int currentAtOpen = -1, focusedAtOpen = -2;
+    bool selectedAtOpen = false;
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            CQvUiReportControl* grid = dlg.GetNameGrid();
+            wxRect typeRect;
+            ASSERT_TRUE(
+                dlg.GetTree()->GetBoundingRect(Item(dlg, "屋面", "平屋面"), typeRect, true));
+            envcat::gui::ClickWindow(dlg.GetTree(), typeRect.GetPosition() + wxPoint(4, 4));
+            ASSERT_EQ(Selected(dlg), CString("平屋面"));
+            ASSERT_EQ(dlg.m_bsCode.ID, 0);
+            ASSERT_EQ(grid->GetRowCount(), 1);
+            wxTimer closeMenu;
+            closeMenu.Bind(wxEVT_TIMER,
+                           [](wxTimerEvent&)
+                           {
+                               wxUIActionSimulator sim;
+                               sim.Char(WXK_ESCAPE);
+                           });
+            const auto onOpen = [&](wxMenuEvent& e)
+            {
+                currentAtOpen = dlg.m_bsCode.ID;
+                focusedAtOpen = grid->GetFocusedRow();
+                selectedAtOpen = grid->IsInSelection(0, 0);
+                closeMenu.StartOnce(150);
+                e.Skip();
+            };
+            dlg.Bind(wxEVT_MENU_OPEN, onOpen);
+            envcat::gui::RightClickGridCell(grid, 0, Dlg::colName);
+            envcat::gui::WaitForInput(300);
+            dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
+            script.ExpectMessage("确定要删除该围护结构 \"平屋面100\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDCANCEL);
+            EXPECT_TRUE(grid->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+
+            // Another type clicked: no construction is current.
+            dlg.GetTree()->SelectItem(Item(dlg, "外墙", "砖墙"));
+            ASSERT_EQ(dlg.m_bsCode.ID, 0);
+            script.ExpectMessage("请选择要删除的围护结构！", MessageIcon::Exclamation);
+            EXPECT_TRUE(grid->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+        });
+    EXPECT_EQ(currentAtOpen, m_roof);
+    EXPECT_EQ(focusedAtOpen, 0);
+    EXPECT_TRUE(selectedAtOpen);
+    EXPECT_TRUE(TypeExists(m_flat));
+    EXPECT_TRUE(TypeExists(m_brick));
+    EXPECT_EQ(CQVBSCode::HasBSCode("平屋面100"), m_roof);
 }
 
 TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
@@ -1305,7 +1374,7 @@ TEST_F(BSListDlgTest, DeletingATypeShowsItsCategory)
             script.ExpectMessage("确定要删除该围护结构类型 \"平屋面\" 及其所属的所有围护结构吗?",
                                  MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
             script.ExpectMessage("删除成功！", MessageIcon::Information);
-            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            PressDeleteInNameGrid(dlg);
             EXPECT_EQ(Selected(dlg), CString("屋面"));
             EXPECT_EQ(dlg.m_bsType.ID, 0);
             EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
