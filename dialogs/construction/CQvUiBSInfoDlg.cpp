@@ -263,13 +263,13 @@ void CQvUiBSInfoDlg::ShowUIData()
 {
     if (m_nMode == modeAdd)
     {
-        SetWindowText("添加围护结构信息");
+        SetWindowText(Nerova::ReadOnlyTitle("添加围护结构信息"));
         m_btnExecute->SetLabel(Nerova::ToWx("添加"));
     }
     else if (m_nMode == modeModify)
     {
-        SetWindowText(FormatString("修改围护结构信息  修改:[%s]/[%s]", m_bsType.Name.c_str(),
-                                   m_bsCode.Name.c_str()));
+        SetWindowText(Nerova::ReadOnlyTitle(FormatString(
+            "修改围护结构信息  修改:[%s]/[%s]", m_bsType.Name.c_str(), m_bsCode.Name.c_str())));
         m_btnExecute->SetLabel(Nerova::ToWx("修改"));
     }
     m_grid->SetItemString(m_itemCategory, m_bsCategory.Name);

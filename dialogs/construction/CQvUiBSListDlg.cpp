@@ -235,6 +235,7 @@ bool CQvUiBSListDlg::OnInitDialog()
     m_btnCal->SetBitmap(Nerova::LoadQVIcon(IDI_QV_CALCULATE, 16));
     m_btnTimb->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MATERIAL, 16));
     m_chkAutoCal->SetValue(true);
+    SetWindowText(Nerova::ReadOnlyTitle(Nerova::FromWx(GetTitle())));
 
     DrawUI();
     if (bFirst)

@@ -83,14 +83,14 @@ void CQvUiStuffInfoDlg::ShowUIData()
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("添加"));
-        SetWindowText("添加材质信息");
+        SetWindowText(Nerova::ReadOnlyTitle("添加材质信息"));
     }
     else if (m_nMode == ModeModify)
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("修改"));
-        SetWindowText(
-            FormatString("修改:[%s]/[%s]", m_timbType.Name.c_str(), m_timb.GetStuffName().c_str()));
+        SetWindowText(Nerova::ReadOnlyTitle(FormatString(
+            "修改:[%s]/[%s]", m_timbType.Name.c_str(), m_timb.GetStuffName().c_str())));
     }
 }
 

@@ -108,6 +108,8 @@ bool CQvUiStuffListDlg::OnInitDialog()
         for (wxButton* b : {m_btnAdd, m_btnDel, m_btnModify})
             m_toolTip.AddTool(b, Nerova::kCatalogReadOnlyText);
 
+    SetWindowText(Nerova::ReadOnlyTitle(Nerova::FromWx(GetTitle())));
+
     DrawUI();
     ShowUIData();
 

@@ -460,6 +460,16 @@ bool IsSettingsCatalogReadOnly()
     return IsCatalogReadOnly(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
 }
 
+CString ReadOnlyTitle(const CString& title)
+{
+    const std::string mark = kReadOnlyTitleMark;
+    if (!IsSettingsCatalogReadOnly() ||
+        (title.size() >= mark.size() && title.compare(title.size() - mark.size(), mark.size(),
+                                                      mark) == 0))
+        return title;
+    return title + mark;
+}
+
 bool RefuseReadOnlyCatalogWrite()
 {
     if (!IsSettingsCatalogReadOnly())

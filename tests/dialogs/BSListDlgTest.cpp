@@ -952,6 +952,7 @@ TEST_F(BSListDlgTest, AReadOnlyCatalogOpensTheBrowserReadOnly)
     Run(dlg, script,
         [&]
         {
+            EXPECT_EQ(Nerova::FromWx(dlg.GetTitle()), CString("围护结构库（只读）"));
             EXPECT_TRUE(dlg.GetNameGrid()->HasFocusedRow());
             EXPECT_TRUE(dlg.GetCalButton()->IsEnabled());
             for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton(),

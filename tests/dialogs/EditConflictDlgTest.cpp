@@ -346,10 +346,11 @@ TEST_F(EditConflictDlgTest, OnAReadOnlyCatalogTheEditorsSayItIsReadOnly)
         dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
         DialogScript script;
         bool okEnabled = true, readOnlyItems = true, stillOpen = false;
-        CString tip;
+        CString tip, title;
         Run(dlg, script,
             [&]
             {
+                title = Nerova::FromWx(dlg.GetTitle());
                 okEnabled = dlg.GetOKButton()->IsEnabled();
                 tip = Nerova::FromWx(dlg.GetOKButton()->GetToolTipText());
                 const auto& items = dlg.GetMaterialGrid();
@@ -367,16 +368,20 @@ TEST_F(EditConflictDlgTest, OnAReadOnlyCatalogTheEditorsSayItIsReadOnly)
         EXPECT_TRUE(stillOpen);
         EXPECT_TRUE(script.Messages().empty());
         EXPECT_EQ(tip, CString(Nerova::kCatalogReadOnlyText));
+        EXPECT_EQ(title, CString("修改:[测试]/[粘土砖]（只读）"));
     }
     CQvUiBSInfoDlg dlg;
     Load(dlg, CQvUiBSInfoDlg::modeModify);
     DialogScript script;
+    CString title;
     Run(dlg, script,
         [&]
         {
+            title = Nerova::FromWx(dlg.GetTitle());
             script.ExpectMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
             envcat::gui::ClickButton(dlg.GetExecuteButton());
         });
     EXPECT_EQ(StoredThickness(), CString("240"));
+    EXPECT_EQ(title, CString("修改围护结构信息  修改:[砖墙]/[240砖墙]（只读）"));
 }
 } // namespace

@@ -674,6 +674,7 @@ TEST_F(StuffListDlgTest, AReadOnlyCatalogOpensTheBrowserReadOnly)
     Run(dlg, script,
         [&]
         {
+            EXPECT_EQ(Nerova::FromWx(dlg.GetTitle()), CString("材质库（只读）"));
             EXPECT_EQ(SelectedText(dlg), CString("水泥砂浆"));
             for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton()})
             {
