@@ -630,7 +630,19 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         Nerova::ShowMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
         return;
     case envcat::SaveStatus::ChangedMeanwhile:
+        // The user kept the other user's version: the editor shows it, and a save from
+        // here on writes over that version.
+        if (envcat::ReadStoredConstruction(*this))
+        {
+            ShowUIData();
+            envcat::RememberEditorVersion(*this);
+            return;
+        }
+        [[fallthrough]]; // deleted since, or unreadable: nothing left to show
     case envcat::SaveStatus::DeletedMeanwhile:
-        return; // the user kept the other user's version; the dialog stays open
+        // Not added anew: the construction is gone, and the browser reads the catalog
+        // again.
+        EndDialog(Nerova::IDCANCEL);
+        return;
     }
 }

@@ -176,6 +176,26 @@ void CQvUiStuffInfoDlg::OnOK()
                     m_hasVapour = false;
                 OnOK();
             }
+            else if (check.Kind == envcat::EditConflictKind::Changed ||
+                     check.Kind == envcat::EditConflictKind::Deleted)
+            {
+                // The user kept the other user's version: the editor shows it, and a
+                // save from here on writes over that version. A material deleted
+                // meanwhile (not added anew) leaves nothing to show: the editor closes
+                // and the browser reads the catalog again.
+                CQVTimbering stored;
+                CQVTimberingType type;
+                if (stored.ReadData(m_timb.ID, nullptr) != 1 ||
+                    type.ReadData(stored.TTId, nullptr) != 1)
+                {
+                    EndDialog(Nerova::IDCANCEL);
+                    return;
+                }
+                m_timb = stored;
+                m_timbType = type;
+                DrawUI();
+                ShowUIData();
+            }
             return;
         }
         // A stopped save keeps what it wrote before it stopped (a new type stays), as it

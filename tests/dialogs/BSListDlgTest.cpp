@@ -990,10 +990,8 @@ TEST_F(BSListDlgTest, ContextMenuReachesTheHandlersWithTheButtonsDisabled)
             // Copy without a current construction does nothing.
             EXPECT_TRUE(menu.SendCommand(ID_QVMENU_COPY));
             EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 3);
-            // Delete asks for the type; Cancel keeps it.
-            script.ExpectMessage("确定要删除该围护结构类型 \"砖墙\" 及其所属的所有围护结构吗?",
-                                 MessageIcon::Exclamation, MessageButtons::OkCancel,
-                                 Nerova::IDCANCEL);
+            // "删除围护结构" asks for a construction, never for the type.
+            script.ExpectMessage("请选择要删除的围护结构！", MessageIcon::Exclamation);
             EXPECT_TRUE(menu.SendCommand(ID_QVMENU_DELETE));
             // Add opens the editor on the current type.
             script.ExpectDialog("construction editor",
