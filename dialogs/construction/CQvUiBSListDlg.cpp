@@ -10,6 +10,7 @@
 #include "QvUiServices.h"
 #include "QvUiText.h"
 #include "SectionPicture.h"
+#include "WallReason.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -516,11 +517,18 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
     CalculateCRXS(bCal);
     for (CQVWallData& wall : m_wallDataAry)
     {
-        m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
-                              Nerova::DblToStr(wall.DjCrXs, 2), Nerova::DblToStr(wall.NCrXs, 2),
-                              Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
-                              Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
-                             &wall);
+        // An evaluated wall without values says why where its numbers would be.
+        if (bCal && m_bWallDataRead && !envcat::IsWallEvaluated(wall))
+            m_gridBSName->AddRow({wall.Name, envcat::UndefinedWallReason(wall.BSCId), CString(),
+                                  CString(), CString(), CString()},
+                                 &wall);
+        else
+            m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
+                                  Nerova::DblToStr(wall.DjCrXs, 2),
+                                  Nerova::DblToStr(wall.NCrXs, 2),
+                                  Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
+                                  Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
+                                 &wall);
     }
     m_gridBSName->Populate();
     m_gridBSTimb->Populate();
@@ -553,6 +561,14 @@ void CQvUiBSListDlg::OnBSNameCLick(int row)
     else if (!m_gridBSName->IsInSelection(row, 0)) // the arrow keys move only the cursor
         m_gridBSName->SelectRow(row);
     TakeRow(*static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row)), m_bsDataAdmin);
+    // Listed with values, but its layers read now cannot be evaluated (a material was
+    // deleted since, by another user or a restore): the list is read anew, so neither
+    // the old values nor the old drawing stay.
+    if (envcat::IsWallEvaluated(m_wallData) && !m_boundingStructure.GetDamage().empty())
+    {
+        ResetGridBSC(ShouldEvaluate());
+        return;
+    }
     FillLayerGrid(m_wallData);
     ShowDemoBMP(m_bsType, m_bsCode);
     UpdateActionUI();
@@ -625,8 +641,10 @@ void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
         m_stcDemoBmp->Load(picture);
         return;
     }
-    // Neither picture exists: the construction's section, drawn from its layers.
-    if (m_wallData.BSCId == code.ID && code.ID != 0)
+    // Neither picture exists: the construction's section, drawn from its layers; layers
+    // that cannot be evaluated are not drawn.
+    if (m_wallData.BSCId == code.ID && code.ID != 0 &&
+        (m_boundingStructure.BSCId != code.ID || m_boundingStructure.GetDamage().empty()))
         envcat::ShowSectionPicture(m_stcDemoBmp, m_wallData, nullptr);
 }
 
@@ -665,6 +683,8 @@ bool CQvUiBSListDlg::EvaluateForHandOn()
     case Evaluation::Evaluated:
         return true;
     case Evaluation::Undefined:
+        // The list shows why, not the values it had when it was read.
+        ResetGridBSC(ShouldEvaluate());
         Nerova::ShowMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
         return false;
     case Evaluation::ReadFailed:

@@ -7,6 +7,7 @@
 #include "CQVBSDataAdmin.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVEnviroment.h"
+#include "CQVTimbering.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSListDlg.h"
 #include "CQvUiBSQueryDlg.h"
@@ -857,6 +858,53 @@ TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
     EXPECT_TRUE(TypeExists(m_flat));
     EXPECT_TRUE(TypeExists(m_brick));
     EXPECT_EQ(CQVBSCode::HasBSCode("平屋面100"), m_roof);
+}
+
+// A material of the listed constructions is deleted while the browser is open (by
+// another user or a restore): a click on the row reads it anew, the grid shows why
+// each construction has no values where its numbers were, the section drawing goes, and
+// OK hands nothing on.
+TEST_F(BSListDlgTest, AConstructionWhoseMaterialWasDeletedSaysWhyInsteadOfItsOldValues)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    std::vector<std::vector<CString>> before, after;
+    bool drawnBefore = false, drawnAfter = true, openAfterOk = false;
+    auto rows = [&dlg]
+    {
+        std::vector<std::vector<CString>> texts;
+        for (int r = 0; r < dlg.GetNameGrid()->GetRowCount(); ++r)
+            texts.push_back(dlg.GetNameGrid()->GetRowTexts(r));
+        return texts;
+    };
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            before = rows();
+            drawnBefore = dlg.GetPictureCtrl()->HasPicture();
+            ASSERT_EQ(Nerova::RecordedDelete(Db(), CQVTimbering().GetTableName(), "ID", m_brickMat),
+                      1);
+            envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
+            after = rows();
+            drawnAfter = dlg.GetPictureCtrl()->HasPicture();
+            script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+            openAfterOk = dlg.IsModal();
+        });
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_NE(before[0][Dlg::colCrXs], CString("-"));
+    EXPECT_TRUE(drawnBefore);
+    const std::vector<std::vector<CString>> expected = {
+        {"砖墙240", "第 2 层的材质已不存在", "", "", "", ""},
+        {"砖墙370", "第 1 层的材质已不存在", "", "", "", ""},
+        {"砖墙120", "第 1 层的材质已不存在", "", "", "", ""},
+    };
+    EXPECT_EQ(after, expected);
+    EXPECT_FALSE(drawnAfter);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(dlg.m_bsCode.ID, m_b240); // still current, its layers shown
 }
 
 TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
