@@ -198,6 +198,31 @@ TEST_F(EditConflictDlgTest, AConstructionDeletedMeanwhileIsSavedAsNewOnOk)
     EXPECT_EQ(bs.HouDuS, CString("300"));
 }
 
+// A rename through the editor: its layers are written back formatted ("240.00" over the
+// stored "240"), the same values, so the history records the rename only.
+TEST_F(EditConflictDlgTest, ARenameRecordsNoLayerChange)
+{
+    std::vector<Nerova::HistoryEntry> before;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", m_wall, ""}, before), 1);
+    CQvUiBSInfoDlg dlg;
+    Load(dlg, CQvUiBSInfoDlg::modeModify);
+    DialogScript script;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetNameItem());
+                               envcat::gui::TypeText("wall240");
+                               envcat::gui::ClickButton(dlg.GetExecuteButton());
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(StoredThickness(), CString("240.00")); // written as the editor shows it
+    std::vector<Nerova::HistoryEntry> h;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", m_wall, ""}, h), 1);
+    ASSERT_EQ(h.size(), before.size() + 1);
+    EXPECT_EQ(h.back().TableKey, CString("BSCode"));
+    EXPECT_NE(h.back().After.find("wall240"), std::string::npos);
+}
+
 // Nobody else changed it: the save asks nothing.
 TEST_F(EditConflictDlgTest, WithoutAChangeMeanwhileTheEditorSavesAtOnce)
 {
