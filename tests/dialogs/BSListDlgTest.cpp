@@ -1458,8 +1458,8 @@ TEST_F(BSListDlgTest, OkWithAutoCalculateOffHandsBackTheEvaluatedWall)
     EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrYc, want.WallCharacter.CrYc);
 }
 
-// A construction without its composition row has undefined values: OK says so and keeps
-// the browser open; another row can then be chosen.
+// A construction without its composition row has undefined values: the grid says why,
+// OK says so and keeps the browser open; another row can then be chosen.
 TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
 {
     const int bare = envcat_test::CatalogBuilder(Db()).Insert("BSCode", "Name,BSTId",
@@ -1474,7 +1474,9 @@ TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
         {
             const int row = dlg.GetNameGrid()->GetFocusedRow();
             ASSERT_GE(row, 0);
-            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colCrXs), CString("-"));
+            // The reason where its numbers would be.
+            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colCrXs), CString("没有构造层"));
+            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colDjCrXs), CString());
             script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
             Draw();
             envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
