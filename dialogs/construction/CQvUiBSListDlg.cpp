@@ -524,8 +524,7 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
                                  &wall);
         else
             m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
-                                  Nerova::DblToStr(wall.DjCrXs, 2),
-                                  Nerova::DblToStr(wall.NCrXs, 2),
+                                  Nerova::DblToStr(wall.DjCrXs, 2), Nerova::DblToStr(wall.NCrXs, 2),
                                   Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
                                   Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
                                  &wall);

@@ -89,8 +89,8 @@ void CQvUiStuffInfoDlg::ShowUIData()
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("修改"));
-        SetWindowText(Nerova::ReadOnlyTitle(FormatString(
-            "修改:[%s]/[%s]", m_timbType.Name.c_str(), m_timb.GetStuffName().c_str())));
+        SetWindowText(Nerova::ReadOnlyTitle(FormatString("修改:[%s]/[%s]", m_timbType.Name.c_str(),
+                                                         m_timb.GetStuffName().c_str())));
     }
 }
 

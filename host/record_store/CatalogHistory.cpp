@@ -464,8 +464,8 @@ CString ReadOnlyTitle(const CString& title)
 {
     const std::string mark = kReadOnlyTitleMark;
     if (!IsSettingsCatalogReadOnly() ||
-        (title.size() >= mark.size() && title.compare(title.size() - mark.size(), mark.size(),
-                                                      mark) == 0))
+        (title.size() >= mark.size() &&
+         title.compare(title.size() - mark.size(), mark.size(), mark) == 0))
         return title;
     return title + mark;
 }

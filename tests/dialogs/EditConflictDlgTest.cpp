@@ -398,11 +398,10 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeTheMaterialBrowserShowsAndPicksWhatI
                         const auto& items = editor->GetMaterialGrid();
                         envcat::gui::ClickPropertyValue(editor->GetGrid(), items.gmd);
                         envcat::gui::TypeText("1700");
-                        script.ExpectMessage(Question("材质", "material", m_brick,
-                                                      envcat::EditConflictKind::Changed,
-                                                      kOverwrite),
-                                             MessageIcon::Question, MessageButtons::OkCancel,
-                                             Nerova::IDCANCEL);
+                        script.ExpectMessage(
+                            Question("材质", "material", m_brick, envcat::EditConflictKind::Changed,
+                                     kOverwrite),
+                            MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
                         envcat::gui::ClickButton(editor->GetOKButton());
                         envcat::gui::PumpEvents();
                         editorDensity = editor->GetGrid()->GetDisplayedText(items.gmd);
@@ -448,8 +447,8 @@ TEST_F(EditConflictDlgTest, AfterAKeptDeleteTheMaterialBrowserNeitherShowsNorPic
                         auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
                         ASSERT_NE(editor, nullptr);
                         envcat::gui::WaitForInput(100);
-                        ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVTimbering().GetTableName(),
-                                                         "ID", m_mortar),
+                        ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVTimbering().GetTableName(), "ID",
+                                                         m_mortar),
                                   1);
                         envcat::gui::ClickPropertyValue(editor->GetGrid(),
                                                         editor->GetMaterialGrid().gmd);
@@ -509,11 +508,10 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
                         ChangeWallOnB("370");
                         envcat::gui::TypeIntoGridCell(editor->GetLayerGrid(), 0,
                                                       CQvUiBSInfoDlg::posThick, "300");
-                        script.ExpectMessage(Question("围护结构", "construction", m_wall,
-                                                      envcat::EditConflictKind::Changed,
-                                                      kOverwrite),
-                                             MessageIcon::Question, MessageButtons::OkCancel,
-                                             Nerova::IDCANCEL);
+                        script.ExpectMessage(
+                            Question("围护结构", "construction", m_wall,
+                                     envcat::EditConflictKind::Changed, kOverwrite),
+                            MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
                         envcat::gui::ClickButton(editor->GetExecuteButton());
                         envcat::gui::PumpEvents();
                         editorThick =
@@ -540,12 +538,12 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
                         envcat::gui::WaitForInput(100);
                         {
                             Tavrel::CADOTransaction tx(&m_b);
-                            ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBSCode().GetTableName(),
-                                                             "ID", m_wall),
+                            ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBSCode().GetTableName(), "ID",
+                                                             m_wall),
                                       1);
-                            ASSERT_EQ(Nerova::RecordedDelete(
-                                          &m_b, CQVBoundingStructure().GetTableName(), "BSCId",
-                                          m_wall),
+                            ASSERT_EQ(Nerova::RecordedDelete(&m_b,
+                                                             CQVBoundingStructure().GetTableName(),
+                                                             "BSCId", m_wall),
                                       1);
                             ASSERT_EQ(tx.Commit(), 1);
                         }

@@ -40,9 +40,14 @@ TEST(DisplayText, DblToStr)
 TEST(DisplayText, DblToFullStr)
 {
     const std::pair<double, const char*> cases[] = {
-        {0.0335, "0.0335"}, {0.84, "0.84"},     {1700.0, "1700"},
-        {0.1 + 0.2, "0.30000000000000004"},     {1e-7, "1e-07"},
-        {-2.5, "-2.5"},     {0.0, "0"},         {std::numeric_limits<double>::quiet_NaN(), "-"},
+        {0.0335, "0.0335"},
+        {0.84, "0.84"},
+        {1700.0, "1700"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-7, "1e-07"},
+        {-2.5, "-2.5"},
+        {0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "-"},
         {std::numeric_limits<double>::infinity(), "-"},
     };
     for (const auto& [value, text] : cases)
