@@ -306,9 +306,9 @@ void HostFrame::ShowPickedMaterial()
     {
         m_materialValues[0]->SetLabel(Nerova::ToWx(m_material.GetStuffName()));
         m_materialValues[1]->SetLabel(wxString::Format("%ld", m_material.GetStuffID()));
-        m_materialValues[2]->SetLabel(Nerova::ToWx(FormatString("%g", m_material.GetGMD())));
-        m_materialValues[3]->SetLabel(Nerova::ToWx(FormatString("%0.3f", m_material.GetDrXs())));
-        m_materialValues[4]->SetLabel(Nerova::ToWx(FormatString("%0.3f", m_material.GetBRr())));
+        m_materialValues[2]->SetLabel(Nerova::ToWx(Nerova::DblToFullStr(m_material.GetGMD())));
+        m_materialValues[3]->SetLabel(Nerova::ToWx(Nerova::DblToFullStr(m_material.GetDrXs())));
+        m_materialValues[4]->SetLabel(Nerova::ToWx(Nerova::DblToFullStr(m_material.GetBRr())));
     }
     Layout();
 }

@@ -264,13 +264,13 @@ void CQvUiBSInfoDlg::ShowUIData()
 {
     if (m_nMode == modeAdd)
     {
-        SetWindowText("添加围护结构信息");
+        SetWindowText(Nerova::ReadOnlyTitle("添加围护结构信息"));
         m_btnExecute->SetLabel(Nerova::ToWx("添加"));
     }
     else if (m_nMode == modeModify)
     {
-        SetWindowText(FormatString("修改围护结构信息  修改:[%s]/[%s]", m_bsType.Name.c_str(),
-                                   m_bsCode.Name.c_str()));
+        SetWindowText(Nerova::ReadOnlyTitle(FormatString(
+            "修改围护结构信息  修改:[%s]/[%s]", m_bsType.Name.c_str(), m_bsCode.Name.c_str())));
         m_btnExecute->SetLabel(Nerova::ToWx("修改"));
     }
     m_grid->SetItemString(m_itemCategory, m_bsCategory.Name);
@@ -631,7 +631,19 @@ void CQvUiBSInfoDlg::OnBtnExecute()
         Nerova::ShowMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
         return;
     case envcat::SaveStatus::ChangedMeanwhile:
+        // The user kept the other user's version: the editor shows it, and a save from
+        // here on writes over that version.
+        if (envcat::ReadStoredConstruction(*this))
+        {
+            ShowUIData();
+            envcat::RememberEditorVersion(*this);
+            return;
+        }
+        [[fallthrough]]; // deleted since, or unreadable: nothing left to show
     case envcat::SaveStatus::DeletedMeanwhile:
-        return; // the user kept the other user's version; the dialog stays open
+        // Not added anew: the construction is gone, and the browser reads the catalog
+        // again.
+        EndDialog(Nerova::IDCANCEL);
+        return;
     }
 }

@@ -32,6 +32,24 @@ void RememberEditorVersion(CQvUiBSInfoDlg& dlg)
     }
 }
 
+bool ReadStoredConstruction(CQvUiBSInfoDlg& dlg)
+{
+    CQVBSCode code;
+    CQVBSType type;
+    CQVBSCategory category;
+    CQVBoundingStructure layers;
+    long id = dlg.m_bsCode.ID;
+    if (id == 0 || code.ReadData(id, nullptr) != 1 || type.ReadData(code.BSTId, nullptr) != 1 ||
+        category.ReadData(type.BSDLId, nullptr) != 1 || !dlg.m_bsDataAdmin.GetBS(layers, id))
+        return false;
+    dlg.m_bsCode = code;
+    dlg.m_bsType = type;
+    dlg.m_bsCategory = category;
+    dlg.m_boundingStructure = layers;
+    dlg.m_strDemoBmpPath.clear();
+    return true;
+}
+
 ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
                                               const CQVRecordSource* source)
 {

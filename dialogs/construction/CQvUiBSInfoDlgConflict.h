@@ -16,4 +16,8 @@ void RememberEditorVersion(CQvUiBSInfoDlg& dlg);
 // or null. Gives the last save's result.
 ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
                                               const CQVRecordSource* source);
+// After the user kept another user's change: reads the construction with its type,
+// category and composition as they are stored now into the editor's records (the
+// chosen picture is dropped). False when it can no longer be read.
+bool ReadStoredConstruction(CQvUiBSInfoDlg& dlg);
 } // namespace envcat

@@ -10,6 +10,7 @@
 #include "QvUiServices.h"
 #include "QvUiText.h"
 #include "SectionPicture.h"
+#include "WallReason.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -180,8 +181,20 @@ void CQvUiBSListDlg::BindHandlers()
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnAdd(); }, ID_QVMENU_ADD);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnModify(); }, ID_QVMENU_MODIFY);
+    // The menu's "删除围护结构" deletes a construction only, never the type the button
+    // and the Delete key delete when no construction is current.
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnBtnDel(); }, ID_QVMENU_DELETE);
+        wxEVT_MENU,
+        [this](wxCommandEvent&)
+        {
+            if (m_bsCode.ID == 0 && !Nerova::IsSettingsCatalogReadOnly())
+            {
+                Nerova::ShowMessage("请选择要删除的围护结构！", MessageIcon::Exclamation);
+                return;
+            }
+            OnBtnDel();
+        },
+        ID_QVMENU_DELETE);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnCopy(); }, ID_QVMENU_COPY);
     Bind(
@@ -223,6 +236,7 @@ bool CQvUiBSListDlg::OnInitDialog()
     m_btnCal->SetBitmap(Nerova::LoadQVIcon(IDI_QV_CALCULATE, 16));
     m_btnTimb->SetBitmap(Nerova::LoadQVIcon(IDI_QV_MATERIAL, 16));
     m_chkAutoCal->SetValue(true);
+    SetWindowText(Nerova::ReadOnlyTitle(Nerova::FromWx(GetTitle())));
 
     DrawUI();
     if (bFirst)
@@ -503,11 +517,17 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
     CalculateCRXS(bCal);
     for (CQVWallData& wall : m_wallDataAry)
     {
-        m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
-                              Nerova::DblToStr(wall.DjCrXs, 2), Nerova::DblToStr(wall.NCrXs, 2),
-                              Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
-                              Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
-                             &wall);
+        // An evaluated wall without values says why where its numbers would be.
+        if (bCal && m_bWallDataRead && !envcat::IsWallEvaluated(wall))
+            m_gridBSName->AddRow({wall.Name, envcat::UndefinedWallReason(wall.BSCId), CString(),
+                                  CString(), CString(), CString()},
+                                 &wall);
+        else
+            m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
+                                  Nerova::DblToStr(wall.DjCrXs, 2), Nerova::DblToStr(wall.NCrXs, 2),
+                                  Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
+                                  Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
+                                 &wall);
     }
     m_gridBSName->Populate();
     m_gridBSTimb->Populate();
@@ -540,6 +560,14 @@ void CQvUiBSListDlg::OnBSNameCLick(int row)
     else if (!m_gridBSName->IsInSelection(row, 0)) // the arrow keys move only the cursor
         m_gridBSName->SelectRow(row);
     TakeRow(*static_cast<const CQVWallData*>(m_gridBSName->GetRowRecord(row)), m_bsDataAdmin);
+    // Listed with values, but its layers read now cannot be evaluated (a material was
+    // deleted since, by another user or a restore): the list is read anew, so neither
+    // the old values nor the old drawing stay.
+    if (envcat::IsWallEvaluated(m_wallData) && !m_boundingStructure.GetDamage().empty())
+    {
+        ResetGridBSC(ShouldEvaluate());
+        return;
+    }
     FillLayerGrid(m_wallData);
     ShowDemoBMP(m_bsType, m_bsCode);
     UpdateActionUI();
@@ -612,8 +640,10 @@ void CQvUiBSListDlg::ShowDemoBMP(CQVBSType& type, CQVBSCode& code)
         m_stcDemoBmp->Load(picture);
         return;
     }
-    // Neither picture exists: the construction's section, drawn from its layers.
-    if (m_wallData.BSCId == code.ID && code.ID != 0)
+    // Neither picture exists: the construction's section, drawn from its layers; layers
+    // that cannot be evaluated are not drawn.
+    if (m_wallData.BSCId == code.ID && code.ID != 0 &&
+        (m_boundingStructure.BSCId != code.ID || m_boundingStructure.GetDamage().empty()))
         envcat::ShowSectionPicture(m_stcDemoBmp, m_wallData, nullptr);
 }
 
@@ -652,6 +682,8 @@ bool CQvUiBSListDlg::EvaluateForHandOn()
     case Evaluation::Evaluated:
         return true;
     case Evaluation::Undefined:
+        // The list shows why, not the values it had when it was read.
+        ResetGridBSC(ShouldEvaluate());
         Nerova::ShowMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
         return false;
     case Evaluation::ReadFailed:

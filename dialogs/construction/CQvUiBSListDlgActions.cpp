@@ -67,10 +67,10 @@ void CQvUiBSListDlg::RunEditor(int mode)
     editor.m_boundingStructure = m_boundingStructure;
     editor.DoModal();
     if (editor.m_bCatalogChanged)
-    {
         SelectConstruction(editor.m_bsType, editor.m_bsCode);
-        ShowUIData();
-    }
+    // Read anew also without a save of this editor: it may have met another user's
+    // change or delete, and the grids, the picture and OK show what is stored now.
+    ShowUIData();
 }
 
 void CQvUiBSListDlg::OnBtnAdd()

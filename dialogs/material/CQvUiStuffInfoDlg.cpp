@@ -83,14 +83,14 @@ void CQvUiStuffInfoDlg::ShowUIData()
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("添加"));
-        SetWindowText("添加材质信息");
+        SetWindowText(Nerova::ReadOnlyTitle("添加材质信息"));
     }
     else if (m_nMode == ModeModify)
     {
         if (m_btnOK)
             m_btnOK->SetLabel(Nerova::ToWx("修改"));
-        SetWindowText(
-            FormatString("修改:[%s]/[%s]", m_timbType.Name.c_str(), m_timb.GetStuffName().c_str()));
+        SetWindowText(Nerova::ReadOnlyTitle(FormatString("修改:[%s]/[%s]", m_timbType.Name.c_str(),
+                                                         m_timb.GetStuffName().c_str())));
     }
 }
 
@@ -175,6 +175,26 @@ void CQvUiStuffInfoDlg::OnOK()
                 if (m_nMode == ModeAdd)
                     m_hasVapour = false;
                 OnOK();
+            }
+            else if (check.Kind == envcat::EditConflictKind::Changed ||
+                     check.Kind == envcat::EditConflictKind::Deleted)
+            {
+                // The user kept the other user's version: the editor shows it, and a
+                // save from here on writes over that version. A material deleted
+                // meanwhile (not added anew) leaves nothing to show: the editor closes
+                // and the browser reads the catalog again.
+                CQVTimbering stored;
+                CQVTimberingType type;
+                if (stored.ReadData(m_timb.ID, nullptr) != 1 ||
+                    type.ReadData(stored.TTId, nullptr) != 1)
+                {
+                    EndDialog(Nerova::IDCANCEL);
+                    return;
+                }
+                m_timb = stored;
+                m_timbType = type;
+                DrawUI();
+                ShowUIData();
             }
             return;
         }

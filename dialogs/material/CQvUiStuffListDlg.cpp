@@ -108,6 +108,8 @@ bool CQvUiStuffListDlg::OnInitDialog()
         for (wxButton* b : {m_btnAdd, m_btnDel, m_btnModify})
             m_toolTip.AddTool(b, Nerova::kCatalogReadOnlyText);
 
+    SetWindowText(Nerova::ReadOnlyTitle(Nerova::FromWx(GetTitle())));
+
     DrawUI();
     ShowUIData();
 
@@ -310,8 +312,10 @@ void CQvUiStuffListDlg::RunEditor(int mode)
     {
         m_timbType = editor.m_timbType;
         m_timb = editor.m_timb;
-        ShowUIData();
     }
+    // Read anew also without a save of this editor: it may have met another user's
+    // change or delete, and the grid and OK show what is stored now.
+    ShowUIData();
 }
 
 void CQvUiStuffListDlg::OnBtnAdd()

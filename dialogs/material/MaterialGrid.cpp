@@ -1,6 +1,7 @@
 #include "MaterialGrid.h"
 
 #include "ADODatabase.h"
+#include "DisplayText.h"
 #include "MaterialGridCaptions.h"
 #include "NumberText.h"
 #include "QVMessage.h"
@@ -43,7 +44,21 @@ MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CS
     if (bReadOnly)
         grid->SetPropertyReadOnly(items.mu);
     grid->SetSplitterLeft();
+    // The numbers are shown with three decimals; their tooltips give the whole value,
+    // also after an edit.
+    grid->Bind(wxEVT_PG_CHANGED,
+               [items](wxPropertyGridEvent& event)
+               {
+                   ShowNumberTips(items);
+                   event.Skip();
+               });
     return items;
+}
+
+void ShowNumberTips(const MaterialGrid& items)
+{
+    for (wxPGProperty* item : {items.drXs, items.bRr})
+        items.grid->SetItemTip(item, Nerova::DblToFullStr(items.grid->GetItemNumber(item)));
 }
 
 void ShowMaterial(const MaterialGrid& items, const CString& typeName, const CQVTimbering& timb)
@@ -53,6 +68,7 @@ void ShowMaterial(const MaterialGrid& items, const CString& typeName, const CQVT
     items.grid->SetItemNumber(items.gmd, timb.GetGMD());
     items.grid->SetItemNumber(items.drXs, timb.GetDrXs());
     items.grid->SetItemNumber(items.bRr, timb.GetBRr());
+    ShowNumberTips(items);
 }
 
 bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb)

@@ -20,6 +20,9 @@ MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CS
                                MaterialGridUse use);
 // Shows a type name and a material in the grid (quietly).
 void ShowMaterial(const MaterialGrid& items, const CString& typeName, const CQVTimbering& timb);
+// Puts the whole values of the conductivity and the specific heat, which the grid shows
+// with three decimals, into their items' tooltips.
+void ShowNumberTips(const MaterialGrid& items);
 // Commits a pending edit, then reads name and numbers into `timb`. False when the
 // pending edit was refused (the message was shown; `timb` is left as it was).
 bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb);

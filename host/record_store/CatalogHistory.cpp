@@ -167,6 +167,57 @@ Json RowJson(const Tavrel::ResultSet& rs, size_t row)
     return out;
 }
 
+// The composition's layer lists ("20,240,20"): their texts are kept as written, and a
+// save that writes the same numbers in another form ("20.00,240.00,20.00") changes no
+// value.
+bool IsNumberListColumn(const std::string& column)
+{
+    for (const char* name : {"TIdS", "HouDuS", "XzXsS"})
+        if (strcasecmp(column.c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+bool ParseNumberList(const std::string& text, std::vector<double>& out)
+{
+    out.clear();
+    size_t from = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', from);
+        double value = 0.0;
+        if (!Tavrel::ParsePlainDecimal(text.substr(from, comma - from), value))
+            return false;
+        out.push_back(value);
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
+// Whether two states of a row hold the same values: every column equal, a layer list
+// equal as its numbers.
+bool SameValues(const Json& a, const Json& b)
+{
+    if (a == b)
+        return true;
+    if (!a.is_object() || !b.is_object() || a.size() != b.size())
+        return false;
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+    {
+        if (ia.key() != ib.key())
+            return false;
+        if (ia.value() == ib.value())
+            continue;
+        std::vector<double> na, nb;
+        if (!IsNumberListColumn(ia.key()) || !ia.value().is_string() || !ib.value().is_string() ||
+            !ParseNumberList(ia.value().get<std::string>(), na) ||
+            !ParseNumberList(ib.value().get<std::string>(), nb) || na != nb)
+            return false;
+    }
+    return true;
+}
+
 // Text of a row for the history: invalid UTF-8 in a legacy catalog is kept readable.
 std::string Dump(const Json& row)
 {
@@ -409,6 +460,16 @@ bool IsSettingsCatalogReadOnly()
     return IsCatalogReadOnly(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase());
 }
 
+CString ReadOnlyTitle(const CString& title)
+{
+    const std::string mark = kReadOnlyTitleMark;
+    if (!IsSettingsCatalogReadOnly() ||
+        (title.size() >= mark.size() &&
+         title.compare(title.size() - mark.size(), mark.size(), mark) == 0))
+        return title;
+    return title + mark;
+}
+
 bool RefuseReadOnlyCatalogWrite()
 {
     if (!IsSettingsCatalogReadOnly())
@@ -530,8 +591,8 @@ int RecordedUpdate(Tavrel::CADODatabase* db, const CString& table, const Written
     for (size_t r = 0; r < after.Rows(); ++r)
     {
         const Json old = RowJson(before, r), now = RowJson(after, r);
-        // A save that changed nothing is no change of the catalog.
-        if (old != now && !AppendHistory(db, "modify", table, &old, &now))
+        // A save that changed no value is no change of the catalog.
+        if (!SameValues(old, now) && !AppendHistory(db, "modify", table, &old, &now))
             return 0;
     }
     if (!unit.Commit())
@@ -887,7 +948,8 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
             reason = what + " was deleted since";
             return 0;
         }
-        if (hasAfter && RowJson(current, 0) != after)
+        // A later save that changed no value was not recorded: compared by values.
+        if (hasAfter && !SameValues(RowJson(current, 0), after))
         {
             reason = what + " was changed since";
             return 0;

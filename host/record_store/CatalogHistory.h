@@ -51,6 +51,11 @@ bool IsCatalogReadOnly(Tavrel::CADODatabase* db);
 constexpr const char* kCatalogReadOnlyText = "数据库为只读，不能修改。";
 // IsCatalogReadOnly of the settings' catalog database, which the dialogs write.
 bool IsSettingsCatalogReadOnly();
+// The browsers' and editors' titles end with this mark on a read-only catalog.
+constexpr const char* kReadOnlyTitleMark = "（只读）";
+// `title` with kReadOnlyTitleMark after it when the settings' catalog is read-only (and
+// the title does not end with it yet); else `title`.
+CString ReadOnlyTitle(const CString& title);
 // For the dialogs' writing commands, which a context menu reaches even while their
 // buttons are disabled: on a read-only catalog shows kCatalogReadOnlyText and gives
 // true (the command does nothing); else false.

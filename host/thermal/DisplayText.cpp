@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace Nerova
 {
@@ -16,6 +17,23 @@ CString DblToStr(double value, int decimals)
     // The largest finite double has 309 integer digits.
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+CString DblToFullStr(double value)
+{
+    if (!std::isfinite(value))
+        return "-";
+    char buffer[64];
+    // Catalog values in fixed notation (1700, 0.0335), the rest with an exponent.
+    const double size = std::fabs(value);
+    const bool fixed = size == 0.0 || (size >= 1e-4 && size < 1e15);
+    for (int digits = fixed ? 0 : 1; digits <= (fixed ? 24 : 17); ++digits)
+    {
+        std::snprintf(buffer, sizeof buffer, fixed ? "%.*f" : "%.*g", digits, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
     return buffer;
 }
 

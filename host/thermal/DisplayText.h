@@ -9,6 +9,9 @@ namespace Nerova
 // Fixed notation with the given decimals ("%.*f"); NaN and infinities give "-".
 // Decimals below 0 count as 0, above 30 as 30.
 CString DblToStr(double value, int decimals);
+// The value as stored: the shortest plain text that reads back to the same double
+// ("0.0335", "1700", "1e-07"); NaN and infinities give "-".
+CString DblToFullStr(double value);
 // "%d".
 CString IntToStr(int value);
 // Replaces pieces by the parts of text between separators: empty text gives no pieces;

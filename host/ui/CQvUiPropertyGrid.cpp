@@ -72,7 +72,22 @@ bool CQvUiPropertyGrid::CreateInPlaceOf(wxWindow* placeholder, long style)
     SetExtraStyle(GetExtraStyle() | wxPG_EX_ALWAYS_ALLOW_FOCUS);
     Bind(wxEVT_PG_CHANGED, &CQvUiPropertyGrid::OnChanged, this);
     Bind(wxEVT_CHAR, &CQvUiPropertyGrid::OnGridChar, this);
+    Bind(wxEVT_MOTION, &CQvUiPropertyGrid::OnMouseOver, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CQvUiPropertyGrid::OnMouseOver, this);
     return true;
+}
+
+void CQvUiPropertyGrid::OnMouseOver(wxMouseEvent& event)
+{
+    event.Skip();
+    const wxPGProperty* item = event.GetEventType() == wxEVT_LEAVE_WINDOW
+                                   ? nullptr
+                                   : HitTest(event.GetPosition()).GetProperty();
+    const wxString tip = item ? item->GetHelpString() : wxString();
+    if (tip.empty())
+        UnsetToolTip();
+    else if (GetToolTipText() != tip)
+        SetToolTip(tip);
 }
 
 void CQvUiPropertyGrid::OnGridChar(wxKeyEvent& event)
@@ -227,6 +242,17 @@ void CQvUiPropertyGrid::SetItemNumber(wxPGProperty* item, double value)
         return;
     item->SetValue(wxVariant(value));
     RefreshProperty(item);
+}
+
+void CQvUiPropertyGrid::SetItemTip(wxPGProperty* item, const CString& tip)
+{
+    if (item)
+        item->SetHelpString(Nerova::ToWx(tip));
+}
+
+CString CQvUiPropertyGrid::GetItemTip(wxPGProperty* item) const
+{
+    return item ? Nerova::FromWx(item->GetHelpString()) : CString();
 }
 
 CString CQvUiPropertyGrid::GetDisplayedText(wxPGProperty* item) const

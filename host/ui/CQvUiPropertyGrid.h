@@ -85,6 +85,9 @@ public:
     void SetItemString(wxPGProperty* item, const CString& text);
     double GetItemNumber(wxPGProperty* item) const;
     void SetItemNumber(wxPGProperty* item, double value);
+    // The tooltip of an item: shown while the pointer is over its row (empty: none).
+    void SetItemTip(wxPGProperty* item, const CString& tip);
+    CString GetItemTip(wxPGProperty* item) const;
     // Shown text of an item, as the grid draws it.
     CString GetDisplayedText(wxPGProperty* item) const;
     // Every bound item shows its string again.
@@ -110,6 +113,8 @@ private:
     // A character typed while the grid itself has the focus starts editing the
     // selected item with that character.
     void OnGridChar(wxKeyEvent& event);
+    // The tooltip of the item under the pointer.
+    void OnMouseOver(wxMouseEvent& event);
     // Shows "请输入一个数。" and puts the item's value back into the open editor.
     void RefuseEdit(wxPGProperty* item);
     wxPGProperty* Append(wxPGProperty* category, wxPGProperty* item);

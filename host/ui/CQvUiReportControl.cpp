@@ -490,8 +490,16 @@ void CQvUiReportControl::OnLabelClick(wxGridEvent& event)
 
 void CQvUiReportControl::OnCellRightClick(wxGridEvent& event)
 {
-    if (event.GetRow() != GetGridCursorRow())
-        SetGridCursor(event.GetRow(), event.GetCol());
+    // The row under the pointer becomes the focused, selected row before the menu acts
+    // on it, also when the toolkit's (invisible) cursor already sits on it.
+    const int row = event.GetRow();
+    if (row >= 0 && row != m_nFocusedRow)
+    {
+        SetFocusedRow(row);
+        Notify(wxEVT_QVREPORT_SELCHANGED, row, event.GetCol());
+    }
+    else if (row >= 0 && !IsInSelection(row, 0))
+        SelectRow(row);
     m_menu.Popup();
 }
 

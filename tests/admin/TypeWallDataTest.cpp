@@ -3,6 +3,7 @@
 
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
+#include "WallReason.h"
 
 #include <gtest/gtest.h>
 
@@ -398,5 +399,33 @@ TEST_F(TypeWallDataTest, GetBSLoadsTheCompositionOrResetsTheStructure)
     long again = code;
     EXPECT_EQ(admin.GetBS(s, again), 0) << "a failed read is seen";
     EXPECT_EQ(s.GetLayerCount(), 0);
+}
+// Why a construction has no values, as the browser shows it instead of them.
+TEST_F(TypeWallDataTest, TheReasonOfAWallWithoutValuesNamesTheLayer)
+{
+    const std::string brick = std::to_string(m_brick), mortar = std::to_string(m_mortar);
+    const struct
+    {
+        const char* name;
+        std::string ids, thick, factors;
+        bool composition;
+        const char* reason;
+    } cases[] = {
+        {"无构成", "", "", "", false, "没有构造层"},
+        {"空层", "", "", "", true, "没有构造层"},
+        {"第三层已删", mortar + "," + brick + ",99999", "20,240,20", "1,1,1", true,
+         "第 3 层的材质已不存在"},
+        {"长度不一", mortar + "," + brick, "20", "1,1", true, "构造层数据有误"},
+        {"非数字", mortar + ",x", "20,240", "1,1", true, "构造层数据有误"},
+        {"完好", mortar + "," + brick, "20,240", "1,1", true, "无法计算"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int code = Code(c.name, m_type.ID);
+        if (c.composition)
+            Composition(code, c.ids, c.thick, c.factors);
+        EXPECT_EQ(envcat::UndefinedWallReason(code), CString(c.reason));
+    }
 }
 } // namespace

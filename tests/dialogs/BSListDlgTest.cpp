@@ -7,6 +7,7 @@
 #include "CQVBSDataAdmin.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVEnviroment.h"
+#include "CQVTimbering.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSListDlg.h"
 #include "CQvUiBSQueryDlg.h"
@@ -124,6 +125,15 @@ protected:
             envcat::gui::PumpEvents();
             wxMilliSleep(20);
         }
+    }
+
+    // The names grid's Delete-key notification with no row focused.
+    static void PressDeleteInNameGrid(Dlg& dlg)
+    {
+        wxCommandEvent key(wxEVT_QVREPORT_DELETEKEY, dlg.GetNameGrid()->GetId());
+        key.SetEventObject(dlg.GetNameGrid());
+        key.SetInt(-1);
+        dlg.GetNameGrid()->GetEventHandler()->ProcessEvent(key);
     }
 
     static CString Selected(Dlg& dlg)
@@ -702,11 +712,11 @@ TEST_F(BSListDlgTest, DeletingATypeAsksForItAndItsConstructions)
         [&]
         {
             EXPECT_FALSE(dlg.GetDelButton()->IsEnabled()); // no construction current
-            // The menu command works with the button disabled.
+            // The Delete key works with the button disabled.
             script.ExpectMessage("确定要删除该围护结构类型 \"砖墙\" 及其所属的所有围护结构吗?",
                                  MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
             script.ExpectMessage("删除成功！", MessageIcon::Information);
-            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            PressDeleteInNameGrid(dlg);
             EXPECT_EQ(Selected(dlg), CString("外墙"));
         });
     EXPECT_FALSE(TypeExists(m_brick));
@@ -788,6 +798,113 @@ TEST_F(BSListDlgTest, RightClickPopupMenuCommandReachesTheHandler)
     EXPECT_TRUE(opened) << "the right click opened the menu";
     EXPECT_TRUE(chosen) << "items highlighted: " << testing::PrintToString(highlighted);
     EXPECT_EQ(CQVBSCode::HasBSCode("砖墙240"), m_b240) << "Cancel deleted nothing";
+}
+
+// A type clicked, its only construction right-clicked through the X server: the row
+// under the pointer is selected and current before the menu opens, and the menu's
+// "删除围护结构" asks about that construction. With no construction current the menu
+// command deletes nothing and asks for one, never for the type.
+TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    int currentAtOpen = -1, focusedAtOpen = -2;
+    bool selectedAtOpen = false;
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            CQvUiReportControl* grid = dlg.GetNameGrid();
+            wxRect typeRect;
+            ASSERT_TRUE(
+                dlg.GetTree()->GetBoundingRect(Item(dlg, "屋面", "平屋面"), typeRect, true));
+            envcat::gui::ClickWindow(dlg.GetTree(), typeRect.GetPosition() + wxPoint(4, 4));
+            ASSERT_EQ(Selected(dlg), CString("平屋面"));
+            ASSERT_EQ(dlg.m_bsCode.ID, 0);
+            ASSERT_EQ(grid->GetRowCount(), 1);
+            wxTimer closeMenu;
+            closeMenu.Bind(wxEVT_TIMER,
+                           [](wxTimerEvent&)
+                           {
+                               wxUIActionSimulator sim;
+                               sim.Char(WXK_ESCAPE);
+                           });
+            const auto onOpen = [&](wxMenuEvent& e)
+            {
+                currentAtOpen = dlg.m_bsCode.ID;
+                focusedAtOpen = grid->GetFocusedRow();
+                selectedAtOpen = grid->IsInSelection(0, 0);
+                closeMenu.StartOnce(150);
+                e.Skip();
+            };
+            dlg.Bind(wxEVT_MENU_OPEN, onOpen);
+            envcat::gui::RightClickGridCell(grid, 0, Dlg::colName);
+            envcat::gui::WaitForInput(300);
+            dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
+            script.ExpectMessage("确定要删除该围护结构 \"平屋面100\" 吗?", MessageIcon::Exclamation,
+                                 MessageButtons::OkCancel, Nerova::IDCANCEL);
+            EXPECT_TRUE(grid->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+
+            // Another type clicked: no construction is current.
+            dlg.GetTree()->SelectItem(Item(dlg, "外墙", "砖墙"));
+            ASSERT_EQ(dlg.m_bsCode.ID, 0);
+            script.ExpectMessage("请选择要删除的围护结构！", MessageIcon::Exclamation);
+            EXPECT_TRUE(grid->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+        });
+    EXPECT_EQ(currentAtOpen, m_roof);
+    EXPECT_EQ(focusedAtOpen, 0);
+    EXPECT_TRUE(selectedAtOpen);
+    EXPECT_TRUE(TypeExists(m_flat));
+    EXPECT_TRUE(TypeExists(m_brick));
+    EXPECT_EQ(CQVBSCode::HasBSCode("平屋面100"), m_roof);
+}
+
+// A material of the listed constructions is deleted while the browser is open (by
+// another user or a restore): a click on the row reads it anew, the grid shows why
+// each construction has no values where its numbers were, the section drawing goes, and
+// OK hands nothing on.
+TEST_F(BSListDlgTest, AConstructionWhoseMaterialWasDeletedSaysWhyInsteadOfItsOldValues)
+{
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    std::vector<std::vector<CString>> before, after;
+    bool drawnBefore = false, drawnAfter = true, openAfterOk = false;
+    auto rows = [&dlg]
+    {
+        std::vector<std::vector<CString>> texts;
+        for (int r = 0; r < dlg.GetNameGrid()->GetRowCount(); ++r)
+            texts.push_back(dlg.GetNameGrid()->GetRowTexts(r));
+        return texts;
+    };
+    Run(dlg, script,
+        [&]
+        {
+            Draw();
+            before = rows();
+            drawnBefore = dlg.GetPictureCtrl()->HasPicture();
+            ASSERT_EQ(Nerova::RecordedDelete(Db(), CQVTimbering().GetTableName(), "ID", m_brickMat),
+                      1);
+            envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
+            after = rows();
+            drawnAfter = dlg.GetPictureCtrl()->HasPicture();
+            script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+            openAfterOk = dlg.IsModal();
+        });
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_NE(before[0][Dlg::colCrXs], CString("-"));
+    EXPECT_TRUE(drawnBefore);
+    const std::vector<std::vector<CString>> expected = {
+        {"砖墙240", "第 2 层的材质已不存在", "", "", "", ""},
+        {"砖墙370", "第 1 层的材质已不存在", "", "", "", ""},
+        {"砖墙120", "第 1 层的材质已不存在", "", "", "", ""},
+    };
+    EXPECT_EQ(after, expected);
+    EXPECT_FALSE(drawnAfter);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(dlg.m_bsCode.ID, m_b240); // still current, its layers shown
 }
 
 TEST_F(BSListDlgTest, AFailedDeleteIsReportedAndLeavesEverything)
@@ -883,6 +1000,7 @@ TEST_F(BSListDlgTest, AReadOnlyCatalogOpensTheBrowserReadOnly)
     Run(dlg, script,
         [&]
         {
+            EXPECT_EQ(Nerova::FromWx(dlg.GetTitle()), CString("围护结构库（只读）"));
             EXPECT_TRUE(dlg.GetNameGrid()->HasFocusedRow());
             EXPECT_TRUE(dlg.GetCalButton()->IsEnabled());
             for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton(),
@@ -920,10 +1038,8 @@ TEST_F(BSListDlgTest, ContextMenuReachesTheHandlersWithTheButtonsDisabled)
             // Copy without a current construction does nothing.
             EXPECT_TRUE(menu.SendCommand(ID_QVMENU_COPY));
             EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 3);
-            // Delete asks for the type; Cancel keeps it.
-            script.ExpectMessage("确定要删除该围护结构类型 \"砖墙\" 及其所属的所有围护结构吗?",
-                                 MessageIcon::Exclamation, MessageButtons::OkCancel,
-                                 Nerova::IDCANCEL);
+            // "删除围护结构" asks for a construction, never for the type.
+            script.ExpectMessage("请选择要删除的围护结构！", MessageIcon::Exclamation);
             EXPECT_TRUE(menu.SendCommand(ID_QVMENU_DELETE));
             // Add opens the editor on the current type.
             script.ExpectDialog("construction editor",
@@ -1305,7 +1421,7 @@ TEST_F(BSListDlgTest, DeletingATypeShowsItsCategory)
             script.ExpectMessage("确定要删除该围护结构类型 \"平屋面\" 及其所属的所有围护结构吗?",
                                  MessageIcon::Exclamation, MessageButtons::OkCancel, Nerova::IDOK);
             script.ExpectMessage("删除成功！", MessageIcon::Information);
-            EXPECT_TRUE(dlg.GetNameGrid()->GetContextMenu().SendCommand(ID_QVMENU_DELETE));
+            PressDeleteInNameGrid(dlg);
             EXPECT_EQ(Selected(dlg), CString("屋面"));
             EXPECT_EQ(dlg.m_bsType.ID, 0);
             EXPECT_EQ(dlg.m_bsCategory.ID, m_roofs);
@@ -1342,8 +1458,8 @@ TEST_F(BSListDlgTest, OkWithAutoCalculateOffHandsBackTheEvaluatedWall)
     EXPECT_DOUBLE_EQ(dlg.m_wallData.WallCharacter.CrYc, want.WallCharacter.CrYc);
 }
 
-// A construction without its composition row has undefined values: OK says so and keeps
-// the browser open; another row can then be chosen.
+// A construction without its composition row has undefined values: the grid says why,
+// OK says so and keeps the browser open; another row can then be chosen.
 TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
 {
     const int bare = envcat_test::CatalogBuilder(Db()).Insert("BSCode", "Name,BSTId",
@@ -1358,7 +1474,9 @@ TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
         {
             const int row = dlg.GetNameGrid()->GetFocusedRow();
             ASSERT_GE(row, 0);
-            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colCrXs), CString("-"));
+            // The reason where its numbers would be.
+            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colCrXs), CString("没有构造层"));
+            EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colDjCrXs), CString());
             script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
             Draw();
             envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));

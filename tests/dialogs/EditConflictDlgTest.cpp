@@ -11,6 +11,7 @@
 #include "CatalogHistory.h"
 #include "CatalogTestDb.h"
 #include "DialogResources.h"
+#include "DisplayText.h"
 #include "EditConflict.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
@@ -117,14 +118,15 @@ protected:
     int m_category = 0, m_type = 0, m_brick = 0, m_mortar = 0, m_wall = 0;
 };
 
-// Cancel (the default) keeps B's version and the editor open; the next save asks again
-// and OK overwrites: the history holds B's change and then the user's.
+// Cancel (the default) keeps B's version: the editor stays open and shows it; the next
+// save writes over that version without asking: the history holds B's change and then
+// the user's.
 TEST_F(EditConflictDlgTest, TheConstructionEditorAsksBeforeOverwritingAnotherUsersChange)
 {
     CQvUiBSInfoDlg dlg;
     Load(dlg, CQvUiBSInfoDlg::modeModify);
     DialogScript script;
-    CString afterCancel;
+    CString afterCancel, shownAfterCancel;
     bool openAfterCancel = false;
     const int result = Run(
         dlg, script,
@@ -140,12 +142,14 @@ TEST_F(EditConflictDlgTest, TheConstructionEditorAsksBeforeOverwritingAnotherUse
             envcat::gui::PumpEvents();
             afterCancel = StoredThickness();
             openAfterCancel = dlg.IsModal();
-            script.ExpectMessage(question, MessageIcon::Question, MessageButtons::OkCancel,
-                                 Nerova::IDOK);
+            shownAfterCancel = dlg.GetLayerGrid()->GetItemText(0, CQvUiBSInfoDlg::posThick);
+            envcat::gui::TypeIntoGridCell(dlg.GetLayerGrid(), 0, CQvUiBSInfoDlg::posThick, "300");
             envcat::gui::ClickButton(dlg.GetExecuteButton());
         });
     EXPECT_EQ(afterCancel, CString("370"));
     EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(shownAfterCancel, CString("370.00"));
+    EXPECT_EQ(script.Messages().size(), 1u); // one question only
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dlg.m_bCatalogChanged, 1);
     EXPECT_EQ(StoredThickness(), CString("300"));
@@ -192,6 +196,31 @@ TEST_F(EditConflictDlgTest, AConstructionDeletedMeanwhileIsSavedAsNewOnOk)
     long id = added;
     ASSERT_EQ(CQVBSDataAdmin().GetBS(bs, id), 1);
     EXPECT_EQ(bs.HouDuS, CString("300"));
+}
+
+// A rename through the editor: its layers are written back formatted ("240.00" over the
+// stored "240"), the same values, so the history records the rename only.
+TEST_F(EditConflictDlgTest, ARenameRecordsNoLayerChange)
+{
+    std::vector<Nerova::HistoryEntry> before;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", m_wall, ""}, before), 1);
+    CQvUiBSInfoDlg dlg;
+    Load(dlg, CQvUiBSInfoDlg::modeModify);
+    DialogScript script;
+    const int result = Run(dlg, script,
+                           [&]
+                           {
+                               envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetNameItem());
+                               envcat::gui::TypeText("wall240");
+                               envcat::gui::ClickButton(dlg.GetExecuteButton());
+                           });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(StoredThickness(), CString("240.00")); // written as the editor shows it
+    std::vector<Nerova::HistoryEntry> h;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"construction", m_wall, ""}, h), 1);
+    ASSERT_EQ(h.size(), before.size() + 1);
+    EXPECT_EQ(h.back().TableKey, CString("BSCode"));
+    EXPECT_NE(h.back().After.find("wall240"), std::string::npos);
 }
 
 // Nobody else changed it: the save asks nothing.
@@ -290,7 +319,8 @@ TEST_F(EditConflictDlgTest, TheMaterialBrowsersDeleteAsksAboutAnotherUsersChange
 }
 
 // The material editor: B changes the conductivity while it is open; Cancel keeps B's
-// value, OK on the second save writes the user's.
+// version and the editor shows it; the second save writes the user's density over B's
+// version without asking.
 TEST_F(EditConflictDlgTest, TheMaterialEditorAsksBeforeOverwritingAnotherUsersChange)
 {
     CQvUiStuffInfoDlg dlg;
@@ -299,6 +329,7 @@ TEST_F(EditConflictDlgTest, TheMaterialEditorAsksBeforeOverwritingAnotherUsersCh
     dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
     DialogScript script;
     double afterCancel = 0;
+    CString shownDensity, shownConductivity;
     const int result =
         Run(dlg, script,
             [&]
@@ -318,17 +349,228 @@ TEST_F(EditConflictDlgTest, TheMaterialEditorAsksBeforeOverwritingAnotherUsersCh
                 CQVTimbering stored;
                 stored.ReadData(m_brick, nullptr);
                 afterCancel = stored.GetGMD();
-                script.ExpectMessage(question, MessageIcon::Question, MessageButtons::OkCancel,
-                                     Nerova::IDOK);
+                shownDensity = dlg.GetGrid()->GetDisplayedText(dlg.GetMaterialGrid().gmd);
+                shownConductivity = dlg.GetGrid()->GetDisplayedText(dlg.GetMaterialGrid().drXs);
+                envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().gmd);
+                envcat::gui::TypeText("1700");
                 envcat::gui::ClickButton(dlg.GetOKButton());
             });
     EXPECT_DOUBLE_EQ(afterCancel, 1800);
+    EXPECT_EQ(shownDensity, CString("1800"));
+    EXPECT_EQ(shownConductivity, CString("0.500"));
+    EXPECT_EQ(script.Messages().size(), 1u); // one question only
     EXPECT_EQ(result, 1);
     CQVTimbering stored;
     ASSERT_EQ(stored.ReadData(m_brick, nullptr), 1);
     EXPECT_DOUBLE_EQ(stored.GetGMD(), 1700);
-    // The editor showed 0.81 and saved what it showed: the user chose to overwrite.
-    EXPECT_DOUBLE_EQ(stored.GetDrXs(), 0.81);
+    // After Cancel the editor showed B's 0.5, and the save kept it.
+    EXPECT_DOUBLE_EQ(stored.GetDrXs(), 0.5);
+}
+
+// The material browser as a picker, its editor open: B replaces the material
+// (1800/0.81 → 1650/0.84), the user's save is answered with Cancel (keep B's version),
+// the editor is closed: the editor, the browser's grid and the pick all give B's values.
+TEST_F(EditConflictDlgTest, AfterAKeptChangeTheMaterialBrowserShowsAndPicksWhatIsStored)
+{
+    CQVMateralData picked;
+    CQvUiStuffListDlg dlg;
+    dlg.AttachData(&picked);
+    dlg.m_timb.ReadData(m_brick, nullptr);
+    dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
+    DialogScript script;
+    CString editorDensity, editorConductivity, gridDensity, gridConductivity;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog(
+                "material editor",
+                RunModal(
+                    [&](wxDialog* d)
+                    {
+                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
+                        ASSERT_NE(editor, nullptr);
+                        envcat::gui::WaitForInput(100);
+                        CQVTimbering b;
+                        ASSERT_EQ(b.ReadData(m_brick, &m_b), 1);
+                        b.SetGMD(1650);
+                        b.SetDrXs(0.84);
+                        ASSERT_EQ(b.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
+                        const auto& items = editor->GetMaterialGrid();
+                        envcat::gui::ClickPropertyValue(editor->GetGrid(), items.gmd);
+                        envcat::gui::TypeText("1700");
+                        script.ExpectMessage(
+                            Question("材质", "material", m_brick, envcat::EditConflictKind::Changed,
+                                     kOverwrite),
+                            MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
+                        envcat::gui::ClickButton(editor->GetOKButton());
+                        envcat::gui::PumpEvents();
+                        editorDensity = editor->GetGrid()->GetDisplayedText(items.gmd);
+                        editorConductivity = editor->GetGrid()->GetDisplayedText(items.drXs);
+                        envcat::gui::ClickButton(
+                            dynamic_cast<wxButton*>(editor->FindWindow(wxID_CANCEL)));
+                    }));
+            envcat::gui::ClickButton(dlg.GetModifyButton());
+            gridDensity = dlg.GetGrid()->GetDisplayedText(dlg.GetMaterialGrid().gmd);
+            gridConductivity = dlg.GetGrid()->GetDisplayedText(dlg.GetMaterialGrid().drXs);
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+        });
+    EXPECT_EQ(editorDensity, CString("1650"));
+    EXPECT_EQ(editorConductivity, CString("0.840"));
+    EXPECT_EQ(gridDensity, CString("1650"));
+    EXPECT_EQ(gridConductivity, CString("0.840"));
+    EXPECT_EQ(picked.GetStuffID(), m_brick);
+    EXPECT_DOUBLE_EQ(picked.GetGMD(), 1650);
+    EXPECT_DOUBLE_EQ(picked.GetDrXs(), 0.84);
+}
+
+// B deletes the material while the editor is open; the user does not add it anew: the
+// editor closes, the browser no longer lists or picks it.
+TEST_F(EditConflictDlgTest, AfterAKeptDeleteTheMaterialBrowserNeitherShowsNorPicksIt)
+{
+    CQVMateralData picked;
+    picked.SetStuffName("不变");
+    CQvUiStuffListDlg dlg;
+    dlg.AttachData(&picked);
+    dlg.m_timb.ReadData(m_mortar, nullptr);
+    dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
+    DialogScript script;
+    bool editorClosed = false, listed = true;
+    int current = -1;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog(
+                "material editor",
+                RunModal(
+                    [&](wxDialog* d)
+                    {
+                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
+                        ASSERT_NE(editor, nullptr);
+                        envcat::gui::WaitForInput(100);
+                        ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVTimbering().GetTableName(), "ID",
+                                                         m_mortar),
+                                  1);
+                        envcat::gui::ClickPropertyValue(editor->GetGrid(),
+                                                        editor->GetMaterialGrid().gmd);
+                        envcat::gui::TypeText("1700");
+                        script.ExpectMessage(Question("材质", "material", m_mortar,
+                                                      envcat::EditConflictKind::Deleted,
+                                                      envcat::SaveAsNewQuestion("材质")),
+                                             MessageIcon::Question, MessageButtons::OkCancel,
+                                             Nerova::IDCANCEL);
+                        envcat::gui::ClickButton(editor->GetOKButton());
+                        envcat::gui::PumpEvents();
+                        editorClosed = !editor->IsModal();
+                    }));
+            envcat::gui::ClickButton(dlg.GetModifyButton());
+            CMutiTreeCtrl* tree = dlg.GetTree();
+            listed = false;
+            for (const wxTreeItemId& t : tree->GetChildItems(tree->GetRootItem()))
+                for (const wxTreeItemId& m : tree->GetChildItems(t))
+                    listed = listed || tree->GetItemString(m) == "水泥砂浆";
+            current = dlg.m_timb.ID;
+            script.ExpectMessage("请选择某一具体的材质！", MessageIcon::Exclamation);
+            envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
+        });
+    EXPECT_TRUE(editorClosed);
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(picked.GetStuffName(), CString("不变"));
+    EXPECT_EQ(CQVTimbering::HasTimbering("水泥砂浆"), 0); // not added anew
+}
+
+// The construction browser, its editor open: B changes the wall (240 → 370 mm), the
+// user's save is answered with Cancel, the editor closed: the editor, the browser's
+// grids and what OK hands on are B's wall. Then B deletes it while the editor is open
+// again, the user does not add it anew: the editor closes and the browser lists it no
+// more.
+TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsWhatIsStored)
+{
+    CQvUiBSListDlg dlg;
+    dlg.m_bsCode.ID = m_wall;
+    DialogScript script;
+    CString editorThick, gridThick, gridSummer, storedThick;
+    double handedThick = 0, handedSummer = 0;
+    int currentAfterDelete = -1, rowsAfterDelete = -1;
+    bool editorClosed = false;
+    CQVWallData expected;
+    Run(dlg, script,
+        [&]
+        {
+            script.ExpectDialog(
+                "construction editor",
+                RunModal(
+                    [&](wxDialog* d)
+                    {
+                        auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
+                        ASSERT_NE(editor, nullptr);
+                        envcat::gui::WaitForInput(100);
+                        ChangeWallOnB("370");
+                        envcat::gui::TypeIntoGridCell(editor->GetLayerGrid(), 0,
+                                                      CQvUiBSInfoDlg::posThick, "300");
+                        script.ExpectMessage(
+                            Question("围护结构", "construction", m_wall,
+                                     envcat::EditConflictKind::Changed, kOverwrite),
+                            MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
+                        envcat::gui::ClickButton(editor->GetExecuteButton());
+                        envcat::gui::PumpEvents();
+                        editorThick =
+                            editor->GetLayerGrid()->GetItemText(0, CQvUiBSInfoDlg::posThick);
+                        envcat::gui::ClickButton(
+                            dynamic_cast<wxButton*>(editor->FindWindow(wxID_CANCEL)));
+                    }));
+            envcat::gui::ClickButton(dlg.GetModifyButton());
+            gridThick = dlg.GetLayerGrid()->GetItemText(0, CQvUiBSListDlg::colThick);
+            gridSummer = dlg.GetNameGrid()->GetItemText(0, CQvUiBSListDlg::colCrXs);
+            ASSERT_EQ(dlg.EvaluateCurrent(dlg.m_bsDataAdmin, dlg.m_crXs),
+                      CQvUiBSListDlg::Evaluation::Evaluated);
+            handedThick = dlg.m_wallData.GetTimbering()[0].GetThick();
+            handedSummer = dlg.m_wallData.WallCharacter.CrXs;
+            storedThick = StoredThickness();
+
+            script.ExpectDialog(
+                "construction editor",
+                RunModal(
+                    [&](wxDialog* d)
+                    {
+                        auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
+                        ASSERT_NE(editor, nullptr);
+                        envcat::gui::WaitForInput(100);
+                        {
+                            Tavrel::CADOTransaction tx(&m_b);
+                            ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBSCode().GetTableName(), "ID",
+                                                             m_wall),
+                                      1);
+                            ASSERT_EQ(Nerova::RecordedDelete(&m_b,
+                                                             CQVBoundingStructure().GetTableName(),
+                                                             "BSCId", m_wall),
+                                      1);
+                            ASSERT_EQ(tx.Commit(), 1);
+                        }
+                        envcat::gui::TypeIntoGridCell(editor->GetLayerGrid(), 0,
+                                                      CQvUiBSInfoDlg::posThick, "300");
+                        script.ExpectMessage(Question("围护结构", "construction", m_wall,
+                                                      envcat::EditConflictKind::Deleted,
+                                                      envcat::SaveAsNewQuestion("围护结构")),
+                                             MessageIcon::Question, MessageButtons::OkCancel,
+                                             Nerova::IDCANCEL);
+                        envcat::gui::ClickButton(editor->GetExecuteButton());
+                        envcat::gui::PumpEvents();
+                        editorClosed = !editor->IsModal();
+                    }));
+            envcat::gui::ClickButton(dlg.GetModifyButton());
+            currentAfterDelete = dlg.m_bsCode.ID;
+            rowsAfterDelete = dlg.GetNameGrid()->GetRowCount();
+        });
+    EXPECT_EQ(editorThick, CString("370.00"));
+    EXPECT_EQ(gridThick, CString("370.00"));
+    EXPECT_DOUBLE_EQ(handedThick, 0.37);
+    EXPECT_EQ(gridSummer, Nerova::DblToStr(handedSummer, 2));
+    EXPECT_EQ(storedThick, CString("370"));
+    EXPECT_TRUE(editorClosed);
+    EXPECT_EQ(currentAfterDelete, 0);
+    EXPECT_EQ(rowsAfterDelete, 0); // the type's only construction
+    EXPECT_EQ(CQVBSCode::HasBSCode("240砖墙"), 0);
 }
 
 // On a read-only catalog the material editor opens read-only and says why; the
@@ -346,10 +588,11 @@ TEST_F(EditConflictDlgTest, OnAReadOnlyCatalogTheEditorsSayItIsReadOnly)
         dlg.m_timbType.ReadData(dlg.m_timb.TTId, nullptr);
         DialogScript script;
         bool okEnabled = true, readOnlyItems = true, stillOpen = false;
-        CString tip;
+        CString tip, title;
         Run(dlg, script,
             [&]
             {
+                title = Nerova::FromWx(dlg.GetTitle());
                 okEnabled = dlg.GetOKButton()->IsEnabled();
                 tip = Nerova::FromWx(dlg.GetOKButton()->GetToolTipText());
                 const auto& items = dlg.GetMaterialGrid();
@@ -367,16 +610,20 @@ TEST_F(EditConflictDlgTest, OnAReadOnlyCatalogTheEditorsSayItIsReadOnly)
         EXPECT_TRUE(stillOpen);
         EXPECT_TRUE(script.Messages().empty());
         EXPECT_EQ(tip, CString(Nerova::kCatalogReadOnlyText));
+        EXPECT_EQ(title, CString("修改:[测试]/[粘土砖]（只读）"));
     }
     CQvUiBSInfoDlg dlg;
     Load(dlg, CQvUiBSInfoDlg::modeModify);
     DialogScript script;
+    CString title;
     Run(dlg, script,
         [&]
         {
+            title = Nerova::FromWx(dlg.GetTitle());
             script.ExpectMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
             envcat::gui::ClickButton(dlg.GetExecuteButton());
         });
     EXPECT_EQ(StoredThickness(), CString("240"));
+    EXPECT_EQ(title, CString("修改围护结构信息  修改:[砖墙]/[240砖墙]（只读）"));
 }
 } // namespace

@@ -534,6 +534,71 @@ bool HasFocusIn(const wxWindow* container)
     return false;
 }
 
+// The pointer resting on an item of a property grid: the tooltip the grid shows then.
+CString TipUnderPointer(CQvUiPropertyGrid* grid, wxPGProperty* item)
+{
+    const wxRect value = envcat::gui::PropertyValueRect(grid, item);
+    // Over its value, then over its caption (an open in-place editor covers the value):
+    // the grid sees the pointer move along the item's row.
+    const int y = value.y + value.height / 2;
+    wxUIActionSimulator().MouseMove(wxPoint(value.x + 20, y));
+    envcat::gui::WaitForInput();
+    wxUIActionSimulator().MouseMove(wxPoint(grid->GetScreenPosition().x + 24, y));
+    envcat::gui::WaitForInput();
+    return Nerova::FromWx(grid->GetToolTipText());
+}
+
+// A four-decimal conductivity reads with the three decimals of the grid; the pointer on
+// it shows the whole stored value, in the browser and in the editor, where a typed
+// value's tooltip follows it. The picker hands back the whole value.
+TEST_F(StuffListDlgTest, TheWholeValueIsTheTooltipOfAThreeDecimalNumber)
+{
+    namespace gui = envcat::gui;
+    const CString name = "6+12Ar+6离线Low-E中空玻璃(当量)";
+    const CQVTimbering stored = ReadMaterial(name);
+    ASSERT_DOUBLE_EQ(stored.GetDrXs(), 0.0523);
+    CQVMateralData picked;
+    CQvUiStuffListDlg dlg;
+    dlg.AttachData(&picked);
+    Preset(dlg, "空气间层与玻璃(当量)", name);
+    DialogScript script;
+    CString shown, tip, specificHeatTip, nameTip, editorShown, editorTip, typedTip;
+    Run(dlg, script,
+        [&]
+        {
+            const MaterialGrid& items = dlg.GetMaterialGrid();
+            shown = dlg.GetGrid()->GetDisplayedText(items.drXs);
+            tip = TipUnderPointer(dlg.GetGrid(), items.drXs);
+            specificHeatTip = TipUnderPointer(dlg.GetGrid(), items.bRr);
+            nameTip = TipUnderPointer(dlg.GetGrid(), items.name);
+            script.ExpectDialog("material editor",
+                                RunModal(
+                                    [&](wxDialog* d)
+                                    {
+                                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
+                                        ASSERT_NE(editor, nullptr);
+                                        const MaterialGrid& own = editor->GetMaterialGrid();
+                                        editorShown = editor->GetGrid()->GetDisplayedText(own.drXs);
+                                        editorTip = TipUnderPointer(editor->GetGrid(), own.drXs);
+                                        gui::ClickPropertyValue(editor->GetGrid(), own.drXs);
+                                        gui::TypeText("0.04125");
+                                        gui::PressEnter();
+                                        typedTip = TipUnderPointer(editor->GetGrid(), own.drXs);
+                                        editor->EndDialog(Nerova::IDCANCEL);
+                                    }));
+            gui::ClickButton(dlg.GetModifyButton());
+            dlg.OnOK();
+        });
+    EXPECT_EQ(shown, CString("0.052"));
+    EXPECT_EQ(tip, CString("0.0523"));
+    EXPECT_EQ(specificHeatTip, CString("0.84"));
+    EXPECT_EQ(nameTip, CString());
+    EXPECT_EQ(editorShown, CString("0.052"));
+    EXPECT_EQ(editorTip, CString("0.0523"));
+    EXPECT_EQ(typedTip, CString("0.04125"));
+    EXPECT_DOUBLE_EQ(picked.GetDrXs(), 0.0523);
+}
+
 TEST_F(StuffListDlgTest, OpensWithTheFocusInTheTreeAndTheArrowsWalkIt)
 {
     namespace gui = envcat::gui;
@@ -674,6 +739,7 @@ TEST_F(StuffListDlgTest, AReadOnlyCatalogOpensTheBrowserReadOnly)
     Run(dlg, script,
         [&]
         {
+            EXPECT_EQ(Nerova::FromWx(dlg.GetTitle()), CString("材质库（只读）"));
             EXPECT_EQ(SelectedText(dlg), CString("水泥砂浆"));
             for (wxButton* b : {dlg.GetAddButton(), dlg.GetModifyButton(), dlg.GetDelButton()})
             {

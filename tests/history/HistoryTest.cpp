@@ -237,6 +237,60 @@ TEST_F(HistoryTest, EveryWriteIsRecordedWithItsRowBeforeAndAfter)
     EXPECT_EQ(own.size(), 4u);
 }
 
+// The layer lists are compared as numbers: a save that writes the same thicknesses in
+// another form records nothing, a changed number or layer count is recorded, and a
+// restore of the change before goes through over the unrecorded form.
+TEST_F(HistoryTest, ASaveThatChangesNoLayerValueRecordsNothing)
+{
+    const CQVTimbering brick = AddMaterial("粘土砖", 1, 0.81);
+    const CQVBSCode wall = AddConstruction("240砖墙", brick.ID);
+    const std::string ids = std::to_string(brick.ID);
+    CQVBoundingStructure bs;
+    bs.BSCId = wall.ID;
+    ASSERT_EQ(bs.IsExist(nullptr), Nerova::DBStatusExist);
+    const struct
+    {
+        std::string tids, houdus, xzxss;
+        bool recorded;
+    } cases[] = {
+        {ids + "," + ids + "," + ids, "20,240,20", "1,1,1", true},
+        {ids + "," + ids + "," + ids, "20.00,240.00,20.00", "1.00,1.00,1.0", false},
+        {ids + "," + ids + "," + ids, "20.00,240.00,20.01", "1.00,1.00,1.00", true},
+        {ids + "," + ids + "," + ids, "20.00,240.00,20.01", "1.00,1.00,1.20", true},
+        {ids + "," + ids, "20.00,240.00", "1.00,1.00", true},
+        {ids + "," + ids, "20.00,240.00,", "1.00,1.00", true}, // an empty item is no number
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.houdus + " / " + c.xzxss);
+        const size_t before = History().size();
+        ASSERT_EQ(bs.ReadData(bs.ID, nullptr), 1);
+        bs.TIdS = c.tids;
+        bs.HouDuS = c.houdus;
+        bs.XzXsS = c.xzxss;
+        ASSERT_EQ(bs.AddOrUpdate(nullptr), Nerova::DBStatusUpdated) << Db()->GetLastError();
+        ASSERT_EQ(bs.ReadData(bs.ID, nullptr), 1);
+        EXPECT_EQ(bs.HouDuS, c.houdus); // stored as written
+        EXPECT_EQ(History().size(), before + (c.recorded ? 1 : 0));
+    }
+
+    // "20,240,20" then, unrecorded, "20.00,240.00,20.00": the first change restores.
+    ASSERT_EQ(bs.ReadData(bs.ID, nullptr), 1);
+    bs.TIdS = ids + "," + ids + "," + ids;
+    bs.HouDuS = "20,240,20";
+    bs.XzXsS = "1,1,1";
+    ASSERT_EQ(bs.AddOrUpdate(nullptr), Nerova::DBStatusUpdated);
+    const int change = History().back().Id;
+    bs.HouDuS = "20.00,240.00,20.00";
+    ASSERT_EQ(bs.AddOrUpdate(nullptr), Nerova::DBStatusUpdated);
+    EXPECT_EQ(History().back().Id, change);
+    CString reason;
+    int rows = 0;
+    ASSERT_EQ(Nerova::RestoreChange(Db(), change, reason, rows), 1) << reason;
+    ASSERT_EQ(bs.ReadData(bs.ID, nullptr), 1);
+    EXPECT_EQ(bs.HouDuS, "20.00,240.00,");
+}
+
 TEST_F(HistoryTest, TheAdministratorsDeletesAreRecorded)
 {
     CQVTimberingType mt;

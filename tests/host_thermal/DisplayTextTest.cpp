@@ -36,6 +36,24 @@ TEST(DisplayText, DblToStr)
     EXPECT_EQ(Nerova::DblToStr(-std::numeric_limits<double>::max(), 2).size(), 313u);
 }
 
+// The full value: as short as reads back to the same double, however many decimals.
+TEST(DisplayText, DblToFullStr)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0335, "0.0335"},
+        {0.84, "0.84"},
+        {1700.0, "1700"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-7, "1e-07"},
+        {-2.5, "-2.5"},
+        {0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "-"},
+        {std::numeric_limits<double>::infinity(), "-"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(Nerova::DblToFullStr(value), text) << value;
+}
+
 TEST(DisplayText, IntToStr)
 {
     EXPECT_EQ(Nerova::IntToStr(0), "0");
