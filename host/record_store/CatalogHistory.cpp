@@ -1,6 +1,7 @@
 #include "CatalogHistory.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "NumberText.h"
 #include "QVMessage.h"
 
 #include <nlohmann/json.hpp>
@@ -186,7 +187,7 @@ bool ParseNumberList(const std::string& text, std::vector<double>& out)
     {
         const size_t comma = text.find(',', from);
         double value = 0.0;
-        if (!Tavrel::ParsePlainDecimal(text.substr(from, comma - from), value))
+        if (!Nerova::ParsePlainDecimal(std::string_view(text).substr(from, comma - from), value))
             return false;
         out.push_back(value);
         if (comma == std::string::npos)
