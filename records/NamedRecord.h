@@ -42,13 +42,7 @@ public:
     // writer lock: another writer cannot add the name in between.
     static Nerova::DBStatusCode AddIfNotExist(R& rec, Tavrel::CADODatabase* db, int bCopy)
     {
-        if (!db)
-            db = rec.GetUserDatabase();
-        WriteUnit unit(db);
-        if (!unit.IsActive())
-            return Nerova::DBStatusFailed;
-        const Nerova::DBStatusCode status = Add(rec, db, bCopy);
-        return status != Nerova::DBStatusFailed && !unit.Commit() ? Nerova::DBStatusFailed : status;
+        return InOneTransaction(rec, db, bCopy, &Add);
     }
 
     // Writes rec to its own row unless another row already has its name; with bCopy
@@ -56,31 +50,27 @@ public:
     // In one transaction, as AddIfNotExist.
     static Nerova::DBStatusCode UpdateIfNoOther(R& rec, Tavrel::CADODatabase* db, int bCopy)
     {
-        if (!db)
-            db = rec.GetUserDatabase();
-        WriteUnit unit(db);
-        if (!unit.IsActive())
-            return Nerova::DBStatusFailed;
-        const Nerova::DBStatusCode status = Update(rec, db, bCopy);
-        return status != Nerova::DBStatusFailed && !unit.Commit() ? Nerova::DBStatusFailed : status;
+        return InOneTransaction(rec, db, bCopy, &Update);
     }
 
 private:
-    // A transaction of its own unless the caller has one open (which it then ends).
-    class WriteUnit
+    // Runs write in a transaction of its own unless the caller has one open (which the
+    // caller then ends).
+    static Nerova::DBStatusCode
+    InOneTransaction(R& rec, Tavrel::CADODatabase* db, int bCopy,
+                     Nerova::DBStatusCode (*write)(R&, Tavrel::CADODatabase*, int))
     {
-    public:
-        explicit WriteUnit(Tavrel::CADODatabase* db)
-        {
-            if (db && !db->InTransaction())
-                m_unit.emplace(db);
-        }
-        bool IsActive() const { return !m_unit || m_unit->IsActive(); }
-        int Commit() { return m_unit ? m_unit->Commit() : 1; }
-
-    private:
-        std::optional<Tavrel::CADOTransaction> m_unit;
-    };
+        if (!db)
+            db = rec.GetUserDatabase();
+        std::optional<Tavrel::CADOTransaction> unit;
+        if (db && !db->InTransaction())
+            unit.emplace(db);
+        if (unit && !unit->IsActive())
+            return Nerova::DBStatusFailed;
+        const Nerova::DBStatusCode status = write(rec, db, bCopy);
+        return status != Nerova::DBStatusFailed && unit && !unit->Commit() ? Nerova::DBStatusFailed
+                                                                           : status;
+    }
 
     static Nerova::DBStatusCode Add(R& rec, Tavrel::CADODatabase* db, int bCopy)
     {

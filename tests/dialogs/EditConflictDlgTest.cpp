@@ -349,6 +349,12 @@ TEST_F(EditConflictDlgTest, TheMaterialEditorWaitsForAnotherWriterAndSaysWhenItW
         m.SetStuffName(name);
         ASSERT_EQ(m.AddIfNotExist(&m_b, 1), Nerova::DBStatusAdded) << m_b.GetLastError();
     };
+    const auto openOnBrick = [&](CQvUiStuffInfoDlg& dlg)
+    {
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+        dlg.m_timb = brick;
+        dlg.m_timbType.ReadData(brick.TTId, nullptr);
+    };
     const auto count = [&](const char* name)
     {
         Tavrel::ResultSet rs;
@@ -361,9 +367,7 @@ TEST_F(EditConflictDlgTest, TheMaterialEditorWaitsForAnotherWriterAndSaysWhenItW
     };
     {
         CQvUiStuffInfoDlg dlg;
-        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
-        dlg.m_timb = brick;
-        dlg.m_timbType.ReadData(brick.TTId, nullptr);
+        openOnBrick(dlg);
         DialogScript script;
         Tavrel::CADOTransaction tx(&m_b);
         ASSERT_TRUE(tx.IsActive());
@@ -391,9 +395,7 @@ TEST_F(EditConflictDlgTest, TheMaterialEditorWaitsForAnotherWriterAndSaysWhenItW
     ASSERT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->OpenDatabase(Uri()), 1);
     {
         CQvUiStuffInfoDlg dlg;
-        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
-        dlg.m_timb = brick;
-        dlg.m_timbType.ReadData(brick.TTId, nullptr);
+        openOnBrick(dlg);
         DialogScript script;
         Tavrel::CADOTransaction tx(&m_b);
         ASSERT_TRUE(tx.IsActive());
