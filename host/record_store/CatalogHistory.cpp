@@ -890,6 +890,9 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, const RestoreOptions&
     }
     CHistoryAction action("restore");
     detail::RemovedRows removed; // the rows the change added, which the restore deletes
+    detail::RemovedRows written; // the rows it writes back, as they will stand
+    // The material ids of written-back layer rows, with their construction's id.
+    std::vector<std::pair<int, std::string>> layerLists;
     for (size_t r = 0; r < change.Rows(); ++r)
     {
         const Tavrel::SqlValue* c = &change.cells[r * change.Width()];
@@ -973,7 +976,34 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, const RestoreOptions&
         }
         if (!hasBefore)
             removed[key][recordId] = RemovedRowOf(key, after);
+        else
+        {
+            // A row set back to values with the parent (the layer list) it has now
+            // points at nothing new.
+            const detail::RemovedRow restored = RemovedRowOf(key, before);
+            if (!hasAfter || restored.parent != RemovedRowOf(key, after).parent)
+                written[key][recordId] = restored;
+            const auto ids = before.find("tids");
+            if (key == "BoundingStructure" && ids != before.end() && ids->is_string() &&
+                (!hasAfter || !after.contains("tids") || after["tids"] != *ids))
+                layerLists.emplace_back(restored.parent, ids->get<std::string>());
+        }
         ++rows;
+    }
+    // Nothing written back may point at a row deleted since.
+    std::vector<CString> orphans;
+    if (!detail::FindMissingParents(db, written, layerLists, orphans))
+    {
+        reason = "cannot check what the restored rows need: " + db->GetLastError();
+        rows = 0;
+        return 0;
+    }
+    if (!orphans.empty())
+    {
+        reason = "it would bring back rows that need what was deleted since: " + Joined(orphans) +
+                 "; nothing was changed";
+        rows = 0;
+        return 0;
     }
     // Nothing may be left pointing at a removed row: such rows refuse the restore, or
     // with cascade go too, in this change.

@@ -140,8 +140,9 @@ struct RestoreResult
 // to, newest first, as a new change recorded with the action "restore", in one
 // transaction. Refused (0 with the reason, nothing written) when a row is no longer
 // as the change left it, when a deleted row's id is taken again, when another row
-// now holds a restored name, or (without Cascade) when rows that stay would point at
-// a row it removes: the reason names them.
+// now holds a restored name, when a row written back would point at a row deleted
+// since, or (without Cascade) when rows that stay would point at a row it removes: the
+// reason names them.
 int RestoreChange(Tavrel::CADODatabase* db, int historyId, const RestoreOptions& options,
                   RestoreResult& result);
 // The same without cascade; rows says how many rows were written back.

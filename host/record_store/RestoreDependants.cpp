@@ -315,11 +315,78 @@ private:
     bool m_vapour = false, m_sources = false;
 };
 
+// The ids of the table (a settings key) that exist, among these.
+bool Existing(Tavrel::CADODatabase* db, const CString& key, const std::vector<int>& ids,
+              std::set<int>& out)
+{
+    out.clear();
+    if (ids.empty())
+        return true;
+    const auto [where, list] = IdsCondition(db, "ID", ids);
+    Tavrel::ResultSet rs;
+    if (!db->Query("select ID from " + Describe(key).table + " where " + where, {list}, rs))
+        return false;
+    for (const Tavrel::SqlValue& cell : rs.cells)
+    {
+        int id = 0;
+        if (!Tavrel::ToInt(cell, id))
+            return false;
+        out.insert(id);
+    }
+    return true;
+}
+
 CString KeyColumnOf(const CString& key)
 {
     return key == kVapourKey ? "TimberingId" : "ID";
 }
 } // namespace
+
+int FindMissingParents(Tavrel::CADODatabase* db, const RemovedRows& written,
+                       const std::vector<std::pair<int, std::string>>& layerLists,
+                       std::vector<CString>& missing)
+{
+    missing.clear();
+    Finder finder(db, written);
+    std::set<int> found;
+    for (const auto& [key, rows] : written)
+    {
+        const CString parentKey = Describe(key).parentKey;
+        if (parentKey.empty())
+            continue;
+        std::vector<int> parents;
+        for (const auto& row : rows)
+            parents.push_back(row.second.parent);
+        if (!Existing(db, parentKey, parents, found))
+            return 0;
+        for (const auto& [id, row] : rows)
+        {
+            if (found.count(row.parent))
+                continue;
+            const CString what = key == "BoundingStructure"
+                                     ? "the layers of construction ID " + std::to_string(row.parent)
+                                     : CString(Describe(key).kind) + " \"" + row.name + "\"";
+            missing.push_back(what + " (its " + Describe(parentKey).kind + ", ID " +
+                              std::to_string(row.parent) + ", no longer exists)");
+        }
+    }
+    for (const auto& [code, list] : layerLists)
+    {
+        const std::vector<int> materials = ListIds(list);
+        if (!Existing(db, "Timbering", materials, found))
+            return 0;
+        for (size_t l = 0; l < materials.size(); ++l)
+        {
+            if (found.count(materials[l]))
+                continue;
+            missing.push_back("the layers of " + finder.Named("BSCode", code) + " (layer " +
+                              std::to_string(l + 1) + " names material ID " +
+                              std::to_string(materials[l]) + ", which no longer exists)");
+            break;
+        }
+    }
+    return 1;
+}
 
 int FindOrRemoveDependants(Tavrel::CADODatabase* db, RemovedRows removed, bool cascade,
                            std::vector<CString>& dependants, std::vector<CString>& removedToo,

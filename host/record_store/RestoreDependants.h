@@ -36,6 +36,16 @@ int FindOrRemoveDependants(Tavrel::CADODatabase* db, RemovedRows removed, bool c
                            std::vector<CString>& dependants, std::vector<CString>& removedToo,
                            int& deleted);
 
+// The rows a restore wrote back (added again or set to their old values) that point at
+// a row that no longer exists: a material whose material type, a type whose category,
+// a construction whose type, layers whose construction or one of whose materials was
+// deleted since. written holds the rows by key and id as restored; layerLists the
+// restored material-id lists of layer rows, each with its construction's id. Names
+// each in missing; 0 on a failure (the reason in db->GetLastError()).
+int FindMissingParents(Tavrel::CADODatabase* db, const RemovedRows& written,
+                       const std::vector<std::pair<int, std::string>>& layerLists,
+                       std::vector<CString>& missing);
+
 // The condition and value that select the rows whose column holds one of the ids:
 // all the ids as one value, so that one statement serves any number of rows.
 std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, const CString& column,

@@ -411,6 +411,57 @@ TEST_F(ConcurrentWriteTest, ADeadlockIsNamedAsAnotherUsersWriteNotInTheServersWo
     Db()->RunSql("rollback");
 }
 
+// A restore that would write back a row whose parent was deleted since (a material of a
+// deleted material type, a construction whose layer names a deleted material) is
+// refused with the row named, and writes nothing.
+TEST_F(ConcurrentWriteTest, RestoreRefusesToBringBackRowsThatNeedWhatWasDeletedSince)
+{
+    CQVBSDataAdmin admin;
+    CString message;
+    CQVTimberingType type;
+    type.Name = "新类";
+    ASSERT_EQ(type.AddIfNotExist(nullptr, 1), Nerova::DBStatusAdded);
+    CQVTimbering m;
+    m.SetStuffName("甲");
+    m.TTId = type.ID;
+    m.SetGMD(1800);
+    m.SetDrXs(0.5);
+    m.SetBRr(1.05);
+    ASSERT_EQ(m.AddIfNotExist(nullptr, 1), Nerova::DBStatusAdded);
+    CQVTimbering deleted = m;
+    ASSERT_EQ(admin.DeleteTimbering(deleted, message), 0);
+    const int materialDelete = LastHistoryId();
+    ASSERT_EQ(admin.DeleteTimberingType(type), 1);
+
+    CQVBSCode wall;
+    ASSERT_EQ(wall.ReadData(m_wall, nullptr), 1);
+    ASSERT_EQ(admin.DeleteBSCode(wall, message), 0);
+    const int wallDelete = LastHistoryId();
+    CQVTimbering brick;
+    ASSERT_EQ(brick.ReadData(m_brick, nullptr), 1);
+    ASSERT_EQ(admin.DeleteTimbering(brick, message), 0);
+
+    const struct
+    {
+        int history;
+        std::string named;
+    } cases[] = {
+        {materialDelete, "material \"甲\" (its material type, ID " + std::to_string(type.ID) +
+                             ", no longer exists)"},
+        {wallDelete,
+         "the layers of construction \"外墙/砖墙/240砖墙\" (layer 1 names material ID " +
+             std::to_string(m_brick) + ", which no longer exists)"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string before = envcat_test::DumpCatalog(Db());
+        const CliRun r = Envcat("restore " + std::to_string(c.history));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.named + "; nothing was changed"), std::string::npos) << r.err;
+        EXPECT_EQ(envcat_test::DumpCatalog(Db()), before);
+    }
+}
+
 // What a restore would leave pointing at a removed row refuses it, with the names;
 // --cascade removes those rows too, as one change with the restore.
 TEST_F(ConcurrentWriteTest, RestoreRefusesOrCascadesOverRowsThatNeedWhatItRemoves)
