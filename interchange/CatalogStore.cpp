@@ -545,6 +545,8 @@ private:
         size_t type = 0; // index in doc.materialTypes
         int id = 0;      // existing row, or the new one after Apply
         Action action = Action::Add;
+        // What a replace writes: only the parts that differ.
+        bool rowDiffers = true, vapourDiffers = true, sourceDiffers = true;
     };
     struct TypePlan
     {
@@ -557,8 +559,9 @@ private:
         size_t category = 0, type = 0; // indices in the document
         int codeId = 0, compositionId = 0;
         Action action = Action::Add;
-        std::vector<MaterialPlan*> layerPlans; // per layer: the file's material, or null
-        std::vector<int> layerIds;             // per layer: the catalog material (0: new)
+        std::vector<MaterialPlan*> layerPlans;          // per layer: the file's material, or null
+        std::vector<int> layerIds;                      // per layer: the catalog material (0: new)
+        bool layersDiffer = true, sourceDiffers = true; // what a replace writes
     };
 
     void Plan()
@@ -601,7 +604,7 @@ private:
                     continue;
                 }
                 p.id = row->second->id;
-                const std::string diff = MaterialDiff(*row->second, m);
+                const std::string diff = MaterialDiff(*row->second, m, p);
                 if (diff.empty())
                 {
                     p.action = Action::Same;
@@ -720,9 +723,13 @@ private:
                     comp == compositionOf.end() ? nullptr : comp->second;
                 if (stored)
                     p.compositionId = stored->id;
-                std::string diff = ConstructionDiff(stored, p);
-                if (diff.empty())
-                    diff = SourceDiff(m_rows.constructionSources, p.codeId, k.source);
+                const std::string layers = ConstructionDiff(stored, p);
+                const std::string source =
+                    SourceDiff(m_rows.constructionSources, p.codeId, k.source);
+                p.layersDiffer = !layers.empty();
+                p.sourceDiffers = !source.empty();
+                const std::string diff =
+                    layers.empty() || source.empty() ? layers + source : layers + "; " + source;
                 if (diff.empty())
                 {
                     p.action = Action::Same;
@@ -771,7 +778,10 @@ private:
                              "\": neither the file nor the catalog has it");
     }
 
-    std::string MaterialDiff(const CatalogRows::Material& row, const MaterialEntry& m) const
+    // Every difference between the catalog's material and the file's, and in p which
+    // parts (the row, the vapour data, the source) differ.
+    std::string MaterialDiff(const CatalogRows::Material& row, const MaterialEntry& m,
+                             MaterialPlan& p) const
     {
         std::string diff;
         // The vapour data only when the file gives it: a file without it changes none.
@@ -792,6 +802,8 @@ private:
                        ShortestNumber(perm->second) + "/" + ShortestNumber(fileGain) +
                        " in the file (vapour_permeability/max_gain)";
         }
+        p.vapourDiffers = !diff.empty();
+        const size_t vapour = diff.size();
         auto field = [&](const char* what, double stored, double file)
         {
             if (stored != file)
@@ -802,7 +814,9 @@ private:
         field("density", row.density, m.density);
         field("conductivity", row.conductivity, m.conductivity);
         field("specific_heat", row.specificHeat, m.specificHeat);
+        p.rowDiffers = diff.size() != vapour;
         const std::string source = SourceDiff(m_rows.materialSources, row.id, m.source);
+        p.sourceDiffers = !source.empty();
         if (!source.empty())
             diff += (diff.empty() ? "" : ", ") + source;
         return diff;
@@ -838,8 +852,11 @@ private:
                    m_db) != 0;
     }
 
-    static std::string ConstructionDiff(const CatalogRows::Composition* stored,
-                                        const ConstructionPlan& p)
+    // Every difference between the catalog's layers of a construction and the file's:
+    // the number of layers, then each layer that differs (its material, thickness and
+    // factor), then the demo picture flag, "; " between them.
+    std::string ConstructionDiff(const CatalogRows::Composition* stored,
+                                 const ConstructionPlan& p) const
     {
         const ConstructionEntry& k = *p.entry;
         ParsedComposition c;
@@ -847,24 +864,49 @@ private:
             return k.layers.empty() && !k.demoPicture ? "" : "the catalog holds no layers for it";
         if (!c.Parse(*stored))
             return "the catalog's layer lists are not lists of numbers";
+        std::string diff;
+        auto add = [&](const std::string& part) { diff += (diff.empty() ? "" : "; ") + part; };
         if (c.ids.size() != k.layers.size())
-            return std::to_string(c.ids.size()) + " layers in the catalog, " +
-                   std::to_string(k.layers.size()) + " in the file";
-        for (size_t l = 0; l < k.layers.size(); ++l)
+            add(std::to_string(c.ids.size()) + " layers in the catalog, " +
+                std::to_string(k.layers.size()) + " in the file");
+        for (size_t l = 0; l < std::min(c.ids.size(), k.layers.size()); ++l)
         {
-            const std::string layer = "layer " + std::to_string(l + 1) + ": ";
+            const LayerEntry& file = k.layers[l];
+            std::string layer;
+            auto part = [&](const std::string& what)
+            { layer += (layer.empty() ? "" : ", ") + what; };
             if (p.layerIds[l] != c.ids[l])
-                return layer + "another material";
-            if (c.thick[l] != k.layers[l].thicknessMm)
-                return layer + "thickness " + ShortestNumber(c.thick[l]) + " mm in the catalog, " +
-                       ShortestNumber(k.layers[l].thicknessMm) + " mm in the file";
-            if (c.factors[l] != k.layers[l].factor)
-                return layer + "factor " + ShortestNumber(c.factors[l]) + " in the catalog, " +
-                       ShortestNumber(k.layers[l].factor) + " in the file";
+                part("material " + MaterialName(c.ids[l]) + " in the catalog, \"" +
+                     Path({file.materialType.empty() ? TypeOfName(file) : file.materialType,
+                           file.material}) +
+                     "\" in the file");
+            if (c.thick[l] != file.thicknessMm)
+                part("thickness " + ShortestNumber(c.thick[l]) + " mm in the catalog, " +
+                     ShortestNumber(file.thicknessMm) + " mm in the file");
+            if (c.factors[l] != file.factor)
+                part("factor " + ShortestNumber(c.factors[l]) + " in the catalog, " +
+                     ShortestNumber(file.factor) + " in the file");
+            if (!layer.empty())
+                add("layer " + std::to_string(l + 1) + ": " + layer);
         }
         if ((stored->demo != 0) != k.demoPicture)
-            return "demo picture flag differs";
-        return "";
+            add("demo picture flag differs");
+        return diff;
+    }
+
+    // A catalog material by id as "type/name" in quotes, or by its id when the
+    // catalog has no such row.
+    std::string MaterialName(int id) const
+    {
+        for (const auto& m : m_rows.materials)
+        {
+            if (m.id != id)
+                continue;
+            for (const auto& t : m_rows.materialTypes)
+                if (t.id == m.type)
+                    return "\"" + Path({t.name, m.name}) + "\"";
+        }
+        return "ID " + std::to_string(id);
     }
 
     void Added(MergeEntry::Kind kind, const std::string& name)
@@ -917,10 +959,15 @@ private:
     bool Apply(std::string& error)
     {
         // The rows to write, for the progress: a new construction is two (its name and
-        // its layers), every other added or replaced entry one.
-        m_writes = static_cast<long long>(m_report.added.size() + m_report.replaced.size());
+        // its layers), every other added entry one, a replaced one one when its row
+        // (a material's values, a construction's layers) differs.
+        m_writes = static_cast<long long>(m_report.added.size());
         for (const MergeEntry& e : m_report.added)
             m_writes += e.kind == MergeEntry::Kind::Construction;
+        for (const MaterialPlan& p : m_materials)
+            m_writes += p.action == Action::Replace && p.rowDiffers;
+        for (const ConstructionPlan& p : m_constructions)
+            m_writes += p.action == Action::Replace && p.layersDiffer;
 
         const Tables t;
         auto fail = [&]
@@ -948,15 +995,17 @@ private:
                                                  {"BRr", m.specificHeat}})))
                     return fail();
             }
-            else if (p.action == Action::Replace &&
+            else if (p.action == Action::Replace && p.rowDiffers &&
                      !Update(
                          t.material,
                          {{"GMD", m.density}, {"DrXs", m.conductivity}, {"BRr", m.specificHeat}},
                          p.id))
                 return fail();
+            // A replace writes only what differs: an unchanged vapour row keeps its
+            // source text, an unchanged source stays as it is.
+            const bool written = p.action == Action::Add || p.action == Action::Replace;
             const auto perm = m.properties.find(kVapourPermeability);
-            if ((p.action == Action::Add || p.action == Action::Replace) &&
-                perm != m.properties.end())
+            if (written && p.vapourDiffers && perm != m.properties.end())
             {
                 CQVTimberingVapour row;
                 row.TimberingId = p.id;
@@ -968,7 +1017,7 @@ private:
                 if (!CQVTimberingVapour::Store(row, m_db))
                     return fail();
             }
-            if ((p.action == Action::Add || p.action == Action::Replace) &&
+            if (written && p.sourceDiffers &&
                 !StoreSource(CQVRecordSource::kMaterial, p.id, m.source))
                 return fail();
         }
@@ -1039,7 +1088,7 @@ private:
         std::string ids, thick, factors;
         for (ConstructionPlan& p : m_constructions)
         {
-            if (p.action == Action::Same || p.action == Action::Refuse)
+            if (p.action == Action::Same || p.action == Action::Refuse || !p.layersDiffer)
                 continue;
             ids.clear();
             thick.clear();
@@ -1072,7 +1121,7 @@ private:
             return fail();
         for (const ConstructionPlan& p : m_constructions)
         {
-            if ((p.action == Action::Add || p.action == Action::Replace) &&
+            if ((p.action == Action::Add || p.action == Action::Replace) && p.sourceDiffers &&
                 !StoreSource(CQVRecordSource::kConstruction, p.codeId, p.entry->source))
                 return fail();
         }

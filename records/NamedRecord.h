@@ -12,6 +12,7 @@
 #include "DBStatusCode.h"
 #include "tagDBSTRUCT.h"
 
+#include <optional>
 #include <string>
 
 namespace envcat
@@ -36,11 +37,43 @@ public:
     }
 
     // Inserts rec unless a row has its name; with bCopy an existing row is copied into
-    // rec. Nothing is written when the name exists.
+    // rec. Nothing is written when the name exists. The test and the write are one
+    // transaction (the caller's, or one of their own), which holds the catalog's
+    // writer lock: another writer cannot add the name in between.
     static Nerova::DBStatusCode AddIfNotExist(R& rec, Tavrel::CADODatabase* db, int bCopy)
+    {
+        return InOneTransaction(rec, db, bCopy, &Add);
+    }
+
+    // Writes rec to its own row unless another row already has its name; with bCopy
+    // that other row is copied into rec. Nothing is written when another row has it.
+    // In one transaction, as AddIfNotExist.
+    static Nerova::DBStatusCode UpdateIfNoOther(R& rec, Tavrel::CADODatabase* db, int bCopy)
+    {
+        return InOneTransaction(rec, db, bCopy, &Update);
+    }
+
+private:
+    // Runs write in a transaction of its own unless the caller has one open (which the
+    // caller then ends).
+    static Nerova::DBStatusCode
+    InOneTransaction(R& rec, Tavrel::CADODatabase* db, int bCopy,
+                     Nerova::DBStatusCode (*write)(R&, Tavrel::CADODatabase*, int))
     {
         if (!db)
             db = rec.GetUserDatabase();
+        std::optional<Tavrel::CADOTransaction> unit;
+        if (db && !db->InTransaction())
+            unit.emplace(db);
+        if (unit && !unit->IsActive())
+            return Nerova::DBStatusFailed;
+        const Nerova::DBStatusCode status = write(rec, db, bCopy);
+        return status != Nerova::DBStatusFailed && unit && !unit->Commit() ? Nerova::DBStatusFailed
+                                                                           : status;
+    }
+
+    static Nerova::DBStatusCode Add(R& rec, Tavrel::CADODatabase* db, int bCopy)
+    {
         R found;
         found.SetKeyName(rec.GetKeyName());
         switch (found.IsExist(db))
@@ -56,12 +89,8 @@ public:
         }
     }
 
-    // Writes rec to its own row unless another row already has its name; with bCopy
-    // that other row is copied into rec. Nothing is written when another row has it.
-    static Nerova::DBStatusCode UpdateIfNoOther(R& rec, Tavrel::CADODatabase* db, int bCopy)
+    static Nerova::DBStatusCode Update(R& rec, Tavrel::CADODatabase* db, int bCopy)
     {
-        if (!db)
-            db = rec.GetUserDatabase();
         R found;
         found.SetKeyName(rec.GetKeyName());
         const Nerova::DBStatusCode status = found.IsExist(db);

@@ -111,6 +111,11 @@ int Args::GetInt(const std::string& name, int def) const
     return n;
 }
 
+std::string WriteFailure(Tavrel::CADODatabase* db, const std::string& error)
+{
+    return db && db->IsWriteConflict() ? kWriteConflictText : OneLine(error);
+}
+
 std::string OneLine(const std::string& text)
 {
     std::string out;

@@ -106,6 +106,15 @@ template <class Json = nlohmann::ordered_json> Json NumberOrNull(double v)
     return std::isfinite(v) ? Json(v) : Json(nullptr);
 }
 
+// What a writing command says when it failed because another user was writing the
+// catalog at the same time (the server's own words, "deadlock detected" and its
+// process numbers, tell a user nothing).
+constexpr const char* kWriteConflictText =
+    "another user was writing the same entries; nothing was changed; try again";
+// The reason a write on db failed: kWriteConflictText for a write conflict, else
+// error on one line.
+std::string WriteFailure(Tavrel::CADODatabase* db, const std::string& error);
+
 // Joins a multi-line message (libpq's, say) into one line.
 std::string OneLine(const std::string& text);
 

@@ -75,7 +75,7 @@ int RunImport(const std::vector<std::string>& argv)
         ok = envcat::interchange::ImportCatalogFiles(db, args.Positional(), options, result);
     }
     if (!ok)
-        throw cli::Error(cli::OneLine(result.error), 1);
+        throw cli::Error(cli::WriteFailure(db, result.error), 1);
     for (const std::string& note : result.notes)
         std::printf("note: %s\n", cli::Printable(note).c_str());
     const bool dry = options.dryRun;

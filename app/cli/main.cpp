@@ -107,9 +107,11 @@ const cli::Command kCommands[] = {
      "  history holds its name row and its composition.\n",
      RunHistory},
     {"restore", "write back what one change of the history replaced",
-     "usage: envcat restore HISTORY-ID [--db URI]\n"
+     "usage: envcat restore HISTORY-ID [--cascade] [--db URI]\n"
      "  Restores every row of the change the entry belongs to, as a new change, in one\n"
-     "  transaction; refused when a row has changed since.\n",
+     "  transaction; refused when a row has changed since, or when rows that stay\n"
+     "  would point at a row it removes (they are named). --cascade removes those\n"
+     "  rows too, in the same change.\n",
      RunRestore},
 };
 

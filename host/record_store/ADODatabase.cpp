@@ -108,6 +108,10 @@ bool SqliteBusy(const std::string& text)
            text.find("database table is locked") != std::string::npos;
 }
 
+// The first key of the catalog's writer lock ("envc"), so it meets no other program's
+// advisory locks; the second is the catalog's schema.
+constexpr int kWriterLockClass = 0x656e7663;
+
 constexpr const char* kSqliteBusyText =
     "the catalog is in use by another program (lock wait timed out); try again when it has "
     "finished";
@@ -126,6 +130,8 @@ std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
             cause = "lost the connection to the database server";
         else if (state == "55P03")
             cause = "lock wait timed out (another user holds the rows or table)";
+        else if (state == "40P01" || state == "40001")
+            cause = "another user was writing the same rows at the same time";
         else if (state == "57014" && text.find("statement timeout") != std::string::npos)
             cause = "the statement ran longer than the statement timeout";
         else if (state == "42501")
@@ -146,6 +152,17 @@ std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
             cause = "permission denied";
     }
     return cause.empty() ? text : cause + ": " + text;
+}
+
+// Another session holds what this one must write (the catalog's writer lock, rows, the
+// SQLite file) or wrote the same rows at the same time: the writer that failed changed
+// nothing and may simply try again.
+bool WriteConflict(const std::exception& e, Engine engine, PGconn* pg)
+{
+    if (engine == Engine::Sqlite)
+        return SqliteBusy(e.what());
+    const std::string state = SqlState(e);
+    return !ConnectionLost(e, pg) && (state == "55P03" || state == "40P01" || state == "40001");
 }
 
 // Storage that a prepared statement's placeholders stay bound to between runs.
@@ -379,6 +396,8 @@ unsigned long long NextSerial()
 
 // The last round trip of any connection was a commit that got no answer.
 std::atomic<bool> g_commitUnknown{false};
+// The last failure of any connection, rollbacks after it aside, was a write conflict.
+std::atomic<bool> g_writeConflict{false};
 // How many user-action scopes are open, and the number of the current user action.
 std::atomic<int> g_actionScopes{0};
 std::atomic<unsigned long long> g_userAction{0};
@@ -397,6 +416,7 @@ struct CADODatabase::Impl
     int savepoints = 0; // open savepoint levels
     long long affected = -1;
     unsigned long failures = 0;
+    bool conflict = false; // the last failure was a write conflict
     // PostgreSQL: the connection, the longest wait for one answer of the server (0:
     // none) and, once the connection is gone, why. What it was opened with stays for
     // connecting again (in memory only: the URI may hold a password).
@@ -413,23 +433,29 @@ struct CADODatabase::Impl
     unsigned long long lostInAction = 0;
     bool commitUnknown = false;
 
-    int Fail(const std::string& what)
+    int Fail(const std::string& what, bool writeConflict = false)
     {
         lastError = what;
         ++failures;
+        conflict = writeConflict;
+        if (writeConflict || g_writeConflict.load(std::memory_order_relaxed))
+            g_writeConflict = writeConflict;
         return 0;
     }
 
     // Runs f, one or more round trips to the server, within the answer limit; an
     // exception becomes a failure whose reason is kept. A lost connection outside a
-    // transaction is connected again first.
-    template <class F> int Guard(F&& f)
+    // transaction is connected again first. A rollback (ending) keeps the note that the
+    // failure before it was a write conflict, for the message that follows.
+    template <class F> int Guard(F&& f, bool ending = false)
     {
         if (engine == Engine::None)
             return Fail("no database is open");
         commitUnknown = false;
         if (g_commitUnknown.load(std::memory_order_relaxed))
             g_commitUnknown = false;
+        if (!ending && g_writeConflict.load(std::memory_order_relaxed))
+            g_writeConflict = false;
         if (!lost.empty())
         {
             // Inside a transaction the server has discarded what was done: fail until
@@ -450,7 +476,7 @@ struct CADODatabase::Impl
             const std::string why = Describe(e, engine, pg);
             if (engine == Engine::PostgreSQL && ConnectionLost(e, pg))
                 Lose(why);
-            return Fail(why);
+            return Fail(why, WriteConflict(e, engine, pg));
         }
     }
 
@@ -563,6 +589,33 @@ struct CADODatabase::Impl
         return 1;
     }
 
+    // PostgreSQL: the catalog's writer lock, held until the transaction ends. Read
+    // committed lets two writers each read that a name is free and both insert it; with
+    // every writing transaction taking this lock first, the second one waits (up to the
+    // lock timeout) and its reads, each a new snapshot, see what the first committed.
+    // One lock per catalog: its schema, within the database the lock belongs to.
+    void TakeWriterLock()
+    {
+        try
+        {
+            *session << "select pg_advisory_xact_lock(" + std::to_string(kWriterLockClass) +
+                            ", coalesce((select cast(oid as integer) from pg_catalog.pg_namespace "
+                            "where nspname = current_schema()), 0))";
+        }
+        catch (...)
+        {
+            // The transaction is begun: end it before the failure is reported.
+            try
+            {
+                session->rollback();
+            }
+            catch (...)
+            {
+            }
+            throw;
+        }
+    }
+
     // Opens a transaction; a read-only one sees one snapshot of the catalog.
     int Begin(bool readOnly)
     {
@@ -578,9 +631,13 @@ struct CADODatabase::Impl
                     // transaction that read first and then wants to write while another
                     // program writes fails at once instead (SQLite cannot wait there
                     // without risking a deadlock, nor, on a WAL file, keep its snapshot).
+                    // Holding it, every read of the transaction sees what the writer
+                    // before committed.
                     *session << "begin immediate";
                 else
                     session->begin();
+                if (!readOnly && engine == Engine::PostgreSQL)
+                    TakeWriterLock();
                 inTransaction = true;
                 transactionSerial = NextSerial();
                 savepoints = 0;
@@ -602,7 +659,8 @@ struct CADODatabase::Impl
                 *session << "release savepoint " + name;
                 savepoints = level - 1;
                 return 1;
-            });
+            },
+            undo);
     }
 };
 
@@ -741,6 +799,16 @@ bool CADODatabase::IsCommitOutcomeUnknown() const
 bool IsAnyCommitOutcomeUnknown()
 {
     return g_commitUnknown;
+}
+
+bool CADODatabase::IsWriteConflict() const
+{
+    return m_impl->conflict;
+}
+
+bool IsAnyWriteConflict()
+{
+    return g_writeConflict;
 }
 
 void NoteUserAction()
@@ -885,8 +953,10 @@ int CADODatabase::CommitTrans()
     // answer COMMIT with a rollback, which SOCI takes for success.
     if (d.pg && PQtransactionStatus(d.pg) == PQTRANS_INERROR)
     {
-        d.Guard(rollback);
-        return d.Fail("a statement of the transaction failed, so nothing of it was saved");
+        const bool conflict = d.conflict;
+        d.Guard(rollback, true);
+        return d.Fail("a statement of the transaction failed, so nothing of it was saved",
+                      conflict);
     }
     if (d.Guard(
             [&]
@@ -909,8 +979,9 @@ int CADODatabase::CommitTrans()
     // A commit that failed leaves nothing half-done; end the transaction the server
     // may still hold, keeping the commit's reason.
     const std::string why = d.lastError;
-    d.Guard(rollback);
-    return d.Fail(why);
+    const bool conflict = d.conflict;
+    d.Guard(rollback, true);
+    return d.Fail(why, conflict);
 }
 
 int CADODatabase::RollbackTrans()
@@ -928,7 +999,8 @@ int CADODatabase::RollbackTrans()
         {
             d.session->rollback();
             return 1;
-        });
+        },
+        true);
 }
 
 bool CADODatabase::InTransaction() const

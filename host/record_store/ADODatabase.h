@@ -91,8 +91,11 @@ public:
     // The connection a recordset opens its queries on.
     CADODatabase* Connection() { return this; }
 
-    // A transaction that may write. On SQLite it takes the write lock at once
-    // (BEGIN IMMEDIATE), waiting up to the lock timeout for another writer.
+    // A transaction that may write. It takes the catalog's writer lock at once, waiting
+    // up to the lock timeout for another writer: on SQLite the file's (BEGIN
+    // IMMEDIATE), on PostgreSQL a transaction-level advisory lock of the catalog's
+    // schema. So two writers never interleave: what the second reads after its begin
+    // includes all the first one committed (checks by name hold until its commit).
     int BeginTrans();
     // A transaction for reading only, in which every query sees the same catalog: on
     // SQLite a read transaction (its snapshot is taken by the first query), on
@@ -137,6 +140,12 @@ public:
     int FindTable(const CString& table, bool& exists);
 
     const CString& GetLastError() const;
+    // True when the last failure was a write conflict: another user held what this
+    // connection had to write (the catalog's writer lock or rows past the lock timeout,
+    // on SQLite the file) or wrote the same rows at the same time (a deadlock or a
+    // serialization failure the server broke). The transaction it ended changed
+    // nothing; trying again may succeed.
+    bool IsWriteConflict() const;
     // How many operations have failed on this connection so far. A read that finds
     // nothing and a read that failed look alike to a caller that only sees "no row";
     // the count tells them apart.
@@ -211,6 +220,10 @@ public:
 // answer never came (the message service then tells the user the changes may have
 // been saved).
 bool IsAnyCommitOutcomeUnknown();
+// True when the last failure of any connection of this process was a write conflict
+// (IsWriteConflict), and nothing but rollbacks ran since: the message service then
+// tells the user that another user was writing and nothing was changed.
+bool IsAnyWriteConflict();
 
 // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*, at most 63 bytes, the
 // PostgreSQL limit): the only names ever written into statement text.

@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "NumberText.h"
 #include "QVMessage.h"
+#include "RestoreDependants.h"
 
 #include <nlohmann/json.hpp>
 
@@ -726,9 +727,10 @@ bool AddedRowSqlOf(Tavrel::CADODatabase* db, const CString& table, const CString
     usable = true;
     return true;
 }
+} // namespace
 
-// The condition and value that select the rows of these ids: all the ids as one
-// value, so that one statement serves any number of rows.
+namespace detail
+{
 std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, const CString& column,
                                                   const std::vector<int>& ids)
 {
@@ -740,7 +742,7 @@ std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, cons
         return {column + " = any(cast(? as integer[]))", "{" + list + "}"};
     return {column + " in (select value from json_each(?))", "[" + list + "]"};
 }
-} // namespace
+} // namespace detail
 
 int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::vector<int>& ids)
 {
@@ -749,7 +751,7 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
         return history < 0 ? 0 : 1;
     const CString key = TableKey(table);
     const CString keyColumn = KeyColumn(key);
-    const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
+    const auto [inIds, idList] = detail::IdsCondition(db, keyColumn, ids);
     AddedRowSql rowSql;
     bool usable = false;
     // A source row's subject is named in the row: such rows go row by row.
@@ -800,7 +802,7 @@ int RecordAddedRowsOneByOne(Tavrel::CADODatabase* db, const CString& table,
     if (history <= 0 || ids.empty())
         return history < 0 ? 0 : 1;
     const CString keyColumn = KeyColumn(TableKey(table));
-    const auto [inIds, idList] = IdsCondition(db, keyColumn, ids);
+    const auto [inIds, idList] = detail::IdsCondition(db, keyColumn, ids);
     return RecordRowsOneByOne(db, table, keyColumn, inIds, {idList}) ==
                    static_cast<long long>(ids.size())
                ? 1
@@ -870,7 +872,46 @@ int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
 
 int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int& rows)
 {
-    rows = 0;
+    RestoreResult result;
+    const int ok = RestoreChange(db, historyId, RestoreOptions(), result);
+    reason = result.Reason;
+    rows = result.Rows;
+    return ok;
+}
+
+namespace
+{
+// What a restore removes a row as, for the check of what still points at it.
+detail::RemovedRow RemovedRowOf(const CString& key, const Json& row)
+{
+    detail::RemovedRow out;
+    const auto name = row.find("name");
+    if (name != row.end() && name->is_string())
+        out.name = name->get<std::string>();
+    const char* parent = key == "Timbering"           ? "ttid"
+                         : key == "BSType"            ? "bsdlid"
+                         : key == "BSCode"            ? "bstid"
+                         : key == "BoundingStructure" ? "bscid"
+                                                      : "";
+    out.parent = *parent ? RowId(row, parent) : 0;
+    return out;
+}
+
+CString Joined(const std::vector<CString>& names)
+{
+    CString out;
+    for (const CString& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+} // namespace
+
+int RestoreChange(Tavrel::CADODatabase* db, int historyId, const RestoreOptions& options,
+                  RestoreResult& result)
+{
+    result = RestoreResult();
+    CString& reason = result.Reason;
+    int& rows = result.Rows;
     if (!db || !db->IsOpen())
     {
         reason = "no database is open";
@@ -910,6 +951,10 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
         return 0;
     }
     CHistoryAction action("restore");
+    detail::RemovedRows removed; // the rows the change added, which the restore deletes
+    detail::RemovedRows written; // the rows it writes back, as they will stand
+    // The material ids of written-back layer rows, with their construction's id.
+    std::vector<std::pair<int, std::string>> layerLists;
     for (size_t r = 0; r < change.Rows(); ++r)
     {
         const Tavrel::SqlValue* c = &change.cells[r * change.Width()];
@@ -992,14 +1037,64 @@ int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int&
             reason = "cannot write back " + what + ": " + db->GetLastError();
             return 0;
         }
+        if (!hasBefore)
+            removed[key][recordId] = RemovedRowOf(key, after);
+        else
+        {
+            // A row set back to values with the parent (the layer list) it has now
+            // points at nothing new.
+            const detail::RemovedRow restored = RemovedRowOf(key, before);
+            if (!hasAfter || restored.parent != RemovedRowOf(key, after).parent)
+                written[key][recordId] = restored;
+            const auto ids = before.find("tids");
+            if (key == "BoundingStructure" && ids != before.end() && ids->is_string() &&
+                (!hasAfter || !after.contains("tids") || after["tids"] != *ids))
+                layerLists.emplace_back(restored.parent, ids->get<std::string>());
+        }
         ++rows;
+    }
+    // Nothing written back may point at a row deleted since.
+    std::vector<CString> orphans;
+    if (!detail::FindMissingParents(db, written, layerLists, orphans))
+    {
+        reason = "cannot check what the restored rows need: " + db->GetLastError();
+        rows = 0;
+        return 0;
+    }
+    if (!orphans.empty())
+    {
+        reason = "it would bring back rows that need what was deleted since: " + Joined(orphans) +
+                 "; nothing was changed";
+        rows = 0;
+        return 0;
+    }
+    // Nothing may be left pointing at a removed row: such rows refuse the restore, or
+    // with cascade go too, in this change.
+    std::vector<CString>& dependants = result.Dependants;
+    int cascaded = 0;
+    if (!detail::FindOrRemoveDependants(db, removed, options.Cascade, dependants, result.RemovedToo,
+                                        cascaded))
+    {
+        reason = "cannot check what still needs the removed rows: " + db->GetLastError();
+        rows = 0;
+        result.RemovedToo.clear();
+        return 0;
+    }
+    if (!dependants.empty())
+    {
+        reason = "these still need what it would remove: " + Joined(dependants) +
+                 "; nothing was changed";
+        rows = 0;
+        return 0;
     }
     if (!unit.Commit())
     {
         reason = db->GetLastError();
         rows = 0;
+        result.RemovedToo.clear();
         return 0;
     }
+    rows += cascaded;
     return 1;
 }
 } // namespace Nerova

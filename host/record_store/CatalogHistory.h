@@ -125,10 +125,31 @@ struct HistoryFilter
 int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
                 std::vector<HistoryEntry>& out);
 
+struct RestoreOptions
+{
+    // Rows that point at a row the restore removes (a material of a removed material
+    // type, a construction of a removed type or with a layer of a removed material,
+    // their layers, vapour data and sources) are removed too, in the same change.
+    bool Cascade = false;
+};
+
+struct RestoreResult
+{
+    int Rows = 0;                    // rows written back or removed
+    std::vector<CString> RemovedToo; // with Cascade: the entries removed with them
+    std::vector<CString> Dependants; // without: the rows that refused it by needing them
+    CString Reason;                  // why it was refused
+};
+
 // Writes back the "before" state of every row of the change the history row belongs
 // to, newest first, as a new change recorded with the action "restore", in one
 // transaction. Refused (0 with the reason, nothing written) when a row is no longer
-// as the change left it, when a deleted row's id is taken again, or when another row
-// now holds a restored name. rows says how many rows were written back.
+// as the change left it, when a deleted row's id is taken again, when another row
+// now holds a restored name, when a row written back would point at a row deleted
+// since, or (without Cascade) when rows that stay would point at a row it removes: the
+// reason names them.
+int RestoreChange(Tavrel::CADODatabase* db, int historyId, const RestoreOptions& options,
+                  RestoreResult& result);
+// The same without cascade; rows says how many rows were written back.
 int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int& rows);
 } // namespace Nerova

@@ -46,6 +46,8 @@ int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
     // commit's answer never came, the user must learn that it may have been saved.
     if (icon == MessageIcon::Stop && Tavrel::IsAnyCommitOutcomeUnknown())
         return Current().handler(text + "\n" + kCommitUnknownText, caption, icon, buttons);
+    if (icon == MessageIcon::Stop && Tavrel::IsAnyWriteConflict())
+        return Current().handler(text + "\n" + kWriteConflictText, caption, icon, buttons);
     return Current().handler(text, caption, icon, buttons);
 }
 

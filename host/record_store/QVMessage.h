@@ -19,6 +19,11 @@ inline constexpr const char* kCommitUnknownText =
     "提交修改时与数据库服务器的连接中断，修改可能已经保存，也可能没有保存。"
     "请重新查看该记录，再决定是否重做。";
 
+// Added on a line of its own to a database error (stop icon) shown right after a
+// write failed because another user was writing the catalog at the same time.
+inline constexpr const char* kWriteConflictText =
+    "另一用户正在修改同一批条目，本次未做任何修改，请稍后重试。";
+
 enum class MessageIcon
 {
     Exclamation, // a missing or invalid choice
@@ -44,7 +49,8 @@ using MessageHandler =
     std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
 
 // Shows a message through the current handler and returns IDOK or IDCANCEL; a stop
-// message right after a commit that got no answer carries kCommitUnknownText too.
+// message right after a commit that got no answer carries kCommitUnknownText too, one
+// right after a write conflict kWriteConflictText.
 // An empty caption lets the handler choose one: a message box takes the title of the
 // dialog it is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,

@@ -3,6 +3,7 @@
 // answers the question box; and the editors on a read-only catalog.
 
 #include "CQVBSDataAdmin.h"
+#include "CQVDBGlobalSetting.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSListDlg.h"
 #include "CQvUiStuffInfoDlg.h"
@@ -20,6 +21,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -571,6 +575,88 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
     EXPECT_EQ(currentAfterDelete, 0);
     EXPECT_EQ(rowsAfterDelete, 0); // the type's only construction
     EXPECT_EQ(CQVBSCode::HasBSCode("240砖墙"), 0);
+}
+
+// The material editor's save while B, another user, writes: it waits for B's commit
+// and then finds the name B gave its material taken; and when B writes longer than the
+// lock timeout, the save stops with the database error and why, nothing written.
+TEST_F(EditConflictDlgTest, TheMaterialEditorWaitsForAnotherWriterAndSaysWhenItWaitedInVain)
+{
+    CQVTimbering brick;
+    ASSERT_EQ(brick.ReadData(m_brick, nullptr), 1);
+    const auto addOnB = [&](const char* name)
+    {
+        CQVTimbering m = brick;
+        m.ID = 0;
+        m.SetStuffName(name);
+        ASSERT_EQ(m.AddIfNotExist(&m_b, 1), Nerova::DBStatusAdded) << m_b.GetLastError();
+    };
+    const auto openOnBrick = [&](CQvUiStuffInfoDlg& dlg)
+    {
+        dlg.m_nMode = CQvUiStuffInfoDlg::ModeModify;
+        dlg.m_timb = brick;
+        dlg.m_timbType.ReadData(brick.TTId, nullptr);
+    };
+    const auto count = [&](const char* name)
+    {
+        Tavrel::ResultSet rs;
+        EXPECT_EQ(
+            Db()->Query("select count(*) from Timbering where Name=?", {std::string(name)}, rs), 1);
+        int n = -1;
+        if (rs.Rows() == 1)
+            Tavrel::ToInt(rs.cells[0], n);
+        return n;
+    };
+    {
+        CQvUiStuffInfoDlg dlg;
+        openOnBrick(dlg);
+        DialogScript script;
+        Tavrel::CADOTransaction tx(&m_b);
+        ASSERT_TRUE(tx.IsActive());
+        addOnB("shale");
+        std::thread commit(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                EXPECT_EQ(tx.Commit(), 1) << m_b.GetLastError();
+            });
+        Run(dlg, script,
+            [&]
+            {
+                envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().name);
+                envcat::gui::TypeText("shale");
+                script.ExpectMessage("该名称的材质已经存在！\r\n[测试] - [shale]",
+                                     MessageIcon::Exclamation);
+                envcat::gui::ClickButton(dlg.GetOKButton());
+            });
+        commit.join();
+        EXPECT_EQ(count("shale"), 1);
+        EXPECT_EQ(count("粘土砖"), 1);
+    }
+    CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni("Database", "LockTimeout", "0.3");
+    ASSERT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->OpenDatabase(Uri()), 1);
+    {
+        CQvUiStuffInfoDlg dlg;
+        openOnBrick(dlg);
+        DialogScript script;
+        Tavrel::CADOTransaction tx(&m_b);
+        ASSERT_TRUE(tx.IsActive());
+        addOnB("slate");
+        Run(dlg, script,
+            [&]
+            {
+                envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().gmd);
+                envcat::gui::TypeText("1700");
+                script.ExpectMessage(CString(Nerova::kDatabaseErrorText) + "\n" +
+                                         Nerova::kWriteConflictText,
+                                     MessageIcon::Stop);
+                envcat::gui::ClickButton(dlg.GetOKButton());
+            });
+        ASSERT_EQ(tx.Commit(), 1);
+    }
+    CQVTimbering stored;
+    ASSERT_EQ(stored.ReadData(m_brick, nullptr), 1);
+    EXPECT_DOUBLE_EQ(stored.GetGMD(), 1800);
 }
 
 // On a read-only catalog the material editor opens read-only and says why; the

@@ -3,8 +3,10 @@
 // kept when a file gives none, and named when the catalog has no place for them.
 
 #include "CQVRecordSource.h"
+#include "CQVTimberingVapour.h"
 #include "CatalogBuilder.h"
 #include "CatalogCsv.h"
+#include "CatalogHistory.h"
 #include "CatalogJson.h"
 #include "CatalogSchema.h"
 #include "CatalogTestDb.h"
@@ -226,4 +228,51 @@ TEST_F(SourceInterchangeTest, ACatalogWithoutTheTableSaysItKeepsNone)
                            "(envcat upgrade adds it)"}));
     EXPECT_FALSE(CQVRecordSource::IsKept(Db()));
 }
+// A replace lists every difference of an entry, each layer that differs with all of
+// its differences, and writes only what differs: the brick's vapour row, the same in
+// the file, keeps its source text, and its source row stays untouched.
+TEST_F(SourceInterchangeTest, AReplaceReportsEveryDifferenceAndRewritesOnlyWhatDiffers)
+{
+    CQVTimberingVapour vapour;
+    vapour.TimberingId = m_brick;
+    vapour.Permeability = 1.1e-4;
+    vapour.Source = "GB 50176-2016 附录B";
+    ASSERT_EQ(CQVTimberingVapour::Store(vapour, Db()), 1) << Db()->GetLastError();
+    const std::string file = Temp().Path() + "/r.json";
+    WriteFile(file, R"({"format": "envcat-catalog", "version": 1,
+ "material_types": [{"name": "测试", "materials": [
+   {"name": "粘土砖", "density": 1800, "conductivity": 0.5, "specific_heat": 1.05,
+    "properties": {"vapour_permeability": 0.00011},
+    "source": {"document": "GB 50176-2016 附录B 表B.1"}}]}],
+ "categories": [{"name": "外墙", "order": 1, "types": [{"name": "砖墙", "constructions": [
+   {"name": "保温墙", "demo_picture": false, "source": {"note": "厂家"}, "layers": [
+     {"material_type": "测试", "material": "挤塑板", "thickness_mm": 60, "factor": 1.2},
+     {"material_type": "测试", "material": "粘土砖", "thickness_mm": 20, "factor": 1.1}]}]}]}]})");
+    std::vector<Nerova::HistoryEntry> before;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {}, before), 1);
+
+    const ImportResult r = Import(file, true);
+    ASSERT_EQ(r.report.replaced.size(), 2u);
+    EXPECT_EQ(r.report.replaced[0].reason, "conductivity 0.81 in the catalog, 0.5 in the file");
+    EXPECT_EQ(r.report.replaced[1].reason,
+              "layer 1: thickness 50 mm in the catalog, 60 mm in the file; layer 2: material "
+              "\"测试/水泥砂浆\" in the catalog, \"测试/粘土砖\" in the file, factor 1 in the "
+              "catalog, 1.1 in the file; source \"\" in the catalog, \"厂家\" in the file");
+
+    Tavrel::ResultSet rs;
+    ASSERT_EQ(Db()->Query("select Source from EnvcatVapour where TimberingId=?", {m_brick}, rs), 1);
+    ASSERT_EQ(rs.Rows(), 1u);
+    EXPECT_EQ(std::get<std::string>(rs.cells[0]), "GB 50176-2016 附录B");
+    // The import's change: the brick's row, the wall's layers and its new source.
+    std::vector<Nerova::HistoryEntry> after;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {}, after), 1);
+    std::vector<std::string> written;
+    for (size_t i = before.size(); i < after.size(); ++i)
+        written.push_back(after[i].TableKey + " " + after[i].Subject);
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"Timbering material", "BoundingStructure construction",
+                                        "EnvcatSource construction"}));
+    EXPECT_EQ(Sources().at("material 粘土砖"), "GB 50176-2016 附录B 表B.1||");
+}
+
 } // namespace
