@@ -138,6 +138,31 @@ int ReadSchemaVersion(Tavrel::CADODatabase* db)
     return v;
 }
 
+int UpgradeSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!CreateSchema(db, error))
+        return 0;
+    const int version = ReadSchemaVersion(db);
+    if (version < 0)
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    if (version < kSchemaVersion &&
+        !db->RunSql(CString("update ") + kSchemaVersionTable + " set Version = ?",
+                    {kSchemaVersion}))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    return 1;
+}
+
+std::vector<CString> OwnTableNames()
+{
+    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable};
+}
+
 int CountRows(Tavrel::CADODatabase* db, const CString& table)
 {
     if (!db)

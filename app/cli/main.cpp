@@ -17,11 +17,11 @@ namespace
 {
 const cli::Command kCommands[] = {
     {"init", "create the catalog database and load the starter catalog",
-     "usage: envcat init [--db URI] [--force] [--roles]\n"
+     "usage: envcat init [--db URI] [--force] [--roles [PREFIX]]\n"
      "  Creates the catalog tables and loads the starter catalog in one transaction.\n"
      "  A catalog that already has rows is left alone unless --force, which replaces\n"
      "  its contents with the starter catalog. --roles (PostgreSQL) also creates the\n"
-     "  roles envcat_read and envcat_edit (see envcat upgrade).\n",
+     "  roles PREFIXread and PREFIXedit (see envcat upgrade).\n",
      RunInit},
     {"info", "print the database, its table names and row counts",
      "usage: envcat info [--db URI] [--json]\n", RunInfo},
@@ -94,11 +94,16 @@ const cli::Command kCommands[] = {
      "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
-    {"upgrade", "add the history table to an older catalog (and the PostgreSQL roles)",
-     "usage: envcat upgrade [--db URI] [--roles]\n"
-     "  Adds the history table to a catalog made before it existed; the rows stay as\n"
-     "  they are. --roles (PostgreSQL) creates the roles envcat_read (may read) and\n"
-     "  envcat_edit (may also edit) and grants them their rights on this catalog.\n",
+    {"upgrade", "add the vapour, history and source tables to an older catalog",
+     "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
+     "  Adds the tables a catalog made by an older version lacks (the vapour data, the\n"
+     "  history and the sources of materials and constructions) and records the schema\n"
+     "  version; the rows stay as they are. On PostgreSQL every role that may read or\n"
+     "  edit the materials gets the same rights on the added tables, in the same\n"
+     "  transaction. --roles (PostgreSQL) creates the roles PREFIXread (may read) and\n"
+     "  PREFIXedit (may also edit) and grants them their rights on this catalog. PREFIX\n"
+     "  is lower-case letters, digits and _; without it the roles are envcat_read and\n"
+     "  envcat_edit, which every catalog on the server that uses them shares.\n",
      RunUpgrade},
     {"history", "list who changed what in the catalog, and when",
      "usage: envcat history [--construction ID | --material ID] [--since DATE] [--db URI]\n"

@@ -765,6 +765,66 @@ protected:
     Tavrel::CADODatabase m_admin;
 };
 
+// A catalog whose roles hold grants, upgraded without --roles. The tables the upgrade
+// added were once out of reach of every reader and editor ("permission denied for
+// table envcatsource" from list, info and import). The roles have a prefix of this
+// test's own, so no other catalog on the server shares them.
+TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
+{
+    const std::string prefix = m_schema + "_";
+    m_roles.insert(m_roles.end(),
+                   {prefix + "reader", prefix + "editor", prefix + "read", prefix + "edit"});
+    CliRun r = Envcat("upgrade --roles " + prefix + " --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("roles " + prefix + "read and " + prefix + "edit are set up"),
+              std::string::npos)
+        << r.out;
+    ASSERT_EQ(m_admin.RunSql("create role " + prefix + "reader login in role " + prefix + "read"),
+              1);
+    ASSERT_EQ(m_admin.RunSql("create role " + prefix + "editor login in role " + prefix + "edit"),
+              1);
+    // The catalog as it was before the vapour data, the history and the sources.
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
+        ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
+    ASSERT_EQ(m_admin.RunSql("update " + m_schema + ".envcatschema set Version = 1"), 1);
+
+    r = Envcat("upgrade --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("as on the materials: " + prefix + "edit, " + prefix + "read\n"),
+              std::string::npos)
+        << r.out;
+    const std::string reader = "--db '" + Uri(prefix + "reader") + "'";
+    const std::string editor = "--db '" + Uri(prefix + "editor") + "'";
+    for (const std::string command : {"info", "list", "history", "check --id 1"})
+    {
+        r = Envcat(command + " " + reader);
+        if (command != "check --id 1") // may find vapour data missing, never refused
+        {
+            EXPECT_EQ(r.code, 0) << command << ": " << r.err;
+        }
+        EXPECT_EQ(r.err.find("permission"), std::string::npos) << command << ": " << r.err;
+    }
+    // The editor adds a material with its source and vapour data: every table the
+    // upgrade added is written, and the history names the editor.
+    std::ofstream(m_tmp.Path() + "/m.json")
+        << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+           R"("materials":[{"name":"试验板","density":30,"conductivity":0.03,)"
+           R"("specific_heat":1.38,"properties":{"vapour_permeability":1.5e-5},)"
+           R"("source":{"document":"厂家样本"}}]}],"categories":[]})";
+    r = Envcat("import $T/m.json " + editor);
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("history --json " + reader);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"" + prefix + "editor\""), std::string::npos) << r.out;
+    r = Envcat("info --json " + reader);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["schema_version"], 4);
+    // The reader still may not write.
+    r = Envcat("import $T/m.json --replace " + reader);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
 // Each failure names what happened. A read refused for want of rights once came out as
 // "the catalog tables are missing" or "no construction has id 3", and draw took a
 // refused material-type read for "no type" and exited 0 with bare layers; a lock that
