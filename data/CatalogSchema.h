@@ -63,6 +63,13 @@ std::vector<CString> OwnTableNames();
 // (category, type, construction, composition, material type, material).
 std::vector<CString> CatalogTableNames();
 
+// Checks that the catalog can be read whole. SQLite: "pragma integrity_check" over
+// the file; PostgreSQL: every row of the catalog tables and of our tables that exist
+// is read in full. Nonzero when the check could be made; problems then lists what is
+// damaged (empty for a sound catalog). 0 with error when the check itself failed (a
+// file so damaged that it cannot be checked is a problem, not an error).
+int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems, CString& error);
+
 // Row count of a table; -1 when it cannot be counted (missing table).
 int CountRows(Tavrel::CADODatabase* db, const CString& table);
 } // namespace envcat

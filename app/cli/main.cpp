@@ -23,8 +23,14 @@ const cli::Command kCommands[] = {
      "  its contents with the starter catalog. --roles (PostgreSQL) also creates the\n"
      "  roles PREFIXread and PREFIXedit (see envcat upgrade).\n",
      RunInit},
-    {"info", "print the database, its table names and row counts",
-     "usage: envcat info [--db URI] [--json]\n", RunInfo},
+    {"info", "print the database, its schema version, tables and row counts",
+     "usage: envcat info [--db URI] [--json] [--check]\n"
+     "  The schema version (and the one this envcat writes), the catalog tables with\n"
+     "  their row counts, which of our own tables exist, the sources kept and whether\n"
+     "  envcat upgrade would add to the catalog. --check first checks that the whole\n"
+     "  catalog can be read (SQLite: pragma integrity_check; PostgreSQL: every row of\n"
+     "  every table is read) and exits 1 on a damaged catalog.\n",
+     RunInfo},
     {"list", "print the construction tree (evaluated) and the material tree",
      "usage: envcat list [--db URI] [--constructions | --materials] [--json]\n"
      "  Constructions are evaluated with the default surface coefficients\n"
@@ -111,6 +117,14 @@ const cli::Command kCommands[] = {
      "  Oldest first. DATE is YYYY-MM-DD or YYYY-MM-DD HH:MM[:SS], UTC. A construction's\n"
      "  history holds its name row and its composition.\n",
      RunHistory},
+    {"backup", "copy a SQLite catalog consistently while it is in use",
+     "usage: envcat backup -o FILE [--db URI]\n"
+     "  Copies the catalog with SQLite's online backup: the copy is the catalog as one\n"
+     "  moment left it, while others read and write (a file copied with cp during a\n"
+     "  write is damaged). The copy is written beside FILE and renamed over it when\n"
+     "  complete. A PostgreSQL catalog is refused: back it up with pg_dump (and the\n"
+     "  roles and logins with pg_dumpall --globals-only).\n",
+     RunBackup},
     {"restore", "write back what one change of the history replaced",
      "usage: envcat restore HISTORY-ID [--db URI]\n"
      "  Restores every row of the change the entry belongs to, as a new change, in one\n"

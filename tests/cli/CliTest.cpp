@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -139,6 +140,8 @@ TEST_F(CliTest, SourcesAreCountedAndListed)
     r = Envcat("info $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nupgrade: needed (run envcat upgrade)\n"), std::string::npos) << r.out;
     r = Envcat("upgrade $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     r = Envcat("info --json $DB");
@@ -700,6 +703,98 @@ TEST_F(CliTest, InitWaitsForAnotherWriter)
     EXPECT_EQ(r.err, "");
 }
 
+// Backups taken while imports write the catalog. A file copied with cp during a write
+// was a damaged catalog that info and list still read; each backup is the catalog as
+// one moment left it: it passes the integrity check and holds whole imports only.
+TEST_F(CliTest, BackupsTakenDuringImportsAreWholeCatalogs)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("export -o $T/all.json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string all;
+    {
+        std::ifstream in(m_tmp.Path() + "/all.json");
+        all.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Each import adds the whole starter catalog again under new names.
+    constexpr int kImports = 25;
+    for (int i = 0; i < kImports; ++i)
+    {
+        std::string doc = all;
+        for (const char* key : {"\"name\": \"", "\"material\": \"", "\"material_type\": \""})
+            ReplaceAll(doc, key, key + std::to_string(i) + "-");
+        std::ofstream(m_tmp.Path() + "/v" + std::to_string(i) + ".json") << doc;
+    }
+    std::atomic<bool> done{false};
+    std::vector<CliRun> imports;
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; i < kImports; ++i)
+                imports.push_back(Envcat("import $T/v" + std::to_string(i) + ".json $DB"));
+            done = true;
+        });
+    int backups = 0, during = 0;
+    while (!done || backups == 0)
+    {
+        const bool running = !done;
+        const std::string copy = "$T/b" + std::to_string(backups % 4) + ".db";
+        r = Envcat("backup -o " + copy + " $DB");
+        ASSERT_EQ(r.code, 0) << r.err;
+        ++backups;
+        during += running && !done;
+        r = Envcat("info --check --json --db sqlite:" + copy);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto info = nlohmann::json::parse(r.out);
+        EXPECT_EQ(info["integrity"]["ok"], true);
+        const int materials = info["tables"][5]["rows"], constructions = info["tables"][2]["rows"];
+        EXPECT_EQ(materials % 82, 0) << materials;
+        EXPECT_EQ(materials / 82, constructions / 22) << materials << " " << constructions;
+    }
+    writer.join();
+    for (const CliRun& i : imports)
+        EXPECT_EQ(i.code, 0) << i.err;
+    EXPECT_GT(during, 0) << "no backup was taken while the imports ran";
+    // The copy replaces the file it is written to and never the catalog itself.
+    r = Envcat("backup -o " + DbPath() + " $DB");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot replace the catalog itself"), std::string::npos) << r.err;
+    std::ofstream(m_tmp.Path() + "/old.db") << "old";
+    ASSERT_EQ(Envcat("backup -o $T/old.db $DB").code, 0);
+    EXPECT_EQ(Envcat("info --check --db sqlite:$T/old.db").code, 0);
+    EXPECT_EQ(std::filesystem::file_size(m_tmp.Path() + "/old.db"),
+              std::filesystem::file_size(DbPath()));
+}
+
+// A damaged copy that info and list read without a word: its materials' index points
+// at another table's, so counting the materials gives 22 instead of 82. info --check
+// finds it and exits 1, in text and JSON.
+TEST_F(CliTest, TheIntegrityCheckFindsADamagedCopy)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("info --check $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nintegrity: ok\n"), std::string::npos) << r.out;
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + DbPath()), 1) << db.GetLastError();
+        ASSERT_EQ(db.RunSql("pragma writable_schema = on"), 1) << db.GetLastError();
+        ASSERT_EQ(db.RunSql("update sqlite_master set rootpage = (select rootpage from "
+                            "sqlite_master where name = 'BSCode_BSTId') where name = "
+                            "'Timbering_TTId'"),
+                  1)
+            << db.GetLastError();
+    }
+    EXPECT_EQ(Envcat("info $DB").code, 0) << "the damage does not show without the check";
+    r = Envcat("info --check $DB");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("envcat info: the catalog is damaged: ", 0), 0u) << r.err;
+    r = Envcat("info --check --json $DB");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["integrity"]["ok"], false) << r.out;
+}
+
 // A catalog on the test PostgreSQL server in a schema of its own, made by envcat init,
 // and logins that lack the right to read one table.
 class CliPgTest : public CliTest
@@ -787,6 +882,17 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
         ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
     ASSERT_EQ(m_admin.RunSql("update " + m_schema + ".envcatschema set Version = 1"), 1);
+    // info tells the old catalog from an upgraded one.
+    r = Envcat("info --json --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto info = nlohmann::json::parse(r.out);
+    EXPECT_EQ(info["schema_version"], 1);
+    EXPECT_EQ(info["upgrade_needed"], true);
+    EXPECT_EQ(info["own_tables"],
+              nlohmann::json::parse(R"([{"table":"EnvcatSchema","exists":true},)"
+                                    R"({"table":"EnvcatVapour","exists":false},)"
+                                    R"({"table":"EnvcatHistory","exists":false},)"
+                                    R"({"table":"EnvcatSource","exists":false}])"));
 
     r = Envcat("upgrade --db '" + Uri() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -816,9 +922,21 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     r = Envcat("history --json " + reader);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\"" + prefix + "editor\""), std::string::npos) << r.out;
-    r = Envcat("info --json " + reader);
+    r = Envcat("info --json --check " + reader);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(nlohmann::json::parse(r.out)["schema_version"], 4);
+    info = nlohmann::json::parse(r.out);
+    EXPECT_EQ(info["schema_version"], 4);
+    EXPECT_EQ(info["upgrade_needed"], false);
+    EXPECT_EQ(info["integrity"]["ok"], true);
+    for (const auto& t : info["own_tables"])
+        EXPECT_EQ(t["exists"], true) << t;
+    // A server's catalog is backed up with the server's tools, and the refusal says how.
+    r = Envcat("backup -o $T/copy.db --db '" + Uri() + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    for (const char* tool : {"pg_dump --format=custom", "pg_dumpall --globals-only", "pg_restore"})
+        EXPECT_NE(r.err.find(tool), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/copy.db"));
     // The reader still may not write.
     r = Envcat("import $T/m.json --replace " + reader);
     EXPECT_EQ(r.code, 1);
