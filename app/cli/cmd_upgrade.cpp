@@ -1,5 +1,6 @@
 // envcat upgrade: bring an existing catalog up to this version's tables (the vapour
-// data, the history and the sources of materials and constructions), give the users
+// data, the history and the sources of materials and constructions), fill the sources
+// and vapour data of the starter entries it still holds unchanged, give the users
 // who read and edit the catalog their rights on what it adds, and on request create
 // the PostgreSQL read and edit roles.
 
@@ -7,6 +8,7 @@
 #include "CatalogRoles.h"
 #include "CatalogSchema.h"
 #include "CliCommon.h"
+#include "StarterFill.h"
 
 #include <cstdio>
 
@@ -25,6 +27,8 @@ int RunUpgrade(const std::vector<std::string>& argv)
     const std::string where = cli::Printable(db->GetUri());
     CString error;
     std::vector<std::string> granted;
+    cli::StarterFillCount filled;
+    std::string fillError;
     {
         // One transaction: a table is never added without the rights of those who
         // read and edit the catalog.
@@ -32,6 +36,10 @@ int RunUpgrade(const std::vector<std::string>& argv)
         if (!unit.IsActive() || !envcat::UpgradeSchema(db, error))
             throw cli::Error("cannot upgrade the catalog in " + where + ": " +
                                  cli::OneLine(error.empty() ? db->GetLastError() : error),
+                             1);
+        if (!cli::FillStarterData(db, filled, fillError))
+            throw cli::Error("cannot fill the starter entries' sources and vapour data: " +
+                                 cli::OneLine(fillError),
                              1);
         if (prefix && !envcat::CreateCatalogRoles(db, error, *prefix))
             throw cli::Error("cannot create the catalog roles: " + cli::OneLine(error), 1);
@@ -47,6 +55,9 @@ int RunUpgrade(const std::vector<std::string>& argv)
     std::printf("%s is at schema version %d: it keeps the vapour data, a history of its "
                 "changes and the sources of its entries\n",
                 where.c_str(), envcat::kSchemaVersion);
+    std::printf("starter entries unchanged in the catalog got what they lacked: the source of "
+                "%d materials and %d constructions, the vapour data of %d materials\n",
+                filled.materialSources, filled.constructionSources, filled.vapour);
     if (prefix)
         std::printf("roles %s and %s are set up\n", envcat::ReadRoleName(*prefix).c_str(),
                     envcat::EditRoleName(*prefix).c_str());

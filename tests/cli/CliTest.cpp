@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -72,6 +73,93 @@ protected:
         Tavrel::CADODatabase db;
         ASSERT_EQ(db.Open("sqlite:" + DbPath()), 1) << db.GetLastError();
         ASSERT_EQ(db.RunSql(sql, params), 1) << db.GetLastError();
+    }
+
+    // The starter catalog as a catalog made before the vapour data, the history and the
+    // sources, with one material changed, upgraded: the unchanged starter entries get
+    // their sources and vapour data, as a freshly made catalog has them; the changed
+    // material and the constructions that use it get none; a second upgrade fills only
+    // what was taken away since and never overwrites a source. db is the catalog's
+    // --db option; sql runs a statement on it, "S." standing for the tables' schema.
+    void UpgradeFillsTheStarterEntries(const std::string& db,
+                                       const std::function<void(std::string)>& sql)
+    {
+        ASSERT_EQ(Envcat("init --db sqlite:$T/fresh.db").code, 0);
+        CliRun r = Envcat("export -o $T/fresh.json --db sqlite:$T/fresh.db");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto fresh = nlohmann::json::parse(std::ifstream(m_tmp.Path() + "/fresh.json"));
+        for (const char* t : {"EnvcatSource", "EnvcatHistory", "EnvcatVapour"})
+            sql(std::string("drop table S.") + t);
+        sql("update S.EnvcatSchema set Version = 1");
+        sql("update S.Timbering set DrXs = 1.7 where Name = '钢筋混凝土'");
+
+        r = Envcat("upgrade " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("the source of 81 materials and 1 constructions, the vapour data of "
+                             "42 materials\n"),
+                  std::string::npos)
+            << r.out;
+        r = Envcat("export -o $T/upgraded.json " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto upgraded = nlohmann::json::parse(std::ifstream(m_tmp.Path() + "/upgraded.json"));
+        int vapour = 0, sources = 0;
+        ASSERT_EQ(upgraded["material_types"].size(), fresh["material_types"].size());
+        for (size_t t = 0; t < fresh["material_types"].size(); ++t)
+        {
+            const auto& a = fresh["material_types"][t]["materials"];
+            const auto& b = upgraded["material_types"][t]["materials"];
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t m = 0; m < a.size(); ++m)
+            {
+                if (a[m]["name"] == "钢筋混凝土")
+                {
+                    EXPECT_FALSE(b[m].contains("source")) << b[m];
+                    EXPECT_FALSE(b[m].contains("properties")) << b[m];
+                    continue;
+                }
+                EXPECT_EQ(b[m], a[m]);
+                vapour += a[m].contains("properties");
+                sources += a[m].contains("source");
+            }
+        }
+        EXPECT_EQ(vapour, 42);
+        EXPECT_EQ(sources, 81);
+        // Constructions: the one that does not use the changed material has its source.
+        int constructionSources = 0;
+        for (const auto& c : upgraded["categories"])
+            for (const auto& t : c["types"])
+                for (const auto& k : t["constructions"])
+                {
+                    bool changed = false;
+                    for (const auto& l : k["layers"])
+                        changed = changed || l["material"] == "钢筋混凝土";
+                    constructionSources += k.contains("source");
+                    if (changed)
+                    {
+                        EXPECT_FALSE(k.contains("source")) << k["name"];
+                    }
+                }
+        EXPECT_EQ(constructionSources, 1);
+
+        // A source of the user's own stays; vapour data taken away is filled again.
+        sql("update S.EnvcatSource set Document = '本所实测' where RecordKind = 'material'");
+        sql("delete from S.EnvcatVapour where TimberingId = (select min(TimberingId) from "
+            "S.EnvcatVapour)");
+        r = Envcat("upgrade " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("the source of 0 materials and 0 constructions, the vapour data of 1 "
+                             "materials\n"),
+                  std::string::npos)
+            << r.out;
+        r = Envcat("info --json " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 81);
+        r = Envcat("export " + db);
+        EXPECT_EQ(r.out.find("GB 50176-93 附表4.1"), std::string::npos) << "a source overwritten";
+        // The fill is in the history, as the upgrade's.
+        r = Envcat("history --json " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("\"upgrade\""), std::string::npos);
     }
 
     envcat_test::TempDir m_tmp;
@@ -142,10 +230,11 @@ TEST_F(CliTest, SourcesAreCountedAndListed)
     EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nupgrade: needed (run envcat upgrade)\n"), std::string::npos) << r.out;
+    // The upgrade gives the unchanged starter materials their sources again.
     r = Envcat("upgrade $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     r = Envcat("info --json $DB");
-    EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 0);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 82);
 }
 
 TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder)
@@ -703,6 +792,17 @@ TEST_F(CliTest, InitWaitsForAnotherWriter)
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, UpgradeFillsTheStarterEntriesOfAnOlderCatalog)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    UpgradeFillsTheStarterEntries(Db(),
+                                  [&](std::string statement)
+                                  {
+                                      ReplaceAll(statement, "S.", "");
+                                      RunSql(statement, {});
+                                  });
+}
+
 // Backups taken while imports write the catalog. A file copied with cp during a write
 // was a damaged catalog that info and list still read; each backup is the catalog as
 // one moment left it: it passes the integrity check and holds whole imports only.
@@ -941,6 +1041,17 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     r = Envcat("import $T/m.json --replace " + reader);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
+TEST_F(CliPgTest, UpgradeFillsTheStarterEntriesOfAnOlderCatalog)
+{
+    UpgradeFillsTheStarterEntries("--db '" + Uri() + "'",
+                                  [&](std::string statement)
+                                  {
+                                      ReplaceAll(statement, "S.", m_schema + ".");
+                                      EXPECT_EQ(m_admin.RunSql(statement), 1)
+                                          << statement << ": " << m_admin.GetLastError();
+                                  });
 }
 
 // Each failure names what happened. A read refused for want of rights once came out as
