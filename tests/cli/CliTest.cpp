@@ -918,6 +918,8 @@ protected:
         if (!m_admin.IsOpen())
             return;
         m_admin.RunSql("drop schema if exists " + m_schema + " cascade");
+        for (const std::string& schema : m_schemas)
+            m_admin.RunSql("drop schema if exists " + schema + " cascade");
         for (const std::string& role : m_roles)
         {
             m_admin.RunSql("drop owned by " + role);
@@ -956,7 +958,7 @@ protected:
     }
 
     std::string m_server, m_schema;
-    std::vector<std::string> m_roles;
+    std::vector<std::string> m_roles, m_schemas;
     Tavrel::CADODatabase m_admin;
 };
 
@@ -1041,6 +1043,52 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     r = Envcat("import $T/m.json --replace " + reader);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
+// Two catalogs on one server, each with roles of its own: an editor of one may not
+// edit the other (with the shared default names, every editor could edit both).
+TEST_F(CliPgTest, RolePrefixesGiveEachCatalogItsOwnRoles)
+{
+    const std::string a = m_schema + "_a_", b = m_schema + "_b_", other = m_schema + "_x";
+    m_roles.insert(m_roles.end(), {a + "editor", a + "read", a + "edit", b + "read", b + "edit"});
+    m_schemas.push_back(other);
+    ASSERT_EQ(m_admin.RunSql("create schema " + other), 1) << m_admin.GetLastError();
+    std::string otherUri = Uri();
+    ReplaceAll(otherUri, m_schema, other);
+    CliRun r = Envcat("init --roles " + b + " --db '" + otherUri + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nroles " + b + "read and " + b + "edit are set up\n"), std::string::npos)
+        << r.out;
+    r = Envcat("upgrade --roles=" + a + " --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(m_admin.RunSql("create role " + a + "editor login in role " + a + "edit"), 1);
+    std::ofstream(m_tmp.Path() + "/m.json")
+        << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+           R"("materials":[{"name":"试验板","density":30,"conductivity":0.03,)"
+           R"("specific_heat":1.38}]}],"categories":[]})";
+    r = Envcat("import $T/m.json --db '" + Uri(a + "editor") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string otherAsEditor = Uri(a + "editor");
+    ReplaceAll(otherAsEditor, m_schema + "&", other + "&");
+    // Refused: the other catalog's schema is not even open to the editor.
+    r = Envcat("import $T/m.json --db '" + otherAsEditor + "'");
+    EXPECT_EQ(r.code, 1);
+    Tavrel::ResultSet rs;
+    ASSERT_EQ(m_admin.Query("select count(*) from " + other + ".Timbering where Name = ?",
+                            {std::string("试验板")}, rs),
+              1);
+    int added = -1;
+    EXPECT_TRUE(rs.Rows() == 1 && Tavrel::ToInt(rs.cells[0], added) && added == 0) << added;
+    // Role names are made only of what the server keeps as given.
+    for (const char* bad : {"Office_", "office-", "1office_", "office_;drop"})
+    {
+        r = Envcat(std::string("upgrade --roles '") + bad + "' --db '" + Uri() + "'");
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_NE(r.err.find("envcat upgrade: option --roles: a role prefix "), std::string::npos)
+            << r.err;
+    }
+    r = Envcat("init --roles '' --db '" + Uri() + "'");
+    EXPECT_EQ(r.code, 2);
 }
 
 TEST_F(CliPgTest, UpgradeFillsTheStarterEntriesOfAnOlderCatalog)
