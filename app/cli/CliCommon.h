@@ -143,3 +143,4 @@ int RunUpgrade(const std::vector<std::string>& args);
 int RunHistory(const std::vector<std::string>& args);
 int RunRestore(const std::vector<std::string>& args);
 int RunBackup(const std::vector<std::string>& args);
+int RunCopy(const std::vector<std::string>& args);

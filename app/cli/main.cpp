@@ -127,6 +127,15 @@ const cli::Command kCommands[] = {
      "  complete. A PostgreSQL catalog is refused: back it up with pg_dump (and the\n"
      "  roles and logins with pg_dumpall --globals-only).\n",
      RunBackup},
+    {"copy", "copy the whole catalog into an empty one, keeping every id",
+     "usage: envcat copy --to URI [--db URI]\n"
+     "  Copies every row of the catalog (--db, else the settings' catalog) into the\n"
+     "  empty catalog at URI, on either engine, with the same ids, the whole history,\n"
+     "  the sources and the vapour data, in one transaction; a catalog there is made\n"
+     "  when missing. Refused into a catalog that has rows and from one that envcat\n"
+     "  upgrade has not brought up to this version. On PostgreSQL the next ids follow\n"
+     "  the copied ones. Export and import keep names and values but not ids or history.\n",
+     RunCopy},
     {"restore", "write back what one change of the history replaced",
      "usage: envcat restore HISTORY-ID [--db URI]\n"
      "  Restores every row of the change the entry belongs to, as a new change, in one\n"

@@ -1091,6 +1091,70 @@ TEST_F(CliPgTest, RolePrefixesGiveEachCatalogItsOwnRoles)
     EXPECT_EQ(r.code, 2);
 }
 
+// A catalog moved from SQLite to the server and back keeps every id (material 84 once
+// became 83 through export and import, and a host project's stored id pointed at
+// another material), the whole history, the sources and the vapour data.
+TEST_F(CliPgTest, CopyKeepsIdsHistorySourcesAndVapourBothWays)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto material = [&](const std::string& name)
+    {
+        std::ofstream(m_tmp.Path() + "/m.json")
+            << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+               R"("materials":[{"name":")" +
+                   name +
+                   R"(","density":30,"conductivity":0.03,"specific_heat":1.38,)"
+                   R"("properties":{"vapour_permeability":1.5e-5},)"
+                   R"("source":{"document":"厂家样本"}}]}],"categories":[]})";
+    };
+    material("甲板");
+    ASSERT_EQ(Envcat("import $T/m.json $DB").code, 0);
+    RunSql("delete from Timbering where Name = ?", {std::string("甲板")});
+    material("乙板");
+    ASSERT_EQ(Envcat("import $T/m.json $DB").code, 0);
+    const std::string server = m_schema + "_copy";
+    m_schemas.push_back(server);
+    ASSERT_EQ(m_admin.RunSql("create schema " + server), 1) << m_admin.GetLastError();
+    std::string serverUri = Uri();
+    ReplaceAll(serverUri, m_schema + "&", server + "&");
+    const std::string file = "sqlite:" + m_tmp.Path() + "/back.db";
+
+    // What a user sees of a catalog: ids, values, sources, vapour data and history.
+    const auto seen = [&](const std::string& db)
+    {
+        std::string all;
+        for (const char* command : {"list --json", "history --json", "export"})
+        {
+            const CliRun r = Envcat(std::string(command) + " --db '" + db + "'");
+            EXPECT_EQ(r.code, 0) << command << " " << db << ": " << r.err;
+            all += r.out;
+        }
+        return all;
+    };
+    const std::string before = seen("sqlite:" + DbPath());
+    CliRun r = Envcat("list --materials --json $DB");
+    EXPECT_NE(r.out.find("\"id\": 84"), std::string::npos) << "material 84 exists";
+    r = Envcat("copy $DB --to '" + serverUri + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(": 83 materials, 22 constructions, "), std::string::npos) << r.out;
+    EXPECT_EQ(seen(serverUri), before);
+    r = Envcat("copy --db '" + serverUri + "' --to '" + file + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(seen(file), before);
+
+    // Never into a catalog with rows; nothing is added there.
+    r = Envcat("copy $DB --to '" + serverUri + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("is not empty"), std::string::npos) << r.err;
+    EXPECT_EQ(seen(serverUri), before);
+    // The server's next id follows the copied ones.
+    material("丙板");
+    r = Envcat("import $T/m.json --db '" + serverUri + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("list --materials --json --db '" + serverUri + "'");
+    EXPECT_NE(r.out.find("\"id\": 85"), std::string::npos) << r.out;
+}
+
 TEST_F(CliPgTest, UpgradeFillsTheStarterEntriesOfAnOlderCatalog)
 {
     UpgradeFillsTheStarterEntries("--db '" + Uri() + "'",
