@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
@@ -132,6 +133,7 @@ private:
     // cause and the catalog's address are shown before the host exits.
     bool TellStartupError()
     {
+        wxLog::EnableLogging(true);
         Nerova::InstallWxMessageHandler();
         envcat::host::LoadToolkitTranslations();
         wxInitAllImageHandlers();
@@ -274,6 +276,9 @@ int main(int argc, char** argv)
         {
             std::fflush(stderr);
             g_startupError = error;
+            // A display that cannot be opened adds no second line: the one above says
+            // what failed.
+            wxLog::EnableLogging(false);
             int wxArgc = 1;
             char* wxArgv[] = {argv[0], nullptr};
             wxEntry(wxArgc, wxArgv);

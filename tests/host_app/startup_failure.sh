@@ -31,6 +31,12 @@ rc=$?
 [ "$rc" -eq 1 ] || { echo "FAIL: without a display exit $rc, want 1" >&2; failed=1; }
 one_line "$d/err"
 
+# A display that cannot be opened: still the one line, and no box.
+env -u WAYLAND_DISPLAY DISPLAY=:4711 timeout 30 "$host" --db "$uri" >"$d/out" 2>"$d/err"
+rc=$?
+[ "$rc" -eq 1 ] || { echo "FAIL: with a display that is away exit $rc, want 1" >&2; failed=1; }
+one_line "$d/err"
+
 timeout 90 "$xvfb" -a -s '-screen 0 1280x1024x24' "$host" --db "$uri" --screenshot "$shot" \
     >"$d/out" 2>"$d/err"
 rc=$?
