@@ -155,6 +155,7 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
     }
     // Our tables that exist, and the id sequences of those that draw ids.
     std::vector<CString> kept, sequences;
+    std::vector<CString> sql;
     bool history = false;
     for (const char* t : {kVapourTable, kSourceTable, Nerova::kHistoryTable})
     {
@@ -166,6 +167,22 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
         }
         if (!exists)
             continue;
+        // A table this user made for a catalog that belongs to another (the server's
+        // superuser ran the upgrade) goes to the catalog's owner, who would otherwise
+        // lose the rights on it; its id sequence goes with it.
+        Tavrel::ResultSet owner;
+        if (!db->Query("select quote_ident(m.relowner::regrole::text) as owner from pg_class m, "
+                       "pg_class o where m.oid = to_regclass(?::text) and o.oid = "
+                       "to_regclass(?::text) and o.relowner = (select oid from pg_roles where "
+                       "rolname = current_user) and o.relowner <> m.relowner",
+                       {materials, CString(t)}, owner))
+        {
+            error = db->GetLastError();
+            return 0;
+        }
+        std::string to;
+        if (owner.Rows() == 1 && Tavrel::ToText(owner.cells[0], to))
+            sql.push_back(CString("alter table ") + t + " owner to " + to);
         if (CString(t) == Nerova::kHistoryTable)
             history = true;
         else
@@ -182,7 +199,6 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
         if (seq.Rows() == 1 && Tavrel::ToText(seq.cells[0], name))
             sequences.push_back(name);
     }
-    std::vector<CString> sql;
     for (const auto& [name, g] : grants)
     {
         const std::string& to = g.first;

@@ -41,7 +41,9 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error,
 // history to read, and to add to for a role that may change the materials, with the
 // id sequences of what it may add to. Run by envcat upgrade inside its transaction,
 // so a table it adds is never out of reach of the users who read and edit the
-// catalog. PostgreSQL only (does nothing elsewhere); roles gets the names given
+// catalog. One of our tables that the connected user owns while the materials
+// belong to another role is given to that role first (an upgrade run by the server's
+// superuser). PostgreSQL only (does nothing elsewhere); roles gets the names given
 // rights ("public" for everyone). Nonzero on success.
 int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::string>& roles,
                                 CString& error);

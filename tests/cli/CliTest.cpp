@@ -1045,6 +1045,44 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
 }
 
+// The server's superuser upgrades a catalog that belongs to another login: the tables
+// it adds go to the catalog's owner, who once lost every right on them.
+TEST_F(CliPgTest, AnUpgradeBySomeoneElseLeavesTheTablesToTheCatalogsOwner)
+{
+    const std::string owner = m_schema + "_owner";
+    m_roles.push_back(owner);
+    ASSERT_EQ(m_admin.RunSql("create role " + owner + " login"), 1) << m_admin.GetLastError();
+    ASSERT_EQ(m_admin.RunSql("alter schema " + m_schema + " owner to " + owner), 1);
+    for (const char* t : {"bsdalei", "bstype", "bscode", "boundingstructure", "timberingtype",
+                          "timbering", "envcatschema"})
+        ASSERT_EQ(m_admin.RunSql("alter table " + m_schema + "." + t + " owner to " + owner), 1)
+            << m_admin.GetLastError();
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
+        ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
+
+    CliRun r = Envcat("upgrade --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Tavrel::ResultSet rs;
+    ASSERT_EQ(m_admin.Query("select count(*) from pg_tables where schemaname = ? and tableowner "
+                            "<> ?",
+                            {m_schema, owner}, rs),
+              1);
+    int others = -1;
+    EXPECT_TRUE(rs.Rows() == 1 && Tavrel::ToInt(rs.cells[0], others) && others == 0) << others;
+    const std::string asOwner = " --db '" + Uri(owner) + "'";
+    for (const char* command : {"info --check", "list", "history"})
+    {
+        r = Envcat(command + asOwner);
+        EXPECT_EQ(r.code, 0) << command << ": " << r.err;
+    }
+    std::ofstream(m_tmp.Path() + "/m.json")
+        << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+           R"("materials":[{"name":"试验板","density":30,"conductivity":0.03,)"
+           R"("specific_heat":1.38,"source":{"document":"厂家样本"}}]}],"categories":[]})";
+    r = Envcat("import $T/m.json" + asOwner);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 // Two catalogs on one server, each with roles of its own: an editor of one may not
 // edit the other (with the shared default names, every editor could edit both).
 TEST_F(CliPgTest, RolePrefixesGiveEachCatalogItsOwnRoles)
