@@ -10,7 +10,8 @@ install(TARGETS envcat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT too
 
 # The programs' documents and manual pages (compressed, as Debian wants them).
 find_program(ENVCAT_GZIP gzip REQUIRED)
-set(envcat_tools_docs docs/cli.md docs/settings.md docs/operations.md docs/interchange.md
+set(envcat_tools_docs docs/cli.md docs/settings.md docs/shared-catalog.md docs/operations.md
+    docs/interchange.md
     docs/catalog-json.md docs/moisture-and-sheets.md)
 install(FILES ${envcat_tools_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/envcat
     COMPONENT tools)
@@ -74,7 +75,8 @@ install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
 # A host author's documents and the example host (a wx program of the dlopen kind, built
 # with its Makefile through pkg-config envcat-hostlayer).
 set(envcat_dev_docs docs/host-integration.md docs/architecture.md docs/catalog-json.md
-    docs/interchange.md docs/settings.md docs/operations.md docs/moisture-and-sheets.md)
+    docs/interchange.md docs/settings.md docs/shared-catalog.md docs/operations.md
+    docs/moisture-and-sheets.md)
 set(envcat_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libenvcat-dev)
 install(FILES ${envcat_dev_docs} DESTINATION ${envcat_dev_docdir} COMPONENT development)
 install(FILES docs/examples/dlopen-host/pick.cpp docs/examples/dlopen-host/Makefile

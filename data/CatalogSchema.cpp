@@ -138,6 +138,95 @@ int ReadSchemaVersion(Tavrel::CADODatabase* db)
     return v;
 }
 
+int UpgradeSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!CreateSchema(db, error))
+        return 0;
+    const int version = ReadSchemaVersion(db);
+    if (version < 0)
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    if (version < kSchemaVersion &&
+        !db->RunSql(CString("update ") + kSchemaVersionTable + " set Version = ?",
+                    {kSchemaVersion}))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    return 1;
+}
+
+int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems, CString& error)
+{
+    problems.clear();
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    Tavrel::ResultSet rs;
+    if (db->GetEngine() == Tavrel::Engine::Sqlite)
+    {
+        // A file too damaged to be checked says so in the check's own error.
+        if (!db->Query("pragma integrity_check", {}, rs))
+        {
+            problems.push_back(db->GetLastError());
+            return 1;
+        }
+        for (const Tavrel::SqlValue& v : rs.cells)
+        {
+            std::string line;
+            if (!Tavrel::ToText(v, line))
+                line = "an unreadable answer of the integrity check";
+            if (line != "ok")
+                problems.push_back(line);
+        }
+        if (rs.cells.empty())
+            problems.push_back("the integrity check gave no answer");
+        return 1;
+    }
+    // PostgreSQL keeps its own pages sound; what a damaged cluster shows is a row that
+    // cannot be read, so every row is read whole (its text form reads every column,
+    // stored out of line or not).
+    std::vector<CString> tables = CatalogTableNames();
+    for (const CString& t : OwnTableNames())
+        tables.push_back(t);
+    for (const CString& t : tables)
+    {
+        if (!Tavrel::IsIdentifier(t))
+        {
+            error = "table name is not a plain identifier: " + t;
+            return 0;
+        }
+        bool exists = false;
+        if (!db->FindTable(t, exists))
+        {
+            error = db->GetLastError();
+            return 0;
+        }
+        if (exists &&
+            !db->Query("select count(*) as n, sum(length(r::text)) as bytes from " + t + " r", {},
+                       rs))
+        {
+            // A table the user may not read is a check that cannot be made here.
+            if (db->GetLastError().find("permission denied") != std::string::npos)
+            {
+                error = db->GetLastError();
+                return 0;
+            }
+            problems.push_back(t + ": " + db->GetLastError());
+        }
+    }
+    return 1;
+}
+
+std::vector<CString> OwnTableNames()
+{
+    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable};
+}
+
 int CountRows(Tavrel::CADODatabase* db, const CString& table)
 {
     if (!db)

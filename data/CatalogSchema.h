@@ -11,8 +11,10 @@
 
 namespace envcat
 {
-// The version this build writes; later versions upgrade a catalog in place.
-constexpr int kSchemaVersion = 1;
+// The version this build writes; it grows with each table added to the catalog, and
+// envcat upgrade brings an older catalog up to it in place: 1 the host's tables and
+// the version, 2 the vapour data, 3 the history, 4 the sources.
+constexpr int kSchemaVersion = 4;
 // Table holding the schema version of a catalog database (one row).
 constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 // Our own table of vapour data per material (keyed by the material's ID): the vapour
@@ -48,9 +50,25 @@ int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error);
 // The version recorded in the database: 0 when there is none, -1 when unreadable.
 int ReadSchemaVersion(Tavrel::CADODatabase* db);
 
+// Brings a catalog up to this build's schema inside the caller's transaction: adds
+// our tables that are missing and records kSchemaVersion (a newer version is kept).
+// Nonzero on success.
+int UpgradeSchema(Tavrel::CADODatabase* db, CString& error);
+
+// Our own tables (the schema version, vapour data, history, sources), in the order
+// the schema versions added them.
+std::vector<CString> OwnTableNames();
+
 // The six catalog table names of the settings, in dependency order
 // (category, type, construction, composition, material type, material).
 std::vector<CString> CatalogTableNames();
+
+// Checks that the catalog can be read whole. SQLite: "pragma integrity_check" over
+// the file; PostgreSQL: every row of the catalog tables and of our tables that exist
+// is read in full. Nonzero when the check could be made; problems then lists what is
+// damaged (empty for a sound catalog). 0 with error when the check itself failed (a
+// file so damaged that it cannot be checked is a problem, not an error).
+int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems, CString& error);
 
 // Row count of a table; -1 when it cannot be counted (missing table).
 int CountRows(Tavrel::CADODatabase* db, const CString& table);

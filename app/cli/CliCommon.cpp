@@ -64,6 +64,36 @@ Args::Args(const std::vector<std::string>& args, const std::vector<std::string>&
     }
 }
 
+std::optional<std::string> TakeOptionalValue(std::vector<std::string>& args,
+                                             const std::string& name, const std::string& bare)
+{
+    std::optional<std::string> value;
+    const std::string option = "--" + name;
+    for (size_t i = 0; i < args.size();)
+    {
+        if (args[i] == option)
+        {
+            const bool given = i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0;
+            value = given ? args[i + 1] : bare;
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i + (given ? 2 : 1)));
+        }
+        else if (args[i].rfind(option + "=", 0) == 0)
+        {
+            value = args[i].substr(option.size() + 1);
+            args.erase(args.begin() + static_cast<long>(i));
+        }
+        else
+        {
+            ++i;
+            continue;
+        }
+        if (value->find_first_not_of(" \t\r\n\v\f") == std::string::npos)
+            throw Error("option " + option + " needs a value, got an empty one");
+    }
+    return value;
+}
+
 bool Args::Has(const std::string& name) const
 {
     for (const auto& v : m_values)

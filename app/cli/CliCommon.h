@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ private:
     std::vector<std::pair<std::string, std::string>> m_values;
     std::vector<std::string> m_positional;
 };
+
+// Takes "--name", "--name VALUE" and "--name=VALUE" out of args, for an option whose
+// value may be left out (a following word that is no option is its value): the value,
+// `bare` when none is given, nothing when the option is absent. An empty value is an
+// Error, as for any option.
+std::optional<std::string> TakeOptionalValue(std::vector<std::string>& args,
+                                             const std::string& name, const std::string& bare);
 
 // A command: its word, one line of help, the full help text and the function.
 struct Command
@@ -143,3 +151,5 @@ int RunSheet(const std::vector<std::string>& args);
 int RunUpgrade(const std::vector<std::string>& args);
 int RunHistory(const std::vector<std::string>& args);
 int RunRestore(const std::vector<std::string>& args);
+int RunBackup(const std::vector<std::string>& args);
+int RunCopy(const std::vector<std::string>& args);

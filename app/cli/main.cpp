@@ -17,14 +17,20 @@ namespace
 {
 const cli::Command kCommands[] = {
     {"init", "create the catalog database and load the starter catalog",
-     "usage: envcat init [--db URI] [--force] [--roles]\n"
+     "usage: envcat init [--db URI] [--force] [--roles [PREFIX]]\n"
      "  Creates the catalog tables and loads the starter catalog in one transaction.\n"
      "  A catalog that already has rows is left alone unless --force, which replaces\n"
      "  its contents with the starter catalog. --roles (PostgreSQL) also creates the\n"
-     "  roles envcat_read and envcat_edit (see envcat upgrade).\n",
+     "  roles PREFIXread and PREFIXedit (see envcat upgrade).\n",
      RunInit},
-    {"info", "print the database, its table names and row counts",
-     "usage: envcat info [--db URI] [--json]\n", RunInfo},
+    {"info", "print the database, its schema version, tables and row counts",
+     "usage: envcat info [--db URI] [--json] [--check]\n"
+     "  The schema version (and the one this envcat writes), the catalog tables with\n"
+     "  their row counts, which of our own tables exist, the sources kept and whether\n"
+     "  envcat upgrade would add to the catalog. --check first checks that the whole\n"
+     "  catalog can be read (SQLite: pragma integrity_check; PostgreSQL: every row of\n"
+     "  every table is read) and exits 1 on a damaged catalog.\n",
+     RunInfo},
     {"list", "print the construction tree (evaluated) and the material tree",
      "usage: envcat list [--db URI] [--constructions | --materials] [--json]\n"
      "  Constructions are evaluated with the default surface coefficients\n"
@@ -94,11 +100,18 @@ const cli::Command kCommands[] = {
      "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
-    {"upgrade", "add the history table to an older catalog (and the PostgreSQL roles)",
-     "usage: envcat upgrade [--db URI] [--roles]\n"
-     "  Adds the history table to a catalog made before it existed; the rows stay as\n"
-     "  they are. --roles (PostgreSQL) creates the roles envcat_read (may read) and\n"
-     "  envcat_edit (may also edit) and grants them their rights on this catalog.\n",
+    {"upgrade", "add the vapour, history and source tables to an older catalog",
+     "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
+     "  Adds the tables a catalog made by an older version lacks (the vapour data, the\n"
+     "  history and the sources of materials and constructions) and records the schema\n"
+     "  version; the rows stay as they are. Materials and constructions of the starter\n"
+     "  catalog that are unchanged (same names and values) get the sources and vapour\n"
+     "  data they lack; the count is printed. On PostgreSQL every role that may read or\n"
+     "  edit the materials gets the same rights on the added tables, in the same\n"
+     "  transaction. --roles (PostgreSQL) creates the roles PREFIXread (may read) and\n"
+     "  PREFIXedit (may also edit) and grants them their rights on this catalog. PREFIX\n"
+     "  is lower-case letters, digits and _; without it the roles are envcat_read and\n"
+     "  envcat_edit, which every catalog on the server that uses them shares.\n",
      RunUpgrade},
     {"history", "list who changed what in the catalog, and when",
      "usage: envcat history [--construction ID | --material ID] [--since DATE] [--db URI]\n"
@@ -106,6 +119,23 @@ const cli::Command kCommands[] = {
      "  Oldest first. DATE is YYYY-MM-DD or YYYY-MM-DD HH:MM[:SS], UTC. A construction's\n"
      "  history holds its name row and its composition.\n",
      RunHistory},
+    {"backup", "copy a SQLite catalog consistently while it is in use",
+     "usage: envcat backup -o FILE [--db URI]\n"
+     "  Copies the catalog with SQLite's online backup: the copy is the catalog as one\n"
+     "  moment left it, while others read and write (a file copied with cp during a\n"
+     "  write is damaged). The copy is written beside FILE and renamed over it when\n"
+     "  complete. A PostgreSQL catalog is refused: back it up with pg_dump (and the\n"
+     "  roles and logins with pg_dumpall --globals-only).\n",
+     RunBackup},
+    {"copy", "copy the whole catalog into an empty one, keeping every id",
+     "usage: envcat copy --to URI [--db URI]\n"
+     "  Copies every row of the catalog (--db, else the settings' catalog) into the\n"
+     "  empty catalog at URI, on either engine, with the same ids, the whole history,\n"
+     "  the sources and the vapour data, in one transaction; a catalog there is made\n"
+     "  when missing. Refused into a catalog that has rows and from one that envcat\n"
+     "  upgrade has not brought up to this version. On PostgreSQL the next ids follow\n"
+     "  the copied ones. Export and import keep names and values but not ids or history.\n",
+     RunCopy},
     {"restore", "write back what one change of the history replaced",
      "usage: envcat restore HISTORY-ID [--cascade] [--db URI]\n"
      "  Restores every row of the change the entry belongs to, as a new change, in one\n"

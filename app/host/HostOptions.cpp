@@ -6,6 +6,7 @@
 #include "ConnInfo.h"
 #include "StarterCatalog.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace envcat::host
@@ -51,15 +52,24 @@ bool CheckDatabaseUri(const std::string& uri, std::string& error)
     return false;
 }
 
-// libpq's messages run over several lines; an error of the host is one.
+// libpq's messages run over several lines and hold tabs; an error of the host is one
+// line without control characters: line breaks and tabs become one space, any other
+// control character (below U+0020, and DEL) a visible \xHH.
 std::string OneLine(const std::string& text)
 {
     std::string out;
     for (char c : text)
     {
-        if (c == '\n' || c == '\r')
+        if (c == '\n' || c == '\r' || c == '\t')
             c = ' ';
-        if (c != ' ' || (!out.empty() && out.back() != ' '))
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        }
+        else if (c != ' ' || (!out.empty() && out.back() != ' '))
             out += c;
     }
     while (!out.empty() && out.back() == ' ')
@@ -134,6 +144,8 @@ bool OpenHostCatalog(const HostOptions& options, std::string& openedUri, std::st
     if (!options.configFile.empty())
         settings->SetIniPath(options.configFile); // a missing file is a new, empty one
     const CString uri = options.dbUri.empty() ? settings->GetDatabaseUri() : options.dbUri;
+    // What the user is told on failure names the catalog, never its password.
+    openedUri = Tavrel::RedactUri(uri);
     const bool isDefault = uri == CQVDBGlobalSetting::DefaultDatabaseUri();
     if (isDefault)
     {

@@ -30,7 +30,8 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options
 // the settings' URI). Only the default catalog is created, with its folder and the
 // starter catalog, when it does not exist yet; any other database must exist and hold
 // the catalog tables, so a mistyped path is refused instead of becoming a new catalog.
-// openedUri is the database that was opened. False with a one-line error (exit code 1)
-// when the database cannot be opened or filled.
+// openedUri is the database that was opened; on failure the one that could not be,
+// its password hidden. False with a one-line error without control characters (exit
+// code 1) when the database cannot be opened or filled.
 bool OpenHostCatalog(const HostOptions& options, std::string& openedUri, std::string& error);
 } // namespace envcat::host

@@ -4,19 +4,24 @@
 // functions. --open constructions|materials opens that browser at start (the
 // construction picker on the first construction of the catalog). --screenshot FILE
 // writes a PNG — of the browser when one is opened at start (or of a message box that
-// comes up first), else of the main window — and exits.
+// comes up first), else of the main window — and exits. A catalog that cannot be
+// opened is told on stderr and, where there is a display, in a message box.
 
 #include "EnvcatLibrary.h"
 #include "HostFrame.h"
 #include "HostOptions.h"
+#include "QVMessage.h"
+#include "QvUiServices.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -25,8 +30,11 @@ envcat::host::HostOptions g_options;
 // The exit code when wx's own run gives none: a failure in OnInit, which wx reports as
 // -1 (255) whatever was set.
 int g_exitCode = 0;
-// The catalog database opened before wx starts.
+// The catalog database opened before wx starts (on failure: the one that could not
+// be, its password hidden).
 std::string g_openedUri;
+// Why the catalog could not be opened, for the message box wx then starts only for.
+std::string g_startupError;
 
 // How long a screenshot run may take before it gives up: the library's windows are
 // answered and closed one after the other, but a window that refuses to close must not
@@ -58,11 +66,36 @@ wxDialog* TopModalDialog()
     return top;
 }
 
+// A one-line text broken at blanks into lines of at most `width` bytes (a longer word
+// keeps its own line), so a message box stays narrower than the screen.
+std::string Wrapped(const std::string& text, size_t width)
+{
+    std::string out, line;
+    size_t from = 0;
+    while (from < text.size())
+    {
+        size_t to = text.find(' ', from);
+        if (to == std::string::npos)
+            to = text.size();
+        const std::string word = text.substr(from, to - from);
+        if (!line.empty() && line.size() + 1 + word.size() > width)
+        {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        from = to + 1;
+    }
+    return out + line;
+}
+
 class HostApp : public wxApp
 {
 public:
     bool OnInit() override
     {
+        if (!g_startupError.empty())
+            return TellStartupError();
         std::string error;
         if (!m_library.LoadFromProgramDir(error))
         {
@@ -96,6 +129,30 @@ public:
     }
 
 private:
+    // The engineer who started the host from a desktop launcher reads no stderr: the
+    // cause and the catalog's address are shown before the host exits.
+    bool TellStartupError()
+    {
+        wxLog::EnableLogging(true);
+        Nerova::InstallWxMessageHandler();
+        envcat::host::LoadToolkitTranslations();
+        wxInitAllImageHandlers();
+        if (!g_options.screenshot.empty())
+            AnswerWindows();
+        // The address stands on a line of its own; the cause follows, wrapped.
+        std::string cause = g_startupError;
+        const std::string lead = "cannot open the catalog database " + g_openedUri + ": ";
+        if (cause.rfind(lead, 0) == 0)
+            cause.erase(0, lead.size());
+        Nerova::ShowMessage(
+            "无法打开围护结构目录数据库，程序将退出。\n\n数据库：" + g_openedUri + "\n原因：" +
+                Wrapped(cause, 72) +
+                "\n\n请检查数据库服务器是否在运行、网络是否连通，或与目录管理员联系。",
+            Nerova::MessageIcon::Stop, Nerova::MessageButtons::Ok, "envcat 演示主机");
+        g_exitCode = 1;
+        return false;
+    }
+
     // Gives GTK a few frames to draw before `act` runs.
     void AfterFrames(std::function<void()> act)
     {
@@ -213,6 +270,19 @@ int main(int argc, char** argv)
     if (!envcat::host::OpenHostCatalog(g_options, g_openedUri, error))
     {
         std::fprintf(stderr, "envcat-host: %s\n", error.c_str());
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x11 && *x11) || (wayland && *wayland))
+        {
+            std::fflush(stderr);
+            g_startupError = error;
+            // A display that cannot be opened adds no second line: the one above says
+            // what failed.
+            wxLog::EnableLogging(false);
+            int wxArgc = 1;
+            char* wxArgv[] = {argv[0], nullptr};
+            wxEntry(wxArgc, wxArgv);
+        }
         return 1;
     }
     // wx sees only the program name: the options are ours.

@@ -1028,6 +1028,35 @@ bool CADODatabase::IsReadOnlyFile() const
     return sqlite_api::sqlite3_db_readonly(conn, "main") == 1;
 }
 
+int CADODatabase::BackupInto(const std::string& file)
+{
+    Impl& d = *m_impl;
+    if (!d.session || d.engine != Engine::Sqlite)
+        return d.Fail("a backup copy is made only of a SQLite catalog");
+    sqlite_api::sqlite3* conn =
+        static_cast<soci::sqlite3_session_backend*>(d.session->get_backend())->conn_;
+    sqlite_api::sqlite3* copy = nullptr;
+    if (sqlite_api::sqlite3_open_v2(file.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
+    {
+        const std::string why = copy ? sqlite_api::sqlite3_errmsg(copy) : "out of memory";
+        sqlite_api::sqlite3_close(copy);
+        return d.Fail("cannot open " + file + ": " + why);
+    }
+    sqlite_api::sqlite3_backup* backup =
+        sqlite_api::sqlite3_backup_init(copy, "main", conn, "main");
+    int rc =
+        backup ? sqlite_api::sqlite3_backup_step(backup, -1) : sqlite_api::sqlite3_errcode(copy);
+    if (backup)
+        sqlite_api::sqlite3_backup_finish(backup);
+    std::string why = rc == SQLITE_DONE ? "" : sqlite_api::sqlite3_errstr(rc);
+    if (sqlite_api::sqlite3_close(copy) != SQLITE_OK && why.empty())
+        why = "cannot close the copy";
+    if (!why.empty())
+        return d.Fail("cannot copy the catalog: " + why);
+    return 1;
+}
+
 int CADODatabase::Refuse(const CString& why)
 {
     return m_impl->Fail(why);

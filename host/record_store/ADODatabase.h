@@ -120,6 +120,12 @@ public:
     // SQLite: the file could only be opened for reading (its permissions). False on
     // PostgreSQL, whose rights are the server's.
     bool IsReadOnlyFile() const;
+    // SQLite: copies the whole database into the empty file at `file` with SQLite's
+    // online backup, in one step under one read lock, so the copy is the database as
+    // one moment left it while others read and write (a writer's commit is waited for
+    // up to the lock timeout). Gives 0 with the reason for GetLastError() on failure
+    // and on PostgreSQL.
+    int BackupInto(const std::string& file);
     // Fails the caller's operation with this reason, kept for GetLastError(), for
     // checks made above the wrapper (a catalog that may not be written). Gives 0.
     int Refuse(const CString& why);

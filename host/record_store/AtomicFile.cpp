@@ -253,3 +253,70 @@ bool Nerova::WriteFilesAtomically(
     RemoveTemporaries(pending);
     return true;
 }
+
+bool Nerova::FillFileAtomically(
+    const std::string& path,
+    const std::function<bool(const std::string& file, std::string& error)>& fill,
+    std::string& error, unsigned mode)
+{
+    if (path.empty())
+    {
+        error = "no output file named";
+        return false;
+    }
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(fs::path(path), ec);
+    if (ec)
+        target = fs::path(path);
+    struct stat st
+    {
+    };
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    {
+        error = Failure("cannot write", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+    {
+        error = Failure("cannot create a file beside", path, errno);
+        return false;
+    }
+    const bool made = ::fchmod(fd, static_cast<mode_t>(mode) & 0777 & ~CurrentUmask()) == 0;
+    int err = errno;
+    ::close(fd);
+    if (!made)
+    {
+        ::unlink(tmp.c_str());
+        error = Failure("cannot write", path, err);
+        return false;
+    }
+    if (!fill(tmp, error))
+    {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // What the writer wrote reaches the disk before the name points at it.
+    const int again = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = again >= 0 && ::fsync(again) == 0;
+    err = errno;
+    if (again >= 0 && ::close(again) != 0 && ok)
+    {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0)
+    {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+    {
+        ::unlink(tmp.c_str());
+        error = Failure("cannot write", path, err);
+        return false;
+    }
+    return true;
+}

@@ -9,6 +9,7 @@
 // and write bits `mode` leaves out); a file made anew gets `mode` less the process's
 // umask, as open(path, O_CREAT, mode) would give.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,4 +30,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // temporary file is left.
 bool WriteFilesAtomically(const std::vector<std::pair<std::string, std::string_view>>& files,
                           std::string& error, unsigned mode = 0666);
+
+// The same for content that another writer puts into a file by its name (a database
+// copy): `fill` gets the path of the new, empty file beside `path` and returns false
+// with `error` set when it failed. The file is then flushed to disk and renamed over
+// `path`; on any failure it is removed and the old file stays. `path` must name a
+// regular file or nothing. The new file gets `mode` less the umask.
+bool FillFileAtomically(
+    const std::string& path,
+    const std::function<bool(const std::string& file, std::string& error)>& fill,
+    std::string& error, unsigned mode = 0666);
 } // namespace Nerova

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -71,6 +73,93 @@ protected:
         Tavrel::CADODatabase db;
         ASSERT_EQ(db.Open("sqlite:" + DbPath()), 1) << db.GetLastError();
         ASSERT_EQ(db.RunSql(sql, params), 1) << db.GetLastError();
+    }
+
+    // The starter catalog as a catalog made before the vapour data, the history and the
+    // sources, with one material changed, upgraded: the unchanged starter entries get
+    // their sources and vapour data, as a freshly made catalog has them; the changed
+    // material and the constructions that use it get none; a second upgrade fills only
+    // what was taken away since and never overwrites a source. db is the catalog's
+    // --db option; sql runs a statement on it, "S." standing for the tables' schema.
+    void UpgradeFillsTheStarterEntries(const std::string& db,
+                                       const std::function<void(std::string)>& sql)
+    {
+        ASSERT_EQ(Envcat("init --db sqlite:$T/fresh.db").code, 0);
+        CliRun r = Envcat("export -o $T/fresh.json --db sqlite:$T/fresh.db");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto fresh = nlohmann::json::parse(std::ifstream(m_tmp.Path() + "/fresh.json"));
+        for (const char* t : {"EnvcatSource", "EnvcatHistory", "EnvcatVapour"})
+            sql(std::string("drop table S.") + t);
+        sql("update S.EnvcatSchema set Version = 1");
+        sql("update S.Timbering set DrXs = 1.7 where Name = '钢筋混凝土'");
+
+        r = Envcat("upgrade " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("the source of 81 materials and 1 constructions, the vapour data of "
+                             "42 materials\n"),
+                  std::string::npos)
+            << r.out;
+        r = Envcat("export -o $T/upgraded.json " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto upgraded = nlohmann::json::parse(std::ifstream(m_tmp.Path() + "/upgraded.json"));
+        int vapour = 0, sources = 0;
+        ASSERT_EQ(upgraded["material_types"].size(), fresh["material_types"].size());
+        for (size_t t = 0; t < fresh["material_types"].size(); ++t)
+        {
+            const auto& a = fresh["material_types"][t]["materials"];
+            const auto& b = upgraded["material_types"][t]["materials"];
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t m = 0; m < a.size(); ++m)
+            {
+                if (a[m]["name"] == "钢筋混凝土")
+                {
+                    EXPECT_FALSE(b[m].contains("source")) << b[m];
+                    EXPECT_FALSE(b[m].contains("properties")) << b[m];
+                    continue;
+                }
+                EXPECT_EQ(b[m], a[m]);
+                vapour += a[m].contains("properties");
+                sources += a[m].contains("source");
+            }
+        }
+        EXPECT_EQ(vapour, 42);
+        EXPECT_EQ(sources, 81);
+        // Constructions: the one that does not use the changed material has its source.
+        int constructionSources = 0;
+        for (const auto& c : upgraded["categories"])
+            for (const auto& t : c["types"])
+                for (const auto& k : t["constructions"])
+                {
+                    bool changed = false;
+                    for (const auto& l : k["layers"])
+                        changed = changed || l["material"] == "钢筋混凝土";
+                    constructionSources += k.contains("source");
+                    if (changed)
+                    {
+                        EXPECT_FALSE(k.contains("source")) << k["name"];
+                    }
+                }
+        EXPECT_EQ(constructionSources, 1);
+
+        // A source of the user's own stays; vapour data taken away is filled again.
+        sql("update S.EnvcatSource set Document = '本所实测' where RecordKind = 'material'");
+        sql("delete from S.EnvcatVapour where TimberingId = (select min(TimberingId) from "
+            "S.EnvcatVapour)");
+        r = Envcat("upgrade " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("the source of 0 materials and 0 constructions, the vapour data of 1 "
+                             "materials\n"),
+                  std::string::npos)
+            << r.out;
+        r = Envcat("info --json " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 81);
+        r = Envcat("export " + db);
+        EXPECT_EQ(r.out.find("GB 50176-93 附表4.1"), std::string::npos) << "a source overwritten";
+        // The fill is in the history, as the upgrade's.
+        r = Envcat("history --json " + db);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("\"upgrade\""), std::string::npos);
     }
 
     envcat_test::TempDir m_tmp;
@@ -143,10 +232,13 @@ TEST_F(CliTest, SourcesAreCountedAndListed)
     r = Envcat("info $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nupgrade: needed (run envcat upgrade)\n"), std::string::npos) << r.out;
+    // The upgrade gives the unchanged starter materials their sources again.
     r = Envcat("upgrade $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     r = Envcat("info --json $DB");
-    EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 0);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["sources"]["materials"], 82);
 }
 
 TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder)
@@ -713,6 +805,109 @@ TEST_F(CliTest, InitWaitsForAnotherWriter)
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, UpgradeFillsTheStarterEntriesOfAnOlderCatalog)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    UpgradeFillsTheStarterEntries(Db(),
+                                  [&](std::string statement)
+                                  {
+                                      ReplaceAll(statement, "S.", "");
+                                      RunSql(statement, {});
+                                  });
+}
+
+// Backups taken while imports write the catalog. A file copied with cp during a write
+// was a damaged catalog that info and list still read; each backup is the catalog as
+// one moment left it: it passes the integrity check and holds whole imports only.
+TEST_F(CliTest, BackupsTakenDuringImportsAreWholeCatalogs)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("export -o $T/all.json $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string all;
+    {
+        std::ifstream in(m_tmp.Path() + "/all.json");
+        all.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Each import adds the whole starter catalog again under new names.
+    constexpr int kImports = 25;
+    for (int i = 0; i < kImports; ++i)
+    {
+        std::string doc = all;
+        for (const char* key : {"\"name\": \"", "\"material\": \"", "\"material_type\": \""})
+            ReplaceAll(doc, key, key + std::to_string(i) + "-");
+        std::ofstream(m_tmp.Path() + "/v" + std::to_string(i) + ".json") << doc;
+    }
+    std::atomic<bool> done{false};
+    std::vector<CliRun> imports;
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; i < kImports; ++i)
+                imports.push_back(Envcat("import $T/v" + std::to_string(i) + ".json $DB"));
+            done = true;
+        });
+    int backups = 0, during = 0;
+    while (!done || backups == 0)
+    {
+        const bool running = !done;
+        const std::string copy = "$T/b" + std::to_string(backups % 4) + ".db";
+        r = Envcat("backup -o " + copy + " $DB");
+        ASSERT_EQ(r.code, 0) << r.err;
+        ++backups;
+        during += running && !done;
+        r = Envcat("info --check --json --db sqlite:" + copy);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto info = nlohmann::json::parse(r.out);
+        EXPECT_EQ(info["integrity"]["ok"], true);
+        const int materials = info["tables"][5]["rows"], constructions = info["tables"][2]["rows"];
+        EXPECT_EQ(materials % 82, 0) << materials;
+        EXPECT_EQ(materials / 82, constructions / 22) << materials << " " << constructions;
+    }
+    writer.join();
+    for (const CliRun& i : imports)
+        EXPECT_EQ(i.code, 0) << i.err;
+    EXPECT_GT(during, 0) << "no backup was taken while the imports ran";
+    // The copy replaces the file it is written to and never the catalog itself.
+    r = Envcat("backup -o " + DbPath() + " $DB");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot replace the catalog itself"), std::string::npos) << r.err;
+    std::ofstream(m_tmp.Path() + "/old.db") << "old";
+    ASSERT_EQ(Envcat("backup -o $T/old.db $DB").code, 0);
+    EXPECT_EQ(Envcat("info --check --db sqlite:$T/old.db").code, 0);
+    EXPECT_EQ(std::filesystem::file_size(m_tmp.Path() + "/old.db"),
+              std::filesystem::file_size(DbPath()));
+}
+
+// A damaged copy that info and list read without a word: its materials' index points
+// at another table's, so counting the materials gives 22 instead of 82. info --check
+// finds it and exits 1, in text and JSON.
+TEST_F(CliTest, TheIntegrityCheckFindsADamagedCopy)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("info --check $DB");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nintegrity: ok\n"), std::string::npos) << r.out;
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + DbPath()), 1) << db.GetLastError();
+        ASSERT_EQ(db.RunSql("pragma writable_schema = on"), 1) << db.GetLastError();
+        ASSERT_EQ(db.RunSql("update sqlite_master set rootpage = (select rootpage from "
+                            "sqlite_master where name = 'BSCode_BSTId') where name = "
+                            "'Timbering_TTId'"),
+                  1)
+            << db.GetLastError();
+    }
+    EXPECT_EQ(Envcat("info $DB").code, 0) << "the damage does not show without the check";
+    r = Envcat("info --check $DB");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("envcat info: the catalog is damaged: ", 0), 0u) << r.err;
+    r = Envcat("info --check --json $DB");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["integrity"]["ok"], false) << r.out;
+}
+
 // A catalog on the test PostgreSQL server in a schema of its own, made by envcat init,
 // and logins that lack the right to read one table.
 class CliPgTest : public CliTest
@@ -736,6 +931,8 @@ protected:
         if (!m_admin.IsOpen())
             return;
         m_admin.RunSql("drop schema if exists " + m_schema + " cascade");
+        for (const std::string& schema : m_schemas)
+            m_admin.RunSql("drop schema if exists " + schema + " cascade");
         for (const std::string& role : m_roles)
         {
             m_admin.RunSql("drop owned by " + role);
@@ -774,9 +971,251 @@ protected:
     }
 
     std::string m_server, m_schema;
-    std::vector<std::string> m_roles;
+    std::vector<std::string> m_roles, m_schemas;
     Tavrel::CADODatabase m_admin;
 };
+
+// A catalog whose roles hold grants, upgraded without --roles. The tables the upgrade
+// added were once out of reach of every reader and editor ("permission denied for
+// table envcatsource" from list, info and import). The roles have a prefix of this
+// test's own, so no other catalog on the server shares them.
+TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
+{
+    const std::string prefix = m_schema + "_";
+    m_roles.insert(m_roles.end(),
+                   {prefix + "reader", prefix + "editor", prefix + "read", prefix + "edit"});
+    CliRun r = Envcat("upgrade --roles " + prefix + " --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("roles " + prefix + "read and " + prefix + "edit are set up"),
+              std::string::npos)
+        << r.out;
+    ASSERT_EQ(m_admin.RunSql("create role " + prefix + "reader login in role " + prefix + "read"),
+              1);
+    ASSERT_EQ(m_admin.RunSql("create role " + prefix + "editor login in role " + prefix + "edit"),
+              1);
+    // The catalog as it was before the vapour data, the history and the sources.
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
+        ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
+    ASSERT_EQ(m_admin.RunSql("update " + m_schema + ".envcatschema set Version = 1"), 1);
+    // info tells the old catalog from an upgraded one.
+    r = Envcat("info --json --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto info = nlohmann::json::parse(r.out);
+    EXPECT_EQ(info["schema_version"], 1);
+    EXPECT_EQ(info["upgrade_needed"], true);
+    EXPECT_EQ(info["own_tables"],
+              nlohmann::json::parse(R"([{"table":"EnvcatSchema","exists":true},)"
+                                    R"({"table":"EnvcatVapour","exists":false},)"
+                                    R"({"table":"EnvcatHistory","exists":false},)"
+                                    R"({"table":"EnvcatSource","exists":false}])"));
+
+    r = Envcat("upgrade --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("as on the materials: " + prefix + "edit, " + prefix + "read\n"),
+              std::string::npos)
+        << r.out;
+    const std::string reader = "--db '" + Uri(prefix + "reader") + "'";
+    const std::string editor = "--db '" + Uri(prefix + "editor") + "'";
+    for (const std::string command : {"info", "list", "history", "check --id 1"})
+    {
+        r = Envcat(command + " " + reader);
+        if (command != "check --id 1") // may find vapour data missing, never refused
+        {
+            EXPECT_EQ(r.code, 0) << command << ": " << r.err;
+        }
+        EXPECT_EQ(r.err.find("permission"), std::string::npos) << command << ": " << r.err;
+    }
+    // The editor adds a material with its source and vapour data: every table the
+    // upgrade added is written, and the history names the editor.
+    std::ofstream(m_tmp.Path() + "/m.json")
+        << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+           R"("materials":[{"name":"试验板","density":30,"conductivity":0.03,)"
+           R"("specific_heat":1.38,"properties":{"vapour_permeability":1.5e-5},)"
+           R"("source":{"document":"厂家样本"}}]}],"categories":[]})";
+    r = Envcat("import $T/m.json " + editor);
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("history --json " + reader);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"" + prefix + "editor\""), std::string::npos) << r.out;
+    r = Envcat("info --json --check " + reader);
+    ASSERT_EQ(r.code, 0) << r.err;
+    info = nlohmann::json::parse(r.out);
+    EXPECT_EQ(info["schema_version"], 4);
+    EXPECT_EQ(info["upgrade_needed"], false);
+    EXPECT_EQ(info["integrity"]["ok"], true);
+    for (const auto& t : info["own_tables"])
+        EXPECT_EQ(t["exists"], true) << t;
+    // A server's catalog is backed up with the server's tools, and the refusal says how.
+    r = Envcat("backup -o $T/copy.db --db '" + Uri() + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    for (const char* tool : {"pg_dump --format=custom", "pg_dumpall --globals-only", "pg_restore"})
+        EXPECT_NE(r.err.find(tool), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/copy.db"));
+    // The reader still may not write.
+    r = Envcat("import $T/m.json --replace " + reader);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
+// The server's superuser upgrades a catalog that belongs to another login: the tables
+// it adds go to the catalog's owner, who once lost every right on them.
+TEST_F(CliPgTest, AnUpgradeBySomeoneElseLeavesTheTablesToTheCatalogsOwner)
+{
+    const std::string owner = m_schema + "_owner";
+    m_roles.push_back(owner);
+    ASSERT_EQ(m_admin.RunSql("create role " + owner + " login"), 1) << m_admin.GetLastError();
+    ASSERT_EQ(m_admin.RunSql("alter schema " + m_schema + " owner to " + owner), 1);
+    for (const char* t : {"bsdalei", "bstype", "bscode", "boundingstructure", "timberingtype",
+                          "timbering", "envcatschema"})
+        ASSERT_EQ(m_admin.RunSql("alter table " + m_schema + "." + t + " owner to " + owner), 1)
+            << m_admin.GetLastError();
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
+        ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
+
+    CliRun r = Envcat("upgrade --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Tavrel::ResultSet rs;
+    ASSERT_EQ(m_admin.Query("select count(*) from pg_tables where schemaname = ? and tableowner "
+                            "<> ?",
+                            {m_schema, owner}, rs),
+              1);
+    int others = -1;
+    EXPECT_TRUE(rs.Rows() == 1 && Tavrel::ToInt(rs.cells[0], others) && others == 0) << others;
+    const std::string asOwner = " --db '" + Uri(owner) + "'";
+    for (const char* command : {"info --check", "list", "history"})
+    {
+        r = Envcat(command + asOwner);
+        EXPECT_EQ(r.code, 0) << command << ": " << r.err;
+    }
+    std::ofstream(m_tmp.Path() + "/m.json")
+        << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+           R"("materials":[{"name":"试验板","density":30,"conductivity":0.03,)"
+           R"("specific_heat":1.38,"source":{"document":"厂家样本"}}]}],"categories":[]})";
+    r = Envcat("import $T/m.json" + asOwner);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// Two catalogs on one server, each with roles of its own: an editor of one may not
+// edit the other (with the shared default names, every editor could edit both).
+TEST_F(CliPgTest, RolePrefixesGiveEachCatalogItsOwnRoles)
+{
+    const std::string a = m_schema + "_a_", b = m_schema + "_b_", other = m_schema + "_x";
+    m_roles.insert(m_roles.end(), {a + "editor", a + "read", a + "edit", b + "read", b + "edit"});
+    m_schemas.push_back(other);
+    ASSERT_EQ(m_admin.RunSql("create schema " + other), 1) << m_admin.GetLastError();
+    std::string otherUri = Uri();
+    ReplaceAll(otherUri, m_schema, other);
+    CliRun r = Envcat("init --roles " + b + " --db '" + otherUri + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nroles " + b + "read and " + b + "edit are set up\n"), std::string::npos)
+        << r.out;
+    r = Envcat("upgrade --roles=" + a + " --db '" + Uri() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(m_admin.RunSql("create role " + a + "editor login in role " + a + "edit"), 1);
+    std::ofstream(m_tmp.Path() + "/m.json")
+        << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+           R"("materials":[{"name":"试验板","density":30,"conductivity":0.03,)"
+           R"("specific_heat":1.38}]}],"categories":[]})";
+    r = Envcat("import $T/m.json --db '" + Uri(a + "editor") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string otherAsEditor = Uri(a + "editor");
+    ReplaceAll(otherAsEditor, m_schema + "&", other + "&");
+    // Refused: the other catalog's schema is not even open to the editor.
+    r = Envcat("import $T/m.json --db '" + otherAsEditor + "'");
+    EXPECT_EQ(r.code, 1);
+    Tavrel::ResultSet rs;
+    ASSERT_EQ(m_admin.Query("select count(*) from " + other + ".Timbering where Name = ?",
+                            {std::string("试验板")}, rs),
+              1);
+    int added = -1;
+    EXPECT_TRUE(rs.Rows() == 1 && Tavrel::ToInt(rs.cells[0], added) && added == 0) << added;
+    // Role names are made only of what the server keeps as given.
+    for (const char* bad : {"Office_", "office-", "1office_", "office_;drop"})
+    {
+        r = Envcat(std::string("upgrade --roles '") + bad + "' --db '" + Uri() + "'");
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_NE(r.err.find("envcat upgrade: option --roles: a role prefix "), std::string::npos)
+            << r.err;
+    }
+    r = Envcat("init --roles '' --db '" + Uri() + "'");
+    EXPECT_EQ(r.code, 2);
+}
+
+// A catalog moved from SQLite to the server and back keeps every id (material 84 once
+// became 83 through export and import, and a host project's stored id pointed at
+// another material), the whole history, the sources and the vapour data.
+TEST_F(CliPgTest, CopyKeepsIdsHistorySourcesAndVapourBothWays)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const auto material = [&](const std::string& name)
+    {
+        std::ofstream(m_tmp.Path() + "/m.json")
+            << R"({"format":"envcat-catalog","version":1,"material_types":[{"name":"新材料",)"
+               R"("materials":[{"name":")" +
+                   name +
+                   R"(","density":30,"conductivity":0.03,"specific_heat":1.38,)"
+                   R"("properties":{"vapour_permeability":1.5e-5},)"
+                   R"("source":{"document":"厂家样本"}}]}],"categories":[]})";
+    };
+    material("甲板");
+    ASSERT_EQ(Envcat("import $T/m.json $DB").code, 0);
+    RunSql("delete from Timbering where Name = ?", {std::string("甲板")});
+    material("乙板");
+    ASSERT_EQ(Envcat("import $T/m.json $DB").code, 0);
+    const std::string server = m_schema + "_copy";
+    m_schemas.push_back(server);
+    ASSERT_EQ(m_admin.RunSql("create schema " + server), 1) << m_admin.GetLastError();
+    std::string serverUri = Uri();
+    ReplaceAll(serverUri, m_schema + "&", server + "&");
+    const std::string file = "sqlite:" + m_tmp.Path() + "/back.db";
+
+    // What a user sees of a catalog: ids, values, sources, vapour data and history.
+    const auto seen = [&](const std::string& db)
+    {
+        std::string all;
+        for (const char* command : {"list --json", "history --json", "export"})
+        {
+            const CliRun r = Envcat(std::string(command) + " --db '" + db + "'");
+            EXPECT_EQ(r.code, 0) << command << " " << db << ": " << r.err;
+            all += r.out;
+        }
+        return all;
+    };
+    const std::string before = seen("sqlite:" + DbPath());
+    CliRun r = Envcat("list --materials --json $DB");
+    EXPECT_NE(r.out.find("\"id\": 84"), std::string::npos) << "material 84 exists";
+    r = Envcat("copy $DB --to '" + serverUri + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(": 83 materials, 22 constructions, "), std::string::npos) << r.out;
+    EXPECT_EQ(seen(serverUri), before);
+    r = Envcat("copy --db '" + serverUri + "' --to '" + file + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(seen(file), before);
+
+    // Never into a catalog with rows; nothing is added there.
+    r = Envcat("copy $DB --to '" + serverUri + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("is not empty"), std::string::npos) << r.err;
+    EXPECT_EQ(seen(serverUri), before);
+    // The server's next id follows the copied ones.
+    material("丙板");
+    r = Envcat("import $T/m.json --db '" + serverUri + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("list --materials --json --db '" + serverUri + "'");
+    EXPECT_NE(r.out.find("\"id\": 85"), std::string::npos) << r.out;
+}
+
+TEST_F(CliPgTest, UpgradeFillsTheStarterEntriesOfAnOlderCatalog)
+{
+    UpgradeFillsTheStarterEntries("--db '" + Uri() + "'",
+                                  [&](std::string statement)
+                                  {
+                                      ReplaceAll(statement, "S.", m_schema + ".");
+                                      EXPECT_EQ(m_admin.RunSql(statement), 1)
+                                          << statement << ": " << m_admin.GetLastError();
+                                  });
+}
 
 // Each failure names what happened. A read refused for want of rights once came out as
 // "the catalog tables are missing" or "no construction has id 3", and draw took a

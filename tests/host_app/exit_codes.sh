@@ -7,6 +7,8 @@ cli="$2"
 d=$(mktemp -d) || exit 1
 trap 'rm -rf "$d"' EXIT
 export ENVCAT_CONFIG="$d/envcat.ini" XDG_DATA_HOME="$d/data" XDG_CONFIG_HOME="$d/config"
+# Without a display: a catalog the host cannot open would otherwise be told in a box.
+unset DISPLAY WAYLAND_DISPLAY
 "$cli" init --db "sqlite:$d/empty-tables.db" >/dev/null || exit 1
 : >"$d/not-a-catalog.db"
 failed=0
