@@ -5,6 +5,7 @@
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "CompositionLists.h"
 #include "StarterCatalog.h"
 
 #include <map>
@@ -56,16 +57,6 @@ std::string Text(const Tavrel::SqlValue& v)
     return s;
 }
 
-std::vector<std::string> Split(const std::string& list)
-{
-    std::vector<std::string> items;
-    std::istringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ','))
-        items.push_back(item);
-    return items;
-}
-
 bool ReadRows(Tavrel::CADODatabase* db, Rows& rows, std::string& error)
 {
     const std::vector<CString> t = envcat::CatalogTableNames();
@@ -108,20 +99,17 @@ bool ReadRows(Tavrel::CADODatabase* db, Rows& rows, std::string& error)
         int id = 0, compositions = 0;
         if (!Tavrel::ToInt(c[0], id) || !Tavrel::ToInt(c[7], compositions) || compositions != 1)
             continue;
-        const auto ids = Split(Text(c[4])), thick = Split(Text(c[5])), factors = Split(Text(c[6]));
-        if (ids.empty() || ids.size() != thick.size() || ids.size() != factors.size())
+        std::vector<int> ids;
+        std::vector<double> thick, factors;
+        if (!ReadCompositionLists(Text(c[4]), Text(c[5]), Text(c[6]), ids, thick, factors).empty())
             continue;
         std::vector<Layer> layers;
-        for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t i = 0; i < ids.size() && byId.count(ids[i]); ++i)
         {
-            double material = 0;
             Layer l;
-            if (!Tavrel::ParsePlainDecimal(ids[i], material) ||
-                !Tavrel::ParsePlainDecimal(thick[i], l.thickness) ||
-                !Tavrel::ParsePlainDecimal(factors[i], l.factor) ||
-                !byId.count(static_cast<int>(material)))
-                break;
-            l.material = byId[static_cast<int>(material)];
+            l.material = byId[ids[i]];
+            l.thickness = thick[i];
+            l.factor = factors[i];
             layers.push_back(l);
         }
         if (layers.size() != ids.size())
