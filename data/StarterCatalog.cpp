@@ -131,6 +131,15 @@ public:
             if (!id)
                 return false;
             category[c] = id;
+            // Elements between two heated rooms; the others face the outdoor air.
+            const bool interior = std::string(c) == "内墙" || std::string(c) == "楼板";
+            if (!m_db->RunSql(CString("insert into ") + kBoundaryTable +
+                                  " (RecordKind,RecordId,Boundary) values ('category',?,?)",
+                              {id, std::string(interior ? "interior" : "exterior")}))
+            {
+                m_error = m_db->GetLastError();
+                return false;
+            }
         }
 
         // Constructions: rows of one construction are consecutive, layer 1 outside.
@@ -225,6 +234,7 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
         std::vector<CString> tables = CatalogTableNames();
         tables.push_back(kVapourTable);
         tables.push_back(kSourceTable);
+        tables.push_back(kBoundaryTable);
         for (const CString& table : tables)
         {
             if (!db->RunSql("delete from " + table, {}))

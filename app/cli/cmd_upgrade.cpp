@@ -1,5 +1,5 @@
 // envcat upgrade: bring an existing catalog up to this version's tables (the
-// history and the sources of materials and constructions), and on PostgreSQL give it the read and
+// history, the sources of materials and constructions, the boundaries of elements), and on PostgreSQL give it the read and
 // edit roles.
 
 #include "CQVDBGlobalSetting.h"
@@ -21,14 +21,16 @@ int RunUpgrade(const std::vector<std::string>& argv)
     {
         Tavrel::CADOTransaction unit(db);
         if (!unit.IsActive() || !envcat::CreateHistorySchema(db, error) ||
-            !envcat::CreateSourceSchema(db, error) || !unit.Commit())
+            !envcat::CreateSourceSchema(db, error) || !envcat::CreateBoundarySchema(db, error) ||
+            !unit.Commit())
             throw cli::Error("cannot upgrade the catalog in " + where + ": " +
                                  cli::OneLine(error.empty() ? db->GetLastError() : error),
                              1);
     }
     if (args.Has("roles") && !envcat::CreateCatalogRoles(db, error))
         throw cli::Error("cannot create the catalog roles: " + cli::OneLine(error), 1);
-    std::printf("%s keeps a history of its changes and the sources of its entries%s\n",
+    std::printf("%s keeps a history of its changes, the sources of its entries and the "
+                "boundaries of its elements%s\n",
                 where.c_str(),
                 args.Has("roles") ? "; roles envcat_read and envcat_edit are set up" : "");
     return 0;
