@@ -334,11 +334,13 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
                     kBodySize, false, !d.Passes);
     for (const envcat::CondensationInterfaceCheck& c : d.Interfaces)
     {
-        std::string text = "冷凝计算界面：界面 " + Int(c.Interface) + "（保温层" +
-                           envcat::QuotedMaterialName(c.LayerName) + "外侧），θc = " +
-                           Num(c.TemperatureC, 2) + "°C，Ps,c = " + Num(c.SaturationPa, 1) +
-                           " Pa，H0,i = " + Num(c.InnerH, 1) + "，H0,e = " + Num(c.OuterH, 1) +
-                           " m²·h·Pa/g，冷凝强度 ωc = " + Num(c.RateG_m2h, 4) + " g/(m²·h)";
+        w.Paragraph("冷凝计算界面：界面 " + Int(c.Interface) + "（保温层" +
+                        envcat::QuotedMaterialName(c.LayerName) + "外侧），θc = " +
+                        Num(c.TemperatureC, 2) + "°C，Ps,c = " + Num(c.SaturationPa, 1) +
+                        " Pa，H0,i = " + Num(c.InnerH, 1) + "，H0,e = " + Num(c.OuterH, 1) +
+                        " m²·h·Pa/g",
+                    kBodySize, false, false, 0.0);
+        std::string text = "冷凝强度 ωc = " + Num(c.RateG_m2h, 4) + " g/(m²·h)";
         if (c.Judged)
             text += (c.RateG_m2h > 0.0 ? "，采暖期重量湿度增量 Δw = " + Num(c.GainPct, 2) + "%"
                                        : std::string("（不冷凝），Δw = 0%")) +
@@ -357,9 +359,9 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
         {
             const envcat::CondensationPlaneCheck& p = d.Planes[i];
             text += (i ? "；界面 " : "界面 ") + Int(p.Interface) +
-                    (p.Layer >= 0 ? "（" + envcat::QuotedMaterialName(p.LayerName) + "外侧）"
-                                  : std::string("（内表面）")) +
-                    " ωc = " + Num(p.RateG_m2h, 4) + " g/(m²·h)";
+                    (p.Layer >= 0 ? "（" + envcat::QuotedMaterialName(p.LayerName) +
+                                        "外侧） ωc = " + Num(p.RateG_m2h, 4) + " g/(m²·h)"
+                                  : std::string("（内表面，见内表面结露验算）"));
         }
         w.Paragraph(text, kBodySize, false, false, 0.0);
     }

@@ -81,10 +81,11 @@ void PrintText(const cli::CheckedConstruction& c)
     {
         std::printf("glaser plane        interface %d", p.Interface);
         if (p.Layer >= 0)
-            std::printf(" (outer face of %s)", layerName(p.Layer, p.LayerName).c_str());
+            std::printf(" (outer face of %s): %s g/(m²·h)\n",
+                        layerName(p.Layer, p.LayerName).c_str(),
+                        cli::Fixed(p.RateG_m2h, 4).c_str());
         else
-            std::printf(" (inner surface)");
-        std::printf(": %s g/(m²·h)\n", cli::Fixed(p.RateG_m2h, 4).c_str());
+            std::printf(" (inner surface): see the inner-surface check\n");
     }
 }
 

@@ -132,20 +132,79 @@ TEST_F(CheckCliTest, ACatalogWithoutTheVapourTableHasNoVapourData)
     EXPECT_NE(r.out.find("inner surface"), std::string::npos) << "the surface check still runs";
 }
 
-TEST_F(CheckCliTest, CatalogWallWithAPlaneReportsItsRateAndGain)
+TEST_F(CheckCliTest, TheTextbookRoofIsJudgedAtItsCondensationCalculationInterface)
 {
-    // The starter aerated-concrete roof condenses under its felt: two planes; the one at
-    // the aerated concrete is judged against 4 %, the one under the screed cannot be.
+    // The starter aerated-concrete roof (教材习题 4-3) condenses under its felt: Glaser
+    // gives two planes, the first under the screed, which has no allowance; the verdict
+    // is the standard's, at the aerated concrete's outer face (hand figures: ωc 0.1720,
+    // Δw 1.72 % ≤ 4 %, H0,i 2915.5 ≥ 1256.3).
     const CliResult r = Envcat("check --json --id 12");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["boundary"]["side"], "exterior");
     ASSERT_EQ(j["condensation"]["planes"].size(), 2u);
-    const auto& judged = j["condensation"]["planes"][1];
-    EXPECT_EQ(judged["judged"], true);
-    EXPECT_EQ(judged["max_gain_pct"], 4.0);
-    EXPECT_GT(judged["rate_g_m2h"].get<double>(), 0.0);
     EXPECT_EQ(j["condensation"]["planes"][0]["judged"], false);
-    EXPECT_NE(r.err.find("没有重量湿度允许增量"), std::string::npos) << r.err;
+    ASSERT_EQ(j["condensation"]["calculation_interfaces"].size(), 1u);
+    const auto& i = j["condensation"]["calculation_interfaces"][0];
+    EXPECT_EQ(i["interface"], 2);
+    EXPECT_NEAR(i["rate_g_m2h"].get<double>(), 0.1720, 5e-5);
+    EXPECT_NEAR(i["gain_pct"].get<double>(), 1.72, 5e-3);
+    EXPECT_NEAR(i["inner_h"].get<double>(), 2915.5, 0.05);
+    EXPECT_NEAR(i["required_inner_h"].get<double>(), 1256.3, 0.05);
+    EXPECT_EQ(i["passes"], true);
+    EXPECT_EQ(j["condensation"]["judged"], true);
+    EXPECT_EQ(j["condensation"]["passes"], true);
+
+    const CliResult text = Envcat("check --id 12");
+    EXPECT_NE(text.out.find("ωc 0.1720 g/(m²·h), gain 1.72 % of allowed 4 %, vapour resistance "
+                            "inside 2915.5 of needed 1256.3: passes"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST_F(CheckCliTest, TheBoundaryOfTheElementDecidesWhichChecksRun)
+{
+    struct Case
+    {
+        const char* args;
+        int code;
+        const char* side;
+        bool applies;
+        const char* outPart;
+    };
+    const Case cases[] = {
+        // The starter inner wall and floor lie between heated rooms.
+        {"check --id 6", 0, "interior", false, "checks              none: 两侧均为采暖房间"},
+        {"check --id 13", 0, "interior", false, "checks              none:"},
+        // The floor over an unheated basement at 5 °C: both checks at 5 °C, and both pass.
+        {"check --id 13 --boundary unheated --temperature 5", 0, "unheated", true,
+         "outdoor design      5.0 °C"},
+        // The same floor facing the outdoor air fails (and prints no "inf").
+        {"check --id 13 --boundary exterior", 0, "exterior", true, "margin -3.96 K: fails"},
+    };
+    for (const Case& c : cases)
+    {
+        const CliResult r = Envcat(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_NE(r.out.find(c.outPart), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.args << ": " << r.out;
+        const CliResult js = Envcat(std::string(c.args) + " --json");
+        const auto j = nlohmann::json::parse(js.out);
+        EXPECT_EQ(j["boundary"]["side"], c.side) << c.args;
+        EXPECT_EQ(j["boundary"]["checks_apply"], c.applies) << c.args;
+    }
+    const auto j = nlohmann::json::parse(
+        Envcat("check --id 13 --boundary unheated --temperature 5 --json").out);
+    EXPECT_EQ(j["surface"]["passes"], true);
+    EXPECT_EQ(j["condensation"]["passes"], true);
+    for (const char* bad : {"check --id 13 --boundary unheated", "check --id 13 --boundary attic",
+                            "check --id 13 --boundary unheated --temperature 80",
+                            "check --id 13 --temperature 5"})
+    {
+        const CliResult r = Envcat(bad);
+        EXPECT_NE(r.code, 0) << bad;
+        EXPECT_NE(r.err.find("--"), std::string::npos) << bad << ": " << r.err;
+    }
 }
 
 TEST_F(CheckCliTest, APlaneInAnUnnamedLayerNamesTheLayerByItsPlace)
