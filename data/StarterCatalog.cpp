@@ -187,7 +187,19 @@ public:
             cur.thick += sep + FormatString("%.2f", std::stod(r[5]));
             cur.factors += sep + FormatString("%.2f", std::stod(r[6]));
         }
-        return flush();
+        if (!flush())
+            return false;
+        // A floor ventilated from below faces the outdoor air, unlike its category.
+        const auto raised = type.find(std::string("楼板\x1f架空楼板"));
+        if (raised != type.end() &&
+            !m_db->RunSql(CString("insert into ") + kBoundaryTable +
+                              " (RecordKind,RecordId,Boundary) values ('type',?,'exterior')",
+                          {raised->second}))
+        {
+            m_error = m_db->GetLastError();
+            return false;
+        }
+        return true;
     }
 
 private:

@@ -134,3 +134,4 @@ int RunSheet(const std::vector<std::string>& args);
 int RunUpgrade(const std::vector<std::string>& args);
 int RunHistory(const std::vector<std::string>& args);
 int RunRestore(const std::vector<std::string>& args);
+int RunBoundary(const std::vector<std::string>& args);

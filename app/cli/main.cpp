@@ -118,6 +118,16 @@ const cli::Command kCommands[] = {
      "  Restores every row of the change the entry belongs to, as a new change, in one\n"
      "  transaction; refused when a row has changed since.\n",
      RunRestore},
+    {"boundary", "list or set what lies outside the elements of a category or type",
+     "usage: envcat boundary [list] [--json] [--db URI]\n"
+     "       envcat boundary set exterior|interior|unheated --category NAME [--type NAME]\n"
+     "                       [--temperature C] [--db URI]\n"
+     "       envcat boundary clear --category NAME [--type NAME] [--db URI]\n"
+     "  exterior: the outdoor air; interior: a heated room (no moisture checks);\n"
+     "  unheated: an unheated space or the ground at C °C (-60..60), which the checks\n"
+     "  take in place of the outdoor temperatures. A type without its own boundary takes\n"
+     "  its category's; clear removes the type's own (or makes the category exterior).\n",
+     RunBoundary},
 };
 
 void PrintUsage(FILE* out)

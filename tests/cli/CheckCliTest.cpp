@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 
@@ -260,5 +261,70 @@ TEST_F(CheckCliTest, SheetWritesAPdfAndFailsWhereACheckCannotBeMade)
     r = Envcat("sheet --id 3 -o '" + m_tmp.Path() + "/no/such/folder/s.pdf'");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no/such/folder"), std::string::npos) << r.err;
+}
+} // namespace
+
+namespace
+{
+TEST_F(CheckCliTest, BoundariesAreListedSetAndClearedPerCategoryAndType)
+{
+    // The starter defaults: walls, roofs, doors and windows outside, inner walls and
+    // floors between heated rooms, the floor ventilated from below outside.
+    CliResult r = Envcat("boundary --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> sides;
+    for (const auto& c : nlohmann::json::parse(r.out))
+    {
+        sides[c["category"]] = c["boundary"]["side"];
+        for (const auto& t : c["types"])
+            sides[c["category"].get<std::string>() + "/" + t["name"].get<std::string>()] =
+                t["boundary"]["side"];
+    }
+    const std::map<std::string, std::string> expected = {
+        {"外墙", "exterior"},        {"内墙", "interior"}, {"屋面", "exterior"},
+        {"楼板", "interior"},        {"门", "exterior"},   {"窗", "exterior"},
+        {"楼板/架空楼板", "exterior"}, {"楼板/钢筋混凝土楼板", "interior"}};
+    for (const auto& [name, side] : expected)
+        EXPECT_EQ(sides[name], side) << name;
+
+    // A type over an unheated basement: its floors are checked at 5 °C, recorded in
+    // the history; clearing it gives the category's boundary back.
+    r = Envcat("boundary set unheated --category 楼板 --type 钢筋混凝土楼板 --temperature 5");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "楼板 / 钢筋混凝土楼板: unheated 5.0 °C\n");
+    r = Envcat("check --id 13 --json");
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["boundary"]["side"], "unheated");
+    EXPECT_EQ(j["conditions"]["outside_design_c"], 5.0);
+    EXPECT_EQ(j["surface"]["passes"], true);
+    EXPECT_NE(Envcat("history").out.find("EnvcatBoundary"), std::string::npos);
+    r = Envcat("boundary clear --category 楼板 --type 钢筋混凝土楼板");
+    EXPECT_EQ(r.out, "楼板 / 钢筋混凝土楼板: interior\n");
+    EXPECT_EQ(nlohmann::json::parse(Envcat("check --id 13 --json").out)["boundary"]["side"],
+              "interior");
+
+    for (const char* bad : {"boundary set unheated --category 楼板", "boundary set attic --category 楼板",
+                            "boundary set exterior --category 无此类", "boundary set exterior",
+                            "boundary set exterior --category 楼板 --type 无此型",
+                            "boundary set interior --category 楼板 --temperature 5"})
+        EXPECT_NE(Envcat(bad).code, 0) << bad;
+}
+
+TEST_F(CheckCliTest, UpgradeAddsTheBoundaryTableAndAnOldCatalogIsExterior)
+{
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/c.db"), 1);
+        ASSERT_EQ(db.RunSql("drop table EnvcatBoundary"), 1) << db.GetLastError();
+    }
+    // Without the table every element faces the outdoor air, as before it existed.
+    EXPECT_EQ(nlohmann::json::parse(Envcat("check --id 6 --json").out)["boundary"]["side"],
+              "exterior");
+    ASSERT_EQ(Envcat("upgrade").code, 0);
+    CliResult r = Envcat("boundary set interior --category 内墙");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("check --id 6");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("checks              none"), std::string::npos) << r.out;
 }
 } // namespace
