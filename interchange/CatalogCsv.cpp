@@ -261,14 +261,14 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                                  "a construction's first row must be layer 1, got " + f[3]);
             auto [ci, cAdded] = categoryIndex.emplace(f[0], doc.categories.size());
             if (cAdded)
-                doc.categories.push_back({f[0], -1, {}, place});
+                doc.categories.push_back({f[0], -1, {}, place, {}});
             CategoryEntry& cat = doc.categories[ci->second];
             TypeEntry* type = nullptr;
             for (TypeEntry& t : cat.types)
                 type = t.name == f[1] ? &t : type;
             if (!type)
             {
-                cat.types.push_back({f[1], {}, place});
+                cat.types.push_back({f[1], {}, place, {}});
                 type = &cat.types.back();
             }
             type->constructions.push_back({f[2], false, {}, place, std::nullopt});

@@ -727,7 +727,7 @@ private:
             ce = e.name == cat ? &e : ce;
         if (!ce)
         {
-            m_doc.categories.push_back({cat, order, {}, code.place});
+            m_doc.categories.push_back({cat, order, {}, code.place, {}});
             ce = &m_doc.categories.back();
         }
         TypeEntry* te = nullptr;
@@ -735,7 +735,7 @@ private:
             te = e.name == typ ? &e : te;
         if (!te)
         {
-            ce->types.push_back({typ, {}, code.place});
+            ce->types.push_back({typ, {}, code.place, {}});
             te = &ce->types.back();
         }
         te->constructions.push_back(std::move(code));

@@ -6,6 +6,7 @@
 #include "CatalogCsv.h"
 #include "CatalogJson.h"
 #include "CatalogStore.h"
+#include "CQVBoundary.h"
 #include "CatalogTestDb.h"
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"
@@ -114,6 +115,43 @@ TEST_F(InterchangeTest, StarterCatalogRoundTripsThroughJson)
     EXPECT_TRUE(again.report.added.empty());
     EXPECT_EQ(again.report.unchanged, 82 + 22);
     EXPECT_EQ(DumpCatalog(Db()), rows);
+}
+
+TEST_F(InterchangeTest, BoundariesTravelWithTheirCategoriesAndTypesAndDifferencesAreConflicts)
+{
+    LoadStarter();
+    CatalogDocument doc = ReadCatalogJson(ExportJson(), "starter.json");
+    CategoryEntry* floors = nullptr;
+    for (CategoryEntry& c : doc.categories)
+        if (c.name == "楼板")
+            floors = &c;
+    ASSERT_NE(floors, nullptr);
+    ASSERT_TRUE(floors->boundary.has_value());
+    EXPECT_EQ(floors->boundary->side, "interior");
+    // The floors over a basement at 5 °C, and their raised type between heated rooms.
+    floors->boundary = BoundaryEntry{"unheated", 5.0};
+    for (TypeEntry& t : floors->types)
+        if (t.name == "架空楼板")
+            t.boundary = BoundaryEntry{"interior", NAN};
+    WriteFile(Path("floors.json"), WriteCatalogJson(doc));
+
+    const ImportResult refused = Import({Path("floors.json")});
+    EXPECT_EQ(Names(refused.report.refused),
+              (std::vector<std::string>{"category 楼板", "type 楼板/架空楼板"}));
+    EXPECT_EQ(refused.report.refused[0].reason,
+              "boundary interior in the catalog, unheated 5 in the file");
+    ElementBoundary b;
+    ASSERT_TRUE(CQVBoundary::ReadForConstruction(13, b, Db()));
+    EXPECT_EQ(b.Side, ElementBoundary::Kind::Interior) << "a refused conflict changes nothing";
+
+    const ImportResult replaced = Import({Path("floors.json")}, true);
+    EXPECT_EQ(Names(replaced.report.replaced),
+              (std::vector<std::string>{"category 楼板", "type 楼板/架空楼板"}));
+    ASSERT_TRUE(CQVBoundary::ReadForConstruction(13, b, Db()));
+    EXPECT_EQ(b.Side, ElementBoundary::Kind::Unheated);
+    EXPECT_EQ(b.TemperatureC, 5.0);
+    EXPECT_EQ(ExportJson(), WriteCatalogJson(doc)) << "what was replaced exports as imported";
+    EXPECT_TRUE(Import({Path("floors.json")}).report.refused.empty());
 }
 
 TEST_F(InterchangeTest, ProgressCountsEveryRowWrittenAndEndsAtItsTotal)
@@ -534,14 +572,20 @@ TEST_F(InterchangeTest, AFileTooLargeIsRefusedBeforeItIsRead)
               path + ": the file is 68157440 bytes, too large to be a catalog (at most 64 MiB)");
 }
 
-// A catalog file without the materials' further properties (the vapour data), which
-// the spreadsheet and IDF forms do not carry.
+// A catalog file without the materials' further properties (the vapour data) and the
+// boundaries of categories and types, which the spreadsheet and IDF forms do not carry.
 std::string WithoutProperties(const std::string& json)
 {
     CatalogDocument doc = ReadCatalogJson(json, "catalog.json");
     for (auto& t : doc.materialTypes)
         for (auto& m : t.materials)
             m.properties.clear();
+    for (auto& c : doc.categories)
+    {
+        c.boundary.reset();
+        for (auto& t : c.types)
+            t.boundary.reset();
+    }
     return WriteCatalogJson(doc);
 }
 
