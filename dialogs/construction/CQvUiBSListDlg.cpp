@@ -186,6 +186,8 @@ void CQvUiBSListDlg::BindHandlers()
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnCopy(); }, ID_QVMENU_COPY);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSheet(); }, ID_QVMENU_SHEET);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnMenuBoundary(); }, ID_QVMENU_BOUNDARY);
 }
 
 bool CQvUiBSListDlg::OnInitDialog()
