@@ -352,19 +352,12 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
         w.Paragraph(text, kBodySize, false, !c.Passes, 0.0);
     }
     // Glaser's planes, as the drawing marks them: detail without a verdict of their own.
-    if (!d.Planes.empty())
-    {
-        std::string text = "各界面（Glaser 图解）冷凝面：";
-        for (std::size_t i = 0; i < d.Planes.size(); ++i)
-        {
-            const envcat::CondensationPlaneCheck& p = d.Planes[i];
-            text += (i ? "；界面 " : "界面 ") + Int(p.Interface) +
-                    (p.Layer >= 0 ? "（" + envcat::QuotedMaterialName(p.LayerName) +
-                                        "外侧） ωc = " + Num(p.RateG_m2h, 4) + " g/(m²·h)"
-                                  : std::string("（内表面，见内表面结露验算）"));
-        }
-        w.Paragraph(text, kBodySize, false, false, 0.0);
-    }
+    for (const envcat::CondensationPlaneCheck& p : d.Planes)
+        w.Paragraph("各界面（Glaser 图解）冷凝面：界面 " + Int(p.Interface) +
+                        (p.Layer >= 0 ? "（" + envcat::QuotedMaterialName(p.LayerName) +
+                                            "外侧） ωc = " + Num(p.RateG_m2h, 4) + " g/(m²·h)"
+                                      : std::string("（内表面，见内表面结露验算）")),
+                    kBodySize, false, false, 0.0);
     if (d.Judged)
         w.Paragraph(std::string("结论：") + Verdict(d.Passes), kBodySize, true, !d.Passes);
     else

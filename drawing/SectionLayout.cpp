@@ -582,7 +582,7 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
     }
     y += m.Line * LayoutMetrics::kScaleLines;
     const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
-                              FormatNumber(in.SummerU, in.UDecimals) + " W/(㎡·K)";
+                              FormatNumber(in.SummerU, in.UDecimals) + " W/(m²·K)";
     const std::string restText = "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) +
                                  "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
                                  " h   D " + FormatNumber(in.D, 2);
