@@ -286,9 +286,9 @@ void SurfaceCheckText(const SheetInput& in, Writer& w)
         w.Paragraph("不验算：" + in.Checks.NotApplied, kBodySize);
         return;
     }
-    w.Paragraph("室内空气 " + Num(m.InsideC, 1) + "°C，相对湿度 " + Num(m.InsideRH, 0) +
-                    "%；冬季" + (b.Side == ElementBoundary::Kind::Unheated ? "外侧" : "室外") +
-                    "计算温度 " + Num(m.OutsideDesignC, 1) + "°C",
+    w.Paragraph("室内空气 " + Num(m.InsideC, 1) + "°C，相对湿度 " + Num(m.InsideRH, 0) + "%；冬季" +
+                    (b.Side == ElementBoundary::Kind::Unheated ? "外侧" : "室外") + "计算温度 " +
+                    Num(m.OutsideDesignC, 1) + "°C",
                 kBodySize);
     if (!s.Possible)
     {
@@ -335,10 +335,10 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
     for (const envcat::CondensationInterfaceCheck& c : d.Interfaces)
     {
         w.Paragraph("冷凝计算界面：界面 " + Int(c.Interface) + "（保温层" +
-                        envcat::QuotedMaterialName(c.LayerName) + "外侧），θc = " +
-                        Num(c.TemperatureC, 2) + "°C，Ps,c = " + Num(c.SaturationPa, 1) +
-                        " Pa，H0,i = " + Num(c.InnerH, 1) + "，H0,e = " + Num(c.OuterH, 1) +
-                        " m²·h·Pa/g",
+                        envcat::QuotedMaterialName(c.LayerName) +
+                        "外侧），θc = " + Num(c.TemperatureC, 2) +
+                        "°C，Ps,c = " + Num(c.SaturationPa, 1) + " Pa，H0,i = " + Num(c.InnerH, 1) +
+                        "，H0,e = " + Num(c.OuterH, 1) + " m²·h·Pa/g",
                     kBodySize, false, false, 0.0);
         std::string text = "冷凝强度 ωc = " + Num(c.RateG_m2h, 4) + " g/(m²·h)";
         if (c.Judged)

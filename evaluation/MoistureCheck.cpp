@@ -130,9 +130,9 @@ void JudgePlane(const std::vector<MoistureLayer>& layers, const MoistureConditio
 // table 7.1.2); the clause names no single layer where there are several, so the outer
 // face of each insulation layer with a dense layer outside is an interface and each
 // must hold. A layer of no thickness is skipped when looking for the outer neighbour.
-std::vector<CondensationInterfaceCheck>
-CheckInterfaces(const std::vector<MoistureLayer>& layers, const MoistureConditions& m,
-                const MoisturePhysics::DiffusionResult& d)
+std::vector<CondensationInterfaceCheck> CheckInterfaces(const std::vector<MoistureLayer>& layers,
+                                                        const MoistureConditions& m,
+                                                        const MoisturePhysics::DiffusionResult& d)
 {
     std::vector<CondensationInterfaceCheck> out;
     const auto insulation = [](const MoistureLayer& l)
@@ -160,18 +160,17 @@ CheckInterfaces(const std::vector<MoistureLayer>& layers, const MoistureConditio
         c.RateG_m2h = (c.InnerH > 0.0 ? (pi - psc) / c.InnerH : 0.0) - (psc - pe) / c.OuterH;
         if (!(layer.Density > 0.0))
         {
-            c.Reason = "保温材料" + QuotedMaterialName(layer.Name) +
-                       "没有干密度，无法计算重量湿度增量";
+            c.Reason =
+                "保温材料" + QuotedMaterialName(layer.Name) + "没有干密度，无法计算重量湿度增量";
         }
         else
         {
-            c.GainPct = c.RateG_m2h > 0.0 ? MoisturePhysics::MoistureGain_pct(
-                                                c.RateG_m2h, m.HeatingDays, layer.Density,
-                                                layer.ThickM)
-                                          : 0.0;
+            c.GainPct = c.RateG_m2h > 0.0
+                            ? MoisturePhysics::MoistureGain_pct(c.RateG_m2h, m.HeatingDays,
+                                                                layer.Density, layer.ThickM)
+                            : 0.0;
             c.RequiredInnerH = MoisturePhysics::RequiredInnerVapourResistance_m2hPa_g(
-                pi, psc, pe, c.OuterH, layer.Density, layer.ThickM, layer.MaxGain,
-                m.HeatingDays);
+                pi, psc, pe, c.OuterH, layer.Density, layer.ThickM, layer.MaxGain, m.HeatingDays);
             c.Judged = std::isfinite(c.GainPct) && std::isfinite(c.RateG_m2h);
             c.Passes = c.Judged && c.GainPct <= c.MaxGainPct;
             if (!c.Judged)

@@ -85,13 +85,13 @@ struct CondensationInterfaceCheck
     int Interface = 0; // numbered as the profile's: 0 = outer surface
     int Layer = -1;    // the insulation layer, on the room side of the interface
     std::string LayerName;
-    double TemperatureC = 0.0;  // θc (7.1.5)
-    double SaturationPa = 0.0;  // Ps,c
-    double InnerH = 0.0;        // H0,i actual: room → interface, m²·h·Pa/g
-    double OuterH = 0.0;        // H0,e: interface → outside
-    double RateG_m2h = 0.0;     // ωc = (Pi − Ps,c)/H0,i − (Ps,c − Pe)/H0,e; ≤ 0: none
-    double GainPct = 0.0;       // Δw over the heating period, 0 when nothing condenses
-    double MaxGainPct = 0.0;    // [Δw] of the insulation
+    double TemperatureC = 0.0; // θc (7.1.5)
+    double SaturationPa = 0.0; // Ps,c
+    double InnerH = 0.0;       // H0,i actual: room → interface, m²·h·Pa/g
+    double OuterH = 0.0;       // H0,e: interface → outside
+    double RateG_m2h = 0.0;    // ωc = (Pi − Ps,c)/H0,i − (Ps,c − Pe)/H0,e; ≤ 0: none
+    double GainPct = 0.0;      // Δw over the heating period, 0 when nothing condenses
+    double MaxGainPct = 0.0;   // [Δw] of the insulation
     double RequiredInnerH = std::numeric_limits<double>::quiet_NaN(); // H0,i needed (7.1.4)
     bool Judged = false;
     bool Passes = false; // Δw ≤ [Δw]
@@ -108,8 +108,8 @@ struct CondensationCheck
     // below saturation (7.1.3).
     std::vector<CondensationInterfaceCheck> Interfaces;
     std::vector<CondensationPlaneCheck> Planes; // Glaser's planes, outermost first: detail
-    bool Judged = false; // every interface judged
-    bool Passes = false; // judged and within the allowance
+    bool Judged = false;                        // every interface judged
+    bool Passes = false;                        // judged and within the allowance
 };
 
 struct MoistureChecks

@@ -91,8 +91,7 @@ struct BoundaryEntry
     double temperatureC = std::numeric_limits<double>::quiet_NaN();
     bool operator==(const BoundaryEntry& o) const
     {
-        return side == o.side &&
-               (side != "unheated" || temperatureC == o.temperatureC);
+        return side == o.side && (side != "unheated" || temperatureC == o.temperatureC);
     }
     bool operator!=(const BoundaryEntry& o) const { return !(*this == o); }
 };

@@ -413,8 +413,7 @@ private:
                {"temperature_c"});
         if (b.side == "unheated" &&
             !(hasTemperature && b.temperatureC >= -60.0 && b.temperatureC <= 60.0))
-            Fail(line, "temperature_c",
-                 "an unheated side needs a temperature_c in [-60, 60] °C");
+            Fail(line, "temperature_c", "an unheated side needs a temperature_c in [-60, 60] °C");
         if (b.side != "unheated" && hasTemperature)
             Fail(line, "temperature_c", "only an unheated side has a temperature");
     }

@@ -815,9 +815,7 @@ private:
         {
             Action action = Action::Add;
             const auto shown = [](const BoundaryEntry& b)
-            {
-                return b.side + (b.side == "unheated" ? " " + ShortestNumber(b.temperatureC) : "");
-            };
+            { return b.side + (b.side == "unheated" ? " " + ShortestNumber(b.temperatureC) : ""); };
             Conflict(action, mergeKind, name,
                      "boundary " + shown(*now) + " in the catalog, " + shown(*entry) +
                          " in the file");

@@ -109,8 +109,7 @@ bool ElementBoundary::IsValid() const
 
 bool ElementBoundary::operator==(const ElementBoundary& other) const
 {
-    return Side == other.Side &&
-           (Side != Kind::Unheated || TemperatureC == other.TemperatureC);
+    return Side == other.Side && (Side != Kind::Unheated || TemperatureC == other.TemperatureC);
 }
 
 int CQVBoundary::ReadAll(const char* kind, std::map<int, ElementBoundary>& out,
@@ -202,9 +201,9 @@ int CQVBoundary::Store(const char* kind, int recordId, const ElementBoundary& bo
                        " where RecordKind = ? and RecordId = ?",
                    {std::string(kind), recordId}, rs))
         return 0;
-    const Tavrel::SqlValue temperature =
-        boundary.Side == ElementBoundary::Kind::Unheated ? Tavrel::SqlValue(boundary.TemperatureC)
-                                                         : Tavrel::SqlValue(Tavrel::SqlNull{});
+    const Tavrel::SqlValue temperature = boundary.Side == ElementBoundary::Kind::Unheated
+                                             ? Tavrel::SqlValue(boundary.TemperatureC)
+                                             : Tavrel::SqlValue(Tavrel::SqlNull{});
     Nerova::WrittenFields fields = {{"Boundary", std::string(ElementBoundary::Word(boundary.Side))},
                                     {"Temperature", temperature}};
     int id = 0;

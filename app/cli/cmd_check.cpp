@@ -126,8 +126,8 @@ void PrintJson(const cli::CheckedConstruction& c)
     const envcat::CondensationCheck& d = k.Condensation;
     nlohmann::ordered_json cond = {
         {"possible", d.Possible},
-        {"reason", d.Reason.empty() ? nlohmann::ordered_json(nullptr)
-                                    : nlohmann::ordered_json(d.Reason)},
+        {"reason",
+         d.Reason.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(d.Reason)},
         {"judged", d.Possible ? nlohmann::ordered_json(d.Judged) : nullptr},
         {"passes", d.Possible && d.Judged ? nlohmann::ordered_json(d.Passes) : nullptr}};
     nlohmann::ordered_json judged = nlohmann::ordered_json::array();
@@ -175,8 +175,10 @@ void PrintJson(const cli::CheckedConstruction& c)
 
 int RunCheck(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv, {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary", "temperature"},
-                         {"json"});
+    const cli::Args args(
+        argv,
+        {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary", "temperature"},
+        {"json"});
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
     if (args.Has("json"))

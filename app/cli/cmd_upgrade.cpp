@@ -1,6 +1,6 @@
 // envcat upgrade: bring an existing catalog up to this version's tables (the
-// history, the sources of materials and constructions, the boundaries of elements), and on PostgreSQL give it the read and
-// edit roles.
+// history, the sources of materials and constructions, the boundaries of elements), and on
+// PostgreSQL give it the read and edit roles.
 
 #include "CQVDBGlobalSetting.h"
 #include "CatalogRoles.h"

@@ -53,7 +53,7 @@ bool CQvUiBSBoundaryDlg::OnInitDialog()
     if (m_ownBoundary)
         row = m_ownBoundary->Side == ElementBoundary::Kind::Interior   ? kInterior
               : m_ownBoundary->Side == ElementBoundary::Kind::Unheated ? kUnheated
-                                                                        : kExterior;
+                                                                       : kExterior;
     GetChoice(row)->SetValue(true);
     if (m_ownBoundary && row == kUnheated)
     {

@@ -24,7 +24,7 @@ public:
 
     int m_typeId = 0;
     CString m_typeName, m_categoryName;
-    ElementBoundary m_categoryBoundary;        // what the category has
+    ElementBoundary m_categoryBoundary;           // what the category has
     std::optional<ElementBoundary> m_ownBoundary; // the type's own; after OK, what was stored
 
     bool OnInitDialog() override;

@@ -384,11 +384,11 @@ void CQvUiBSInfoDlg::CalculateCRXS()
             names.push_back(row.Name);
         // The checks that apply follow the boundary of the construction's type.
         ElementBoundary side;
-        const wxString line = Nerova::ToWx(
-            m_bsType.ID > 0 && !CQVBoundary::ReadForType(m_bsType.ID, side)
-                ? std::string("防潮验算：读取围护结构的边界时出错")
-                : envcat::MoistureSummaryLine(envcat::CheckWallMoisture(
-                      wall, GetSurfaceCoefficients(), &ids, &names, nullptr, &side)));
+        const wxString line =
+            Nerova::ToWx(m_bsType.ID > 0 && !CQVBoundary::ReadForType(m_bsType.ID, side)
+                             ? std::string("防潮验算：读取围护结构的边界时出错")
+                             : envcat::MoistureSummaryLine(envcat::CheckWallMoisture(
+                                   wall, GetSurfaceCoefficients(), &ids, &names, nullptr, &side)));
         m_stcMoisture->SetLabel(line);
         m_stcMoisture->SetToolTip(line); // the whole line when the dialog cuts it short
     }

@@ -198,9 +198,9 @@ TEST_F(CheckCliTest, TheBoundaryOfTheElementDecidesWhichChecksRun)
         Envcat("check --id 13 --boundary unheated --temperature 5 --json").out);
     EXPECT_EQ(j["surface"]["passes"], true);
     EXPECT_EQ(j["condensation"]["passes"], true);
-    for (const char* bad : {"check --id 13 --boundary unheated", "check --id 13 --boundary attic",
-                            "check --id 13 --boundary unheated --temperature 80",
-                            "check --id 13 --temperature 5"})
+    for (const char* bad :
+         {"check --id 13 --boundary unheated", "check --id 13 --boundary attic",
+          "check --id 13 --boundary unheated --temperature 80", "check --id 13 --temperature 5"})
     {
         const CliResult r = Envcat(bad);
         EXPECT_NE(r.code, 0) << bad;
@@ -280,10 +280,14 @@ TEST_F(CheckCliTest, BoundariesAreListedSetAndClearedPerCategoryAndType)
             sides[c["category"].get<std::string>() + "/" + t["name"].get<std::string>()] =
                 t["boundary"]["side"];
     }
-    const std::map<std::string, std::string> expected = {
-        {"外墙", "exterior"},        {"内墙", "interior"}, {"屋面", "exterior"},
-        {"楼板", "interior"},        {"门", "exterior"},   {"窗", "exterior"},
-        {"楼板/架空楼板", "exterior"}, {"楼板/钢筋混凝土楼板", "interior"}};
+    const std::map<std::string, std::string> expected = {{"外墙", "exterior"},
+                                                         {"内墙", "interior"},
+                                                         {"屋面", "exterior"},
+                                                         {"楼板", "interior"},
+                                                         {"门", "exterior"},
+                                                         {"窗", "exterior"},
+                                                         {"楼板/架空楼板", "exterior"},
+                                                         {"楼板/钢筋混凝土楼板", "interior"}};
     for (const auto& [name, side] : expected)
         EXPECT_EQ(sides[name], side) << name;
 
@@ -303,10 +307,11 @@ TEST_F(CheckCliTest, BoundariesAreListedSetAndClearedPerCategoryAndType)
     EXPECT_EQ(nlohmann::json::parse(Envcat("check --id 13 --json").out)["boundary"]["side"],
               "interior");
 
-    for (const char* bad : {"boundary set unheated --category 楼板", "boundary set attic --category 楼板",
-                            "boundary set exterior --category 无此类", "boundary set exterior",
-                            "boundary set exterior --category 楼板 --type 无此型",
-                            "boundary set interior --category 楼板 --temperature 5"})
+    for (const char* bad :
+         {"boundary set unheated --category 楼板", "boundary set attic --category 楼板",
+          "boundary set exterior --category 无此类", "boundary set exterior",
+          "boundary set exterior --category 楼板 --type 无此型",
+          "boundary set interior --category 楼板 --temperature 5"})
         EXPECT_NE(Envcat(bad).code, 0) << bad;
 }
 

@@ -96,8 +96,7 @@ TEST_F(BSListBoundaryTest, KeyboardSetsAnUnheatedSpaceAndRefusesATemperatureThat
             // It opens on the category's side, the temperature off.
             EXPECT_EQ(b->GetSelection(), 0);
             EXPECT_FALSE(b->GetTemperature()->IsEnabled());
-            const wxString label =
-                b->GetDlgItemAs<wxStaticText>("IDC_STATIC_TYPE")->GetLabel();
+            const wxString label = b->GetDlgItemAs<wxStaticText>("IDC_STATIC_TYPE")->GetLabel();
             EXPECT_NE(label.ToStdString(wxConvUTF8).find("采暖房间"), std::string::npos);
             // A click on the first choice, then Down three times: the unheated space; its
             // temperature comes on.

@@ -111,10 +111,10 @@ TEST(EvaluationSheetTest, EverythingFitsOnTheA4PageWithoutOverlaps)
 TEST(EvaluationSheetTest, TableResultsAndChecksAreOnThePage)
 {
     const SheetLayout L = LayoutSheet(BrickSheet());
-    for (const char* part : {"围护结构热工计算书", "日期：2026-12-18", "370砖墙+80 EPS外保温",
-                             "模塑聚苯板(EPS)", "0.0000120", "GB 50176", "ISO 13786", "0.390",
-                             "内表面结露验算", "内部冷凝验算", "冷凝计算界面：界面 1（保温层「模塑聚苯板(EPS)」外侧）",
-                             "外侧边界：室外", "结论：满足"})
+    for (const char* part :
+         {"围护结构热工计算书", "日期：2026-12-18", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)",
+          "0.0000120", "GB 50176", "ISO 13786", "0.390", "内表面结露验算", "内部冷凝验算",
+          "冷凝计算界面：界面 1（保温层「模塑聚苯板(EPS)」外侧）", "外侧边界：室外", "结论：满足"})
         EXPECT_TRUE(HasText(L, part)) << part;
     // The inner surface line carries the hand-checked temperature of the check it shows.
     const envcat::SurfaceCheck& s = BrickSheet().Checks.Surface;
@@ -148,7 +148,8 @@ TEST(EvaluationSheetTest, ACondensationPlaneIsGivenWithItsRateAndItsUnnamedLayer
     EXPECT_TRUE(HasText(L, "H0,i = 418.2，H0,e = 2099.0 m²·h·Pa/g"));
     EXPECT_TRUE(HasText(L, "冷凝强度 ωc = 0.5432 g/(m²·h)，采暖期重量湿度增量", true));
     EXPECT_TRUE(HasText(L, "Δw = 6.52% > 允许增量 [Δw] 4%", true));
-    EXPECT_TRUE(HasText(L, "各界面（Glaser 图解）冷凝面：界面 1（「未命名材料」外侧） ωc = 0.5432"));
+    EXPECT_TRUE(
+        HasText(L, "各界面（Glaser 图解）冷凝面：界面 1（「未命名材料」外侧） ωc = 0.5432"));
     EXPECT_TRUE(HasText(L, "结论：不满足", true));
 }
 
@@ -187,10 +188,9 @@ TEST(EvaluationSheetTest, WritesOneA4PageThatAViewerOpens)
     // only the glyphs the page uses: the whole CJK face's subroutines made a sheet of
     // about a megabyte.
     const std::string text = Command("pdftotext '" + path + "' - 2>&1");
-    for (const char* part :
-         {"围护结构热工计算书", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)", "0.0000120",
-          "内部冷凝验算（采暖期", "ISO 13786 矩阵法", "饱和水蒸气分压",
-          "GB 50176-93 附录二（谐波法"})
+    for (const char* part : {"围护结构热工计算书", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)",
+                             "0.0000120", "内部冷凝验算（采暖期", "ISO 13786 矩阵法",
+                             "饱和水蒸气分压", "GB 50176-93 附录二（谐波法"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     const std::string fonts = Command("pdffonts '" + path + "' 2>&1");
     EXPECT_NE(fonts.find("NotoSansCJKsc-Regular"), std::string::npos) << fonts;

@@ -197,16 +197,16 @@ TEST(MoistureCheckTest, SummaryLineSaysEachOutcomeInOneLine)
 {
     const envcat::MoistureChecks fails =
         envcat::CheckMoisture(TextbookWall(), kTextbookSurfaces, TextbookConditions());
-    EXPECT_EQ(
-        envcat::MoistureSummaryLine(fails),
-        "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：冷凝计算界面 Δw 6.52%（允许 "
-        "4%），不满足");
+    EXPECT_EQ(envcat::MoistureSummaryLine(fails),
+              "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：冷凝计算界面 Δw 6.52%（允许 "
+              "4%），不满足");
 
     std::vector<MoistureLayer> wall = TextbookWall();
     wall[1].MaxGain = NAN;
-    EXPECT_EQ(envcat::MoistureSummaryLine(
-                  envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions())),
-              "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝，不满足（第7.1.3条）");
+    EXPECT_EQ(
+        envcat::MoistureSummaryLine(
+            envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions())),
+        "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝，不满足（第7.1.3条）");
 
     wall[1].HasVapour = false;
     const std::string missing = envcat::MoistureSummaryLine(
@@ -234,7 +234,8 @@ std::vector<MoistureLayer> TextbookRoof()
 {
     return {Layer("沥青油毡", 10, 0.17, 600, 1.44e-8), Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
             Layer("加气混凝土", 60, 0.19, 500, 1.11e-4, 4.0),
-            Layer("水泥砂浆", 10, 0.93, 1800, 2.1e-5), Layer("钢筋混凝土", 30, 1.74, 2500, 1.58e-5)};
+            Layer("水泥砂浆", 10, 0.93, 1800, 2.1e-5),
+            Layer("钢筋混凝土", 30, 1.74, 2500, 1.58e-5)};
 }
 
 TEST(MoistureCheckTest, TextbookRoofIsJudgedAtTheInsulationsOuterFace)
@@ -285,7 +286,9 @@ TEST(MoistureCheckTest, InterfacesFollowTheInsulationLayers)
         {"a layer of no thickness between is skipped", {dense, empty, eps, concrete}, {2}},
         {"insulation outermost: nothing outside it", {eps, concrete}, {}},
         {"insulation on insulation: only the outer one", {dense, xps, eps, concrete}, {1}},
-        {"two insulation layers, each behind a dense one", {dense, xps, concrete, eps, dense}, {1, 3}},
+        {"two insulation layers, each behind a dense one",
+         {dense, xps, concrete, eps, dense},
+         {1, 3}},
         {"no insulation", {dense, concrete}, {}},
     };
     for (const Case& k : cases)
@@ -303,10 +306,10 @@ TEST(MoistureCheckTest, InterfacesFollowTheInsulationLayers)
 TEST(MoistureCheckTest, TheBoundaryDecidesWhichChecksRunAndAtWhatTemperature)
 {
     // Hand-worked by the same formulas as above: the exterior wall's R0 = 0.11494 + 2.4015
-    // + 0.04348 = 2.5599, θi = 18 − 28·0.11494/2.5599 = 16.74 °C. R0 of the 120 floor (mortar 20, RC 120,
-    // mixed mortar 20) = 1/8.7 + 0.0215 + 0.0690 + 0.0230 + 1/23 = 0.27200; at −10 °C
-    // θi = 18 − 28·0.11494/0.27200 = 6.17 °C < 10.13 °C; over a basement at 5 °C
-    // θi = 18 − 13·0.11494/0.27200 = 12.51 °C.
+    // + 0.04348 = 2.5599, θi = 18 − 28·0.11494/2.5599 = 16.74 °C. R0 of the 120 floor (mortar 20,
+    // RC 120, mixed mortar 20) = 1/8.7 + 0.0215 + 0.0690 + 0.0230 + 1/23 = 0.27200; at −10 °C θi =
+    // 18 − 28·0.11494/0.27200 = 6.17 °C < 10.13 °C; over a basement at 5 °C θi = 18 −
+    // 13·0.11494/0.27200 = 12.51 °C.
     const std::vector<MoistureLayer> floor = {Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
                                               Layer("钢筋混凝土", 120, 1.74, 2500, 1.58e-5),
                                               Layer("混合砂浆", 20, 0.87, 1700, 9.75e-5)};

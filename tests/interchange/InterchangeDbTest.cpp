@@ -2,11 +2,11 @@
 // the merge rules, the single transaction, every kind of bad input, and the
 // spreadsheet files with their encodings.
 
+#include "CQVBoundary.h"
 #include "CatalogBuilder.h"
 #include "CatalogCsv.h"
 #include "CatalogJson.h"
 #include "CatalogStore.h"
-#include "CQVBoundary.h"
 #include "CatalogTestDb.h"
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"
