@@ -1,6 +1,7 @@
 #include "CQvUiBSBoundaryDlg.h"
 
 #include "ADODatabase.h"
+#include "CatalogHistory.h"
 #include "QVMessage.h"
 
 #include <wx/radiobut.h>
@@ -8,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -115,3 +117,36 @@ void CQvUiBSBoundaryDlg::OnOK()
     m_ownBoundary = chosen;
     EndDialog(1);
 }
+
+namespace envcat
+{
+void ChooseTypeBoundary(wxWindow* parent, const CQVBSType& type, const CString& categoryName)
+{
+    if (type.ID == 0)
+    {
+        Nerova::ShowMessage("请选择要设置外侧边界的围护结构类型！",
+                            Nerova::MessageIcon::Exclamation);
+        return;
+    }
+    if (Nerova::RefuseReadOnlyCatalogWrite())
+        return;
+    std::map<int, ElementBoundary> categories, types;
+    if (!CQVBoundary::ReadAll(CQVBoundary::kCategory, categories) ||
+        !CQVBoundary::ReadAll(CQVBoundary::kType, types))
+    {
+        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+        return;
+    }
+    CQvUiBSBoundaryDlg dlg(parent);
+    dlg.m_typeId = type.ID;
+    dlg.m_typeName = type.Name;
+    dlg.m_categoryName = categoryName;
+    const auto category = categories.find(type.BSDLId);
+    if (category != categories.end())
+        dlg.m_categoryBoundary = category->second;
+    const auto own = types.find(type.ID);
+    if (own != types.end())
+        dlg.m_ownBoundary = own->second;
+    dlg.DoModal();
+}
+} // namespace envcat

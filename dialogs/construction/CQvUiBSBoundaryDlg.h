@@ -7,6 +7,7 @@
 // dialog stays. The caller sets the type, its names and the boundaries read.
 
 #include "CDialog.h"
+#include "CQVBSType.h"
 #include "CQVBoundary.h"
 
 #include <optional>
@@ -40,3 +41,12 @@ public:
 private:
     void EnableTemperature();
 };
+
+namespace envcat
+{
+// The browser's "外侧边界…": the dialog for this type (its category named), after the
+// boundaries were read; a message when no type is current (type.ID 0), on a read-only
+// catalog or when the boundaries cannot be read. A free function, so the browser's
+// exported class keeps its symbols.
+void ChooseTypeBoundary(wxWindow* parent, const CQVBSType& type, const CString& categoryName);
+} // namespace envcat

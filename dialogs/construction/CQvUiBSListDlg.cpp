@@ -1,4 +1,5 @@
 #include "CQvUiBSListDlg.h"
+#include "CQvUiBSBoundaryDlg.h"
 
 #include "CatalogHistory.h"
 #include "ConstructionPicture.h"
@@ -187,7 +188,9 @@ void CQvUiBSListDlg::BindHandlers()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSheet(); }, ID_QVMENU_SHEET);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnMenuBoundary(); }, ID_QVMENU_BOUNDARY);
+        wxEVT_MENU,
+        [this](wxCommandEvent&) { envcat::ChooseTypeBoundary(this, m_bsType, m_bsCategory.Name); },
+        ID_QVMENU_BOUNDARY);
 }
 
 bool CQvUiBSListDlg::OnInitDialog()

@@ -148,9 +148,6 @@ public:
     // Context menu: writes the evaluation sheet (PDF) of the current construction to a
     // file the user chooses.
     void OnMenuSheet();
-    // Context menu: the boundary of the current type (CQvUiBSBoundaryDlg); a message
-    // when no type is current.
-    void OnMenuBoundary();
     void OnBtnCal();
     void OnBtnAutoCal();
     void OnBtnTimb();

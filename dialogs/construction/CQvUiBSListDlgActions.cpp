@@ -4,9 +4,6 @@
 
 #include "CQvUiBSListDlg.h"
 
-#include "CQVBoundary.h"
-#include "CQvUiBSBoundaryDlg.h"
-
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiBSViewPicDlg.h"
 #include "CQvUiStuffListDlg.h"
@@ -172,35 +169,6 @@ void CQvUiBSListDlg::OnMenuSheet()
         return;
     }
     Nerova::ShowMessage("计算书已保存到 " + path, MessageIcon::Information);
-}
-
-void CQvUiBSListDlg::OnMenuBoundary()
-{
-    if (m_bsType.ID == 0)
-    {
-        Nerova::ShowMessage("请选择要设置外侧边界的围护结构类型！", MessageIcon::Exclamation);
-        return;
-    }
-    if (Nerova::RefuseReadOnlyCatalogWrite())
-        return;
-    std::map<int, ElementBoundary> categories, types;
-    if (!CQVBoundary::ReadAll(CQVBoundary::kCategory, categories) ||
-        !CQVBoundary::ReadAll(CQVBoundary::kType, types))
-    {
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
-        return;
-    }
-    CQvUiBSBoundaryDlg dlg(this);
-    dlg.m_typeId = m_bsType.ID;
-    dlg.m_typeName = m_bsType.Name;
-    dlg.m_categoryName = m_bsCategory.Name;
-    const auto category = categories.find(m_bsType.BSDLId);
-    if (category != categories.end())
-        dlg.m_categoryBoundary = category->second;
-    const auto own = types.find(m_bsType.ID);
-    if (own != types.end())
-        dlg.m_ownBoundary = own->second;
-    dlg.DoModal();
 }
 
 void CQvUiBSListDlg::OnBtnCopy()

@@ -148,8 +148,8 @@ void CQvUiStuffInfoDlg::OnOK()
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
     bool hasVapour = false;
-    double permeability = 0.0;
-    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability))
+    double permeability = 0.0, maxGain = 0.0;
+    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability, maxGain))
         return;
     if (!CheckData())
         return;
@@ -185,7 +185,7 @@ void CQvUiStuffInfoDlg::OnOK()
             tx.Commit();
             return;
         }
-        if (!SaveVapour(hasVapour, permeability) ||
+        if (!SaveVapour(hasVapour, permeability, maxGain) ||
             !envcat::SaveSourceItems(m_source, CQVRecordSource::kMaterial, m_timb.ID) ||
             !tx.Commit())
         {
@@ -236,17 +236,18 @@ bool CQvUiStuffInfoDlg::SaveRecords()
     return true;
 }
 
-bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
+bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability, double maxGain)
 {
     if (!hasVapour)
         return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
-    if (m_hasVapour && m_vapourPermeability == permeability)
+    const bool sameGain =
+        std::isnan(maxGain) ? std::isnan(m_vapourMaxGain) : maxGain == m_vapourMaxGain;
+    if (m_hasVapour && m_vapourPermeability == permeability && sameGain)
         return true;
-    // A value typed here is the user's, whatever source the old one named; the allowed
-    // gain of an insulation stays.
+    // A value typed here is the user's, whatever source the old one named.
     CQVTimberingVapour row;
     row.TimberingId = m_timb.ID;
-    row.MaxGain = m_hasVapour ? m_vapourMaxGain : row.MaxGain;
+    row.MaxGain = maxGain;
     row.Permeability = permeability;
     row.Source = "用户输入";
     return CQVTimberingVapour::Store(row);
