@@ -151,6 +151,7 @@ void CQvUiStuffInfoDlg::OnOK()
     double permeability = 0.0, maxGain = 0.0;
     if (!envcat::material::ReadVapour(m_items, hasVapour, permeability, maxGain))
         return;
+    (void)maxGain; // SaveVapour reads it again, from the same checked items
     if (!CheckData())
         return;
     if (m_nMode == ModeAdd || m_nMode == ModeModify)
@@ -185,7 +186,7 @@ void CQvUiStuffInfoDlg::OnOK()
             tx.Commit();
             return;
         }
-        if (!SaveVapour(hasVapour, permeability, maxGain) ||
+        if (!SaveVapour(hasVapour, permeability) ||
             !envcat::SaveSourceItems(m_source, CQVRecordSource::kMaterial, m_timb.ID) ||
             !tx.Commit())
         {
@@ -236,10 +237,15 @@ bool CQvUiStuffInfoDlg::SaveRecords()
     return true;
 }
 
-bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability, double maxGain)
+bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
 {
     if (!hasVapour)
         return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
+    // The allowed gain beside it, as OnOK checked it (the signature stays as exported).
+    bool has = false;
+    double typed = 0.0, maxGain = 0.0;
+    if (!envcat::material::ReadVapour(m_items, has, typed, maxGain))
+        return false;
     const bool sameGain =
         std::isnan(maxGain) ? std::isnan(m_vapourMaxGain) : maxGain == m_vapourMaxGain;
     if (m_hasVapour && m_vapourPermeability == permeability && sameGain)

@@ -59,7 +59,7 @@ private:
     // when the save stopped; the message was shown.
     bool SaveRecords();
     // Writes or removes the material's vapour row after SaveRecords (same transaction).
-    bool SaveVapour(bool hasVapour, double permeability, double maxGain);
+    bool SaveVapour(bool hasVapour, double permeability);
 
     envcat::material::MaterialGrid m_items;
     // The material's source, in the grid's "来源" category when the catalog keeps sources.
