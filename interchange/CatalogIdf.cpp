@@ -324,15 +324,24 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
         if (factor != 1.0)
             wanted += " x" + ShortestNumber(factor);
         l.name = materialNames.Take(wanted, notes, "the layer material");
-        out += "!envcat " +
-               WithSource(MetaJson({{"material_type", type}, {"material", material}},
-                                   {{"thickness_mm", thicknessMm},
-                                    {"conductivity", mat.conductivity},
-                                    {"factor", factor},
-                                    {"density", mat.density},
-                                    {"specific_heat", mat.specificHeat}}),
-                          mat.source) +
-               "\n";
+        std::string meta = MetaJson({{"material_type", type}, {"material", material}},
+                                    {{"thickness_mm", thicknessMm},
+                                     {"conductivity", mat.conductivity},
+                                     {"factor", factor},
+                                     {"density", mat.density},
+                                     {"specific_heat", mat.specificHeat}});
+        // The vapour data (permeability, allowed gain [Δw]) where the material has it.
+        for (const char* key : {kVapourPermeability, kMaxGain})
+        {
+            const auto v = mat.properties.find(key);
+            if (v == mat.properties.end())
+                continue;
+            meta.pop_back();
+            meta += ", ";
+            AppendJsonString(meta, key);
+            meta += ": " + ShortestNumber(v->second) + "}";
+        }
+        out += "!envcat " + WithSource(meta, mat.source) + "\n";
         out += "Material,\n";
         Line(out, l.name, ',', "Name");
         Line(out, "MediumRough", ',', "Roughness");
@@ -379,6 +388,7 @@ struct IdfMaterial
     double thicknessMm = 0, factor = 1;
     SourcePlace place;
     std::optional<SourceEntry> source; // from the export's comment
+    std::map<std::string, double> properties; // the vapour data, from the export's comment
 };
 
 class IdfReader
@@ -615,6 +625,13 @@ private:
                 Near(m.specificHeat * 1000.0, specificHeat))
             {
                 m.source = MetaSource(*meta);
+                // The vapour data the comment carries (the IDF object has no field for it).
+                for (const char* key : {kVapourPermeability, kMaxGain})
+                {
+                    double v = 0.0;
+                    if (MetaNumber(*meta, key, v))
+                        m.properties[key] = v;
+                }
                 AddMaterial(name, m);
                 return;
             }
@@ -764,6 +781,7 @@ private:
         e.specificHeat = m.specificHeat;
         e.place = m.place;
         e.source = m.source;
+        e.properties = m.properties;
         m_used.emplace(key, e);
     }
 

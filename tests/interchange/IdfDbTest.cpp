@@ -182,14 +182,10 @@ protected:
     }
 };
 
-// The document with only the materials its constructions use, without their further
-// properties (the vapour data) and without the boundaries of categories and types: what
-// an IDF carries.
+// The document with only the materials its constructions use (with their vapour data)
+// and without the boundaries of categories and types: what an IDF carries.
 CatalogDocument UsedOnly(CatalogDocument doc)
 {
-    for (auto& t : doc.materialTypes)
-        for (auto& m : t.materials)
-            m.properties.clear();
     for (auto& c : doc.categories)
     {
         c.boundary.reset();
