@@ -508,9 +508,10 @@ const BadInput kBadInputs[] = {
      "short.csv:2: field conductivity: the row has 3 fields, the header 6"},
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
-     "specific_heat,source,source_edition,source_note\" or \"category,type,name,layer,material,"
-     "thickness_mm,factor,source,source_edition,source_note\" (older files end before "
-     "source_edition, or for constructions before source)"},
+     "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain\" or "
+     "\"category,type,name,layer,material,thickness_mm,factor,source,source_edition,"
+     "source_note\" (older files end before vapour_permeability or source_edition, or for "
+     "constructions before source)"},
     {"layers.csv",
      "category,type,name,layer,material,thickness_mm,factor\n外墙,T,W,1,钢筋混凝土,200,1\n"
      "外墙,T,W,3,钢筋混凝土,200,1\n",
@@ -602,6 +603,44 @@ TEST_F(InterchangeTest, StarterCsvFilesReadToTheStarterCatalog)
     EXPECT_EQ(WithoutProperties(ExportJson()), starter);
 }
 
+TEST_F(InterchangeTest, CsvCarriesTheVapourDataAndReadsTheLayoutBeforeIt)
+{
+    LoadStarter();
+    const std::string json = ExportJson();
+    ExportOptions options;
+    options.format = CatalogFormat::Csv;
+    ExportResult result;
+    ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
+    const std::string materials = ReadFile(Path("materials.csv"));
+    EXPECT_NE(materials.find("\r\n混凝土,加气混凝土、泡沫混凝土(ρ=500),500,0.19,1.05,GB 50176-93 "
+                             "附表4.1,,,0.000111,4\r\n"),
+              std::string::npos)
+        << "the aerated concrete's permeability and [Δw]";
+    envcat_test::EmptyCatalog(Db());
+    Import({Temp().Path()});
+    // CSV has no category order, demo flag or boundaries; the vapour data comes back.
+    CatalogDocument back = ReadCatalogJson(ExportJson(), "back.json");
+    CatalogDocument first = ReadCatalogJson(json, "first.json");
+    ASSERT_EQ(back.materialTypes.size(), first.materialTypes.size());
+    for (size_t t = 0; t < first.materialTypes.size(); ++t)
+        for (size_t m = 0; m < first.materialTypes[t].materials.size(); ++m)
+            EXPECT_EQ(back.materialTypes[t].materials[m].properties,
+                      first.materialTypes[t].materials[m].properties)
+                << first.materialTypes[t].materials[m].name;
+
+    // A value that is no number is refused with its field; the layout before the vapour
+    // columns is still read.
+    EXPECT_EQ(
+        ImportError({WriteFile(Path("bad.csv"), std::string(kCsvMaterialsHeader) +
+                                                    "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,x,\n")}),
+        Path("bad.csv") + ":2: field vapour_permeability: \"x\" is not a finite number");
+    const ImportResult old =
+        Import({WriteFile(Path("old.csv"), std::string(kCsvMaterialsHeaderV2) +
+                                               "\n砂浆,新砂浆,1800,0.93,1.05,,,\n")});
+    EXPECT_EQ(Names(old.report.added),
+              (std::vector<std::string>{"material type 砂浆", "material 砂浆/新砂浆"}));
+}
+
 TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
 {
     envcat_test::CatalogBuilder b(Db());
@@ -618,7 +657,7 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_EQ(materials, std::string("\xEF\xBB\xBF") + kCsvMaterialsHeader +
-                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,\r\n");
+                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
                   "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
@@ -646,7 +685,7 @@ std::string ToGb18030(const std::string& utf8)
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)
 {
     const std::string utf8 = std::string(kCsvMaterialsHeader) +
-                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,\r\n";
+                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,,,\r\n";
     const std::string gb = ToGb18030(utf8);
     ASSERT_NE(gb, utf8);
     const std::string path = WriteFile(Path("gb.csv"), gb);
