@@ -247,22 +247,29 @@ void ResultsTable(const SheetInput& in, Writer& w)
     w.Put("ISO 13786 矩阵法", cols[2] + 2.0, w.Y(), kTableSize, true);
     w.Skip(3.5);
     w.Rule(cols[0], cols[3]);
-    struct Row
+    // The rows that apply to the element's boundary: the outdoor coefficients and the
+    // summer attenuation and delay face the outdoor air; the coefficient between rooms
+    // (both surfaces inner) is for an element with a room or an unheated space outside.
+    using Side = ElementBoundary::Kind;
+    const Side side = in.Checks.Boundary.Side;
+    const struct Row
     {
         const char* Name;
         double Gb, Iso;
         int Decimals;
-    };
-    const Row rows[] = {
-        {"夏季传热系数 K (W/(m²·K))", in.Gb.SummerU, in.Iso.SummerU, 3},
-        {"冬季传热系数 K (W/(m²·K))", in.Gb.WinterU, in.Iso.WinterU, 3},
-        {"内墙传热系数 K (W/(m²·K))", in.Gb.InnerU, in.Iso.InnerU, 3},
-        {"衰减倍数 ν0", in.Gb.Attenuation, in.Iso.Attenuation, 2},
-        {"延迟时间 ξ0 (h)", in.Gb.DelayH, in.Iso.DelayH, 1},
-        {"热惰性指标 D", in.Gb.D, std::nan(""), 2},
+        bool Shown;
+    } rows[] = {
+        {"夏季传热系数 K (W/(m²·K))", in.Gb.SummerU, in.Iso.SummerU, 3, side == Side::Exterior},
+        {"冬季传热系数 K (W/(m²·K))", in.Gb.WinterU, in.Iso.WinterU, 3, side != Side::Interior},
+        {"内墙传热系数 K (W/(m²·K))", in.Gb.InnerU, in.Iso.InnerU, 3, side != Side::Exterior},
+        {"衰减倍数 ν0", in.Gb.Attenuation, in.Iso.Attenuation, 2, side == Side::Exterior},
+        {"延迟时间 ξ0 (h)", in.Gb.DelayH, in.Iso.DelayH, 1, side == Side::Exterior},
+        {"热惰性指标 D", in.Gb.D, std::nan(""), 2, true},
     };
     for (const Row& r : rows)
     {
+        if (!r.Shown)
+            continue;
         w.Skip(kRow);
         w.Put(r.Name, cols[0] + 2.0, w.Y(), kTableSize);
         w.Put(Num(r.Gb, r.Decimals), cols[1] + 2.0, w.Y(), kTableSize);

@@ -122,6 +122,34 @@ TEST(EvaluationSheetTest, TableResultsAndChecksAreOnThePage)
     EXPECT_TRUE(HasText(L, "θi = " + FormatNumber(s.SurfaceC, 2) + "°C"));
 }
 
+TEST(EvaluationSheetTest, RowsAndChecksFollowTheBoundary)
+{
+    // Facing the outdoor air: summer and winter U, attenuation and delay; no U between rooms.
+    SheetLayout L = LayoutSheet(BrickSheet());
+    for (const char* part : {"夏季传热系数", "冬季传热系数", "衰减倍数", "延迟时间"})
+        EXPECT_TRUE(HasText(L, part)) << part;
+    EXPECT_FALSE(HasText(L, "内墙传热系数"));
+    // Between heated rooms: the U between rooms only, and no moisture check, with why.
+    SheetInput in = BrickSheet();
+    in.Checks = envcat::CheckMoisture({}, in.Surfaces, envcat::MoistureConditions(),
+                                      ElementBoundary{ElementBoundary::Kind::Interior});
+    L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "内墙传热系数"));
+    for (const char* part : {"夏季传热系数", "冬季传热系数", "衰减倍数", "无法验算", "结论"})
+        EXPECT_FALSE(HasText(L, part)) << part;
+    EXPECT_TRUE(HasText(L, "外侧边界：采暖房间"));
+    EXPECT_TRUE(HasText(L, std::string("不验算：") + envcat::kInteriorNoChecksText));
+    // Over an unheated space: winter U and the U between rooms, the checks at its 5 °C.
+    in = BrickSheet();
+    in.Checks = envcat::CheckMoisture({}, in.Surfaces, envcat::MoistureConditions(),
+                                      ElementBoundary{ElementBoundary::Kind::Unheated, 5.0});
+    L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "外侧边界：不采暖空间或地面 5.0°C"));
+    EXPECT_TRUE(HasText(L, "冬季外侧计算温度 5.0°C"));
+    EXPECT_TRUE(HasText(L, "内墙传热系数"));
+    EXPECT_FALSE(HasText(L, "夏季传热系数"));
+}
+
 TEST(EvaluationSheetTest, AMissingPermeabilityIsSaidAsSuchInRed)
 {
     const SheetLayout L = LayoutSheet(BrickSheet(false));
