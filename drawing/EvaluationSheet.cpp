@@ -543,6 +543,15 @@ SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
     in.Section.InsideC = checks.Conditions.InsideC;
     in.Section.OutsideC = checks.Conditions.OutsideDesignC;
     in.Section.Vapour = VapourBandFromCheck(checks.Condensation);
+    // Another heated room outside: at the room's temperature (no heat flows); an
+    // unheated space or the ground at its own.
+    if (checks.Boundary.Side == ElementBoundary::Kind::Interior)
+    {
+        in.Section.OuterName = "相邻采暖房间";
+        in.Section.OutsideC = checks.Conditions.InsideC;
+    }
+    else if (checks.Boundary.Side == ElementBoundary::Kind::Unheated)
+        in.Section.OuterName = "不采暖空间";
     if (!checks.Applies)
         in.Section.Vapour.Note = "水蒸气分压：" + checks.NotApplied;
     return in;

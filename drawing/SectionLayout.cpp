@@ -359,7 +359,7 @@ double PlaceFaces(const SectionInput& in, const WallPlan& plan, const LayoutMetr
 {
     const double W = plan.Width;
     const double baseline = m.Margin + m.Font;
-    const std::string outerFace = "室外 " + TemperatureText(in.OutsideC);
+    const std::string outerFace = in.OuterName + " " + TemperatureText(in.OutsideC);
     const std::string innerFace = "室内 " + TemperatureText(in.InsideC);
     const double outerW = TextWidth(outerFace, m.Font, true);
     const double innerW = TextWidth(innerFace, m.Font, true);
