@@ -387,7 +387,7 @@ struct IdfMaterial
     double density = 0, conductivity = 0, specificHeat = 0;
     double thicknessMm = 0, factor = 1;
     SourcePlace place;
-    std::optional<SourceEntry> source; // from the export's comment
+    std::optional<SourceEntry> source;        // from the export's comment
     std::map<std::string, double> properties; // the vapour data, from the export's comment
 };
 
