@@ -37,6 +37,9 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error)
     // catalog may not have its table yet).
     if (db->TableExists(kVapourTable))
         catalog += CString(",") + kVapourTable;
+    // So are the boundaries of categories and types.
+    if (db->TableExists(kBoundaryTable))
+        catalog += CString(",") + kBoundaryTable;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;
