@@ -101,7 +101,7 @@ struct CondensationInterfaceCheck
 struct CondensationCheck
 {
     bool Possible = false;
-    std::string Reason; // why not possible, or why not judged
+    std::string Reason; // why not possible, not judged, or failed without an interface
     MoisturePhysics::DiffusionResult Diffusion;
     // The standard's interfaces, outermost first; empty when no insulation layer has a
     // dense layer outside it, and then the verdict is whether the vapour line stays
@@ -169,7 +169,7 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
 std::string QuotedMaterialName(const std::string& name);
 
 // The checks in one line for a dialog, e.g. "防潮验算：内表面 16.79°C ≥ 露点 10.13°C，满足；
-// 内部冷凝：无冷凝面，满足".
+// 内部冷凝：冷凝计算界面 Δw 1.72%（允许 4%），满足", or why no check applies.
 std::string MoistureSummaryLine(const MoistureChecks& checks);
 
 // The material ids of a wall's layers (as above), for reading their vapour rows.
