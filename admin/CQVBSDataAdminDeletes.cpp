@@ -3,6 +3,8 @@
 
 #include "CQVBSDataAdmin.h"
 
+#include "CQVBoundary.h"
+
 #include "ADORecordset.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
@@ -103,7 +105,8 @@ int CQVBSDataAdmin::DeleteBSType(CQVBSType& type)
             }
         } while (rs.NextRow());
     }
-    if (!unit.Commit())
+    // Its own boundary goes with it.
+    if (!CQVBoundary::Remove(CQVBoundary::kType, type.ID, db) || !unit.Commit())
     {
         ShowError(DeleteFailedText(typeTable));
         return 0;

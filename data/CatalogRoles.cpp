@@ -69,6 +69,9 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error, const CString& 
     // catalog may not have its table yet).
     if (db->TableExists(kVapourTable))
         catalog += CString(",") + kVapourTable;
+    // So are the boundaries of categories and types.
+    if (db->TableExists(kBoundaryTable))
+        catalog += CString(",") + kBoundaryTable;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;
@@ -157,7 +160,7 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
     std::vector<CString> kept, sequences;
     std::vector<CString> sql;
     bool history = false;
-    for (const char* t : {kVapourTable, kSourceTable, Nerova::kHistoryTable})
+    for (const char* t : {kVapourTable, kSourceTable, kBoundaryTable, Nerova::kHistoryTable})
     {
         bool exists = false;
         if (!db->FindTable(t, exists))

@@ -66,7 +66,8 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
             return 0;
         }
     }
-    if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error))
+    if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error) ||
+        !CreateBoundarySchema(db, error))
         return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
@@ -118,6 +119,21 @@ int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error)
                     "'construction')), RecordId integer not null, Document text not null "
                     "default '', Edition text not null default '', Note text not null default "
                     "'', unique (RecordKind, RecordId))"))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    return 1;
+}
+
+int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    if (!db->RunSql(BoundaryTableDdl(db->GetEngine())))
     {
         error = db->GetLastError();
         return 0;
@@ -224,7 +240,8 @@ int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems,
 
 std::vector<CString> OwnTableNames()
 {
-    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable};
+    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable,
+            kBoundaryTable};
 }
 
 int CountRows(Tavrel::CADODatabase* db, const CString& table)

@@ -143,6 +143,15 @@ public:
             if (!id)
                 return false;
             category[c] = id;
+            // Elements between two heated rooms; the others face the outdoor air.
+            const bool interior = std::string(c) == "内墙" || std::string(c) == "楼板";
+            if (!m_db->RunSql(CString("insert into ") + kBoundaryTable +
+                                  " (RecordKind,RecordId,Boundary) values ('category',?,?)",
+                              {id, std::string(interior ? "interior" : "exterior")}))
+            {
+                m_error = m_db->GetLastError();
+                return false;
+            }
         }
 
         // Constructions: rows of one construction are consecutive, layer 1 outside.
@@ -190,7 +199,19 @@ public:
             cur.thick += sep + FormatString("%.2f", Number(r[5]));
             cur.factors += sep + FormatString("%.2f", Number(r[6]));
         }
-        return flush();
+        if (!flush())
+            return false;
+        // A floor ventilated from below faces the outdoor air, unlike its category.
+        const auto raised = type.find(std::string("楼板\x1f架空楼板"));
+        if (raised != type.end() &&
+            !m_db->RunSql(CString("insert into ") + kBoundaryTable +
+                              " (RecordKind,RecordId,Boundary) values ('type',?,'exterior')",
+                          {raised->second}))
+        {
+            m_error = m_db->GetLastError();
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -258,6 +279,7 @@ InitResult InitCatalog(Tavrel::CADODatabase* db, bool force, CString& error)
         std::vector<CString> tables = CatalogTableNames();
         tables.push_back(kVapourTable);
         tables.push_back(kSourceTable);
+        tables.push_back(kBoundaryTable);
         for (const CString& table : tables)
         {
             if (!db->RunSql("delete from " + table, {}))

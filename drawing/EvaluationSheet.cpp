@@ -236,7 +236,7 @@ void ResultsTable(const SheetInput& in, Writer& w)
     w.Paragraph("计算结果", kHeadingSize, true);
     w.Paragraph("表面换热系数：内表面 αi " + Num(in.Surfaces.Inner, 2) + "，外表面夏季 αe " +
                     Num(in.Surfaces.OuterSummer, 2) + "，外表面冬季 αe " +
-                    Num(in.Surfaces.OuterWinter, 2) + " W/(㎡·K)",
+                    Num(in.Surfaces.OuterWinter, 2) + " W/(m²·K)",
                 kBodySize);
     const double cols[] = {kMargin, kMargin + 170.0, kMargin + 270.0, kMargin + 370.0};
     w.Skip(4.0);
@@ -247,22 +247,29 @@ void ResultsTable(const SheetInput& in, Writer& w)
     w.Put("ISO 13786 矩阵法", cols[2] + 2.0, w.Y(), kTableSize, true);
     w.Skip(3.5);
     w.Rule(cols[0], cols[3]);
-    struct Row
+    // The rows that apply to the element's boundary: the outdoor coefficients and the
+    // summer attenuation and delay face the outdoor air; the coefficient between rooms
+    // (both surfaces inner) is for an element with a room or an unheated space outside.
+    using Side = ElementBoundary::Kind;
+    const Side side = in.Checks.Boundary.Side;
+    const struct Row
     {
         const char* Name;
         double Gb, Iso;
         int Decimals;
-    };
-    const Row rows[] = {
-        {"夏季传热系数 K (W/(㎡·K))", in.Gb.SummerU, in.Iso.SummerU, 3},
-        {"冬季传热系数 K (W/(㎡·K))", in.Gb.WinterU, in.Iso.WinterU, 3},
-        {"内墙传热系数 K (W/(㎡·K))", in.Gb.InnerU, in.Iso.InnerU, 3},
-        {"衰减倍数 ν0", in.Gb.Attenuation, in.Iso.Attenuation, 2},
-        {"延迟时间 ξ0 (h)", in.Gb.DelayH, in.Iso.DelayH, 1},
-        {"热惰性指标 D", in.Gb.D, std::nan(""), 2},
+        bool Shown;
+    } rows[] = {
+        {"夏季传热系数 K (W/(m²·K))", in.Gb.SummerU, in.Iso.SummerU, 3, side == Side::Exterior},
+        {"冬季传热系数 K (W/(m²·K))", in.Gb.WinterU, in.Iso.WinterU, 3, side != Side::Interior},
+        {"内墙传热系数 K (W/(m²·K))", in.Gb.InnerU, in.Iso.InnerU, 3, side != Side::Exterior},
+        {"衰减倍数 ν0", in.Gb.Attenuation, in.Iso.Attenuation, 2, side == Side::Exterior},
+        {"延迟时间 ξ0 (h)", in.Gb.DelayH, in.Iso.DelayH, 1, side == Side::Exterior},
+        {"热惰性指标 D", in.Gb.D, std::nan(""), 2, true},
     };
     for (const Row& r : rows)
     {
+        if (!r.Shown)
+            continue;
         w.Skip(kRow);
         w.Put(r.Name, cols[0] + 2.0, w.Y(), kTableSize);
         w.Put(Num(r.Gb, r.Decimals), cols[1] + 2.0, w.Y(), kTableSize);
@@ -277,8 +284,18 @@ void SurfaceCheckText(const SheetInput& in, Writer& w)
     const envcat::MoistureConditions& m = in.Checks.Conditions;
     const envcat::SurfaceCheck& s = in.Checks.Surface;
     w.Paragraph("内表面结露验算", kHeadingSize, true);
-    w.Paragraph("室内空气 " + Num(m.InsideC, 1) + "°C，相对湿度 " + Num(m.InsideRH, 0) +
-                    "%；冬季室外计算温度 " + Num(m.OutsideDesignC, 1) + "°C",
+    const ElementBoundary& b = in.Checks.Boundary;
+    w.Paragraph("外侧边界：" + b.Caption() +
+                    (b.Side == ElementBoundary::Kind::Unheated ? "（以此温度代替室外温度）" : ""),
+                kBodySize);
+    if (!in.Checks.Applies)
+    {
+        w.Paragraph("不验算：" + in.Checks.NotApplied, kBodySize);
+        return;
+    }
+    w.Paragraph("室内空气 " + Num(m.InsideC, 1) + "°C，相对湿度 " + Num(m.InsideRH, 0) + "%；冬季" +
+                    (b.Side == ElementBoundary::Kind::Unheated ? "外侧" : "室外") + "计算温度 " +
+                    Num(m.OutsideDesignC, 1) + "°C",
                 kBodySize);
     if (!s.Possible)
     {
@@ -295,8 +312,17 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
 {
     const envcat::MoistureConditions& m = in.Checks.Conditions;
     const envcat::CondensationCheck& d = in.Checks.Condensation;
-    w.Paragraph("内部冷凝验算（采暖期）", kHeadingSize, true);
-    w.Paragraph("采暖期室外平均温度 " + Num(m.OutsideMeanC, 1) + "°C，平均相对湿度 " +
+    w.Paragraph("内部冷凝验算（采暖期，GB 50176-2016 第7.1节）", kHeadingSize, true);
+    if (!in.Checks.Applies)
+    {
+        w.Paragraph("不验算：" + in.Checks.NotApplied, kBodySize);
+        return;
+    }
+    w.Paragraph("采暖期" +
+                    std::string(in.Checks.Boundary.Side == ElementBoundary::Kind::Unheated
+                                    ? "外侧"
+                                    : "室外平均") +
+                    "温度 " + Num(m.OutsideMeanC, 1) + "°C，平均相对湿度 " +
                     Num(m.OutsideMeanRH, 0) + "%，采暖期 " + Num(m.HeatingDays, 0) + " 天",
                 kBodySize);
     if (!d.Possible)
@@ -306,32 +332,43 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
     }
     w.Paragraph("室内水蒸气分压 Pi = " + Num(d.Diffusion.InsideVapour_Pa, 1) +
                     " Pa，室外水蒸气分压 Pe = " + Num(d.Diffusion.OutsideVapour_Pa, 1) +
-                    " Pa，总蒸汽渗透阻 H0 = " + Num(d.Diffusion.TotalH_m2hPa_g, 1) + " ㎡·h·Pa/g",
+                    " Pa，总蒸汽渗透阻 H0 = " + Num(d.Diffusion.TotalH_m2hPa_g, 1) + " m²·h·Pa/g",
                 kBodySize);
-    if (d.Planes.empty())
+    if (d.Interfaces.empty())
+        w.Paragraph(d.Passes ? "无保温层与外侧密实层的冷凝计算界面；各界面水蒸气分压均不高于饱和"
+                               "水蒸气分压，不产生内部冷凝：满足"
+                             : std::string(envcat::kNoInterfaceCondensesText) + "：不满足",
+                    kBodySize, false, !d.Passes);
+    for (const envcat::CondensationInterfaceCheck& c : d.Interfaces)
     {
-        w.Paragraph("各界面水蒸气分压均不高于饱和水蒸气分压，不产生内部冷凝：满足", kBodySize);
-        return;
-    }
-    for (const envcat::CondensationPlaneCheck& p : d.Planes)
-    {
-        std::string text = "冷凝面：界面 " + Int(p.Interface);
-        if (p.Layer >= 0)
-            text += "（" + envcat::QuotedMaterialName(p.LayerName) + "外侧）";
-        text += "，冷凝强度 ωc = " + Num(p.RateG_m2h, 4) + " g/(㎡·h)";
-        if (p.Judged)
-            text += "，采暖期重量湿度增量 Δw = " + Num(p.GainPct, 2) + "%" +
-                    (p.Passes ? " ≤ " : " > ") + "允许增量 " + Num(p.MaxGainPct, 0) +
-                    "%，冷凝面内侧蒸汽渗透阻 " + Num(p.InnerH, 1) + "，所需 " +
-                    Num(p.RequiredInnerH, 1) + " ㎡·h·Pa/g：" + Verdict(p.Passes);
+        w.Paragraph("冷凝计算界面：界面 " + Int(c.Interface) + "（保温层" +
+                        envcat::QuotedMaterialName(c.LayerName) +
+                        "外侧），θc = " + Num(c.TemperatureC, 2) +
+                        "°C，Ps,c = " + Num(c.SaturationPa, 1) + " Pa，H0,i = " + Num(c.InnerH, 1) +
+                        "，H0,e = " + Num(c.OuterH, 1) + " m²·h·Pa/g",
+                    kBodySize, false, false, 0.0);
+        std::string text = "冷凝强度 ωc = " + Num(c.RateG_m2h, 4) + " g/(m²·h)";
+        if (c.Judged)
+            text += (c.RateG_m2h > 0.0 ? "，采暖期重量湿度增量 Δw = " + Num(c.GainPct, 2) + "%"
+                                       : std::string("（不冷凝），Δw = 0%")) +
+                    (c.Passes ? " ≤ " : " > ") + "允许增量 [Δw] " + Num(c.MaxGainPct, 0) +
+                    "%；界面内侧所需蒸汽渗透阻 H0,i = " + Num(c.RequiredInnerH, 1) +
+                    " m²·h·Pa/g：" + Verdict(c.Passes);
         else
-            text += "；无法判定：" + p.Reason;
-        w.Paragraph(text, kBodySize, false, !p.Passes, 0.0);
+            text += "；无法判定：" + c.Reason;
+        w.Paragraph(text, kBodySize, false, !c.Passes, 0.0);
     }
+    // Glaser's planes, as the drawing marks them: detail without a verdict of their own.
+    for (const envcat::CondensationPlaneCheck& p : d.Planes)
+        w.Paragraph("各界面（Glaser 图解）冷凝面：界面 " + Int(p.Interface) +
+                        (p.Layer >= 0 ? "（" + envcat::QuotedMaterialName(p.LayerName) +
+                                            "外侧） ωc = " + Num(p.RateG_m2h, 4) + " g/(m²·h)"
+                                      : std::string("（内表面，见内表面结露验算）")),
+                    kBodySize, false, false, 0.0);
     if (d.Judged)
         w.Paragraph(std::string("结论：") + Verdict(d.Passes), kBodySize, true, !d.Passes);
     else
-        w.Paragraph("结论：无法判定", kBodySize, true, true);
+        w.Paragraph("结论：无法判定（" + d.Reason + "）", kBodySize, true, true);
 }
 
 // Paints everything in the regular face, headings standing out by size: one face to
@@ -482,6 +519,17 @@ SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
     in.Section.InsideC = checks.Conditions.InsideC;
     in.Section.OutsideC = checks.Conditions.OutsideDesignC;
     in.Section.Vapour = VapourBandFromCheck(checks.Condensation);
+    // Another heated room outside: at the room's temperature (no heat flows); an
+    // unheated space or the ground at its own.
+    if (checks.Boundary.Side == ElementBoundary::Kind::Interior)
+    {
+        in.Section.OuterName = "相邻采暖房间";
+        in.Section.OutsideC = checks.Conditions.InsideC;
+    }
+    else if (checks.Boundary.Side == ElementBoundary::Kind::Unheated)
+        in.Section.OuterName = "不采暖空间";
+    if (!checks.Applies)
+        in.Section.Vapour.Note = "水蒸气分压：" + checks.NotApplied;
     return in;
 }
 
@@ -515,8 +563,8 @@ SheetLayout LayoutSheet(const SheetInput& in)
         std::max(0.0, std::min(availW / out.Section.Width, availH / out.Section.Height));
     out.Drawing = {kMargin, w.Y(), out.Section.Width * out.DrawingScale,
                    out.Section.Height * out.DrawingScale};
-    w.Put("计算依据：GB 50176-2016（传热、谐波法、防潮），ISO 13786（周期传热矩阵法），ISO 13788 "
-          "（饱和水蒸气分压）。",
+    w.Put("计算依据：GB 50176-2016（传热、防潮），GB 50176-93 附录二（谐波法 ν0、ξ0），ISO 13786"
+          "（周期传热矩阵法），ISO 13788（饱和水蒸气分压）。",
           kMargin, footer, kUnitSize);
     return out;
 }

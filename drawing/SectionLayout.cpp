@@ -359,7 +359,7 @@ double PlaceFaces(const SectionInput& in, const WallPlan& plan, const LayoutMetr
 {
     const double W = plan.Width;
     const double baseline = m.Margin + m.Font;
-    const std::string outerFace = "室外 " + TemperatureText(in.OutsideC);
+    const std::string outerFace = in.OuterName + " " + TemperatureText(in.OutsideC);
     const std::string innerFace = "室内 " + TemperatureText(in.InsideC);
     const double outerW = TextWidth(outerFace, m.Font, true);
     const double innerW = TextWidth(innerFace, m.Font, true);
@@ -582,7 +582,7 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
     }
     y += m.Line * LayoutMetrics::kScaleLines;
     const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
-                              FormatNumber(in.SummerU, in.UDecimals) + " W/(㎡·K)";
+                              FormatNumber(in.SummerU, in.UDecimals) + " W/(m²·K)";
     const std::string restText = "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) +
                                  "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
                                  " h   D " + FormatNumber(in.D, 2);

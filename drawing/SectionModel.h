@@ -68,6 +68,8 @@ struct SectionInput
     // Winter design temperatures, °C.
     double InsideC = 18.0;
     double OutsideC = -10.0;
+    // What the outer face is named by (the outdoor air, or what else lies outside).
+    std::string OuterName = "室外";
     // Decimals of the caption: coefficients, attenuation, delay.
     int UDecimals = 2;
     int AttenuationDecimals = 2;

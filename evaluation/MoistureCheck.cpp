@@ -119,6 +119,68 @@ void JudgePlane(const std::vector<MoistureLayer>& layers, const MoistureConditio
         p.Reason = "重量湿度增量无法计算";
 }
 
+// GB 50176-2016, 7.1.4–7.1.6 (the clause text as jianbiaoku.com gives it): where the
+// inside of a construction may condense, the check is made at the condensation-
+// calculation interface, "保温层与外侧密实材料层的交界处" (7.1.6): the outer face of the
+// insulation where a dense layer lies outside it. Its temperature θc comes from the
+// steady profile at the heating-period conditions (7.1.5), Ps,c from θc, and the
+// vapour the interface keeps is what arrives through H0,i less what leaves through
+// H0,e (7.1.4 rearranged for the rate): ωc = (Pi − Ps,c)/H0,i − (Ps,c − Pe)/H0,e.
+// The insulation is a layer whose material has an allowed gain [Δw] (the materials of
+// table 7.1.2); the clause names no single layer where there are several, so the outer
+// face of each insulation layer with a dense layer outside is an interface and each
+// must hold. A layer of no thickness is skipped when looking for the outer neighbour.
+std::vector<CondensationInterfaceCheck> CheckInterfaces(const std::vector<MoistureLayer>& layers,
+                                                        const MoistureConditions& m,
+                                                        const MoisturePhysics::DiffusionResult& d)
+{
+    std::vector<CondensationInterfaceCheck> out;
+    const auto insulation = [](const MoistureLayer& l)
+    { return l.ThickM > 0.0 && std::isfinite(l.MaxGain); };
+    for (std::size_t i = 0; i < layers.size(); ++i)
+    {
+        if (!insulation(layers[i]))
+            continue;
+        std::size_t j = i;
+        while (j > 0 && !(layers[j - 1].ThickM > 0.0))
+            --j;
+        if (j == 0 || insulation(layers[j - 1]))
+            continue; // nothing outside it, or more insulation
+        const MoistureLayer& layer = layers[i];
+        CondensationInterfaceCheck c;
+        c.Interface = static_cast<int>(i);
+        c.Layer = static_cast<int>(i);
+        c.LayerName = layer.Name;
+        c.TemperatureC = d.Temperature_C[i];
+        c.SaturationPa = d.Saturation_Pa[i];
+        c.InnerH = d.ResistanceFromInside_m2hPa_g[i];
+        c.OuterH = d.TotalH_m2hPa_g - c.InnerH;
+        c.MaxGainPct = layer.MaxGain;
+        const double pi = d.InsideVapour_Pa, pe = d.OutsideVapour_Pa, psc = c.SaturationPa;
+        c.RateG_m2h = (c.InnerH > 0.0 ? (pi - psc) / c.InnerH : 0.0) - (psc - pe) / c.OuterH;
+        if (!(layer.Density > 0.0))
+        {
+            c.Reason =
+                "保温材料" + QuotedMaterialName(layer.Name) + "没有干密度，无法计算重量湿度增量";
+        }
+        else
+        {
+            c.GainPct = c.RateG_m2h > 0.0
+                            ? MoisturePhysics::MoistureGain_pct(c.RateG_m2h, m.HeatingDays,
+                                                                layer.Density, layer.ThickM)
+                            : 0.0;
+            c.RequiredInnerH = MoisturePhysics::RequiredInnerVapourResistance_m2hPa_g(
+                pi, psc, pe, c.OuterH, layer.Density, layer.ThickM, layer.MaxGain, m.HeatingDays);
+            c.Judged = std::isfinite(c.GainPct) && std::isfinite(c.RateG_m2h);
+            c.Passes = c.Judged && c.GainPct <= c.MaxGainPct;
+            if (!c.Judged)
+                c.Reason = "冷凝计算界面的冷凝强度无法计算";
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
                                     const SurfaceCoefficients& c, const MoistureConditions& m)
 {
@@ -186,18 +248,37 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
         return out;
     }
     out.Possible = true;
-    out.Judged = true;
-    out.Passes = true;
+    bool inside = false; // a Glaser plane inside the construction or on its outer face
     for (const MoisturePhysics::CondensationPlane& plane : out.Diffusion.Planes)
     {
         CondensationPlaneCheck p;
         p.Interface = plane.Interface;
         p.RateG_m2h = plane.Rate_g_m2h;
         JudgePlane(layers, m, out.Diffusion, p);
-        out.Judged = out.Judged && p.Judged;
-        out.Passes = out.Passes && p.Passes;
+        inside = inside || p.Interface < static_cast<int>(layers.size());
         out.Planes.push_back(p);
     }
+    out.Interfaces = CheckInterfaces(layers, m, out.Diffusion);
+    if (out.Interfaces.empty())
+    {
+        // No interface to judge a gain at: the vapour line must stay below saturation
+        // at every interface (7.1.3); a plane on the inner surface is the surface check's.
+        out.Judged = true;
+        out.Passes = !inside;
+        if (inside)
+            out.Reason = kNoInterfaceCondensesText;
+        return out;
+    }
+    out.Judged = true;
+    out.Passes = true;
+    for (const CondensationInterfaceCheck& at : out.Interfaces)
+    {
+        if (!at.Judged && out.Judged)
+            out.Reason = at.Reason;
+        out.Judged = out.Judged && at.Judged;
+        out.Passes = out.Passes && at.Passes;
+    }
+    out.Passes = out.Judged && out.Passes;
     return out;
 }
 
@@ -241,19 +322,34 @@ bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error)
 
 MoistureChecks CheckMoisture(const std::vector<MoistureLayer>& layers,
                              const SurfaceCoefficients& coefficients,
-                             const MoistureConditions& conditions)
+                             const MoistureConditions& conditions, const ElementBoundary& boundary)
 {
     MoistureChecks out;
+    out.Boundary = boundary;
     out.Conditions = conditions;
-    out.Surface = CheckSurface(layers, coefficients, conditions);
-    out.Condensation = CheckCondensation(layers, coefficients, conditions);
+    if (!boundary.IsValid())
+    {
+        out.Surface.Reason = out.Condensation.Reason = "边界的温度无效";
+        return out;
+    }
+    if (boundary.Side == ElementBoundary::Kind::Interior)
+    {
+        out.Applies = false;
+        out.NotApplied = kInteriorNoChecksText;
+        return out;
+    }
+    if (boundary.Side == ElementBoundary::Kind::Unheated)
+        out.Conditions.OutsideDesignC = out.Conditions.OutsideMeanC = boundary.TemperatureC;
+    out.Surface = CheckSurface(layers, coefficients, out.Conditions);
+    out.Condensation = CheckCondensation(layers, coefficients, out.Conditions);
     return out;
 }
 
 MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
                                  const std::vector<int>* materialIds,
                                  const std::vector<std::string>* names,
-                                 std::vector<MoistureLayer>* layersOut)
+                                 std::vector<MoistureLayer>* layersOut,
+                                 const ElementBoundary* boundary)
 {
     MoistureConditions conditions;
     std::string error;
@@ -263,16 +359,25 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
         out.Surface.Reason = out.Condensation.Reason = "设置有误：" + error;
         return out;
     }
+    ElementBoundary side;
+    if (boundary)
+        side = *boundary;
+    else if (!CQVBoundary::ReadForConstruction(wall.BSCId, side))
+    {
+        MoistureChecks out;
+        out.Surface.Reason = out.Condensation.Reason = "读取围护结构的边界时出错";
+        return out;
+    }
     std::map<int, CQVTimberingVapour> vapour;
     const bool read = CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(wall, materialIds), vapour);
     std::vector<MoistureLayer> layers = MoistureLayersFromWall(wall, vapour, materialIds);
     for (std::size_t i = 0; names && i < names->size() && i < layers.size(); ++i)
         if (layers[i].Name.empty())
             layers[i].Name = (*names)[i];
-    MoistureChecks out = CheckMoisture(layers, coefficients, conditions);
+    MoistureChecks out = CheckMoisture(layers, coefficients, conditions, side);
     if (layersOut)
         *layersOut = layers;
-    if (!read)
+    if (!read && out.Applies)
     {
         out.Condensation = CondensationCheck();
         out.Condensation.Reason = "读取材料的蒸汽渗透系数时出错";
@@ -288,6 +393,8 @@ std::string MoistureSummaryLine(const MoistureChecks& checks)
         std::snprintf(text, sizeof text, "%.*f", decimals, v);
         return std::string(text);
     };
+    if (!checks.Applies)
+        return "防潮验算：" + checks.NotApplied;
     std::string line = "防潮验算：内表面";
     const SurfaceCheck& s = checks.Surface;
     if (s.Possible)
@@ -299,25 +406,19 @@ std::string MoistureSummaryLine(const MoistureChecks& checks)
     const CondensationCheck& d = checks.Condensation;
     if (!d.Possible)
         return line + "无法验算（" + d.Reason + "）";
-    if (d.Planes.empty())
-        return line + "无冷凝面，满足";
-    // The plane that decides: the first that cannot be judged, else the largest gain.
-    const CondensationPlaneCheck* worst = nullptr;
-    for (const CondensationPlaneCheck& p : d.Planes)
-    {
-        if (!p.Judged)
-        {
-            worst = &p;
-            break;
-        }
-        if (!worst || p.GainPct / p.MaxGainPct > worst->GainPct / worst->MaxGainPct)
-            worst = &p;
-    }
-    line += "有冷凝面，";
-    if (!worst->Judged)
-        return line + "无法判定（" + worst->Reason + "）";
-    return line + "Δw " + num(worst->GainPct, 2) + "%（允许 " + num(worst->MaxGainPct, 0) +
-           "%），" + (d.Passes ? "满足" : "不满足");
+    if (d.Interfaces.empty())
+        return line + (d.Passes ? "不产生冷凝，满足" : "有冷凝，不满足（第7.1.3条）");
+    if (!d.Judged)
+        return line + "无法判定（" + d.Reason + "）";
+    // The interface that decides: the largest share of its allowance.
+    const CondensationInterfaceCheck* worst = &d.Interfaces.front();
+    for (const CondensationInterfaceCheck& c : d.Interfaces)
+        if (c.GainPct / c.MaxGainPct > worst->GainPct / worst->MaxGainPct)
+            worst = &c;
+    if (!(worst->RateG_m2h > 0.0))
+        return line + "冷凝计算界面不冷凝，满足";
+    return line + "冷凝计算界面 Δw " + num(worst->GainPct, 2) + "%（允许 " +
+           num(worst->MaxGainPct, 0) + "%），" + (d.Passes ? "满足" : "不满足");
 }
 
 std::vector<int> MaterialIdsOfWall(const CQVWallData& wall, const std::vector<int>* materialIds)

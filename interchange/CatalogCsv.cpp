@@ -29,7 +29,8 @@ void Field(std::string& out, const std::string& v)
 }
 
 void Row(std::string& out, std::initializer_list<std::string> fields,
-         const std::optional<SourceEntry>& source = std::nullopt)
+         const std::optional<SourceEntry>& source = std::nullopt,
+         std::initializer_list<std::string> after = {})
 {
     bool first = true;
     for (const std::string& f : fields)
@@ -46,6 +47,11 @@ void Row(std::string& out, std::initializer_list<std::string> fields,
     {
         out += ',';
         Field(out, *f);
+    }
+    for (const std::string& f : after)
+    {
+        out += ',';
+        Field(out, f);
     }
     out += "\r\n";
 }
@@ -66,10 +72,17 @@ std::string WriteMaterialsCsv(const CatalogDocument& doc)
     for (const MaterialTypeEntry& t : doc.materialTypes)
     {
         for (const MaterialEntry& m : t.materials)
+        {
+            const auto property = [&](const char* key)
+            {
+                const auto v = m.properties.find(key);
+                return v == m.properties.end() ? std::string() : ShortestNumber(v->second);
+            };
             Row(out,
                 {t.name, m.name, ShortestNumber(m.density), ShortestNumber(m.conductivity),
                  ShortestNumber(m.specificHeat)},
-                m.source);
+                m.source, {property(kVapourPermeability), property(kMaxGain)});
+        }
     }
     return out;
 }
@@ -197,19 +210,23 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
     if (records.empty())
         throw InputError({file, 1}, "", "the file is empty (a header row was expected)");
     const std::string header = Header(records[0]);
-    const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV1;
-    // The layouts with the three source columns (else the one before the sources).
-    const bool sources = header == kCsvMaterialsHeader || header == kCsvConstructionsHeader;
+    const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
+                           header == kCsvMaterialsHeaderV1;
+    // The layouts with the three source columns (else the one before the sources), and
+    // the materials' with the vapour data after them.
+    const bool sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
+                         header == kCsvConstructionsHeader;
+    const bool vapour = header == kCsvMaterialsHeader;
     if (!materials && header != kCsvConstructionsHeader && header != kCsvConstructionsHeaderV1)
         throw InputError({file, records[0].line}, "",
                          "unknown header \"" + header + "\"; expected \"" + kCsvMaterialsHeader +
                              "\" or \"" + kCsvConstructionsHeader +
-                             "\" (older files end before source_edition, or for constructions "
-                             "before source)");
+                             "\" (older files end before vapour_permeability or source_edition, "
+                             "or for constructions before source)");
     const size_t width = records[0].fields.size();
-    static const char* const kMaterialFields[] = {"type",           "name",          "density",
-                                                  "conductivity",   "specific_heat", "source",
-                                                  "source_edition", "source_note"};
+    static const char* const kMaterialFields[] = {
+        "type",   "name",           "density",     "conductivity",        "specific_heat",
+        "source", "source_edition", "source_note", "vapour_permeability", "max_gain"};
     static const char* const kConstructionFields[] = {
         "category",     "type",   "name",   "layer",          "material",
         "thickness_mm", "factor", "source", "source_edition", "source_note"};
@@ -247,6 +264,11 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                 m.source = SourceAt(f, 5);
             else if (!f[5].empty())
                 m.source = SourceEntry{f[5], "", ""};
+            // An empty vapour column is no value (the catalog's stays).
+            for (size_t c = 8; vapour && c < 10; ++c)
+                if (!f[c].empty())
+                    m.properties[c == 8 ? kVapourPermeability : kMaxGain] =
+                        Number(rec, c, kMaterialFields[c], file);
             m.place = place;
             doc.materialTypes[it->second].materials.push_back(std::move(m));
             continue;
@@ -260,14 +282,14 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                                  "a construction's first row must be layer 1, got " + f[3]);
             auto [ci, cAdded] = categoryIndex.emplace(f[0], doc.categories.size());
             if (cAdded)
-                doc.categories.push_back({f[0], -1, {}, place});
+                doc.categories.push_back({f[0], -1, {}, place, {}});
             CategoryEntry& cat = doc.categories[ci->second];
             TypeEntry* type = nullptr;
             for (TypeEntry& t : cat.types)
                 type = t.name == f[1] ? &t : type;
             if (!type)
             {
-                cat.types.push_back({f[1], {}, place});
+                cat.types.push_back({f[1], {}, place, {}});
                 type = &cat.types.back();
             }
             type->constructions.push_back({f[2], false, {}, place, std::nullopt});

@@ -3,6 +3,7 @@
 // construction tree by names, without database ids. Every reader makes one, every
 // writer takes one, and the import merges one into the database.
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -81,11 +82,28 @@ struct ConstructionEntry
     std::optional<SourceEntry> source; // as a material's
 };
 
+// What lies outside the elements of a category or type (the catalog's boundary table):
+// "exterior", "interior" (a heated room) or "unheated" (an unheated space or the ground
+// at temperatureC, −60…60 °C; NaN for the others).
+struct BoundaryEntry
+{
+    std::string side;
+    double temperatureC = std::numeric_limits<double>::quiet_NaN();
+    bool operator==(const BoundaryEntry& o) const
+    {
+        return side == o.side && (side != "unheated" || temperatureC == o.temperatureC);
+    }
+    bool operator!=(const BoundaryEntry& o) const { return !(*this == o); }
+};
+
 struct TypeEntry
 {
     std::string name;
     std::vector<ConstructionEntry> constructions;
     SourcePlace place;
+    // Its own boundary. Optional: without one the type keeps what the catalog has
+    // (a new type takes its category's).
+    std::optional<BoundaryEntry> boundary;
 };
 
 struct CategoryEntry
@@ -96,6 +114,9 @@ struct CategoryEntry
     int order = -1;
     std::vector<TypeEntry> types;
     SourcePlace place;
+    // Its boundary. Optional: without one the category keeps what the catalog has (a
+    // new category is exterior).
+    std::optional<BoundaryEntry> boundary;
 };
 
 struct CatalogDocument

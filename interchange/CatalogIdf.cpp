@@ -326,15 +326,24 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
         if (factor != 1.0)
             wanted += " x" + ShortestNumber(factor);
         l.name = materialNames.Take(wanted, notes, "the layer material");
-        out += "!envcat " +
-               WithSource(MetaJson({{"material_type", type}, {"material", material}},
-                                   {{"thickness_mm", thicknessMm},
-                                    {"conductivity", mat.conductivity},
-                                    {"factor", factor},
-                                    {"density", mat.density},
-                                    {"specific_heat", mat.specificHeat}}),
-                          mat.source) +
-               "\n";
+        std::string meta = MetaJson({{"material_type", type}, {"material", material}},
+                                    {{"thickness_mm", thicknessMm},
+                                     {"conductivity", mat.conductivity},
+                                     {"factor", factor},
+                                     {"density", mat.density},
+                                     {"specific_heat", mat.specificHeat}});
+        // The vapour data (permeability, allowed gain [Δw]) where the material has it.
+        for (const char* key : {kVapourPermeability, kMaxGain})
+        {
+            const auto v = mat.properties.find(key);
+            if (v == mat.properties.end())
+                continue;
+            meta.pop_back();
+            meta += ", ";
+            AppendJsonString(meta, key);
+            meta += ": " + ShortestNumber(v->second) + "}";
+        }
+        out += "!envcat " + WithSource(meta, mat.source) + "\n";
         out += "Material,\n";
         Line(out, l.name, ',', "Name");
         Line(out, "MediumRough", ',', "Roughness");
@@ -380,7 +389,8 @@ struct IdfMaterial
     double density = 0, conductivity = 0, specificHeat = 0;
     double thicknessMm = 0, factor = 1;
     SourcePlace place;
-    std::optional<SourceEntry> source; // from the export's comment
+    std::optional<SourceEntry> source;        // from the export's comment
+    std::map<std::string, double> properties; // the vapour data, from the export's comment
 };
 
 class IdfReader
@@ -616,6 +626,13 @@ private:
                 Near(m.specificHeat * 1000.0, specificHeat))
             {
                 m.source = MetaSource(*meta);
+                // The vapour data the comment carries (the IDF object has no field for it).
+                for (const char* key : {kVapourPermeability, kMaxGain})
+                {
+                    double v = 0.0;
+                    if (MetaNumber(*meta, key, v))
+                        m.properties[key] = v;
+                }
                 AddMaterial(name, m);
                 return;
             }
@@ -728,7 +745,7 @@ private:
             ce = e.name == cat ? &e : ce;
         if (!ce)
         {
-            m_doc.categories.push_back({cat, order, {}, code.place});
+            m_doc.categories.push_back({cat, order, {}, code.place, {}});
             ce = &m_doc.categories.back();
         }
         TypeEntry* te = nullptr;
@@ -736,7 +753,7 @@ private:
             te = e.name == typ ? &e : te;
         if (!te)
         {
-            ce->types.push_back({typ, {}, code.place});
+            ce->types.push_back({typ, {}, code.place, {}});
             te = &ce->types.back();
         }
         te->constructions.push_back(std::move(code));
@@ -765,6 +782,7 @@ private:
         e.specificHeat = m.specificHeat;
         e.place = m.place;
         e.source = m.source;
+        e.properties = m.properties;
         m_used.emplace(key, e);
     }
 

@@ -110,6 +110,18 @@ void Member(TextOut& out, const char* key)
     out += "\": ";
 }
 
+// ", \"boundary\": {...}" of a category or type that has its own boundary.
+void Boundary(TextOut& out, const std::optional<BoundaryEntry>& boundary)
+{
+    if (!boundary)
+        return;
+    out += ", \"boundary\": {\"side\": ";
+    out.JsonString(boundary->side);
+    if (boundary->side == "unheated")
+        out += ", \"temperature_c\": " + ShortestNumber(boundary->temperatureC);
+    out += "}";
+}
+
 // ", \"source\": {...}" of an entry that has a source.
 void Source(TextOut& out, const std::optional<SourceEntry>& source)
 {
@@ -207,6 +219,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
         Member(out, "name");
         Name(out, cat.name, "category");
         out += ",\n      \"order\": " + std::to_string(cat.order);
+        Boundary(out, cat.boundary);
         out += ",\n      \"types\": [";
         for (size_t t = 0; t < cat.types.size(); ++t)
         {
@@ -214,6 +227,7 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
             out += t ? ",\n        {\n          " : "\n        {\n          ";
             Member(out, "name");
             Name(out, type.name, "type");
+            Boundary(out, type.boundary);
             out += ",\n          \"constructions\": [";
             for (size_t k = 0; k < type.constructions.size(); ++k)
             {
@@ -369,9 +383,39 @@ private:
                            Fail(at, "order", "the order must be a whole number");
                        cat.order = static_cast<int>(order);
                    }
-                   else
+                   else if (member == 2)
                        Array(at, "types", [&](int item) { Type(cat.types.emplace_back(), item); });
-               });
+                   else
+                       Boundary(cat.boundary, at);
+               },
+               {"boundary"});
+    }
+
+    void Boundary(std::optional<BoundaryEntry>& into, int line)
+    {
+        BoundaryEntry& b = into.emplace();
+        bool hasTemperature = false;
+        Object(line, "boundary", "a boundary is an object", {"side"},
+               [&](int member, int at)
+               {
+                   if (member == 0)
+                   {
+                       Text(at, "side", b.side);
+                       if (b.side != "exterior" && b.side != "interior" && b.side != "unheated")
+                           Fail(at, "side", "the side must be exterior, interior or unheated");
+                   }
+                   else
+                   {
+                       b.temperatureC = Num(at, "temperature_c");
+                       hasTemperature = true;
+                   }
+               },
+               {"temperature_c"});
+        if (b.side == "unheated" &&
+            !(hasTemperature && b.temperatureC >= -60.0 && b.temperatureC <= 60.0))
+            Fail(line, "temperature_c", "an unheated side needs a temperature_c in [-60, 60] °C");
+        if (b.side != "unheated" && hasTemperature)
+            Fail(line, "temperature_c", "only an unheated side has a temperature");
     }
 
     void Type(TypeEntry& type, int line)
@@ -382,11 +426,14 @@ private:
                {
                    if (member == 0)
                        Text(at, "name", type.name);
-                   else
+                   else if (member == 1)
                        Array(at, "constructions",
                              [&](int item)
                              { Construction(type.constructions.emplace_back(), item); });
-               });
+                   else
+                       Boundary(type.boundary, at);
+               },
+               {"boundary"});
     }
 
     void Construction(ConstructionEntry& code, int line)

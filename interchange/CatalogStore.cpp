@@ -1,5 +1,6 @@
 #include "CatalogStore.h"
 
+#include "CQVBoundary.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
@@ -87,6 +88,8 @@ struct CatalogRows
     // when the catalog keeps no sources.
     bool sourcesKept = false;
     std::map<int, CQVRecordSource> materialSources, constructionSources;
+    // The boundaries of categories and types that have their own, by ID.
+    std::map<int, ElementBoundary> categoryBoundaries, typeBoundaries;
 };
 
 // Runs a query and hands each row (its cells) to take; false with error set when the
@@ -152,6 +155,34 @@ bool ReadSources(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error
     return false;
 }
 
+bool ReadBoundaries(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    if (CQVBoundary::ReadAll(CQVBoundary::kCategory, rows.categoryBoundaries, db) &&
+        CQVBoundary::ReadAll(CQVBoundary::kType, rows.typeBoundaries, db))
+        return true;
+    error = "the boundaries cannot be read: " + std::string(db->GetLastError());
+    return false;
+}
+
+// The document's form of a stored boundary; none when the record has none.
+std::optional<BoundaryEntry> BoundaryOf(const std::map<int, ElementBoundary>& boundaries, int id)
+{
+    const auto it = boundaries.find(id);
+    if (it == boundaries.end())
+        return std::nullopt;
+    return BoundaryEntry{ElementBoundary::Word(it->second.Side), it->second.TemperatureC};
+}
+
+// The stored form of a document's boundary (checked by the reader).
+ElementBoundary StoredBoundary(const BoundaryEntry& entry)
+{
+    ElementBoundary b;
+    ElementBoundary::FromWord(entry.side, b.Side);
+    if (b.Side == ElementBoundary::Kind::Unheated)
+        b.TemperatureC = entry.temperatureC;
+    return b;
+}
+
 // The document's form of a stored source; none when the record has none.
 std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& sources, int id)
 {
@@ -214,7 +245,8 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                               Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
                               Tavrel::ToInt(c[5], m.demo);
                    }) &&
-           ReadVapour(db, rows, error) && ReadSources(db, rows, error);
+           ReadVapour(db, rows, error) && ReadSources(db, rows, error) &&
+           ReadBoundaries(db, rows, error);
 }
 
 // A stored composition as numbers, read by the records' own reader of the lists.
@@ -430,10 +462,12 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
         CategoryEntry cat;
         cat.name = c.name;
         cat.order = c.order;
+        cat.boundary = BoundaryOf(rows.categoryBoundaries, c.id);
         for (const CatalogRows::Type* t : typesOfCategory[c.id])
         {
             TypeEntry type;
             type.name = t->name;
+            type.boundary = BoundaryOf(rows.typeBoundaries, t->id);
             std::vector<CatalogRows::Code*>& codes = codesOfType[t->id];
             type.constructions.reserve(codes.size());
             for (CatalogRows::Code* k : codes)
@@ -649,6 +683,8 @@ private:
                 m_categoryIds[c] = found->second;
             else
                 Added(MergeEntry::Kind::Category, cat.name);
+            PlanBoundary(CQVBoundary::kCategory, c, 0, m_categoryIds[c], cat.boundary,
+                         m_rows.categoryBoundaries, MergeEntry::Kind::Category, cat.name);
             for (size_t t = 0; t < cat.types.size(); ++t)
             {
                 const TypeEntry& type = cat.types[t];
@@ -663,11 +699,40 @@ private:
                 }
                 if (!tp.id)
                     Added(MergeEntry::Kind::Type, Path({cat.name, type.name}));
+                PlanBoundary(CQVBoundary::kType, c, m_types.size() - 1, tp.id, type.boundary,
+                             m_rows.typeBoundaries, MergeEntry::Kind::Type,
+                             Path({cat.name, type.name}));
                 for (const ConstructionEntry& k : type.constructions)
                     PlanConstruction(k, c, m_types.size() - 1, tp.id, codeIdOf, compositionOf,
                                      planOf, materialOf);
             }
         }
+    }
+
+    // A boundary the document gives: written for a new record, for one without its own
+    // or with another (a conflict, refused unless replacing); nothing when the same.
+    void PlanBoundary(const char* kind, size_t category, size_t typePlan, int id,
+                      const std::optional<BoundaryEntry>& entry,
+                      const std::map<int, ElementBoundary>& stored, MergeEntry::Kind mergeKind,
+                      const std::string& name)
+    {
+        if (!entry)
+            return;
+        const std::optional<BoundaryEntry> now = id ? BoundaryOf(stored, id) : std::nullopt;
+        if (now && *now == *entry)
+            return;
+        if (now)
+        {
+            Action action = Action::Add;
+            const auto shown = [](const BoundaryEntry& b)
+            { return b.side + (b.side == "unheated" ? " " + ShortestNumber(b.temperatureC) : ""); };
+            Conflict(action, mergeKind, name,
+                     "boundary " + shown(*now) + " in the catalog, " + shown(*entry) +
+                         " in the file");
+            if (action == Action::Refuse)
+                return;
+        }
+        m_boundaryWrites.push_back({kind, category, typePlan, *entry});
     }
 
     void
@@ -1059,6 +1124,13 @@ private:
             }
             tp.id = found->second;
         }
+        for (const BoundaryWrite& b : m_boundaryWrites)
+        {
+            const bool ofType = std::string(b.kind) == CQVBoundary::kType;
+            const int id = ofType ? m_types[b.typePlan].id : m_categoryIds[b.category];
+            if (!CQVBoundary::Store(b.kind, id, StoredBoundary(b.entry), m_db))
+                return fail();
+        }
         std::vector<Tavrel::SqlValue> codes;
         std::vector<ConstructionPlan*> added;
         for (ConstructionPlan& p : m_constructions)
@@ -1195,6 +1267,13 @@ private:
     std::vector<int> m_materialTypeIds, m_categoryIds;
     std::deque<MaterialPlan> m_materials; // stable addresses: constructions point at them
     std::vector<TypePlan> m_types;
+    struct BoundaryWrite
+    {
+        const char* kind;
+        size_t category, typePlan;
+        BoundaryEntry entry;
+    };
+    std::vector<BoundaryWrite> m_boundaryWrites;
     std::vector<ConstructionPlan> m_constructions;
     long long m_writes = 0, m_done = 0;
     int m_maxOrder = 0;

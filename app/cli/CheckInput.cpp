@@ -1,5 +1,6 @@
 #include "CheckInput.h"
 
+#include "CQVBoundary.h"
 #include "CQVTimberingVapour.h"
 #include "ConstructionInput.h"
 
@@ -72,19 +73,42 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     c.Layers = envcat::MoistureLayersFromWall(c.Wall, vapour);
     if (!c.FromCatalog)
         VapourFromJson(text, c.Layers);
-    c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions);
+    // The element's boundary: the options', else its catalog type's or category's; a
+    // document's construction faces the outdoor air unless told otherwise.
+    ElementBoundary boundary;
+    if (args.Has("boundary"))
+    {
+        if (!ElementBoundary::FromWord(args.Get("boundary"), boundary.Side))
+            throw Error("--boundary must be exterior, interior or unheated");
+        if (boundary.Side == ElementBoundary::Kind::Unheated)
+        {
+            if (!args.Has("temperature"))
+                throw Error("--boundary unheated needs --temperature C");
+            boundary.TemperatureC = args.GetDouble("temperature", 0.0);
+        }
+        else if (args.Has("temperature"))
+            throw Error("--temperature goes only with --boundary unheated");
+        if (!boundary.IsValid())
+            throw Error("--temperature must be a number in [-60, 60]");
+    }
+    else if (args.Has("temperature"))
+        throw Error("--temperature goes only with --boundary unheated");
+    else if (c.FromCatalog && !CQVBoundary::ReadForConstruction(c.Wall.BSCId, boundary))
+        throw Error("cannot read the boundary of the construction", 1);
+    c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions, boundary);
     return c;
 }
 
 std::string CheckProblem(const envcat::MoistureChecks& checks)
 {
+    if (!checks.Applies)
+        return "";
     if (!checks.Surface.Possible)
         return "inner-surface check not possible: " + checks.Surface.Reason;
     if (!checks.Condensation.Possible)
         return "internal condensation check not possible: " + checks.Condensation.Reason;
-    for (const auto& plane : checks.Condensation.Planes)
-        if (!plane.Judged)
-            return "internal condensation cannot be judged: " + plane.Reason;
+    if (!checks.Condensation.Judged)
+        return "internal condensation cannot be judged: " + checks.Condensation.Reason;
     return "";
 }
 } // namespace cli

@@ -265,10 +265,9 @@ std::string DumpJson(const nlohmann::ordered_json& j, int indent)
 
 std::string Fixed(double v, int decimals)
 {
-    if (std::isnan(v))
+    // Text output never shows "inf" or "nan": a value that is not a number is "-".
+    if (!std::isfinite(v))
         return "-";
-    if (std::isinf(v))
-        return v > 0 ? "inf" : "-inf";
     if (std::fabs(v) >= 1e15)
     {
         char buf[64];

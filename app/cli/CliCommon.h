@@ -131,7 +131,7 @@ std::string OneLine(const std::string& text);
 // line of its own. Every other byte stays as it is.
 std::string Printable(const std::string& text);
 
-// Formats a double for people: fixed with the given decimals, "-" for NaN; a value
+// Formats a double for people: fixed with the given decimals, "-" for NaN and ±∞; a value
 // too large for fixed notation to stay readable (1e15 and beyond) in the shortest
 // exact scientific form.
 std::string Fixed(double v, int decimals);
@@ -153,3 +153,4 @@ int RunHistory(const std::vector<std::string>& args);
 int RunRestore(const std::vector<std::string>& args);
 int RunBackup(const std::vector<std::string>& args);
 int RunCopy(const std::vector<std::string>& args);
+int RunBoundary(const std::vector<std::string>& args);

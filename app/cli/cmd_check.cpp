@@ -25,6 +25,13 @@ void PrintText(const cli::CheckedConstruction& c)
     const envcat::MoistureConditions& m = k.Conditions;
     if (c.Wall.BSCId != -1)
         std::printf("construction        [%d] %s\n", c.Wall.BSCId, c.Wall.Name.c_str());
+    std::printf("boundary            %s (%s)\n", ElementBoundary::Word(k.Boundary.Side),
+                k.Boundary.Caption().c_str());
+    if (!k.Applies)
+    {
+        std::printf("checks              none: %s\n", k.NotApplied.c_str());
+        return;
+    }
     std::printf("room air            %s °C, %s %%\n", cli::Fixed(m.InsideC, 1).c_str(),
                 cli::Fixed(m.InsideRH, 0).c_str());
     std::printf("outdoor design      %s °C\n", cli::Fixed(m.OutsideDesignC, 1).c_str());
@@ -47,24 +54,38 @@ void PrintText(const cli::CheckedConstruction& c)
     std::printf("vapour resistance   %s m²·h·Pa/g, flow %s g/(m²·h)\n",
                 cli::Fixed(d.Diffusion.TotalH_m2hPa_g, 1).c_str(),
                 cli::Fixed(d.Diffusion.Flux_g_m2h, 4).c_str());
-    if (d.Planes.empty())
-        std::printf("internal            no condensation plane: passes\n");
+    const auto layerName = [](int layer, const std::string& name)
+    { return name.empty() ? "layer " + std::to_string(layer + 1) : name; };
+    // The verdict: GB 50176-2016 7.1.4-7.1.6 at each condensation-calculation interface.
+    if (d.Interfaces.empty())
+        std::printf("internal            no condensation-calculation interface; %s\n",
+                    d.Passes ? "vapour stays below saturation: passes"
+                             : "vapour line crosses saturation (GB 50176-2016 7.1.3): fails");
+    for (const auto& i : d.Interfaces)
+    {
+        std::printf("interface %-9d outer face of %s, %s °C, Ps,c %s Pa: ωc %s g/(m²·h)",
+                    i.Interface, layerName(i.Layer, i.LayerName).c_str(),
+                    cli::Fixed(i.TemperatureC, 2).c_str(), cli::Fixed(i.SaturationPa, 1).c_str(),
+                    cli::Fixed(i.RateG_m2h, 4).c_str());
+        if (i.Judged)
+            std::printf(", gain %s %% of allowed %s %%, vapour resistance inside %s of needed "
+                        "%s: %s\n",
+                        cli::Fixed(i.GainPct, 2).c_str(), cli::Fixed(i.MaxGainPct, 0).c_str(),
+                        cli::Fixed(i.InnerH, 1).c_str(), cli::Fixed(i.RequiredInnerH, 1).c_str(),
+                        Verdict(i.Passes));
+        else
+            std::printf(": not judged: %s\n", i.Reason.c_str());
+    }
+    // Glaser's planes: supporting detail, no verdict of their own.
     for (const auto& p : d.Planes)
     {
-        std::printf("condensation plane  interface %d", p.Interface);
+        std::printf("glaser plane        interface %d", p.Interface);
         if (p.Layer >= 0)
-            std::printf(" (outer face of %s)",
-                        p.LayerName.empty() ? ("layer " + std::to_string(p.Layer + 1)).c_str()
-                                            : p.LayerName.c_str());
-        std::printf(": %s g/(m²·h)", cli::Fixed(p.RateG_m2h, 4).c_str());
-        if (p.Judged)
-            std::printf(
-                ", gain %s %% of allowed %s %%, vapour resistance inside %s of needed %s: %s\n",
-                cli::Fixed(p.GainPct, 2).c_str(), cli::Fixed(p.MaxGainPct, 0).c_str(),
-                cli::Fixed(p.InnerH, 1).c_str(), cli::Fixed(p.RequiredInnerH, 1).c_str(),
-                Verdict(p.Passes));
+            std::printf(" (outer face of %s): %s g/(m²·h)\n",
+                        layerName(p.Layer, p.LayerName).c_str(),
+                        cli::Fixed(p.RateG_m2h, 4).c_str());
         else
-            std::printf(": not judged: %s\n", p.Reason.c_str());
+            std::printf(" (inner surface): see the inner-surface check\n");
     }
 }
 
@@ -83,6 +104,11 @@ void PrintJson(const cli::CheckedConstruction& c)
         out["id"] = c.Wall.BSCId;
         out["name"] = std::string(c.Wall.Name);
     }
+    out["boundary"] = {{"side", ElementBoundary::Word(k.Boundary.Side)},
+                       {"temperature_c", NumberOrNull(k.Boundary.TemperatureC)},
+                       {"checks_apply", k.Applies},
+                       {"reason", k.Applies ? nlohmann::ordered_json(nullptr)
+                                            : nlohmann::ordered_json(k.NotApplied)}};
     const envcat::MoistureConditions& m = k.Conditions;
     out["conditions"] = {{"inside_c", m.InsideC},
                          {"inside_rh", m.InsideRH},
@@ -100,9 +126,27 @@ void PrintJson(const cli::CheckedConstruction& c)
     const envcat::CondensationCheck& d = k.Condensation;
     nlohmann::ordered_json cond = {
         {"possible", d.Possible},
-        {"reason", ReasonOr(d.Possible, d.Reason)},
+        {"reason",
+         d.Reason.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(d.Reason)},
         {"judged", d.Possible ? nlohmann::ordered_json(d.Judged) : nullptr},
         {"passes", d.Possible && d.Judged ? nlohmann::ordered_json(d.Passes) : nullptr}};
+    nlohmann::ordered_json judged = nlohmann::ordered_json::array();
+    for (const auto& i : d.Interfaces)
+        judged.push_back({{"interface", i.Interface},
+                          {"layer", i.Layer},
+                          {"layer_name", i.LayerName},
+                          {"temperature_c", NumberOrNull(i.TemperatureC)},
+                          {"saturation_pa", NumberOrNull(i.SaturationPa)},
+                          {"inner_h", NumberOrNull(i.InnerH)},
+                          {"outer_h", NumberOrNull(i.OuterH)},
+                          {"rate_g_m2h", NumberOrNull(i.RateG_m2h)},
+                          {"gain_pct", i.Judged ? NumberOrNull(i.GainPct) : nullptr},
+                          {"max_gain_pct", NumberOrNull(i.MaxGainPct)},
+                          {"required_inner_h", NumberOrNull(i.RequiredInnerH)},
+                          {"judged", i.Judged},
+                          {"passes", i.Judged ? nlohmann::ordered_json(i.Passes) : nullptr},
+                          {"reason", ReasonOr(i.Judged, i.Reason)}});
+    cond["calculation_interfaces"] = judged;
     nlohmann::ordered_json planes = nlohmann::ordered_json::array();
     for (const auto& p : d.Planes)
         planes.push_back({{"interface", p.Interface},
@@ -131,8 +175,10 @@ void PrintJson(const cli::CheckedConstruction& c)
 
 int RunCheck(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv, {"outer-summer", "outer-winter", "inner", "id", "name", "db"},
-                         {"json"});
+    const cli::Args args(
+        argv,
+        {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary", "temperature"},
+        {"json"});
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
     if (args.Has("json"))

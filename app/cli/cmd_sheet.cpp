@@ -39,8 +39,10 @@ int RunSheet(const std::vector<std::string>& argvIn)
     std::vector<std::string> argv;
     for (const auto& a : argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
-    const cli::Args args(
-        argv, {"outer-summer", "outer-winter", "inner", "id", "name", "db", "output"}, {});
+    const cli::Args args(argv,
+                         {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary",
+                          "temperature", "output"},
+                         {});
     if (!args.Has("output"))
         throw cli::Error("give the sheet's file with -o FILE.pdf");
     const std::string output = args.Get("output");

@@ -1,5 +1,6 @@
 // envcat upgrade: bring an existing catalog up to this version's tables (the vapour
-// data, the history and the sources of materials and constructions), fill the sources
+// data, the history, the sources of materials and constructions and the boundaries of
+// elements), fill the sources
 // and vapour data of the starter entries it still holds unchanged, give the users
 // who read and edit the catalog their rights on what it adds, and on request create
 // the PostgreSQL read and edit roles.
@@ -53,7 +54,7 @@ int RunUpgrade(const std::vector<std::string>& argv)
                              1);
     }
     std::printf("%s is at schema version %d: it keeps the vapour data, a history of its "
-                "changes and the sources of its entries\n",
+                "changes, the sources of its entries and the boundaries of its elements\n",
                 where.c_str(), envcat::kSchemaVersion);
     std::printf("starter entries unchanged in the catalog got what they lacked: the source of "
                 "%d materials and %d constructions, the vapour data of %d materials\n",
@@ -66,7 +67,7 @@ int RunUpgrade(const std::vector<std::string>& argv)
         std::string names;
         for (const std::string& r : granted)
             names += (names.empty() ? "" : ", ") + cli::Printable(r);
-        std::printf("rights on the vapour data, the history and the sources as on the "
+        std::printf("rights on the vapour data, the history, the sources and the boundaries as on the "
                     "materials: %s\n",
                     names.c_str());
     }

@@ -80,11 +80,17 @@ const cli::Command kCommands[] = {
      RunImport},
     {"check", "check a construction for inner-surface and internal condensation",
      "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
+     "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
      "                    [--db URI] [--json]\n"
      "  The inner surface temperature at the winter design conditions against the dew\n"
-     "  point of the room air, and the heating-period vapour diffusion through the layers\n"
-     "  with its condensation planes, their rates and the insulation's moisture gain\n"
-     "  against its allowance. Conditions: settings [Moisture] InsideTemperature (18),\n"
+     "  point of the room air, and the heating-period vapour diffusion through the layers,\n"
+     "  judged by GB 50176-2016 7.1.4-7.1.6 at the condensation-calculation interface\n"
+     "  (the outer face of the insulation where a dense layer lies outside it): its rate,\n"
+     "  the insulation's moisture gain against its allowance and the vapour resistance\n"
+     "  needed inside it; Glaser's planes follow as detail. The boundary (envcat\n"
+     "  boundary; --boundary overrides it, a FILE is exterior) decides: interior (heated\n"
+     "  rooms on both sides) makes no check, unheated puts C in place of both outdoor\n"
+     "  temperatures. Conditions: settings [Moisture] InsideTemperature (18),\n"
      "  InsideHumidity (60), OutsideTemperature (-10), HeatingOutsideTemperature (-1.6),\n"
      "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
      "  \"vapour_permeability\" (g/(m.h.Pa)) and \"max_gain\" (%). Exit 1 when a check\n"
@@ -93,6 +99,7 @@ const cli::Command kCommands[] = {
     {"sheet", "write a construction's evaluation sheet (A4 PDF)",
      "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
      "                    [--outer-winter X] [--inner X] [--db URI]\n"
+     "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
      "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
      "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
      "  vapour permeability), the results by GB 50176 and ISO 13786 side by side, both\n"
@@ -143,6 +150,16 @@ const cli::Command kCommands[] = {
      "  would point at a row it removes (they are named). --cascade removes those\n"
      "  rows too, in the same change.\n",
      RunRestore},
+    {"boundary", "list or set what lies outside the elements of a category or type",
+     "usage: envcat boundary [list] [--json] [--db URI]\n"
+     "       envcat boundary set exterior|interior|unheated --category NAME [--type NAME]\n"
+     "                       [--temperature C] [--db URI]\n"
+     "       envcat boundary clear --category NAME [--type NAME] [--db URI]\n"
+     "  exterior: the outdoor air; interior: a heated room (no moisture checks);\n"
+     "  unheated: an unheated space or the ground at C °C (-60..60), which the checks\n"
+     "  take in place of the outdoor temperatures. A type without its own boundary takes\n"
+     "  its category's; clear removes the type's own (or makes the category exterior).\n",
+     RunBoundary},
 };
 
 void PrintUsage(FILE* out)

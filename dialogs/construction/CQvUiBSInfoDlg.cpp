@@ -1,5 +1,7 @@
 #include "CQvUiBSInfoDlg.h"
 
+#include "CQVBoundary.h"
+
 #include "ConstructionEvaluation.h"
 
 #include "ADODatabase.h"
@@ -381,8 +383,13 @@ void CQvUiBSInfoDlg::CalculateCRXS()
         std::vector<std::string> names;
         for (const envcat::LayerGridRow& row : grid)
             names.push_back(row.Name);
-        const wxString line = Nerova::ToWx(envcat::MoistureSummaryLine(
-            envcat::CheckWallMoisture(wall, GetSurfaceCoefficients(), &ids, &names)));
+        // The checks that apply follow the boundary of the construction's type.
+        ElementBoundary side;
+        const wxString line =
+            Nerova::ToWx(m_bsType.ID > 0 && !CQVBoundary::ReadForType(m_bsType.ID, side)
+                             ? std::string("防潮验算：读取围护结构的边界时出错")
+                             : envcat::MoistureSummaryLine(envcat::CheckWallMoisture(
+                                   wall, GetSurfaceCoefficients(), &ids, &names, nullptr, &side)));
         m_stcMoisture->SetLabel(line);
         m_stcMoisture->SetToolTip(line); // the whole line when the dialog cuts it short
     }

@@ -1,4 +1,5 @@
 #include "CQvUiBSListDlg.h"
+#include "CQvUiBSBoundaryDlg.h"
 
 #include "CatalogHistory.h"
 #include "ConstructionPicture.h"
@@ -199,6 +200,10 @@ void CQvUiBSListDlg::BindHandlers()
         wxEVT_MENU, [this](wxCommandEvent&) { OnBtnCopy(); }, ID_QVMENU_COPY);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSheet(); }, ID_QVMENU_SHEET);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) { envcat::ChooseTypeBoundary(this, m_bsType, m_bsCategory.Name); },
+        ID_QVMENU_BOUNDARY);
 }
 
 bool CQvUiBSListDlg::OnInitDialog()

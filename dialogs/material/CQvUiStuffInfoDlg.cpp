@@ -148,9 +148,10 @@ void CQvUiStuffInfoDlg::OnOK()
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
     bool hasVapour = false;
-    double permeability = 0.0;
-    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability))
+    double permeability = 0.0, maxGain = 0.0;
+    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability, maxGain))
         return;
+    (void)maxGain; // SaveVapour reads it again, from the same checked items
     if (!CheckData())
         return;
     if (m_nMode == ModeAdd || m_nMode == ModeModify)
@@ -260,13 +261,19 @@ bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
 {
     if (!hasVapour)
         return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
-    if (m_hasVapour && m_vapourPermeability == permeability)
+    // The allowed gain beside it, as OnOK checked it (the signature stays as exported).
+    bool has = false;
+    double typed = 0.0, maxGain = 0.0;
+    if (!envcat::material::ReadVapour(m_items, has, typed, maxGain))
+        return false;
+    const bool sameGain =
+        std::isnan(maxGain) ? std::isnan(m_vapourMaxGain) : maxGain == m_vapourMaxGain;
+    if (m_hasVapour && m_vapourPermeability == permeability && sameGain)
         return true;
-    // A value typed here is the user's, whatever source the old one named; the allowed
-    // gain of an insulation stays.
+    // A value typed here is the user's, whatever source the old one named.
     CQVTimberingVapour row;
     row.TimberingId = m_timb.ID;
-    row.MaxGain = m_hasVapour ? m_vapourMaxGain : row.MaxGain;
+    row.MaxGain = maxGain;
     row.Permeability = permeability;
     row.Source = "用户输入";
     return CQVTimberingVapour::Store(row);

@@ -41,8 +41,12 @@ MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CS
     items.drXs = grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f", bReadOnly);
     items.bRr = grid->AddNumberItem(params, kItemBRr, 0, "%0.3f", bReadOnly);
     items.mu = grid->AddTextItem(params, kItemMu, nullptr);
+    items.maxGain = grid->AddTextItem(params, kItemMaxGain, nullptr);
     if (bReadOnly)
+    {
         grid->SetPropertyReadOnly(items.mu);
+        grid->SetPropertyReadOnly(items.maxGain);
+    }
     grid->SetSplitterLeft();
     // The numbers are shown with three decimals; their tooltips give the whole value,
     // also after an edit.
@@ -96,19 +100,30 @@ CString PermeabilityText(double permeability)
         text.pop_back();
     return text;
 }
+
+// [Δw] as the table prints it (4, 15, 2.5); empty for none.
+CString GainText(double maxGain)
+{
+    if (!std::isfinite(maxGain))
+        return CString();
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", maxGain);
+    return number;
+}
 } // namespace
 
 void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour)
 {
     items.grid->SetItemString(items.mu,
                               vapour ? PermeabilityText(vapour->Permeability) : CString());
+    items.grid->SetItemString(items.maxGain, vapour ? GainText(vapour->MaxGain) : CString());
 }
 
 bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
                         std::optional<CQVTimberingVapour>& shown)
 {
     shown.reset();
-    CString text; // no material chosen
+    CString text, gain; // no material chosen
     bool read = true;
     if (timberingId > 0)
     {
@@ -121,22 +136,45 @@ bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
         else if (const auto found = vapour.find(timberingId); found != vapour.end())
         {
             text = PermeabilityText(found->second.Permeability);
+            gain = GainText(found->second.MaxGain);
             shown = found->second;
         }
         else
             text = kNoVapourData;
     }
     items.grid->SetItemString(items.mu, text);
+    items.grid->SetItemString(items.maxGain, gain);
     return read;
 }
 
-bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability)
+bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability, double& maxGain)
 {
     has = false;
+    maxGain = std::nan("");
     if (!items.grid->CommitPendingEdit())
         return false;
+    CString gain = items.grid->GetItemString(items.maxGain);
+    gain.Trim();
     CString text = items.grid->GetItemString(items.mu);
     text.Trim();
+    if (!gain.empty())
+    {
+        const double value =
+            Tavrel::IsNumeric(gain.c_str()) ? std::strtod(gain.c_str(), nullptr) : -1.0;
+        if (!std::isfinite(value) || !(value > 0.0))
+        {
+            Nerova::ShowMessage(kMaxGainRefusedText, Nerova::MessageIcon::Exclamation);
+            items.grid->FocusItem(items.maxGain);
+            return false;
+        }
+        if (text.empty())
+        {
+            Nerova::ShowMessage(kMaxGainWithoutMuText, Nerova::MessageIcon::Exclamation);
+            items.grid->FocusItem(items.mu);
+            return false;
+        }
+        maxGain = value;
+    }
     if (text.empty())
         return true;
     double value = 0;

@@ -14,4 +14,11 @@ inline const char* const kItemBRr = "比热容(kJ/kg*K)";
 // only shows it, says so.
 inline const char* const kItemMu = "蒸汽渗透系数(g/m*h*Pa)";
 inline const char* const kNoVapourData = "无数据";
+// The allowed weight-humidity gain of an insulation over a heating period ([Δw], GB
+// 50176 table 7.1.2); empty for a material that is no insulation.
+inline const char* const kItemMaxGain = "重量湿度允许增量[Δw](%)";
+inline const char* const kMaxGainRefusedText =
+    "重量湿度允许增量[Δw]应为大于 0 的数（%），非保温材料请留空！";
+inline const char* const kMaxGainWithoutMuText =
+    "填写重量湿度允许增量[Δw]时，请同时填写蒸汽渗透系数！";
 } // namespace envcat::material

@@ -25,5 +25,8 @@ struct MaterialGrid
     // Vapour permeability, g/(m·h·Pa), as text: typed in the editor (empty: no vapour
     // data), shown read-only in the browser.
     wxPGProperty* mu = nullptr;
+    // Allowed heating-period gain [Δw], %, as text (empty: no insulation), shown and
+    // read as the permeability.
+    wxPGProperty* maxGain = nullptr;
 };
 } // namespace envcat::material

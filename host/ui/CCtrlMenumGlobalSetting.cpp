@@ -20,7 +20,8 @@ void CCtrlMenumGlobalSetting::Reset()
                      {0, "", 1},
                      {ID_QVMENU_COPY, "复制围护结构", 1},
                      {0, "", 1},
-                     {ID_QVMENU_SHEET, "生成计算书…", 1}});
+                     {ID_QVMENU_SHEET, "生成计算书…", 1},
+                     {ID_QVMENU_BOUNDARY, "外侧边界…", 1}});
     m_bsInfo.assign({{ID_QVMENU_DELETE, "删除材质层", 1},
                      {0, "", 1},
                      {ID_QVMENU_UP, "上移", 1},

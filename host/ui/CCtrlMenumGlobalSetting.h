@@ -17,7 +17,8 @@ enum QvMenuCommand
     ID_QVMENU_COPY = 30004,
     ID_QVMENU_UP = 30006,
     ID_QVMENU_DOWN = 30007,
-    ID_QVMENU_SHEET = 30008, // the browser's evaluation sheet of the current construction
+    ID_QVMENU_SHEET = 30008,    // the browser's evaluation sheet of the current construction
+    ID_QVMENU_BOUNDARY = 30009, // the browser's boundary of the current type
 };
 
 struct stuMenuItem
@@ -32,8 +33,8 @@ using CQvMenuItemAry = std::vector<stuMenuItem>;
 class CCtrlMenumGlobalSetting
 {
 public:
-    // Names grid of the construction browser: add, modify, delete, copy, and the
-    // evaluation sheet.
+    // Names grid of the construction browser: add, modify, delete, copy, the evaluation
+    // sheet and the boundary of the type.
     static CQvMenuItemAry* GetBSListMenuAry();
     // Layer grid of the construction editor: delete, up, down.
     static CQvMenuItemAry* GetBSInfoMenuAry();

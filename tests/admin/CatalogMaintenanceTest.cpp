@@ -3,6 +3,7 @@
 
 #include "AdminTestSupport.h"
 #include "CQVBSDataAdmin.h"
+#include "CQVBoundary.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVEnviroment.h"
 
@@ -141,9 +142,18 @@ TEST_F(CatalogMaintenanceTest, DeleteBSTypeRemovesTypeCodesAndCompositions)
     Composition(b, "1,2");
     Composition(c, "3");
 
+    // The type's own boundary, and the kept type's.
+    ASSERT_TRUE(CQVBoundary::Store(CQVBoundary::kType, type,
+                                   ElementBoundary{ElementBoundary::Kind::Interior}, Db()));
+    ASSERT_TRUE(CQVBoundary::Store(CQVBoundary::kType, keep, ElementBoundary(), Db()));
+
     CQVBSDataAdmin admin;
     CQVBSType rec = TypeRecord(type);
     EXPECT_EQ(admin.DeleteBSType(rec), 1);
+    std::map<int, ElementBoundary> boundaries;
+    ASSERT_TRUE(CQVBoundary::ReadAll(CQVBoundary::kType, boundaries, Db()));
+    EXPECT_EQ(boundaries.count(type), 0u) << "the boundary goes with its type";
+    EXPECT_EQ(boundaries.count(keep), 1u);
     EXPECT_EQ(Rows(TypeTable(), type), 0);
     EXPECT_EQ(Rows(CodeTable(), a), 0);
     EXPECT_EQ(Rows(CodeTable(), b), 0);

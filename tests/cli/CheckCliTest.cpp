@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 
@@ -169,20 +170,79 @@ TEST_F(CheckCliTest, ACatalogWithoutTheVapourTableHasNoVapourData)
     EXPECT_NE(r.out.find("inner surface"), std::string::npos) << "the surface check still runs";
 }
 
-TEST_F(CheckCliTest, CatalogWallWithAPlaneReportsItsRateAndGain)
+TEST_F(CheckCliTest, TheTextbookRoofIsJudgedAtItsCondensationCalculationInterface)
 {
-    // The starter aerated-concrete roof condenses under its felt: two planes; the one at
-    // the aerated concrete is judged against 4 %, the one under the screed cannot be.
+    // The starter aerated-concrete roof (教材习题 4-3) condenses under its felt: Glaser
+    // gives two planes, the first under the screed, which has no allowance; the verdict
+    // is the standard's, at the aerated concrete's outer face (hand figures: ωc 0.1720,
+    // Δw 1.72 % ≤ 4 %, H0,i 2915.5 ≥ 1256.3).
     const CliResult r = Envcat("check --json --id 12");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["boundary"]["side"], "exterior");
     ASSERT_EQ(j["condensation"]["planes"].size(), 2u);
-    const auto& judged = j["condensation"]["planes"][1];
-    EXPECT_EQ(judged["judged"], true);
-    EXPECT_EQ(judged["max_gain_pct"], 4.0);
-    EXPECT_GT(judged["rate_g_m2h"].get<double>(), 0.0);
     EXPECT_EQ(j["condensation"]["planes"][0]["judged"], false);
-    EXPECT_NE(r.err.find("没有重量湿度允许增量"), std::string::npos) << r.err;
+    ASSERT_EQ(j["condensation"]["calculation_interfaces"].size(), 1u);
+    const auto& i = j["condensation"]["calculation_interfaces"][0];
+    EXPECT_EQ(i["interface"], 2);
+    EXPECT_NEAR(i["rate_g_m2h"].get<double>(), 0.1720, 5e-5);
+    EXPECT_NEAR(i["gain_pct"].get<double>(), 1.72, 5e-3);
+    EXPECT_NEAR(i["inner_h"].get<double>(), 2915.5, 0.05);
+    EXPECT_NEAR(i["required_inner_h"].get<double>(), 1256.3, 0.05);
+    EXPECT_EQ(i["passes"], true);
+    EXPECT_EQ(j["condensation"]["judged"], true);
+    EXPECT_EQ(j["condensation"]["passes"], true);
+
+    const CliResult text = Envcat("check --id 12");
+    EXPECT_NE(text.out.find("ωc 0.1720 g/(m²·h), gain 1.72 % of allowed 4 %, vapour resistance "
+                            "inside 2915.5 of needed 1256.3: passes"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST_F(CheckCliTest, TheBoundaryOfTheElementDecidesWhichChecksRun)
+{
+    struct Case
+    {
+        const char* args;
+        int code;
+        const char* side;
+        bool applies;
+        const char* outPart;
+    };
+    const Case cases[] = {
+        // The starter inner wall and floor lie between heated rooms.
+        {"check --id 6", 0, "interior", false, "checks              none: 两侧均为采暖房间"},
+        {"check --id 13", 0, "interior", false, "checks              none:"},
+        // The floor over an unheated basement at 5 °C: both checks at 5 °C, and both pass.
+        {"check --id 13 --boundary unheated --temperature 5", 0, "unheated", true,
+         "outdoor design      5.0 °C"},
+        // The same floor facing the outdoor air fails (and prints no "inf").
+        {"check --id 13 --boundary exterior", 0, "exterior", true, "margin -3.96 K: fails"},
+    };
+    for (const Case& c : cases)
+    {
+        const CliResult r = Envcat(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_NE(r.out.find(c.outPart), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.args << ": " << r.out;
+        const CliResult js = Envcat(std::string(c.args) + " --json");
+        const auto j = nlohmann::json::parse(js.out);
+        EXPECT_EQ(j["boundary"]["side"], c.side) << c.args;
+        EXPECT_EQ(j["boundary"]["checks_apply"], c.applies) << c.args;
+    }
+    const auto j = nlohmann::json::parse(
+        Envcat("check --id 13 --boundary unheated --temperature 5 --json").out);
+    EXPECT_EQ(j["surface"]["passes"], true);
+    EXPECT_EQ(j["condensation"]["passes"], true);
+    for (const char* bad :
+         {"check --id 13 --boundary unheated", "check --id 13 --boundary attic",
+          "check --id 13 --boundary unheated --temperature 80", "check --id 13 --temperature 5"})
+    {
+        const CliResult r = Envcat(bad);
+        EXPECT_NE(r.code, 0) << bad;
+        EXPECT_NE(r.err.find("--"), std::string::npos) << bad << ": " << r.err;
+    }
 }
 
 TEST_F(CheckCliTest, APlaneInAnUnnamedLayerNamesTheLayerByItsPlace)
@@ -238,5 +298,75 @@ TEST_F(CheckCliTest, SheetWritesAPdfAndFailsWhereACheckCannotBeMade)
     r = Envcat("sheet --id 3 -o '" + m_tmp.Path() + "/no/such/folder/s.pdf'");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no/such/folder"), std::string::npos) << r.err;
+}
+} // namespace
+
+namespace
+{
+TEST_F(CheckCliTest, BoundariesAreListedSetAndClearedPerCategoryAndType)
+{
+    // The starter defaults: walls, roofs, doors and windows outside, inner walls and
+    // floors between heated rooms, the floor ventilated from below outside.
+    CliResult r = Envcat("boundary --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> sides;
+    for (const auto& c : nlohmann::json::parse(r.out))
+    {
+        sides[c["category"]] = c["boundary"]["side"];
+        for (const auto& t : c["types"])
+            sides[c["category"].get<std::string>() + "/" + t["name"].get<std::string>()] =
+                t["boundary"]["side"];
+    }
+    const std::map<std::string, std::string> expected = {{"外墙", "exterior"},
+                                                         {"内墙", "interior"},
+                                                         {"屋面", "exterior"},
+                                                         {"楼板", "interior"},
+                                                         {"门", "exterior"},
+                                                         {"窗", "exterior"},
+                                                         {"楼板/架空楼板", "exterior"},
+                                                         {"楼板/钢筋混凝土楼板", "interior"}};
+    for (const auto& [name, side] : expected)
+        EXPECT_EQ(sides[name], side) << name;
+
+    // A type over an unheated basement: its floors are checked at 5 °C, recorded in
+    // the history; clearing it gives the category's boundary back.
+    r = Envcat("boundary set unheated --category 楼板 --type 钢筋混凝土楼板 --temperature 5");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "楼板 / 钢筋混凝土楼板: unheated 5.0 °C\n");
+    r = Envcat("check --id 13 --json");
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["boundary"]["side"], "unheated");
+    EXPECT_EQ(j["conditions"]["outside_design_c"], 5.0);
+    EXPECT_EQ(j["surface"]["passes"], true);
+    EXPECT_NE(Envcat("history").out.find("EnvcatBoundary"), std::string::npos);
+    r = Envcat("boundary clear --category 楼板 --type 钢筋混凝土楼板");
+    EXPECT_EQ(r.out, "楼板 / 钢筋混凝土楼板: interior\n");
+    EXPECT_EQ(nlohmann::json::parse(Envcat("check --id 13 --json").out)["boundary"]["side"],
+              "interior");
+
+    for (const char* bad :
+         {"boundary set unheated --category 楼板", "boundary set attic --category 楼板",
+          "boundary set exterior --category 无此类", "boundary set exterior",
+          "boundary set exterior --category 楼板 --type 无此型",
+          "boundary set interior --category 楼板 --temperature 5"})
+        EXPECT_NE(Envcat(bad).code, 0) << bad;
+}
+
+TEST_F(CheckCliTest, UpgradeAddsTheBoundaryTableAndAnOldCatalogIsExterior)
+{
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/c.db"), 1);
+        ASSERT_EQ(db.RunSql("drop table EnvcatBoundary"), 1) << db.GetLastError();
+    }
+    // Without the table every element faces the outdoor air, as before it existed.
+    EXPECT_EQ(nlohmann::json::parse(Envcat("check --id 6 --json").out)["boundary"]["side"],
+              "exterior");
+    ASSERT_EQ(Envcat("upgrade").code, 0);
+    CliResult r = Envcat("boundary set interior --category 内墙");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("check --id 6");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("checks              none"), std::string::npos) << r.out;
 }
 } // namespace

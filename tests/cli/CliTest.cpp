@@ -1040,7 +1040,7 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     r = Envcat("info --json --check " + reader);
     ASSERT_EQ(r.code, 0) << r.err;
     info = nlohmann::json::parse(r.out);
-    EXPECT_EQ(info["schema_version"], 4);
+    EXPECT_EQ(info["schema_version"], envcat::kSchemaVersion);
     EXPECT_EQ(info["upgrade_needed"], false);
     EXPECT_EQ(info["integrity"]["ok"], true);
     for (const auto& t : info["own_tables"])

@@ -102,7 +102,7 @@ TEST_F(BSInfoMoistureTest, TheLineSaysWhyAndFollowsTheCoefficients)
     EXPECT_NE(missing.find("内部冷凝：无法验算（材料「EPS板」没有蒸汽渗透系数"), std::string::npos)
         << missing;
     EXPECT_NE(missing.find("防潮验算：内表面 "), std::string::npos) << missing;
-    EXPECT_NE(withData.find("内部冷凝：无冷凝面，满足"), std::string::npos) << withData;
+    EXPECT_NE(withData.find("内部冷凝：冷凝计算界面不冷凝，满足"), std::string::npos) << withData;
     // A small inner coefficient puts a large resistance before the wall: the inner
     // surface gets colder than with 8.7.
     EXPECT_NE(colder, withData);

@@ -1,11 +1,13 @@
-// The material editor's vapour permeability: shown from our vapour table, typed and
-// saved with the material, removed by clearing it, refused when it is not a number.
+// The material editor's vapour permeability and allowed gain [Δw]: shown from our vapour
+// table, typed and saved with the material, removed by clearing them, refused when they
+// are not numbers (each with its own text) or [Δw] comes without a permeability.
 
 #include "CQVTimberingVapour.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
 #include "MaterialDlgTestUtil.h"
+#include "MaterialGridCaptions.h"
 
 #include <gtest/gtest.h>
 
@@ -119,5 +121,74 @@ TEST_F(StuffVapourTest, TextThatIsNotANumberKeepsTheDialogOpenAndTheRow)
         ASSERT_EQ(rows.count(m_rc), 1u);
         EXPECT_DOUBLE_EQ(rows[m_rc].Permeability, 1.58e-5);
     }
+}
+TEST_F(StuffVapourTest, AllowedGainIsTypedSavedClearedAndRefusedWithItsOwnText)
+{
+    // Typed with the keyboard: the insulation's [Δw] is saved with the permeability.
+    EXPECT_EQ(Edit(
+                  [](CQvUiStuffInfoDlg& dlg, DialogScript&)
+                  {
+                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().maxGain);
+                      gui::TypeText("4");
+                      gui::PressEnter();
+                      gui::ClickButton(dlg.GetOKButton());
+                  },
+                  nullptr),
+              1);
+    auto rows = Row();
+    ASSERT_EQ(rows.count(m_rc), 1u);
+    EXPECT_EQ(rows[m_rc].MaxGain, 4.0);
+    EXPECT_DOUBLE_EQ(rows[m_rc].Permeability, 1.58e-5);
+
+    struct Case
+    {
+        const char* gain;
+        bool clearMu;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"0", false, envcat::material::kMaxGainRefusedText},
+        {"abc", false, envcat::material::kMaxGainRefusedText},
+        {"5", true, envcat::material::kMaxGainWithoutMuText},
+    };
+    for (const Case& c : refused)
+    {
+        bool open = false;
+        Edit(
+            [&](CQvUiStuffInfoDlg& dlg, DialogScript& script)
+            {
+                EXPECT_EQ(dlg.GetGrid()->GetItemString(dlg.GetMaterialGrid().maxGain),
+                          CString("4"));
+                script.ExpectMessage(c.message, Nerova::MessageIcon::Exclamation);
+                if (c.clearMu)
+                {
+                    gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
+                    gui::PressKey(WXK_BACK);
+                    gui::TypeText("");
+                }
+                gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().maxGain);
+                gui::TypeText(c.gain);
+                gui::ClickButton(dlg.GetOKButton());
+                open = dlg.IsModal();
+            },
+            nullptr);
+        EXPECT_TRUE(open) << c.gain;
+        EXPECT_EQ(Row()[m_rc].MaxGain, 4.0) << c.gain;
+    }
+
+    // Cleared: no insulation any more, the permeability stays.
+    EXPECT_EQ(Edit(
+                  [](CQvUiStuffInfoDlg& dlg, DialogScript&)
+                  {
+                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().maxGain);
+                      gui::PressKey(WXK_BACK);
+                      gui::TypeText("");
+                      gui::ClickButton(dlg.GetOKButton());
+                  },
+                  nullptr),
+              1);
+    rows = Row();
+    ASSERT_EQ(rows.count(m_rc), 1u);
+    EXPECT_TRUE(std::isnan(rows[m_rc].MaxGain));
 }
 } // namespace

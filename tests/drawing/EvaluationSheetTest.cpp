@@ -111,14 +111,43 @@ TEST(EvaluationSheetTest, EverythingFitsOnTheA4PageWithoutOverlaps)
 TEST(EvaluationSheetTest, TableResultsAndChecksAreOnThePage)
 {
     const SheetLayout L = LayoutSheet(BrickSheet());
-    for (const char* part : {"围护结构热工计算书", "日期：2026-12-18", "370砖墙+80 EPS外保温",
-                             "模塑聚苯板(EPS)", "0.0000120", "GB 50176", "ISO 13786", "0.390",
-                             "内表面结露验算", "内部冷凝验算", "不产生内部冷凝：满足"})
+    for (const char* part :
+         {"围护结构热工计算书", "日期：2026-12-18", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)",
+          "0.0000120", "GB 50176", "ISO 13786", "0.390", "内表面结露验算", "内部冷凝验算",
+          "冷凝计算界面：界面 1（保温层「模塑聚苯板(EPS)」外侧）", "外侧边界：室外", "结论：满足"})
         EXPECT_TRUE(HasText(L, part)) << part;
     // The inner surface line carries the hand-checked temperature of the check it shows.
     const envcat::SurfaceCheck& s = BrickSheet().Checks.Surface;
     ASSERT_TRUE(s.Possible);
     EXPECT_TRUE(HasText(L, "θi = " + FormatNumber(s.SurfaceC, 2) + "°C"));
+}
+
+TEST(EvaluationSheetTest, RowsAndChecksFollowTheBoundary)
+{
+    // Facing the outdoor air: summer and winter U, attenuation and delay; no U between rooms.
+    SheetLayout L = LayoutSheet(BrickSheet());
+    for (const char* part : {"夏季传热系数", "冬季传热系数", "衰减倍数", "延迟时间"})
+        EXPECT_TRUE(HasText(L, part)) << part;
+    EXPECT_FALSE(HasText(L, "内墙传热系数"));
+    // Between heated rooms: the U between rooms only, and no moisture check, with why.
+    SheetInput in = BrickSheet();
+    in.Checks = envcat::CheckMoisture({}, in.Surfaces, envcat::MoistureConditions(),
+                                      ElementBoundary{ElementBoundary::Kind::Interior});
+    L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "内墙传热系数"));
+    for (const char* part : {"夏季传热系数", "冬季传热系数", "衰减倍数", "无法验算", "结论"})
+        EXPECT_FALSE(HasText(L, part)) << part;
+    EXPECT_TRUE(HasText(L, "外侧边界：采暖房间"));
+    EXPECT_TRUE(HasText(L, std::string("不验算：") + envcat::kInteriorNoChecksText));
+    // Over an unheated space: winter U and the U between rooms, the checks at its 5 °C.
+    in = BrickSheet();
+    in.Checks = envcat::CheckMoisture({}, in.Surfaces, envcat::MoistureConditions(),
+                                      ElementBoundary{ElementBoundary::Kind::Unheated, 5.0});
+    L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "外侧边界：不采暖空间或地面 5.0°C"));
+    EXPECT_TRUE(HasText(L, "冬季外侧计算温度 5.0°C"));
+    EXPECT_TRUE(HasText(L, "内墙传热系数"));
+    EXPECT_FALSE(HasText(L, "夏季传热系数"));
 }
 
 TEST(EvaluationSheetTest, AMissingPermeabilityIsSaidAsSuchInRed)
@@ -143,8 +172,13 @@ TEST(EvaluationSheetTest, ACondensationPlaneIsGivenWithItsRateAndItsUnnamedLayer
     in.Name = "教材例 2";
     ASSERT_EQ(in.Checks.Condensation.Planes.size(), 1u);
     const SheetLayout L = LayoutSheet(in);
-    EXPECT_TRUE(HasText(L, "冷凝面：界面 1（「未命名材料」外侧），冷凝强度 ωc = 0.5432", true));
-    EXPECT_TRUE(HasText(L, "Δw = 6.52% > 允许增量 4%", true));
+    EXPECT_TRUE(HasText(L, "冷凝计算界面：界面 1（保温层「未命名材料」外侧）"));
+    EXPECT_TRUE(HasText(L, "H0,i = 418.2，H0,e = 2099.0 m²·h·Pa/g"));
+    EXPECT_TRUE(HasText(L, "冷凝强度 ωc = 0.5432 g/(m²·h)，采暖期重量湿度增量", true));
+    EXPECT_TRUE(HasText(L, "Δw = 6.52% > 允许增量 [Δw] 4%", true));
+    EXPECT_TRUE(
+        HasText(L, "各界面（Glaser 图解）冷凝面：界面 1（「未命名材料」外侧） ωc = 0.5432"));
+    EXPECT_TRUE(HasText(L, "结论：不满足", true));
 }
 
 std::string Command(const std::string& cmd)
@@ -182,9 +216,9 @@ TEST(EvaluationSheetTest, WritesOneA4PageThatAViewerOpens)
     // only the glyphs the page uses: the whole CJK face's subroutines made a sheet of
     // about a megabyte.
     const std::string text = Command("pdftotext '" + path + "' - 2>&1");
-    for (const char* part :
-         {"围护结构热工计算书", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)", "0.0000120",
-          "内部冷凝验算（采暖期）", "ISO 13786 矩阵法", "饱和水蒸气分压"})
+    for (const char* part : {"围护结构热工计算书", "370砖墙+80 EPS外保温", "模塑聚苯板(EPS)",
+                             "0.0000120", "内部冷凝验算（采暖期", "ISO 13786 矩阵法",
+                             "饱和水蒸气分压", "GB 50176-93 附录二（谐波法"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     const std::string fonts = Command("pdffonts '" + path + "' 2>&1");
     EXPECT_NE(fonts.find("NotoSansCJKsc-Regular"), std::string::npos) << fonts;

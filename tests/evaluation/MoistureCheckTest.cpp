@@ -72,6 +72,19 @@ TEST(MoistureCheckTest, TextbookWallCondensesBeyondTheAllowance)
     EXPECT_NEAR(p.RequiredInnerH, 566.90, 0.1);
     EXPECT_TRUE(p.Judged);
     EXPECT_FALSE(p.Passes);
+    // The standard's interface is the same plane here (the foam concrete's outer face,
+    // the brick panel outside it), with the same figures; it gives the verdict.
+    ASSERT_EQ(c.Condensation.Interfaces.size(), 1u);
+    const envcat::CondensationInterfaceCheck& i = c.Condensation.Interfaces[0];
+    EXPECT_EQ(i.Interface, 1);
+    EXPECT_EQ(i.Layer, 1);
+    EXPECT_NEAR(i.RateG_m2h, 0.54299, 1e-4);
+    EXPECT_NEAR(i.GainPct, 6.516, 0.002);
+    EXPECT_NEAR(i.InnerH, 418.18, 0.005);
+    EXPECT_NEAR(i.OuterH, 2098.95, 0.005);
+    EXPECT_NEAR(i.RequiredInnerH, 566.90, 0.1);
+    EXPECT_TRUE(i.Judged);
+    EXPECT_FALSE(i.Passes);
     EXPECT_TRUE(c.Condensation.Judged);
     EXPECT_FALSE(c.Condensation.Passes);
 
@@ -157,22 +170,24 @@ TEST(MoistureCheckTest, MissingInputsMakeTheCheckNotPossible)
     }
 }
 
-TEST(MoistureCheckTest, APlaneWithoutAnAllowanceIsNotJudged)
+TEST(MoistureCheckTest, WithoutAnInsulationACondensingConstructionFailsTheVapourLine)
 {
+    // The foam concrete without an allowance is no insulation: there is no
+    // condensation-calculation interface, and a vapour line crossing saturation fails
+    // GB 50176-2016 7.1.3. Glaser's plane is still given, with its rate, as detail.
     std::vector<MoistureLayer> wall = TextbookWall();
     wall[1].MaxGain = NAN;
     const envcat::MoistureChecks c =
         envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions());
     ASSERT_TRUE(c.Condensation.Possible);
+    EXPECT_TRUE(c.Condensation.Interfaces.empty());
     ASSERT_EQ(c.Condensation.Planes.size(), 1u);
     const envcat::CondensationPlaneCheck& p = c.Condensation.Planes[0];
     EXPECT_NEAR(p.RateG_m2h, 0.54299, 1e-4) << "the rate is still known";
     EXPECT_FALSE(p.Judged);
-    EXPECT_FALSE(p.Passes);
-    EXPECT_TRUE(std::isnan(p.RequiredInnerH));
-    EXPECT_NE(p.Reason.find("「泡沫混凝土」没有重量湿度允许增量"), std::string::npos) << p.Reason;
-    EXPECT_FALSE(c.Condensation.Judged);
+    EXPECT_TRUE(c.Condensation.Judged);
     EXPECT_FALSE(c.Condensation.Passes);
+    EXPECT_EQ(c.Condensation.Reason, envcat::kNoInterfaceCondensesText);
 }
 } // namespace
 
@@ -182,17 +197,16 @@ TEST(MoistureCheckTest, SummaryLineSaysEachOutcomeInOneLine)
 {
     const envcat::MoistureChecks fails =
         envcat::CheckMoisture(TextbookWall(), kTextbookSurfaces, TextbookConditions());
-    EXPECT_EQ(
-        envcat::MoistureSummaryLine(fails),
-        "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝面，Δw 6.52%（允许 4%），"
-        "不满足");
+    EXPECT_EQ(envcat::MoistureSummaryLine(fails),
+              "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：冷凝计算界面 Δw 6.52%（允许 "
+              "4%），不满足");
 
     std::vector<MoistureLayer> wall = TextbookWall();
     wall[1].MaxGain = NAN;
-    EXPECT_EQ(envcat::MoistureSummaryLine(
-                  envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions())),
-              "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝面，无法判定（"
-              "冷凝面内侧的材料「泡沫混凝土」没有重量湿度允许增量，无法判定）");
+    EXPECT_EQ(
+        envcat::MoistureSummaryLine(
+            envcat::CheckMoisture(wall, kTextbookSurfaces, TextbookConditions())),
+        "防潮验算：内表面 12.28°C ≥ 露点 8.25°C，满足；内部冷凝：有冷凝，不满足（第7.1.3条）");
 
     wall[1].HasVapour = false;
     const std::string missing = envcat::MoistureSummaryLine(
@@ -205,7 +219,161 @@ TEST(MoistureCheckTest, SummaryLineSaysEachOutcomeInOneLine)
     envcat::MoistureConditions dry = TextbookConditions();
     dry.InsideRH = 30.0;
     EXPECT_NE(envcat::MoistureSummaryLine(envcat::CheckMoisture(wall, kTextbookSurfaces, dry))
-                  .find("内部冷凝：无冷凝面，满足"),
+                  .find("内部冷凝：冷凝计算界面不冷凝，满足"),
               std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// The roof of 教材习题 4-3 (the starter catalog's [12]), outer face first: bitumen felt
+// 10 mm (μ 1.44e-8, ISO 10456's 50 000), cement mortar 20, aerated concrete 60 (ρ0 500,
+// λ 0.19, [Δw] 4 %), cement mortar 10, reinforced concrete 30; room 18 °C / 60 %,
+// heating period −1.6 °C / 50 % for 125 days, αi 8.7, αe 23.
+std::vector<MoistureLayer> TextbookRoof()
+{
+    return {Layer("沥青油毡", 10, 0.17, 600, 1.44e-8), Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
+            Layer("加气混凝土", 60, 0.19, 500, 1.11e-4, 4.0),
+            Layer("水泥砂浆", 10, 0.93, 1800, 2.1e-5),
+            Layer("钢筋混凝土", 30, 1.74, 2500, 1.58e-5)};
+}
+
+TEST(MoistureCheckTest, TextbookRoofIsJudgedAtTheInsulationsOuterFace)
+{
+    // Glaser finds two planes, the first in the cement mortar, which has no allowance;
+    // the standard judges only the aerated concrete's outer face (interface 2), against
+    // the whole resistance outside it. By hand: H0,i = 0.01/2.1e-5 + 0.06/1.11e-4 +
+    // 0.03/1.58e-5 = 2915.5; ωc = (Pi − Ps,c)/H0,i − (Ps,c − Pe)/H0,e = 0.1720 g/(m²·h);
+    // Δw = 24·125·0.1720/(10·500·0.06) = 1.72 % ≤ 4 %; H0,i needed 1256.3.
+    const envcat::MoistureChecks c = envcat::CheckMoisture(
+        TextbookRoof(), envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions());
+    ASSERT_TRUE(c.Condensation.Possible) << c.Condensation.Reason;
+    ASSERT_EQ(c.Condensation.Planes.size(), 2u);
+    EXPECT_EQ(c.Condensation.Planes[0].Interface, 1);
+    EXPECT_FALSE(c.Condensation.Planes[0].Judged) << "the mortar has no allowance";
+    ASSERT_EQ(c.Condensation.Interfaces.size(), 1u);
+    const envcat::CondensationInterfaceCheck& i = c.Condensation.Interfaces[0];
+    EXPECT_EQ(i.Interface, 2);
+    EXPECT_EQ(i.LayerName, "加气混凝土");
+    EXPECT_NEAR(i.InnerH, 2915.5, 0.05);
+    EXPECT_NEAR(i.RateG_m2h, 0.1720, 5e-5);
+    EXPECT_NEAR(i.GainPct, 1.72, 5e-3);
+    EXPECT_NEAR(i.RequiredInnerH, 1256.3, 0.05);
+    EXPECT_TRUE(i.Judged);
+    EXPECT_TRUE(i.Passes);
+    EXPECT_TRUE(c.Condensation.Judged);
+    EXPECT_TRUE(c.Condensation.Passes);
+    EXPECT_NE(envcat::MoistureSummaryLine(c).find("冷凝计算界面 Δw 1.72%（允许 4%），满足"),
+              std::string::npos)
+        << envcat::MoistureSummaryLine(c);
+}
+
+TEST(MoistureCheckTest, InterfacesFollowTheInsulationLayers)
+{
+    const MoistureLayer dense = Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5);
+    const MoistureLayer eps = Layer("EPS", 60, 0.047, 20, 1.2e-5, 15.0);
+    const MoistureLayer xps = Layer("XPS", 40, 0.030, 30, 4.8e-6, 10.0);
+    const MoistureLayer empty = Layer("空层", 0, 0.0, 0, NAN);
+    const MoistureLayer concrete = Layer("钢筋混凝土", 200, 1.74, 2500, 1.58e-5);
+    struct Case
+    {
+        const char* what;
+        std::vector<MoistureLayer> layers;
+        std::vector<int> interfaces;
+    };
+    const Case cases[] = {
+        {"insulation behind a dense layer", {dense, eps, concrete}, {1}},
+        {"a layer of no thickness between is skipped", {dense, empty, eps, concrete}, {2}},
+        {"insulation outermost: nothing outside it", {eps, concrete}, {}},
+        {"insulation on insulation: only the outer one", {dense, xps, eps, concrete}, {1}},
+        {"two insulation layers, each behind a dense one",
+         {dense, xps, concrete, eps, dense},
+         {1, 3}},
+        {"no insulation", {dense, concrete}, {}},
+    };
+    for (const Case& k : cases)
+    {
+        const envcat::MoistureChecks c = envcat::CheckMoisture(
+            k.layers, envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions());
+        ASSERT_TRUE(c.Condensation.Possible) << k.what << ": " << c.Condensation.Reason;
+        std::vector<int> got;
+        for (const auto& i : c.Condensation.Interfaces)
+            got.push_back(i.Interface);
+        EXPECT_EQ(got, k.interfaces) << k.what;
+    }
+}
+
+TEST(MoistureCheckTest, TheBoundaryDecidesWhichChecksRunAndAtWhatTemperature)
+{
+    // Hand-worked by the same formulas as above: the exterior wall's R0 = 0.11494 + 2.4015
+    // + 0.04348 = 2.5599, θi = 18 − 28·0.11494/2.5599 = 16.74 °C. R0 of the 120 floor (mortar 20,
+    // RC 120, mixed mortar 20) = 1/8.7 + 0.0215 + 0.0690 + 0.0230 + 1/23 = 0.27200; at −10 °C θi =
+    // 18 − 28·0.11494/0.27200 = 6.17 °C < 10.13 °C; over a basement at 5 °C θi = 18 −
+    // 13·0.11494/0.27200 = 12.51 °C.
+    const std::vector<MoistureLayer> floor = {Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
+                                              Layer("钢筋混凝土", 120, 1.74, 2500, 1.58e-5),
+                                              Layer("混合砂浆", 20, 0.87, 1700, 9.75e-5)};
+    const std::vector<MoistureLayer> innerWall = {Layer("石灰砂浆", 20, 0.81, 1600, 4.43e-5),
+                                                  Layer("砖", 120, 0.81, 1800, 1.05e-4),
+                                                  Layer("石灰砂浆", 20, 0.81, 1600, 4.43e-5)};
+    const std::vector<MoistureLayer> exteriorWall = {
+        Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5), Layer("EPS", 80, 0.039 * 1.2, 20, 1.2e-5, 15.0),
+        Layer("砖", 370, 0.57, 1800, 1.05e-4), Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5)};
+    ElementBoundary outdoor, heated, basement;
+    heated.Side = ElementBoundary::Kind::Interior;
+    basement.Side = ElementBoundary::Kind::Unheated;
+    basement.TemperatureC = 5.0;
+    struct Case
+    {
+        const char* what;
+        std::vector<MoistureLayer> layers;
+        ElementBoundary boundary;
+        bool applies;
+        bool surfacePasses;
+        double surfaceC;
+        bool condensationPasses;
+    };
+    const Case cases[] = {
+        {"exterior wall", exteriorWall, outdoor, true, true, 16.74, true},
+        {"inner wall between heated rooms", innerWall, heated, false, false, NAN, false},
+        {"floor between heated rooms", floor, heated, false, false, NAN, false},
+        {"floor over an unheated basement at 5 °C", floor, basement, true, true, 12.51, true},
+        {"floor facing the outdoor air", floor, outdoor, true, false, 6.17, false},
+        {"textbook roof", TextbookRoof(), outdoor, true, true, 12.48, true},
+    };
+    for (const Case& k : cases)
+    {
+        const envcat::MoistureChecks c =
+            envcat::CheckMoisture(k.layers, envcat::SurfaceCoefficients{19.0, 23.0, 8.7},
+                                  envcat::MoistureConditions(), k.boundary);
+        EXPECT_EQ(c.Applies, k.applies) << k.what;
+        if (!k.applies)
+        {
+            EXPECT_EQ(c.NotApplied, envcat::kInteriorNoChecksText) << k.what;
+            EXPECT_FALSE(c.Surface.Possible) << k.what;
+            EXPECT_FALSE(c.Condensation.Possible) << k.what;
+            EXPECT_EQ(envcat::MoistureSummaryLine(c),
+                      std::string("防潮验算：") + envcat::kInteriorNoChecksText)
+                << k.what;
+            continue;
+        }
+        ASSERT_TRUE(c.Surface.Possible) << k.what;
+        EXPECT_NEAR(c.Surface.SurfaceC, k.surfaceC, 0.01) << k.what;
+        EXPECT_EQ(c.Surface.Passes, k.surfacePasses) << k.what;
+        ASSERT_TRUE(c.Condensation.Possible) << k.what << ": " << c.Condensation.Reason;
+        EXPECT_TRUE(c.Condensation.Judged) << k.what << ": " << c.Condensation.Reason;
+        EXPECT_EQ(c.Condensation.Passes, k.condensationPasses) << k.what;
+        if (k.boundary.Side == ElementBoundary::Kind::Unheated)
+        {
+            EXPECT_EQ(c.Conditions.OutsideDesignC, 5.0);
+            EXPECT_EQ(c.Conditions.OutsideMeanC, 5.0);
+        }
+    }
+    ElementBoundary bad = basement;
+    bad.TemperatureC = NAN;
+    const envcat::MoistureChecks c = envcat::CheckMoisture(
+        floor, envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions(), bad);
+    EXPECT_FALSE(c.Surface.Possible);
+    EXPECT_FALSE(c.Condensation.Possible);
 }
 } // namespace

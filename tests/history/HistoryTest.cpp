@@ -5,6 +5,7 @@
 #include "CQVBSCode.h"
 #include "CQVBSDataAdmin.h"
 #include "CQVBSType.h"
+#include "CQVBoundary.h"
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimbering.h"
@@ -856,6 +857,7 @@ TEST_F(HistoryTest, ReadAndEditRolesOnAServer)
     EXPECT_EQ(added.AddIfNotExist(nullptr, 0), Nerova::DBStatusFailed);
     CString message;
     EXPECT_EQ(CQVBSDataAdmin().DeleteTimbering(m, message), 1);
+    EXPECT_EQ(CQVBoundary::Store(CQVBoundary::kCategory, 1, ElementBoundary()), 0);
     const CliRun r = Envcat("restore " + std::to_string(modify) + " --db '" + UriAs(reader) + "'");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
@@ -865,10 +867,15 @@ TEST_F(HistoryTest, ReadAndEditRolesOnAServer)
     EXPECT_EQ(added.AddIfNotExist(nullptr, 1), Nerova::DBStatusAdded) << Db()->GetLastError();
     m.SetDrXs(0.7);
     EXPECT_EQ(m.UpdateIfNoOther(nullptr, 0), Nerova::DBStatusUpdated) << Db()->GetLastError();
+    // The boundaries are edited with the catalog.
+    EXPECT_EQ(CQVBoundary::Store(CQVBoundary::kCategory, 1,
+                                 ElementBoundary{ElementBoundary::Kind::Interior}),
+              1)
+        << Db()->GetLastError();
     // The history is kept, not edited: an editor may not change or delete it.
     EXPECT_EQ(Db()->RunSql("delete from EnvcatHistory"), 0);
     const auto h = History();
-    ASSERT_GE(h.size(), 3u);
+    ASSERT_GE(h.size(), 4u);
     EXPECT_EQ(h.back().DbUser, editor);
     EXPECT_EQ(h[h.size() - 2].DbUser, editor);
     ASSERT_EQ(s->OpenDatabase(Uri()), 1);

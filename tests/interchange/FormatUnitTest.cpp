@@ -148,8 +148,13 @@ TEST(JsonWriter, WritesTheCatalogByteForByte)
     LayerEntry l2{mortar.name, m2.name, 0.5, 1.2, {}};
     ConstructionEntry wall{"外墙 1", true, {l1, l2, l1}, {}, SourceEntry{"GB 50176", "2016", ""}};
     ConstructionEntry bare{"无层", false, {}, {}, std::nullopt};
-    doc.categories = {{"外墙", 3, {{"砖墙", {wall, bare}, {}}, {"空类型", {}, {}}}, {}},
-                      {"空", -1, {}, {}}};
+    doc.categories = {{"外墙",
+                       3,
+                       {{"砖墙", {wall, bare}, {}, BoundaryEntry{"unheated", -2.5}},
+                        {"空类型", {}, {}, std::nullopt}},
+                       {},
+                       BoundaryEntry{"exterior", NAN}},
+                      {"空", -1, {}, {}, std::nullopt}};
     const std::string expected = R"({
   "format": "envcat-catalog",
   "version": 1,
@@ -169,10 +174,10 @@ TEST(JsonWriter, WritesTheCatalogByteForByte)
   "categories": [
     {
       "name": "外墙",
-      "order": 3,
+      "order": 3, "boundary": {"side": "exterior"},
       "types": [
         {
-          "name": "砖墙",
+          "name": "砖墙", "boundary": {"side": "unheated", "temperature_c": -2.5},
           "constructions": [
             {
               "name": "外墙 1",
@@ -267,6 +272,16 @@ TEST(JsonCatalogReader, RefusesMissingRepeatedUnknownAndMistypedMembers)
         {head + "\"material_types\": [], \"categories\": [{\"name\": \"C\", \"order\": 1.5, "
                 "\"types\": []}]}",
          "c.json:2: field order: the order must be a whole number"},
+        {head + "\"material_types\": [], \"categories\": [{\"name\": \"C\", \"order\": 1, "
+                "\"boundary\": {\"side\": \"attic\"}, \"types\": []}]}",
+         "c.json:2: field side: the side must be exterior, interior or unheated"},
+        {head + "\"material_types\": [], \"categories\": [{\"name\": \"C\", \"order\": 1, "
+                "\"boundary\": {\"side\": \"unheated\"}, \"types\": []}]}",
+         "c.json:2: field temperature_c: an unheated side needs a temperature_c in [-60, 60] °C"},
+        {head + "\"material_types\": [], \"categories\": [{\"name\": \"C\", \"order\": 1, "
+                "\"types\": [{\"name\": \"T\", \"constructions\": [], \"boundary\": "
+                "{\"side\": \"interior\", \"temperature_c\": 5}}]}]}",
+         "c.json:2: field temperature_c: only an unheated side has a temperature"},
         {"[]", "c.json:1: the document must be a JSON object"},
     };
     for (const auto& c : cases)

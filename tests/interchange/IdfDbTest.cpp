@@ -182,13 +182,16 @@ protected:
     }
 };
 
-// The document with only the materials its constructions use, without their further
-// properties (the vapour data): what an IDF carries.
+// The document with only the materials its constructions use (with their vapour data)
+// and without the boundaries of categories and types: what an IDF carries.
 CatalogDocument UsedOnly(CatalogDocument doc)
 {
-    for (auto& t : doc.materialTypes)
-        for (auto& m : t.materials)
-            m.properties.clear();
+    for (auto& c : doc.categories)
+    {
+        c.boundary.reset();
+        for (auto& t : c.types)
+            t.boundary.reset();
+    }
     std::set<std::pair<std::string, std::string>> used;
     for (const auto& c : doc.categories)
         for (const auto& t : c.types)

@@ -2,6 +2,7 @@
 // the merge rules, the single transaction, every kind of bad input, and the
 // spreadsheet files with their encodings.
 
+#include "CQVBoundary.h"
 #include "CatalogBuilder.h"
 #include "CatalogCsv.h"
 #include "CatalogJson.h"
@@ -114,6 +115,43 @@ TEST_F(InterchangeTest, StarterCatalogRoundTripsThroughJson)
     EXPECT_TRUE(again.report.added.empty());
     EXPECT_EQ(again.report.unchanged, 82 + 22);
     EXPECT_EQ(DumpCatalog(Db()), rows);
+}
+
+TEST_F(InterchangeTest, BoundariesTravelWithTheirCategoriesAndTypesAndDifferencesAreConflicts)
+{
+    LoadStarter();
+    CatalogDocument doc = ReadCatalogJson(ExportJson(), "starter.json");
+    CategoryEntry* floors = nullptr;
+    for (CategoryEntry& c : doc.categories)
+        if (c.name == "楼板")
+            floors = &c;
+    ASSERT_NE(floors, nullptr);
+    ASSERT_TRUE(floors->boundary.has_value());
+    EXPECT_EQ(floors->boundary->side, "interior");
+    // The floors over a basement at 5 °C, and their raised type between heated rooms.
+    floors->boundary = BoundaryEntry{"unheated", 5.0};
+    for (TypeEntry& t : floors->types)
+        if (t.name == "架空楼板")
+            t.boundary = BoundaryEntry{"interior", NAN};
+    WriteFile(Path("floors.json"), WriteCatalogJson(doc));
+
+    const ImportResult refused = Import({Path("floors.json")});
+    EXPECT_EQ(Names(refused.report.refused),
+              (std::vector<std::string>{"category 楼板", "type 楼板/架空楼板"}));
+    EXPECT_EQ(refused.report.refused[0].reason,
+              "boundary interior in the catalog, unheated 5 in the file");
+    ElementBoundary b;
+    ASSERT_TRUE(CQVBoundary::ReadForConstruction(13, b, Db()));
+    EXPECT_EQ(b.Side, ElementBoundary::Kind::Interior) << "a refused conflict changes nothing";
+
+    const ImportResult replaced = Import({Path("floors.json")}, true);
+    EXPECT_EQ(Names(replaced.report.replaced),
+              (std::vector<std::string>{"category 楼板", "type 楼板/架空楼板"}));
+    ASSERT_TRUE(CQVBoundary::ReadForConstruction(13, b, Db()));
+    EXPECT_EQ(b.Side, ElementBoundary::Kind::Unheated);
+    EXPECT_EQ(b.TemperatureC, 5.0);
+    EXPECT_EQ(ExportJson(), WriteCatalogJson(doc)) << "what was replaced exports as imported";
+    EXPECT_TRUE(Import({Path("floors.json")}).report.refused.empty());
 }
 
 TEST_F(InterchangeTest, ProgressCountsEveryRowWrittenAndEndsAtItsTotal)
@@ -476,9 +514,10 @@ const BadInput kBadInputs[] = {
      "short.csv:2: field conductivity: the row has 3 fields, the header 6"},
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
-     "specific_heat,source,source_edition,source_note\" or \"category,type,name,layer,material,"
-     "thickness_mm,factor,source,source_edition,source_note\" (older files end before "
-     "source_edition, or for constructions before source)"},
+     "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain\" or "
+     "\"category,type,name,layer,material,thickness_mm,factor,source,source_edition,"
+     "source_note\" (older files end before vapour_permeability or source_edition, or for "
+     "constructions before source)"},
     {"layers.csv",
      "category,type,name,layer,material,thickness_mm,factor\n外墙,T,W,1,钢筋混凝土,200,1\n"
      "外墙,T,W,3,钢筋混凝土,200,1\n",
@@ -544,14 +583,20 @@ TEST_F(InterchangeTest, AFileTooLargeIsRefusedBeforeItIsRead)
               path + ": the file is 68157440 bytes, too large to be a catalog (at most 64 MiB)");
 }
 
-// A catalog file without the materials' further properties (the vapour data), which
-// the spreadsheet and IDF forms do not carry.
+// A catalog file without the materials' further properties (the vapour data) and the
+// boundaries of categories and types, which the spreadsheet and IDF forms do not carry.
 std::string WithoutProperties(const std::string& json)
 {
     CatalogDocument doc = ReadCatalogJson(json, "catalog.json");
     for (auto& t : doc.materialTypes)
         for (auto& m : t.materials)
             m.properties.clear();
+    for (auto& c : doc.categories)
+    {
+        c.boundary.reset();
+        for (auto& t : c.types)
+            t.boundary.reset();
+    }
     return WriteCatalogJson(doc);
 }
 
@@ -566,6 +611,44 @@ TEST_F(InterchangeTest, StarterCsvFilesReadToTheStarterCatalog)
                            ENVCAT_SOURCE_DIR "/data/materials.csv: read as UTF-8",
                            ENVCAT_SOURCE_DIR "/data/constructions.csv: read as UTF-8"}));
     EXPECT_EQ(WithoutProperties(ExportJson()), starter);
+}
+
+TEST_F(InterchangeTest, CsvCarriesTheVapourDataAndReadsTheLayoutBeforeIt)
+{
+    LoadStarter();
+    const std::string json = ExportJson();
+    ExportOptions options;
+    options.format = CatalogFormat::Csv;
+    ExportResult result;
+    ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
+    const std::string materials = ReadFile(Path("materials.csv"));
+    EXPECT_NE(materials.find("\r\n混凝土,加气混凝土、泡沫混凝土(ρ=500),500,0.19,1.05,GB 50176-93 "
+                             "附表4.1,,,0.000111,4\r\n"),
+              std::string::npos)
+        << "the aerated concrete's permeability and [Δw]";
+    envcat_test::EmptyCatalog(Db());
+    Import({Temp().Path()});
+    // CSV has no category order, demo flag or boundaries; the vapour data comes back.
+    CatalogDocument back = ReadCatalogJson(ExportJson(), "back.json");
+    CatalogDocument first = ReadCatalogJson(json, "first.json");
+    ASSERT_EQ(back.materialTypes.size(), first.materialTypes.size());
+    for (size_t t = 0; t < first.materialTypes.size(); ++t)
+        for (size_t m = 0; m < first.materialTypes[t].materials.size(); ++m)
+            EXPECT_EQ(back.materialTypes[t].materials[m].properties,
+                      first.materialTypes[t].materials[m].properties)
+                << first.materialTypes[t].materials[m].name;
+
+    // A value that is no number is refused with its field; the layout before the vapour
+    // columns is still read.
+    EXPECT_EQ(
+        ImportError({WriteFile(Path("bad.csv"), std::string(kCsvMaterialsHeader) +
+                                                    "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,x,\n")}),
+        Path("bad.csv") + ":2: field vapour_permeability: \"x\" is not a finite number");
+    const ImportResult old =
+        Import({WriteFile(Path("old.csv"), std::string(kCsvMaterialsHeaderV2) +
+                                               "\n砂浆,新砂浆,1800,0.93,1.05,,,\n")});
+    EXPECT_EQ(Names(old.report.added),
+              (std::vector<std::string>{"material type 砂浆", "material 砂浆/新砂浆"}));
 }
 
 TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
@@ -584,7 +667,7 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_EQ(materials, std::string("\xEF\xBB\xBF") + kCsvMaterialsHeader +
-                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,\r\n");
+                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
                   "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
@@ -612,7 +695,7 @@ std::string ToGb18030(const std::string& utf8)
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)
 {
     const std::string utf8 = std::string(kCsvMaterialsHeader) +
-                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,\r\n";
+                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,,,\r\n";
     const std::string gb = ToGb18030(utf8);
     ASSERT_NE(gb, utf8);
     const std::string path = WriteFile(Path("gb.csv"), gb);
