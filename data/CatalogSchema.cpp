@@ -240,8 +240,7 @@ int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems,
 
 std::vector<CString> OwnTableNames()
 {
-    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable,
-            kBoundaryTable};
+    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable, kBoundaryTable};
 }
 
 int CountRows(Tavrel::CADODatabase* db, const CString& table)

@@ -67,9 +67,10 @@ int RunUpgrade(const std::vector<std::string>& argv)
         std::string names;
         for (const std::string& r : granted)
             names += (names.empty() ? "" : ", ") + cli::Printable(r);
-        std::printf("rights on the vapour data, the history, the sources and the boundaries as on the "
-                    "materials: %s\n",
-                    names.c_str());
+        std::printf(
+            "rights on the vapour data, the history, the sources and the boundaries as on the "
+            "materials: %s\n",
+            names.c_str());
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "CQvUiBSBoundaryDlg.h"
 
+#include "NumberText.h"
+
 #include "ADODatabase.h"
 #include "CatalogHistory.h"
 #include "QVMessage.h"
@@ -93,8 +95,8 @@ void CQvUiBSBoundaryDlg::OnOK()
     case kUnheated:
     {
         ElementBoundary b{ElementBoundary::Kind::Unheated};
-        const std::string text = GetTemperature()->GetValue().ToStdString(wxConvUTF8);
-        if (!Tavrel::ParsePlainDecimal(text, b.TemperatureC) || !b.IsValid())
+        const CString text = GetTemperature()->GetValue().ToStdString(wxConvUTF8);
+        if (!Nerova::ParseWholeNumber(text, b.TemperatureC) || !b.IsValid())
         {
             Nerova::ShowMessage(kTemperatureRefusedText, Nerova::MessageIcon::Exclamation);
             GetTemperature()->SetFocus();

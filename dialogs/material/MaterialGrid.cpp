@@ -159,9 +159,8 @@ bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability, doub
     text.Trim();
     if (!gain.empty())
     {
-        const double value =
-            Tavrel::IsNumeric(gain.c_str()) ? std::strtod(gain.c_str(), nullptr) : -1.0;
-        if (!std::isfinite(value) || !(value > 0.0))
+        double value = -1.0;
+        if (!Nerova::ParsePlainDecimal(gain, value) || !(value > 0.0))
         {
             Nerova::ShowMessage(kMaxGainRefusedText, Nerova::MessageIcon::Exclamation);
             items.grid->FocusItem(items.maxGain);

@@ -1,9 +1,10 @@
 #include "RestoreDependants.h"
 
+#include "NumberText.h"
+
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 
-#include <charconv>
 #include <set>
 #include <string_view>
 
@@ -65,8 +66,7 @@ std::vector<int> ListIds(const std::string& text)
         while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
             piece.remove_suffix(1);
         int id = 0;
-        const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), id);
-        if (!piece.empty() && r.ec == std::errc() && r.ptr == piece.data() + piece.size())
+        if (Nerova::ParsePlainInteger(piece, id))
             ids.push_back(id);
         from = to + 1;
     }

@@ -88,7 +88,7 @@ protected:
         CliRun r = Envcat("export -o $T/fresh.json --db sqlite:$T/fresh.db");
         ASSERT_EQ(r.code, 0) << r.err;
         const auto fresh = nlohmann::json::parse(std::ifstream(m_tmp.Path() + "/fresh.json"));
-        for (const char* t : {"EnvcatSource", "EnvcatHistory", "EnvcatVapour"})
+        for (const char* t : {"EnvcatSource", "EnvcatHistory", "EnvcatVapour", "EnvcatBoundary"})
             sql(std::string("drop table S.") + t);
         sql("update S.EnvcatSchema set Version = 1");
         sql("update S.Timbering set DrXs = 1.7 where Name = '钢筋混凝土'");
@@ -232,7 +232,9 @@ TEST_F(CliTest, SourcesAreCountedAndListed)
     r = Envcat("info $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)  EnvcatBoundary\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\nupgrade: needed (run envcat upgrade)\n"), std::string::npos) << r.out;
     // The upgrade gives the unchanged starter materials their sources again.
     r = Envcat("upgrade $DB");
@@ -993,8 +995,9 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
               1);
     ASSERT_EQ(m_admin.RunSql("create role " + prefix + "editor login in role " + prefix + "edit"),
               1);
-    // The catalog as it was before the vapour data, the history and the sources.
-    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
+    // The catalog as it was before the vapour data, the history, the sources and the
+    // boundaries.
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary"})
         ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
     ASSERT_EQ(m_admin.RunSql("update " + m_schema + ".envcatschema set Version = 1"), 1);
     // info tells the old catalog from an upgraded one.
@@ -1007,7 +1010,8 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
               nlohmann::json::parse(R"([{"table":"EnvcatSchema","exists":true},)"
                                     R"({"table":"EnvcatVapour","exists":false},)"
                                     R"({"table":"EnvcatHistory","exists":false},)"
-                                    R"({"table":"EnvcatSource","exists":false}])"));
+                                    R"({"table":"EnvcatSource","exists":false},)"
+                                    R"({"table":"EnvcatBoundary","exists":false}])"));
 
     r = Envcat("upgrade --db '" + Uri() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -1040,7 +1044,7 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     r = Envcat("info --json --check " + reader);
     ASSERT_EQ(r.code, 0) << r.err;
     info = nlohmann::json::parse(r.out);
-    EXPECT_EQ(info["schema_version"], envcat::kSchemaVersion);
+    EXPECT_EQ(info["schema_version"], info["schema_version_current"]);
     EXPECT_EQ(info["upgrade_needed"], false);
     EXPECT_EQ(info["integrity"]["ok"], true);
     for (const auto& t : info["own_tables"])
@@ -1070,7 +1074,7 @@ TEST_F(CliPgTest, AnUpgradeBySomeoneElseLeavesTheTablesToTheCatalogsOwner)
                           "timbering", "envcatschema"})
         ASSERT_EQ(m_admin.RunSql("alter table " + m_schema + "." + t + " owner to " + owner), 1)
             << m_admin.GetLastError();
-    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour"})
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary"})
         ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
 
     CliRun r = Envcat("upgrade --db '" + Uri() + "'");
