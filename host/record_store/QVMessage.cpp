@@ -36,11 +36,22 @@ int AnswerOnStderr(const CString& text, const CString& caption, MessageIcon, Mes
 int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
                 const CString& caption)
 {
+    if (icon != MessageIcon::Stop)
+        return Current().handler(text, caption, icon, buttons);
     // A save or delete reports a failed commit with its usual error text; when the
-    // commit's answer never came, the user must learn that it may have been saved.
-    if (icon == MessageIcon::Stop && Tavrel::IsAnyCommitOutcomeUnknown())
-        return Current().handler(text + "\n" + kCommitUnknownText, caption, icon, buttons);
-    return Current().handler(text, caption, icon, buttons);
+    // commit's answer never came, the user must learn that it may have been saved
+    // (which names the broken connection too). Else a database error names the
+    // server's fault when it was one, so a user tells a stopped server from a refused
+    // change.
+    CString shown = text;
+    const Tavrel::ServerFault fault = Tavrel::TakeServerFault();
+    if (Tavrel::IsAnyCommitOutcomeUnknown())
+        shown += "\n" + CString(kCommitUnknownText);
+    else if (fault == Tavrel::ServerFault::NoAnswer)
+        shown += "\n" + CString(kServerNoAnswerText);
+    else if (fault == Tavrel::ServerFault::ConnectionLost)
+        shown += "\n" + CString(kConnectionLostText);
+    return Current().handler(shown, caption, icon, buttons);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)

@@ -19,6 +19,11 @@ inline constexpr const char* kCommitUnknownText =
     "提交修改时与数据库服务器的连接中断，修改可能已经保存，也可能没有保存。"
     "请重新查看该记录，再决定是否重做。";
 
+// Added on a line of their own to a stop message after a round trip failed because
+// the server gave no answer in time, or because the connection to it broke.
+inline constexpr const char* kServerNoAnswerText = "数据库服务器没有响应";
+inline constexpr const char* kConnectionLostText = "与数据库服务器的连接已断开";
+
 enum class MessageIcon
 {
     Exclamation, // a missing or invalid choice
@@ -44,7 +49,9 @@ using MessageHandler =
     std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
 
 // Shows a message through the current handler and returns IDOK or IDCANCEL; a stop
-// message right after a commit that got no answer carries kCommitUnknownText too.
+// message after a round trip the server failed carries kServerNoAnswerText or
+// kConnectionLostText, and right after a commit that got no answer
+// kCommitUnknownText too.
 // An empty caption lets the handler choose one: a message box takes the title of the
 // dialog it is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,
