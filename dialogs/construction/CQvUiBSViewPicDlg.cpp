@@ -74,6 +74,11 @@ bool CQvUiBSViewPicDlg::OnInitDialog()
             m_pVBar->Bind(*type, &CQvUiBSViewPicDlg::OnVScroll, this);
         }
         Bind(wxEVT_LEFT_DOWN, &CQvUiBSViewPicDlg::OnLButtonDown, this);
+        // The wheel over the picture (or the window) moves it as the bars' arrows do;
+        // over a bar, the bar scrolls itself.
+        m_pPicture->Bind(wxEVT_MOUSEWHEEL, &CQvUiBSViewPicDlg::OnMouseWheel, this);
+        m_pCorner->Bind(wxEVT_MOUSEWHEEL, &CQvUiBSViewPicDlg::OnMouseWheel, this);
+        Bind(wxEVT_MOUSEWHEEL, &CQvUiBSViewPicDlg::OnMouseWheel, this);
         Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelpInfo(); });
         // GTK gives a window its template size again when it is first shown.
         Bind(wxEVT_SHOW,
@@ -290,14 +295,44 @@ int CQvUiBSViewPicDlg::GetScrollPosOf(int orient) const
 
 void CQvUiBSViewPicDlg::OnScroll(wxScrollEvent& event, int orient)
 {
-    int& pos = orient == wxHORIZONTAL ? m_nHPos : m_nVPos;
     // The position is kept here: GTK has already moved its bar by its own step.
-    pos = NextScrollPos(CodeOf(event.GetEventType()), pos, GetScrollLimitOf(orient),
-                        event.GetPosition());
+    ScrollTo(orient, NextScrollPos(CodeOf(event.GetEventType()), GetScrollPosOf(orient),
+                                   GetScrollLimitOf(orient), event.GetPosition()));
+    event.Skip();
+}
+
+void CQvUiBSViewPicDlg::ScrollTo(int orient, int pos)
+{
+    (orient == wxHORIZONTAL ? m_nHPos : m_nVPos) = pos;
     m_pPicture->Move(-m_nHPos, -m_nVPos);
     GetScrollBarCtrl(orient)->SetThumbPosition(pos);
     GetScrollBarCtrl(orient)->Refresh();
-    event.Skip();
+}
+
+bool CQvUiBSViewPicDlg::ScrollByKey(ScrollCode code, int orient)
+{
+    // Keys of the vertical bar move the horizontal one when only that is shown.
+    if (orient == wxVERTICAL && !m_layout.bVScroll)
+        orient = wxHORIZONTAL;
+    if (GetScrollLimitOf(orient) <= 0)
+        return false;
+    ScrollTo(orient, NextScrollPos(code, GetScrollPosOf(orient), GetScrollLimitOf(orient), 0));
+    return true;
+}
+
+void CQvUiBSViewPicDlg::OnMouseWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelRotation() == 0)
+        return;
+    // Up and down scroll vertically (a positive turn is up); a tilt sideways (positive
+    // is right), or the wheel with Shift (up is left).
+    const bool positive = event.GetWheelRotation() > 0;
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        ScrollByKey(positive ? SB_LINEDOWN : SB_LINEUP, wxHORIZONTAL);
+    else if (event.ShiftDown())
+        ScrollByKey(positive ? SB_LINEUP : SB_LINEDOWN, wxHORIZONTAL);
+    else
+        ScrollByKey(positive ? SB_LINEUP : SB_LINEDOWN, wxVERTICAL);
 }
 
 void CQvUiBSViewPicDlg::OnHScroll(wxScrollEvent& event)
@@ -330,5 +365,39 @@ bool CQvUiBSViewPicDlg::PreTranslateMessage(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_F1)
         return OnHelpInfo();
+    // The keys of the scroll bars: arrows a line, Page Up / Page Down a page, Home and
+    // End to either end.
+    if (event.GetModifiers() == wxMOD_NONE)
+    {
+        switch (event.GetKeyCode())
+        {
+        case WXK_UP:
+        case WXK_NUMPAD_UP:
+            return ScrollByKey(SB_LINEUP, wxVERTICAL);
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            return ScrollByKey(SB_LINEDOWN, wxVERTICAL);
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT:
+            return ScrollByKey(SB_LINEUP, wxHORIZONTAL);
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT:
+            return ScrollByKey(SB_LINEDOWN, wxHORIZONTAL);
+        case WXK_PAGEUP:
+        case WXK_NUMPAD_PAGEUP:
+            return ScrollByKey(SB_PAGEUP, wxVERTICAL);
+        case WXK_PAGEDOWN:
+        case WXK_NUMPAD_PAGEDOWN:
+            return ScrollByKey(SB_PAGEDOWN, wxVERTICAL);
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            return ScrollByKey(SB_TOP, wxVERTICAL);
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            return ScrollByKey(SB_BOTTOM, wxVERTICAL);
+        default:
+            break;
+        }
+    }
     return CDialog::PreTranslateMessage(event);
 }

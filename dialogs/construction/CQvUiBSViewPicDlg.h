@@ -2,7 +2,8 @@
 // The picture viewer: one demo picture at its natural size in a window that takes the
 // picture's size, limited to the screen, with scroll bars when the picture is larger.
 // Any click or Esc closes it (Esc through the dialog base, which cancels a dialog
-// without a Cancel button too); F1 opens no help.
+// without a Cancel button too); F1 opens no help. The wheel and the keys (arrows,
+// Page Up / Page Down, Home / End) scroll the picture by the bars' own steps.
 
 #include "CDialog.h"
 #include "CPictureCtrl.h"
@@ -84,6 +85,11 @@ protected:
 
 private:
     void OnScroll(wxScrollEvent& event, int orient);
+    void OnMouseWheel(wxMouseEvent& event);
+    void ScrollTo(int orient, int pos);
+    // One step of a bar by key or wheel; false (the key not used) when the bar is not
+    // shown.
+    bool ScrollByKey(ScrollCode code, int orient);
     // Once shown: grows the client area to what the picture and its border need, as
     // far as the screen less the window manager's frame allows, and lets the bars
     // reach the far edges of what still does not fit.
