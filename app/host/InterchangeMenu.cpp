@@ -6,7 +6,6 @@
 #include "QvUiServices.h"
 #include "QvUiText.h"
 
-#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
@@ -173,21 +172,19 @@ void OnImport(wxFrame* frame, const Functions& f)
                         Nerova::MessageButtons::Ok, "导入");
 }
 
-// wx's save dialog; a name without extension gets the one of the chosen filter.
+// The library's own chooser for a file to write (Chinese, sized for a small screen); a
+// name without extension gets the one of the chosen filter.
 std::string ChooseSaveFile(wxWindow* parent)
 {
-    wxFileDialog dialog(parent, Nerova::ToWx("导出目录"), wxString(), Nerova::ToWx("catalog.json"),
-                        Nerova::ToWx("JSON(*.json)|*.json|EnergyPlus IDF(*.idf)|*.idf|"
-                                     "CSV，写入所选文件夹的 materials.csv 和 "
-                                     "constructions.csv(*.csv)|*.csv"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return "";
-    std::string path = dialog.GetPath().ToUTF8().data();
-    static const char* const kExtensions[] = {".json", ".idf", ".csv"};
-    if (std::filesystem::path(path).extension().empty())
-        path += kExtensions[std::max(0, std::min(2, dialog.GetFilterIndex()))];
-    return path;
+    Nerova::FileOpenRequest request;
+    request.caption = "导出目录";
+    request.filter = "JSON(*.json)|*.json|EnergyPlus IDF(*.idf)|*.idf|"
+                     "CSV，写入所选文件夹的 materials.csv 和 constructions.csv(*.csv)|*.csv||";
+    request.defaultExt = "json";
+    request.initialFile = "catalog.json";
+    request.parent = parent;
+    request.save = true;
+    return Nerova::ShowFileOpenDialog(request);
 }
 
 void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)

@@ -11,8 +11,11 @@
 #include "QvUiText.h"
 #include "StarterCatalog.h"
 
+#include "GuiInput.h"
 #include <gtest/gtest.h>
+
 #include <wx/frame.h>
+#include <wx/generic/filectrlg.h>
 #include <wx/menu.h>
 
 #include <cstdlib>
@@ -143,5 +146,50 @@ TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
         Choose("导入…");
     }
     EXPECT_EQ(envcat_test::DumpCatalog(Db()), before);
+}
+// The export's chooser was GTK's own, in English and taller than a 1366 × 768 screen.
+// It is the library's Chinese chooser: a name typed there (no extension: the chosen
+// filter's) is where the export goes.
+TEST_F(InterchangeMenuTest, TheExportChooserIsTheLibrarysOwn)
+{
+    auto* menu = new wxMenu;
+    envcat::host::AddInterchangeItems(m_frame, menu, m_lib.Path());
+    m_frame->GetMenuBar()->Append(menu, Nerova::ToWx("目录2"));
+    const int id = menu->FindItem(Nerova::ToWx("导出…"));
+    ASSERT_NE(id, wxNOT_FOUND);
+    m_frame->Show();
+    envcat::gui::PumpEvents();
+    const std::string path = m_dir + "/out";
+    envcat::gui::DialogScript script;
+    CString title, okLabel;
+    wxSize size;
+    script.ExpectDialog("export chooser", envcat::gui::RunModal(
+                                              [&](wxDialog* d)
+                                              {
+                                                  title = Nerova::FromWx(d->GetTitle());
+                                                  size = d->GetSize();
+                                                  if (auto* ok = d->FindWindow(wxID_OK))
+                                                      okLabel = Nerova::FromWx(ok->GetLabel());
+                                                  envcat::gui::ClickWindow(d, wxPoint(20, 20));
+                                                  wxWindow* name = wxWindow::FindFocus();
+                                                  ASSERT_NE(name, nullptr);
+                                                  envcat::gui::ClickWindow(name);
+                                                  envcat::gui::TypeText(path.c_str());
+                                                  envcat::gui::PressEnter();
+                                                  if (d->IsModal())
+                                                  {
+                                                      ADD_FAILURE() << "Enter did not choose";
+                                                      d->EndModal(wxID_CANCEL);
+                                                  }
+                                              }));
+    script.ExpectMessage("已导出 82 种材质、22 个围护结构到：\n" + path + ".json",
+                         Nerova::MessageIcon::Information);
+    wxCommandEvent event(wxEVT_MENU, id);
+    m_frame->ProcessWindowEvent(event);
+    EXPECT_EQ(title, CString("导出目录"));
+    EXPECT_EQ(okLabel, CString("保存"));
+    EXPECT_LE(size.x, 1366);
+    EXPECT_LE(size.y, 768 - 60);
+    EXPECT_FALSE(envcat_test::ReadFile(path + ".json").empty());
 }
 } // namespace
