@@ -138,6 +138,13 @@ void CQvUiBSInfoDlg::DrawUI()
         m_edtCrSj = XRCCTRL(*this, "IDC_EDT_CRSJ", wxTextCtrl);
         m_btnExecute = XRCCTRL(*this, "IDC_BTN_EXECUTE", wxButton);
         m_stcMoisture = XRCCTRL(*this, "IDC_STC_MOISTURE", wxStaticText);
+        if (m_stcMoisture)
+            m_stcMoisture->Bind(wxEVT_SIZE,
+                                [this](wxSizeEvent& event)
+                                {
+                                    event.Skip();
+                                    CallAfter(&CQvUiBSInfoDlg::FitMoistureLine);
+                                });
 
         m_grid = new CQvUiPropertyGrid;
         m_grid->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_BS_GRID"));
@@ -332,6 +339,25 @@ std::vector<envcat::LayerGridRow> CQvUiBSInfoDlg::GetGridLayers() const
     return rows;
 }
 
+void CQvUiBSInfoDlg::FitMoistureLine()
+{
+    if (!m_stcMoisture)
+        return;
+    // A line wider than the room beside the buttons (a long result, thin layers with a
+    // condensation plane) goes on two: the inner surface, then the internal condensation.
+    wxString shown = m_strMoistureLine;
+    const wxString split = Nerova::ToWx("；");
+    const size_t cut = shown.find(split);
+    int width = 0;
+    m_stcMoisture->GetTextExtent(shown, &width, nullptr);
+    if (cut != wxString::npos && width > m_stcMoisture->GetSize().x)
+        shown = shown.substr(0, cut + split.size()) + "\n" + shown.substr(cut + split.size());
+    if (shown == m_stcMoisture->GetLabel())
+        return;
+    m_stcMoisture->SetLabel(shown);
+    Layout();
+}
+
 envcat::SurfaceCoefficients CQvUiBSInfoDlg::GetSurfaceCoefficients() const
 {
     envcat::SurfaceCoefficients c;
@@ -382,8 +408,9 @@ void CQvUiBSInfoDlg::CalculateCRXS()
             names.push_back(row.Name);
         const wxString line = Nerova::ToWx(envcat::MoistureSummaryLine(
             envcat::CheckWallMoisture(wall, GetSurfaceCoefficients(), &ids, &names)));
-        m_stcMoisture->SetLabel(line);
+        m_strMoistureLine = line;
         m_stcMoisture->SetToolTip(line); // the whole line when the dialog cuts it short
+        FitMoistureLine();
     }
     // Without a chosen or stored picture the control follows the layers as a drawing.
     if (m_stcDemoBmp && m_stcDemoBmp->GetPicturePath().empty())

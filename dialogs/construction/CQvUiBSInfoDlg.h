@@ -86,7 +86,8 @@ public:
     wxTextCtrl* m_edtCrSj = nullptr;      // attenuation result, read-only
     wxButton* m_btnExecute = nullptr;     // "添加" or "修改"
     CPictureCtrl* m_stcDemoBmp = nullptr;
-    wxStaticText* m_stcMoisture = nullptr; // the moisture checks in one line, beside the buttons
+    wxStaticText* m_stcMoisture = nullptr; // the moisture checks beside the buttons
+    wxString m_strMoistureLine;            // what it says, whole
     CMutiTreeCtrl* m_treeTimb = nullptr;
     CQvUiReportControl* m_gridTimbOfBS = nullptr;
     CQvUiPropertyGrid* m_grid = nullptr;
@@ -165,6 +166,9 @@ private:
     void OnLayerValueChanged(wxCommandEvent& event);
     std::vector<envcat::LayerGridRow> GetGridLayers() const;
     envcat::SurfaceCoefficients GetSurfaceCoefficients() const;
+    // Shows m_strMoistureLine in the room the line has: on two lines when one is too
+    // short for it.
+    void FitMoistureLine();
     void MoveFocusedLayer(int delta);
 
     wxPGProperty* m_itemCategory = nullptr;
