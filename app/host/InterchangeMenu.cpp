@@ -1,6 +1,7 @@
 #include "InterchangeMenu.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "InterchangeReason.h"
 #include "InterchangeSymbols.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
@@ -150,7 +151,7 @@ void OnImport(wxFrame* frame, const Functions& f)
     options.dryRun = true;
     ImportResult dry;
     if (!f.importFiles(db, paths, options, dry))
-        return (void)Nerova::ShowMessage("导入失败：" + CString(dry.error),
+        return (void)Nerova::ShowMessage("导入失败：" + ChineseInterchangeReason(dry.error),
                                          Nerova::MessageIcon::Stop);
     if (Nerova::ShowMessage(Summary(dry.report, true) + "\n\n是否导入？",
                             Nerova::MessageIcon::Question, Nerova::MessageButtons::OkCancel,
@@ -166,7 +167,8 @@ void OnImport(wxFrame* frame, const Functions& f)
     options.progress = [&progress](long long done, long long total) { progress(done, total); };
     ImportResult result;
     if (!f.importFiles(db, paths, options, result))
-        return (void)Nerova::ShowMessage("导入失败，目录未改变：" + CString(result.error),
+        return (void)Nerova::ShowMessage("导入失败，目录未改变：" +
+                                             ChineseInterchangeReason(result.error),
                                          Nerova::MessageIcon::Stop);
     Nerova::ShowMessage(Summary(result.report, false), Nerova::MessageIcon::Information,
                         Nerova::MessageButtons::Ok, "导入");
@@ -206,7 +208,7 @@ void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
     ExportResult result;
     if (!f.exportFile(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), target,
                       options, result))
-        return (void)Nerova::ShowMessage("导出失败：" + CString(result.error),
+        return (void)Nerova::ShowMessage("导出失败：" + ChineseInterchangeReason(result.error),
                                          Nerova::MessageIcon::Stop);
     CString text = FormatString("已导出 %lld 种材质、%lld 个围护结构到：", result.materials,
                                 result.constructions);
