@@ -36,6 +36,28 @@ using TimbNode = CQVBSDataAdmin::tagTimbNode;
 
 namespace
 {
+// Shows the moisture line (its tooltip holds it whole) in the room the label has: a
+// line wider than that (a long result, thin layers with a condensation plane) goes on
+// two, the inner surface, then the internal condensation, instead of being cut off at
+// the buttons beside it.
+void FitMoistureLine(wxStaticText* label, wxWindow* dialog)
+{
+    if (!label)
+        return;
+    const wxString whole = label->GetToolTipText();
+    wxString shown = whole;
+    const wxString split = Nerova::ToWx("；");
+    const size_t cut = shown.find(split);
+    int width = 0;
+    label->GetTextExtent(shown, &width, nullptr);
+    if (cut != wxString::npos && width > label->GetSize().x)
+        shown = shown.substr(0, cut + split.size()) + "\n" + shown.substr(cut + split.size());
+    if (shown == label->GetLabel())
+        return;
+    label->SetLabel(shown);
+    dialog->Layout();
+}
+
 const char* const kExists = "该名称的围护结构已经存在！\r\n[%s] - [%s]";
 const char* const kChooseMaterial = "请选择某一具体的材质！";
 const char* const kEnterName = "请输入围护结构的名称！";
@@ -143,7 +165,7 @@ void CQvUiBSInfoDlg::DrawUI()
                                 [this](wxSizeEvent& event)
                                 {
                                     event.Skip();
-                                    CallAfter(&CQvUiBSInfoDlg::FitMoistureLine);
+                                    CallAfter([this] { FitMoistureLine(m_stcMoisture, this); });
                                 });
 
         m_grid = new CQvUiPropertyGrid;
@@ -339,25 +361,6 @@ std::vector<envcat::LayerGridRow> CQvUiBSInfoDlg::GetGridLayers() const
     return rows;
 }
 
-void CQvUiBSInfoDlg::FitMoistureLine()
-{
-    if (!m_stcMoisture)
-        return;
-    // A line wider than the room beside the buttons (a long result, thin layers with a
-    // condensation plane) goes on two: the inner surface, then the internal condensation.
-    wxString shown = m_strMoistureLine;
-    const wxString split = Nerova::ToWx("；");
-    const size_t cut = shown.find(split);
-    int width = 0;
-    m_stcMoisture->GetTextExtent(shown, &width, nullptr);
-    if (cut != wxString::npos && width > m_stcMoisture->GetSize().x)
-        shown = shown.substr(0, cut + split.size()) + "\n" + shown.substr(cut + split.size());
-    if (shown == m_stcMoisture->GetLabel())
-        return;
-    m_stcMoisture->SetLabel(shown);
-    Layout();
-}
-
 envcat::SurfaceCoefficients CQvUiBSInfoDlg::GetSurfaceCoefficients() const
 {
     envcat::SurfaceCoefficients c;
@@ -408,9 +411,8 @@ void CQvUiBSInfoDlg::CalculateCRXS()
             names.push_back(row.Name);
         const wxString line = Nerova::ToWx(envcat::MoistureSummaryLine(
             envcat::CheckWallMoisture(wall, GetSurfaceCoefficients(), &ids, &names)));
-        m_strMoistureLine = line;
-        m_stcMoisture->SetToolTip(line); // the whole line when the dialog cuts it short
-        FitMoistureLine();
+        m_stcMoisture->SetToolTip(line); // the whole line, also kept for FitMoistureLine
+        FitMoistureLine(m_stcMoisture, this);
     }
     // Without a chosen or stored picture the control follows the layers as a drawing.
     if (m_stcDemoBmp && m_stcDemoBmp->GetPicturePath().empty())

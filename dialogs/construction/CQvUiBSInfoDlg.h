@@ -86,8 +86,7 @@ public:
     wxTextCtrl* m_edtCrSj = nullptr;      // attenuation result, read-only
     wxButton* m_btnExecute = nullptr;     // "添加" or "修改"
     CPictureCtrl* m_stcDemoBmp = nullptr;
-    wxStaticText* m_stcMoisture = nullptr; // the moisture checks beside the buttons
-    wxString m_strMoistureLine;            // what it says, whole
+    wxStaticText* m_stcMoisture = nullptr; // the moisture checks in one line, beside the buttons
     CMutiTreeCtrl* m_treeTimb = nullptr;
     CQvUiReportControl* m_gridTimbOfBS = nullptr;
     CQvUiPropertyGrid* m_grid = nullptr;
@@ -166,9 +165,6 @@ private:
     void OnLayerValueChanged(wxCommandEvent& event);
     std::vector<envcat::LayerGridRow> GetGridLayers() const;
     envcat::SurfaceCoefficients GetSurfaceCoefficients() const;
-    // Shows m_strMoistureLine in the room the line has: on two lines when one is too
-    // short for it.
-    void FitMoistureLine();
     void MoveFocusedLayer(int delta);
 
     wxPGProperty* m_itemCategory = nullptr;

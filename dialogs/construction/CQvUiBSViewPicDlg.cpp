@@ -38,6 +38,75 @@ CQvUiBSViewPicDlg::ScrollCode CodeOf(const wxEventType type)
         return CQvUiBSViewPicDlg::SB_BOTTOM;
     return CQvUiBSViewPicDlg::SB_ENDSCROLL;
 }
+
+// One step of a bar, given to the bar as its own arrows and keys give it, so the
+// picture moves exactly as the bar moves it. The vertical bar's steps go to the
+// horizontal one when only that is shown; false when the bar is not shown.
+bool StepBar(CQvUiBSViewPicDlg& dlg, const wxEventType& type, int orient)
+{
+    if (orient == wxVERTICAL && dlg.GetScrollLimitOf(wxVERTICAL) <= 0)
+        orient = wxHORIZONTAL;
+    if (dlg.GetScrollLimitOf(orient) <= 0)
+        return false;
+    wxScrollBar* bar = dlg.GetScrollBarCtrl(orient);
+    wxScrollEvent step(type, bar->GetId(), bar->GetThumbPosition(), orient);
+    step.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(step);
+    return true;
+}
+
+// The keys of the scroll bars: arrows a line, Page Up / Page Down a page, Home and End
+// to either end.
+bool StepByKey(CQvUiBSViewPicDlg& dlg, const wxKeyEvent& event)
+{
+    if (event.GetModifiers() != wxMOD_NONE)
+        return false;
+    switch (event.GetKeyCode())
+    {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return StepBar(dlg, wxEVT_SCROLL_LINEUP, wxVERTICAL);
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return StepBar(dlg, wxEVT_SCROLL_LINEDOWN, wxVERTICAL);
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        return StepBar(dlg, wxEVT_SCROLL_LINEUP, wxHORIZONTAL);
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        return StepBar(dlg, wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL);
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return StepBar(dlg, wxEVT_SCROLL_PAGEUP, wxVERTICAL);
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return StepBar(dlg, wxEVT_SCROLL_PAGEDOWN, wxVERTICAL);
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return StepBar(dlg, wxEVT_SCROLL_TOP, wxVERTICAL);
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return StepBar(dlg, wxEVT_SCROLL_BOTTOM, wxVERTICAL);
+    default:
+        return false;
+    }
+}
+
+// The wheel: up and down a line of the vertical bar (a positive turn is up); a tilt
+// sideways (positive is right), or the wheel with Shift (up is left), of the
+// horizontal one.
+void StepByWheel(CQvUiBSViewPicDlg& dlg, const wxMouseEvent& event)
+{
+    if (event.GetWheelRotation() == 0)
+        return;
+    const bool positive = event.GetWheelRotation() > 0;
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        StepBar(dlg, positive ? wxEVT_SCROLL_LINEDOWN : wxEVT_SCROLL_LINEUP, wxHORIZONTAL);
+    else if (event.ShiftDown())
+        StepBar(dlg, positive ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL);
+    else
+        StepBar(dlg, positive ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, wxVERTICAL);
+}
 } // namespace
 
 CQvUiBSViewPicDlg::CQvUiBSViewPicDlg(const CString& strPicPath, wxWindow* parent)
@@ -76,9 +145,10 @@ bool CQvUiBSViewPicDlg::OnInitDialog()
         Bind(wxEVT_LEFT_DOWN, &CQvUiBSViewPicDlg::OnLButtonDown, this);
         // The wheel over the picture (or the window) moves it as the bars' arrows do;
         // over a bar, the bar scrolls itself.
-        m_pPicture->Bind(wxEVT_MOUSEWHEEL, &CQvUiBSViewPicDlg::OnMouseWheel, this);
-        m_pCorner->Bind(wxEVT_MOUSEWHEEL, &CQvUiBSViewPicDlg::OnMouseWheel, this);
-        Bind(wxEVT_MOUSEWHEEL, &CQvUiBSViewPicDlg::OnMouseWheel, this);
+        const auto wheel = [this](wxMouseEvent& event) { StepByWheel(*this, event); };
+        m_pPicture->Bind(wxEVT_MOUSEWHEEL, wheel);
+        m_pCorner->Bind(wxEVT_MOUSEWHEEL, wheel);
+        Bind(wxEVT_MOUSEWHEEL, wheel);
         Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelpInfo(); });
         // GTK gives a window its template size again when it is first shown.
         Bind(wxEVT_SHOW,
@@ -295,44 +365,14 @@ int CQvUiBSViewPicDlg::GetScrollPosOf(int orient) const
 
 void CQvUiBSViewPicDlg::OnScroll(wxScrollEvent& event, int orient)
 {
+    int& pos = orient == wxHORIZONTAL ? m_nHPos : m_nVPos;
     // The position is kept here: GTK has already moved its bar by its own step.
-    ScrollTo(orient, NextScrollPos(CodeOf(event.GetEventType()), GetScrollPosOf(orient),
-                                   GetScrollLimitOf(orient), event.GetPosition()));
-    event.Skip();
-}
-
-void CQvUiBSViewPicDlg::ScrollTo(int orient, int pos)
-{
-    (orient == wxHORIZONTAL ? m_nHPos : m_nVPos) = pos;
+    pos = NextScrollPos(CodeOf(event.GetEventType()), pos, GetScrollLimitOf(orient),
+                        event.GetPosition());
     m_pPicture->Move(-m_nHPos, -m_nVPos);
     GetScrollBarCtrl(orient)->SetThumbPosition(pos);
     GetScrollBarCtrl(orient)->Refresh();
-}
-
-bool CQvUiBSViewPicDlg::ScrollByKey(ScrollCode code, int orient)
-{
-    // Keys of the vertical bar move the horizontal one when only that is shown.
-    if (orient == wxVERTICAL && !m_layout.bVScroll)
-        orient = wxHORIZONTAL;
-    if (GetScrollLimitOf(orient) <= 0)
-        return false;
-    ScrollTo(orient, NextScrollPos(code, GetScrollPosOf(orient), GetScrollLimitOf(orient), 0));
-    return true;
-}
-
-void CQvUiBSViewPicDlg::OnMouseWheel(wxMouseEvent& event)
-{
-    if (event.GetWheelRotation() == 0)
-        return;
-    // Up and down scroll vertically (a positive turn is up); a tilt sideways (positive
-    // is right), or the wheel with Shift (up is left).
-    const bool positive = event.GetWheelRotation() > 0;
-    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
-        ScrollByKey(positive ? SB_LINEDOWN : SB_LINEUP, wxHORIZONTAL);
-    else if (event.ShiftDown())
-        ScrollByKey(positive ? SB_LINEUP : SB_LINEDOWN, wxHORIZONTAL);
-    else
-        ScrollByKey(positive ? SB_LINEUP : SB_LINEDOWN, wxVERTICAL);
+    event.Skip();
 }
 
 void CQvUiBSViewPicDlg::OnHScroll(wxScrollEvent& event)
@@ -365,39 +405,7 @@ bool CQvUiBSViewPicDlg::PreTranslateMessage(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_F1)
         return OnHelpInfo();
-    // The keys of the scroll bars: arrows a line, Page Up / Page Down a page, Home and
-    // End to either end.
-    if (event.GetModifiers() == wxMOD_NONE)
-    {
-        switch (event.GetKeyCode())
-        {
-        case WXK_UP:
-        case WXK_NUMPAD_UP:
-            return ScrollByKey(SB_LINEUP, wxVERTICAL);
-        case WXK_DOWN:
-        case WXK_NUMPAD_DOWN:
-            return ScrollByKey(SB_LINEDOWN, wxVERTICAL);
-        case WXK_LEFT:
-        case WXK_NUMPAD_LEFT:
-            return ScrollByKey(SB_LINEUP, wxHORIZONTAL);
-        case WXK_RIGHT:
-        case WXK_NUMPAD_RIGHT:
-            return ScrollByKey(SB_LINEDOWN, wxHORIZONTAL);
-        case WXK_PAGEUP:
-        case WXK_NUMPAD_PAGEUP:
-            return ScrollByKey(SB_PAGEUP, wxVERTICAL);
-        case WXK_PAGEDOWN:
-        case WXK_NUMPAD_PAGEDOWN:
-            return ScrollByKey(SB_PAGEDOWN, wxVERTICAL);
-        case WXK_HOME:
-        case WXK_NUMPAD_HOME:
-            return ScrollByKey(SB_TOP, wxVERTICAL);
-        case WXK_END:
-        case WXK_NUMPAD_END:
-            return ScrollByKey(SB_BOTTOM, wxVERTICAL);
-        default:
-            break;
-        }
-    }
+    if (StepByKey(*this, event))
+        return true;
     return CDialog::PreTranslateMessage(event);
 }

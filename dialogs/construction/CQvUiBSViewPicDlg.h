@@ -85,11 +85,6 @@ protected:
 
 private:
     void OnScroll(wxScrollEvent& event, int orient);
-    void OnMouseWheel(wxMouseEvent& event);
-    void ScrollTo(int orient, int pos);
-    // One step of a bar by key or wheel; false (the key not used) when the bar is not
-    // shown.
-    bool ScrollByKey(ScrollCode code, int orient);
     // Once shown: grows the client area to what the picture and its border need, as
     // far as the screen less the window manager's frame allows, and lets the bars
     // reach the far edges of what still does not fit.
