@@ -37,21 +37,43 @@ using TimbNode = CQVBSDataAdmin::tagTimbNode;
 namespace
 {
 // Shows the moisture line (its tooltip holds it whole) in the room the label has: a
-// line wider than that (a long result, thin layers with a condensation plane) goes on
-// two, the inner surface, then the internal condensation, instead of being cut off at
-// the buttons beside it.
+// line wider than that (a long result, thin layers with a condensation plane) is
+// broken after "；" and "，" and before "（" onto up to three lines, instead of being cut
+// off at the buttons beside it.
 void FitMoistureLine(wxStaticText* label, wxWindow* dialog)
 {
     if (!label)
         return;
     const wxString whole = label->GetToolTipText();
-    wxString shown = whole;
-    const wxString split = Nerova::ToWx("；");
-    const size_t cut = shown.find(split);
-    int width = 0;
-    label->GetTextExtent(shown, &width, nullptr);
-    if (cut != wxString::npos && width > label->GetSize().x)
-        shown = shown.substr(0, cut + split.size()) + "\n" + shown.substr(cut + split.size());
+    const int room = label->GetSize().x;
+    const auto width = [label](const wxString& text)
+    {
+        int w = 0;
+        label->GetTextExtent(text, &w, nullptr);
+        return w;
+    };
+    // The pieces a line may be broken between.
+    std::vector<wxString> pieces(1);
+    for (const wxUniChar c : whole)
+    {
+        if (c == wxUniChar(0xFF08) && !pieces.back().empty()) // "（"
+            pieces.emplace_back();
+        pieces.back() += c;
+        if (c == wxUniChar(0xFF1B) || c == wxUniChar(0xFF0C)) // "；", "，"
+            pieces.emplace_back();
+    }
+    constexpr int kMaxLines = 3;
+    std::vector<wxString> lines(1);
+    for (const wxString& piece : pieces)
+    {
+        if (!lines.back().empty() && width(lines.back() + piece) > room &&
+            static_cast<int>(lines.size()) < kMaxLines)
+            lines.emplace_back();
+        lines.back() += piece;
+    }
+    wxString shown;
+    for (const wxString& line : lines)
+        shown += (shown.empty() ? "" : "\n") + line;
     if (shown == label->GetLabel())
         return;
     label->SetLabel(shown);

@@ -70,9 +70,10 @@ protected:
         dlg.DoModal();
     }
 
+    // The whole line (the label may show it on more than one).
     static std::string Line(Dlg& dlg)
     {
-        return Nerova::FromWx(XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText)->GetLabel());
+        return Nerova::FromWx(XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText)->GetToolTipText());
     }
 
     int m_mortar = 0, m_eps = 0, m_brick = 0, m_wall = 0;
@@ -112,8 +113,8 @@ TEST_F(BSInfoMoistureTest, TheLineSaysWhyAndFollowsTheCoefficients)
     EXPECT_NE(colder.find("防潮验算：内表面 "), std::string::npos) << colder;
 }
 // A long line (here the reason a check cannot be made) was cut off at the buttons
-// beside it. It goes on two lines, each whole in the room the line has, left of the
-// buttons; the tooltip keeps the whole line.
+// beside it. It is broken onto two or three lines, each whole in the room the line
+// has, left of the buttons; the tooltip keeps the whole line.
 TEST_F(BSInfoMoistureTest, ALongLineIsShownWholeBesideTheButtons)
 {
     std::vector<int> widths;
@@ -126,8 +127,8 @@ TEST_F(BSInfoMoistureTest, ALongLineIsShownWholeBesideTheButtons)
             wxStaticText* line = XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText);
             wxWindow* button = XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxWindow);
             envcat::gui::WaitForInput();
-            shown = Line(dlg);
-            tip = Nerova::FromWx(line->GetToolTipText());
+            shown = Nerova::FromWx(line->GetLabel());
+            tip = Line(dlg);
             room = line->GetSize().x;
             for (const wxString& part : wxSplit(line->GetLabel(), '\n', 0))
             {
@@ -141,7 +142,8 @@ TEST_F(BSInfoMoistureTest, ALongLineIsShownWholeBesideTheButtons)
     ASSERT_NE(tip.find("无法验算（材料「EPS板」没有蒸汽渗透系数"), std::string::npos) << tip;
     for (int w : widths)
         EXPECT_LE(w, room) << shown;
-    EXPECT_EQ(widths.size(), 2u) << shown;
+    EXPECT_GE(widths.size(), 2u) << shown;
+    EXPECT_LE(widths.size(), 3u) << shown;
     EXPECT_TRUE(clearOfButton);
     std::string joined = shown;
     joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
