@@ -38,8 +38,7 @@ namespace
 {
 // Shows the moisture line (its tooltip holds it whole) in the room the label has: a
 // line wider than that (a long result, thin layers with a condensation plane) is
-// broken after "；" and "，" and before "（" onto up to three lines, instead of being cut
-// off at the buttons beside it.
+// wrapped onto up to three lines, instead of being cut off at the buttons beside it.
 void FitMoistureLine(wxStaticText* label, wxWindow* dialog)
 {
     if (!label)
@@ -52,15 +51,20 @@ void FitMoistureLine(wxStaticText* label, wxWindow* dialog)
         label->GetTextExtent(text, &w, nullptr);
         return w;
     };
-    // The pieces a line may be broken between.
-    std::vector<wxString> pieces(1);
+    // The pieces a line may be broken between: Chinese text breaks between any two
+    // characters, but not before a closing mark; a run of other characters (a number
+    // with its unit) stays whole.
+    static const wxString kNoLineStart = Nerova::ToWx("，。；：）」、");
+    std::vector<wxString> pieces;
+    bool inRun = false;
     for (const wxUniChar c : whole)
     {
-        if (c == wxUniChar(0xFF08) && !pieces.back().empty()) // "（"
+        const bool wide = c.GetValue() >= 0x2E80;
+        if (pieces.empty() || (wide && kNoLineStart.Find(c) == wxNOT_FOUND) ||
+            (!wide && !inRun && c != ' '))
             pieces.emplace_back();
         pieces.back() += c;
-        if (c == wxUniChar(0xFF1B) || c == wxUniChar(0xFF0C)) // "；", "，"
-            pieces.emplace_back();
+        inRun = !wide && c != ' ';
     }
     constexpr int kMaxLines = 3;
     std::vector<wxString> lines(1);
