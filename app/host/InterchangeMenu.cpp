@@ -1,12 +1,12 @@
 #include "InterchangeMenu.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "InterchangeReason.h"
 #include "InterchangeSymbols.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
 
-#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
@@ -151,7 +151,7 @@ void OnImport(wxFrame* frame, const Functions& f)
     options.dryRun = true;
     ImportResult dry;
     if (!f.importFiles(db, paths, options, dry))
-        return (void)Nerova::ShowMessage("导入失败：" + CString(dry.error),
+        return (void)Nerova::ShowMessage("导入失败：" + ChineseInterchangeReason(dry.error),
                                          Nerova::MessageIcon::Stop);
     if (Nerova::ShowMessage(Summary(dry.report, true) + "\n\n是否导入？",
                             Nerova::MessageIcon::Question, Nerova::MessageButtons::OkCancel,
@@ -167,27 +167,26 @@ void OnImport(wxFrame* frame, const Functions& f)
     options.progress = [&progress](long long done, long long total) { progress(done, total); };
     ImportResult result;
     if (!f.importFiles(db, paths, options, result))
-        return (void)Nerova::ShowMessage("导入失败，目录未改变：" + CString(result.error),
+        return (void)Nerova::ShowMessage("导入失败，目录未改变：" +
+                                             ChineseInterchangeReason(result.error),
                                          Nerova::MessageIcon::Stop);
     Nerova::ShowMessage(Summary(result.report, false), Nerova::MessageIcon::Information,
                         Nerova::MessageButtons::Ok, "导入");
 }
 
-// wx's save dialog; a name without extension gets the one of the chosen filter.
+// The library's own chooser for a file to write (Chinese, sized for a small screen); a
+// name without extension gets the one of the chosen filter.
 std::string ChooseSaveFile(wxWindow* parent)
 {
-    wxFileDialog dialog(parent, Nerova::ToWx("导出目录"), wxString(), Nerova::ToWx("catalog.json"),
-                        Nerova::ToWx("JSON(*.json)|*.json|EnergyPlus IDF(*.idf)|*.idf|"
-                                     "CSV，写入所选文件夹的 materials.csv 和 "
-                                     "constructions.csv(*.csv)|*.csv"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return "";
-    std::string path = dialog.GetPath().ToUTF8().data();
-    static const char* const kExtensions[] = {".json", ".idf", ".csv"};
-    if (std::filesystem::path(path).extension().empty())
-        path += kExtensions[std::max(0, std::min(2, dialog.GetFilterIndex()))];
-    return path;
+    Nerova::FileOpenRequest request;
+    request.caption = "导出目录";
+    request.filter = "JSON(*.json)|*.json|EnergyPlus IDF(*.idf)|*.idf|"
+                     "CSV，写入所选文件夹的 materials.csv 和 constructions.csv(*.csv)|*.csv||";
+    request.defaultExt = "json";
+    request.initialFile = "catalog.json";
+    request.parent = parent;
+    request.save = true;
+    return Nerova::ShowFileOpenDialog(request);
 }
 
 void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
@@ -209,7 +208,7 @@ void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
     ExportResult result;
     if (!f.exportFile(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), target,
                       options, result))
-        return (void)Nerova::ShowMessage("导出失败：" + CString(result.error),
+        return (void)Nerova::ShowMessage("导出失败：" + ChineseInterchangeReason(result.error),
                                          Nerova::MessageIcon::Stop);
     CString text = FormatString("已导出 %lld 种材质、%lld 个围护结构到：", result.materials,
                                 result.constructions);

@@ -14,8 +14,8 @@ class wxWindow;
 namespace envcat::host
 {
 // Where an export goes: the chosen path (its extension names the format), or empty
-// when cancelled. The default shows wx's save dialog; tests give their own, as the
-// dialog cannot be filled on GTK.
+// when cancelled. The default is the host's file chooser (Nerova::ShowFileOpenDialog,
+// for a file to write).
 using SaveChooser = std::function<std::string(wxWindow* parent)>;
 
 // Appends the two items to menu, bound on frame; libraryPath is the loaded

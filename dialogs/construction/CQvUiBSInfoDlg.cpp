@@ -39,6 +39,54 @@ using TimbNode = CQVBSDataAdmin::tagTimbNode;
 
 namespace
 {
+// Shows the moisture line (its tooltip holds it whole) in the room the label has: a
+// line wider than that (a long result, thin layers with a condensation plane) is
+// wrapped onto up to three lines, instead of being cut off at the buttons beside it.
+void FitMoistureLine(wxStaticText* label, wxWindow* dialog)
+{
+    if (!label)
+        return;
+    const wxString whole = label->GetToolTipText();
+    const int room = label->GetSize().x;
+    const auto width = [label](const wxString& text)
+    {
+        int w = 0;
+        label->GetTextExtent(text, &w, nullptr);
+        return w;
+    };
+    // The pieces a line may be broken between: Chinese text breaks between any two
+    // characters, but not before a closing mark; a run of other characters (a number
+    // with its unit) stays whole.
+    static const wxString kNoLineStart = Nerova::ToWx("，。；：）」、");
+    std::vector<wxString> pieces;
+    bool inRun = false;
+    for (const wxUniChar c : whole)
+    {
+        const bool wide = c.GetValue() >= 0x2E80;
+        if (pieces.empty() || (wide && kNoLineStart.Find(c) == wxNOT_FOUND) ||
+            (!wide && !inRun && c != ' '))
+            pieces.emplace_back();
+        pieces.back() += c;
+        inRun = !wide && c != ' ';
+    }
+    constexpr int kMaxLines = 3;
+    std::vector<wxString> lines(1);
+    for (const wxString& piece : pieces)
+    {
+        if (!lines.back().empty() && width(lines.back() + piece) > room &&
+            static_cast<int>(lines.size()) < kMaxLines)
+            lines.emplace_back();
+        lines.back() += piece;
+    }
+    wxString shown;
+    for (const wxString& line : lines)
+        shown += (shown.empty() ? "" : "\n") + line;
+    if (shown == label->GetLabel())
+        return;
+    label->SetLabel(shown);
+    dialog->Layout();
+}
+
 const char* const kExists = "该名称的围护结构已经存在！\r\n[%s] - [%s]";
 const char* const kChooseMaterial = "请选择某一具体的材质！";
 const char* const kEnterName = "请输入围护结构的名称！";
@@ -141,6 +189,13 @@ void CQvUiBSInfoDlg::DrawUI()
         m_edtCrSj = XRCCTRL(*this, "IDC_EDT_CRSJ", wxTextCtrl);
         m_btnExecute = XRCCTRL(*this, "IDC_BTN_EXECUTE", wxButton);
         m_stcMoisture = XRCCTRL(*this, "IDC_STC_MOISTURE", wxStaticText);
+        if (m_stcMoisture)
+            m_stcMoisture->Bind(wxEVT_SIZE,
+                                [this](wxSizeEvent& event)
+                                {
+                                    event.Skip();
+                                    CallAfter([this] { FitMoistureLine(m_stcMoisture, this); });
+                                });
 
         m_grid = new CQvUiPropertyGrid;
         m_grid->CreateInPlaceOf(QvUiFindPlaceholder(this, "IDC_BS_GRID"));
@@ -390,8 +445,8 @@ void CQvUiBSInfoDlg::CalculateCRXS()
                              ? std::string("防潮验算：读取围护结构的边界时出错")
                              : envcat::MoistureSummaryLine(envcat::CheckWallMoisture(
                                    wall, GetSurfaceCoefficients(), &ids, &names, nullptr, &side)));
-        m_stcMoisture->SetLabel(line);
-        m_stcMoisture->SetToolTip(line); // the whole line when the dialog cuts it short
+        m_stcMoisture->SetToolTip(line); // the whole line, also kept for FitMoistureLine
+        FitMoistureLine(m_stcMoisture, this);
     }
     // Without a chosen or stored picture the control follows the layers as a drawing.
     if (m_stcDemoBmp && m_stcDemoBmp->GetPicturePath().empty())

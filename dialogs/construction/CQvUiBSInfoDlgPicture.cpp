@@ -45,6 +45,7 @@ void CQvUiBSInfoDlg::OnBtnSelectdemobmp()
     request.filter = kPictureFilter;
     request.defaultExt = "JPG";
     request.parent = this;
+    request.folder = Nerova::ChooserFolder::Pictures;
     const CString path = Nerova::ShowFileOpenDialog(request);
     if (path.empty())
         return;

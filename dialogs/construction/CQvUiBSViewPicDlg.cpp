@@ -38,6 +38,75 @@ CQvUiBSViewPicDlg::ScrollCode CodeOf(const wxEventType type)
         return CQvUiBSViewPicDlg::SB_BOTTOM;
     return CQvUiBSViewPicDlg::SB_ENDSCROLL;
 }
+
+// One step of a bar, given to the bar as its own arrows and keys give it, so the
+// picture moves exactly as the bar moves it. The vertical bar's steps go to the
+// horizontal one when only that is shown; false when the bar is not shown.
+bool StepBar(CQvUiBSViewPicDlg& dlg, const wxEventType& type, int orient)
+{
+    if (orient == wxVERTICAL && dlg.GetScrollLimitOf(wxVERTICAL) <= 0)
+        orient = wxHORIZONTAL;
+    if (dlg.GetScrollLimitOf(orient) <= 0)
+        return false;
+    wxScrollBar* bar = dlg.GetScrollBarCtrl(orient);
+    wxScrollEvent step(type, bar->GetId(), bar->GetThumbPosition(), orient);
+    step.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(step);
+    return true;
+}
+
+// The keys of the scroll bars: arrows a line, Page Up / Page Down a page, Home and End
+// to either end.
+bool StepByKey(CQvUiBSViewPicDlg& dlg, const wxKeyEvent& event)
+{
+    if (event.GetModifiers() != wxMOD_NONE)
+        return false;
+    switch (event.GetKeyCode())
+    {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return StepBar(dlg, wxEVT_SCROLL_LINEUP, wxVERTICAL);
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return StepBar(dlg, wxEVT_SCROLL_LINEDOWN, wxVERTICAL);
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        return StepBar(dlg, wxEVT_SCROLL_LINEUP, wxHORIZONTAL);
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        return StepBar(dlg, wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL);
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return StepBar(dlg, wxEVT_SCROLL_PAGEUP, wxVERTICAL);
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return StepBar(dlg, wxEVT_SCROLL_PAGEDOWN, wxVERTICAL);
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return StepBar(dlg, wxEVT_SCROLL_TOP, wxVERTICAL);
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return StepBar(dlg, wxEVT_SCROLL_BOTTOM, wxVERTICAL);
+    default:
+        return false;
+    }
+}
+
+// The wheel: up and down a line of the vertical bar (a positive turn is up); a tilt
+// sideways (positive is right), or the wheel with Shift (up is left), of the
+// horizontal one.
+void StepByWheel(CQvUiBSViewPicDlg& dlg, const wxMouseEvent& event)
+{
+    if (event.GetWheelRotation() == 0)
+        return;
+    const bool positive = event.GetWheelRotation() > 0;
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        StepBar(dlg, positive ? wxEVT_SCROLL_LINEDOWN : wxEVT_SCROLL_LINEUP, wxHORIZONTAL);
+    else if (event.ShiftDown())
+        StepBar(dlg, positive ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL);
+    else
+        StepBar(dlg, positive ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, wxVERTICAL);
+}
 } // namespace
 
 CQvUiBSViewPicDlg::CQvUiBSViewPicDlg(const CString& strPicPath, wxWindow* parent)
@@ -74,6 +143,12 @@ bool CQvUiBSViewPicDlg::OnInitDialog()
             m_pVBar->Bind(*type, &CQvUiBSViewPicDlg::OnVScroll, this);
         }
         Bind(wxEVT_LEFT_DOWN, &CQvUiBSViewPicDlg::OnLButtonDown, this);
+        // The wheel over the picture (or the window) moves it as the bars' arrows do;
+        // over a bar, the bar scrolls itself.
+        const auto wheel = [this](wxMouseEvent& event) { StepByWheel(*this, event); };
+        m_pPicture->Bind(wxEVT_MOUSEWHEEL, wheel);
+        m_pCorner->Bind(wxEVT_MOUSEWHEEL, wheel);
+        Bind(wxEVT_MOUSEWHEEL, wheel);
         Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelpInfo(); });
         // GTK gives a window its template size again when it is first shown.
         Bind(wxEVT_SHOW,
@@ -330,5 +405,7 @@ bool CQvUiBSViewPicDlg::PreTranslateMessage(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_F1)
         return OnHelpInfo();
+    if (StepByKey(*this, event))
+        return true;
     return CDialog::PreTranslateMessage(event);
 }

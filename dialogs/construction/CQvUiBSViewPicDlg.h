@@ -2,7 +2,8 @@
 // The picture viewer: one demo picture at its natural size in a window that takes the
 // picture's size, limited to the screen, with scroll bars when the picture is larger.
 // Any click or Esc closes it (Esc through the dialog base, which cancels a dialog
-// without a Cancel button too); F1 opens no help.
+// without a Cancel button too); F1 opens no help. The wheel and the keys (arrows,
+// Page Up / Page Down, Home / End) scroll the picture by the bars' own steps.
 
 #include "CDialog.h"
 #include "CPictureCtrl.h"

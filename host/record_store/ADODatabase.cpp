@@ -401,6 +401,8 @@ std::atomic<bool> g_writeConflict{false};
 // How many user-action scopes are open, and the number of the current user action.
 std::atomic<int> g_actionScopes{0};
 std::atomic<unsigned long long> g_userAction{0};
+std::atomic<Tavrel::ServerFault> g_serverFault{Tavrel::ServerFault::None};
+std::atomic<Tavrel::LongWaitHandler> g_longWaitHandler{nullptr};
 
 struct CADODatabase::Impl
 {
@@ -422,8 +424,10 @@ struct CADODatabase::Impl
     // connecting again (in memory only: the URI may hold a password).
     PGconn* pg = nullptr;
     std::chrono::milliseconds answerLimit{0};
+    std::chrono::milliseconds armedLimit{0}; // the bound of the round trip under way
     AnswerDeadline deadline;
     std::string lost, lostCause; // why the operations fail; how the connection was lost
+    ServerFault lostFault = ServerFault::None;
     std::string secretUri, conninfo;
     OpenOptions options;
     // No new attempt to connect again before this time (after one failed), or, in a
@@ -446,7 +450,8 @@ struct CADODatabase::Impl
     // Runs f, one or more round trips to the server, within the answer limit; an
     // exception becomes a failure whose reason is kept. A lost connection outside a
     // transaction is connected again first. A rollback (ending) keeps the note that the
-    // failure before it was a write conflict, for the message that follows.
+    // failure before it was a write conflict or a server fault, for the message that
+    // follows.
     template <class F> int Guard(F&& f, bool ending = false)
     {
         if (engine == Engine::None)
@@ -456,14 +461,33 @@ struct CADODatabase::Impl
             g_commitUnknown = false;
         if (!ending && g_writeConflict.load(std::memory_order_relaxed))
             g_writeConflict = false;
+        if (!ending)
+            g_serverFault = ServerFault::None;
+        const auto started = std::chrono::steady_clock::now();
+        const int result = TimedRoundTrip(f);
+        if (g_actionScopes > 0 &&
+            std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kLongWaitMs))
+        {
+            if (const LongWaitHandler handler = g_longWaitHandler)
+                handler();
+        }
+        return result;
+    }
+
+    template <class F> int TimedRoundTrip(F&& f)
+    {
         if (!lost.empty())
         {
             // Inside a transaction the server has discarded what was done: fail until
             // the caller ends it, so no remaining statement runs on its own.
             if (inTransaction || !MayReconnect() || !Reconnect())
+            {
+                g_serverFault = lostFault;
                 return Fail(lost);
+            }
         }
-        deadline.Arm(pg ? PQsocket(pg) : -1, answerLimit);
+        armedLimit = RoundTripLimit();
+        deadline.Arm(pg ? PQsocket(pg) : -1, armedLimit);
         try
         {
             const int result = f();
@@ -475,16 +499,31 @@ struct CADODatabase::Impl
                 return NoAnswer();
             const std::string why = Describe(e, engine, pg);
             if (engine == Engine::PostgreSQL && ConnectionLost(e, pg))
-                Lose(why);
+            {
+                Lose(why, ServerFault::ConnectionLost);
+                g_serverFault = lostFault;
+            }
             return Fail(why, WriteConflict(e, engine, pg));
         }
     }
 
+    // While a person waits (a user-action scope is open), the shorter interactive
+    // bound, if any.
+    std::chrono::milliseconds RoundTripLimit() const
+    {
+        const std::chrono::milliseconds interactive(std::max(0, options.interactiveAnswerMs));
+        if (g_actionScopes > 0 && interactive.count() > 0 &&
+            (answerLimit.count() == 0 || interactive < answerLimit))
+            return interactive;
+        return answerLimit;
+    }
+
     // The connection is gone. What was learnt about it (kept by its open serial) no
     // longer holds from now on, even before the next operation connects again.
-    void Lose(const std::string& why)
+    void Lose(const std::string& why, ServerFault fault)
     {
         lost = lostCause = why;
+        lostFault = fault;
         retryAfter = std::chrono::steady_clock::time_point();
         lostInAction = g_userAction;
         openSerial = NextSerial();
@@ -501,13 +540,14 @@ struct CADODatabase::Impl
     // connection is of no further use; the next operation connects again.
     int NoAnswer()
     {
-        Lose(NoAnswerText() + "; the connection was closed");
+        Lose(NoAnswerText() + "; the connection was closed", ServerFault::NoAnswer);
+        g_serverFault = lostFault;
         return Fail(lost);
     }
 
     std::string NoAnswerText() const
     {
-        const long long seconds = (answerLimit.count() + 999) / 1000;
+        const long long seconds = (armedLimit.count() + 999) / 1000;
         return "the database server did not answer within " + std::to_string(seconds) + " s";
     }
 
@@ -548,7 +588,8 @@ struct CADODatabase::Impl
             statementMs > 0
                 ? std::chrono::milliseconds(statementMs + std::max(0, options.answerGraceMs))
                 : std::chrono::milliseconds(0);
-        deadline.Arm(PQsocket(pg), answerLimit);
+        armedLimit = answerLimit;
+        deadline.Arm(PQsocket(pg), armedLimit);
         std::string why;
         try
         {
@@ -814,6 +855,16 @@ bool IsAnyWriteConflict()
 void NoteUserAction()
 {
     ++g_userAction;
+}
+
+ServerFault TakeServerFault()
+{
+    return g_serverFault.exchange(ServerFault::None);
+}
+
+void SetLongWaitHandler(LongWaitHandler handler)
+{
+    g_longWaitHandler = handler;
 }
 
 CUserActionScope::CUserActionScope()

@@ -34,6 +34,11 @@ struct OpenOptions
     // answer before giving the connection up as dead (a frozen server never reports
     // its own timeout). No bound when the statement timeout is 0.
     int answerGraceMs = 5000;
+    // PostgreSQL: the longest wait for one answer while a person waits for it (a
+    // CUserActionScope is open: a dialog runs), when shorter than the bound above. A
+    // click should be answered or refused within seconds, while batch work (an import,
+    // an export) keeps the long bound. 0: the same bound as batch work.
+    int interactiveAnswerMs = 8000;
     // PostgreSQL: after an attempt to connect again to a lost server failed, how long
     // operations fail at once with that reason before the next attempt, so one user
     // action of many statements tries (and waits for the connect timeout) once.
@@ -213,6 +218,22 @@ private:
 // connections came back, so its failure is reported and nothing of it half works.
 // NoteUserAction marks the start of an action (a click, a key press).
 void NoteUserAction();
+// Why the last failed round trip of any connection failed, when the server was the
+// cause: it gave no answer in time, or the connection to it broke. Taken (and reset)
+// by the message service, which names the cause under a database error.
+enum class ServerFault
+{
+    None,
+    NoAnswer,
+    ConnectionLost,
+};
+ServerFault TakeServerFault();
+// Called after a round trip during a user action that kept the user waiting at least
+// kLongWaitMs (connecting again included): the window layer drops the clicks and keys
+// given meanwhile, so they do not run as later actions on a screen nobody saw.
+inline constexpr int kLongWaitMs = 1000;
+using LongWaitHandler = void (*)();
+void SetLongWaitHandler(LongWaitHandler handler);
 class CUserActionScope
 {
 public:

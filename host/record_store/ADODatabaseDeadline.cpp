@@ -29,9 +29,10 @@ void AnswerDeadline::Arm(int fd, std::chrono::milliseconds limit)
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Watch(); });
         // A watcher already waiting for an earlier deadline wakes then and waits on
-        // for this later one: only an idle one needs waking, which keeps a round
+        // for this later one: only an idle one, or one waiting for a later deadline
+        // (a shorter bound follows a longer one), needs waking, which keeps a round
         // trip free of a thread switch.
-        wake = m_idle;
+        wake = m_idle || m_deadline < m_waitingUntil;
     }
     if (wake)
         m_wake.notify_one();
@@ -58,7 +59,8 @@ void AnswerDeadline::Watch()
             m_idle = false;
             continue;
         }
-        m_wake.wait_until(lock, m_deadline);
+        m_waitingUntil = m_deadline;
+        m_wake.wait_until(lock, m_waitingUntil);
         if (m_armed && !m_stop && std::chrono::steady_clock::now() >= m_deadline)
         {
             // Shut down, not closed: the descriptor stays libpq's, and its blocked

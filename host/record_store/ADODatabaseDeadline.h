@@ -35,6 +35,7 @@ private:
     std::condition_variable m_wake;
     std::thread m_thread;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_waitingUntil; // what the watcher waits for
     int m_fd = -1;
     bool m_armed = false;
     bool m_idle = false; // the watcher waits for the next Arm

@@ -139,7 +139,8 @@ CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
         int* ms;
     };
     const Timeout timeouts[] = {{"LockTimeout", &options.lockTimeoutMs},
-                                {"StatementTimeout", &options.statementTimeoutMs}};
+                                {"StatementTimeout", &options.statementTimeoutMs},
+                                {"InteractiveTimeout", &options.interactiveAnswerMs}};
     for (const Timeout& t : timeouts)
     {
         std::string text;

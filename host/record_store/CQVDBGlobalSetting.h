@@ -55,7 +55,9 @@ public:
     // until CloseDatabase() or SetIniPath(). With create false a missing SQLite file
     // is an error instead of a new, empty database. The PostgreSQL lock and
     // statement timeouts come from [Database] LockTimeout and StatementTimeout
-    // (seconds; 5 and 60 by default, 0 for no limit).
+    // (seconds; 5 and 60 by default, 0 for no limit), the wait for an answer while a
+    // dialog's user waits from [Database] InteractiveTimeout (8 by default, 0: as
+    // long as batch work).
     int OpenDatabase(const CString& uri);
     int OpenDatabase(const CString& uri, bool create);
     void CloseDatabase();

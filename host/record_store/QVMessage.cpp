@@ -42,13 +42,28 @@ int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
     if (text.compare(0, std::char_traits<char>::length(kDatabaseErrorText), kDatabaseErrorText) ==
         0)
         ++Current().databaseErrors;
+    if (icon != MessageIcon::Stop)
+        return Current().handler(text, caption, icon, buttons);
     // A save or delete reports a failed commit with its usual error text; when the
-    // commit's answer never came, the user must learn that it may have been saved.
-    if (icon == MessageIcon::Stop && Tavrel::IsAnyCommitOutcomeUnknown())
-        return Current().handler(text + "\n" + kCommitUnknownText, caption, icon, buttons);
-    if (icon == MessageIcon::Stop && Tavrel::IsAnyWriteConflict())
-        return Current().handler(text + "\n" + kWriteConflictText, caption, icon, buttons);
-    return Current().handler(text, caption, icon, buttons);
+    // commit's answer never came, the user must learn that it may have been saved
+    // (which names the broken connection too). Else a database error names its cause
+    // when it was another user's write or the server's fault, so a user tells a busy
+    // catalog or a stopped server from a refused change.
+    CString shown = text;
+    const Tavrel::ServerFault fault = Tavrel::TakeServerFault();
+    if (Tavrel::IsAnyCommitOutcomeUnknown())
+        shown += "
+                 " + CString(kCommitUnknownText);
+            else if (Tavrel::IsAnyWriteConflict()) shown += "
+                                                            " + CString(kWriteConflictText);
+            else if (fault == Tavrel::ServerFault::NoAnswer) shown +=
+            "
+            " + CString(kServerNoAnswerText);
+            else if (fault == Tavrel::ServerFault::ConnectionLost) shown +=
+            "
+            " + CString(kConnectionLostText);
+            return Current()
+                .handler(shown, caption, icon, buttons);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)

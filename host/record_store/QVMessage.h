@@ -24,6 +24,11 @@ inline constexpr const char* kCommitUnknownText =
 inline constexpr const char* kWriteConflictText =
     "另一用户正在修改同一批条目，本次未做任何修改，请稍后重试。";
 
+// Added on a line of their own to a stop message after a round trip failed because
+// the server gave no answer in time, or because the connection to it broke.
+inline constexpr const char* kServerNoAnswerText = "数据库服务器没有响应";
+inline constexpr const char* kConnectionLostText = "与数据库服务器的连接已断开";
+
 enum class MessageIcon
 {
     Exclamation, // a missing or invalid choice
@@ -49,8 +54,9 @@ using MessageHandler =
     std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
 
 // Shows a message through the current handler and returns IDOK or IDCANCEL; a stop
-// message right after a commit that got no answer carries kCommitUnknownText too, one
-// right after a write conflict kWriteConflictText.
+// message after a round trip the server failed carries kServerNoAnswerText or
+// kConnectionLostText, one right after a write conflict kWriteConflictText, and one
+// right after a commit that got no answer kCommitUnknownText instead.
 // An empty caption lets the handler choose one: a message box takes the title of the
 // dialog it is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,

@@ -5,6 +5,7 @@
 #include "QvUiText.h"
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
@@ -109,6 +110,25 @@ bool CDialog::CreateFromTemplate()
 
 namespace
 {
+// True while the clicks and keys given during a long wait for the database are taken
+// off the queue unseen.
+bool g_droppingInput = false;
+
+// After a long wait for the database in a user action: what the user clicked or typed
+// on the frozen window is dropped, not run as later actions (a queued 取消 would
+// close the dialog behind the message that is about to tell what went wrong).
+void DropInputGivenMeanwhile()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop || !wxIsMainThread() || g_droppingInput)
+        return;
+    g_droppingInput = true;
+    // Only input is taken off the queue here; paint and other events wait for the
+    // event loop as before.
+    loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+    g_droppingInput = false;
+}
+
 // While a dialog runs, every click and key press starts a new user action: a database
 // connection found lost during one action is connected again by the next one.
 class UserActions : public wxEventFilter
@@ -118,6 +138,7 @@ public:
     {
         // Opening the dialog is an action of its own.
         Tavrel::NoteUserAction();
+        Tavrel::SetLongWaitHandler(DropInputGivenMeanwhile);
         wxEvtHandler::AddFilter(this);
     }
     ~UserActions() override { wxEvtHandler::RemoveFilter(this); }
@@ -126,6 +147,8 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
+        if (g_droppingInput && event.GetEventCategory() == wxEVT_CATEGORY_USER_INPUT)
+            return Event_Processed;
         // A key the dialog handles itself (Enter, Esc) comes as a char hook only.
         const wxEventType type = event.GetEventType();
         if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||

@@ -44,18 +44,32 @@ bool CQvUiNumberProperty::StringToValue(wxVariant& variant, const wxString& text
     double value = 0;
     if (!QvUiParseDouble(Nerova::FromWx(text), value))
     {
-        // Only a user's text is refused aloud (an editor's value, not a program call).
-        if (argFlags & wxPG_EDITABLE_VALUE)
-        {
-            if (auto* grid = dynamic_cast<CQvUiPropertyGrid*>(GetGrid()))
-                grid->RefuseEdit(const_cast<CQvUiNumberProperty*>(this));
-        }
-        return false;
+        // A user's text is kept as it is, so the validation refuses it aloud and the
+        // editor keeps it for correcting; a program's text is not taken.
+        if (!(argFlags & wxPG_EDITABLE_VALUE))
+            return false;
+        variant = text;
+        return true;
     }
     if (!variant.IsNull() && variant.GetType() == "double" && variant.GetDouble() == value)
         return false; // unchanged
     variant = value;
     return true;
+}
+
+bool CQvUiNumberProperty::ValidateValue(wxVariant& value, wxPGValidationInfo& info) const
+{
+    // A text that is no number (see StringToValue) is refused; the grid says so.
+    if (value.GetType() != "double")
+        return false;
+    return wxFloatProperty::ValidateValue(value, info);
+}
+
+wxValidator* CQvUiNumberProperty::DoGetValidator() const
+{
+    // wx's character filter would drop every character but the first of a text that
+    // is no number, and its own English box would come before the host's message.
+    return nullptr;
 }
 
 CQvUiPropertyGrid::CQvUiPropertyGrid() = default;
@@ -74,6 +88,9 @@ bool CQvUiPropertyGrid::CreateInPlaceOf(wxWindow* placeholder, long style)
     Bind(wxEVT_CHAR, &CQvUiPropertyGrid::OnGridChar, this);
     Bind(wxEVT_MOTION, &CQvUiPropertyGrid::OnMouseOver, this);
     Bind(wxEVT_LEAVE_WINDOW, &CQvUiPropertyGrid::OnMouseOver, this);
+    // A refused text stays in its editor, and the selection on its item, until it is
+    // corrected or the edit is cancelled (Esc); the message is the host's own.
+    SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY);
     return true;
 }
 
@@ -293,23 +310,33 @@ bool CQvUiPropertyGrid::CommitPendingEdit()
     return bTaken && !m_bRefused;
 }
 
-bool CQvUiPropertyGrid::DoOnValidationFailure(wxPGProperty* property, wxVariant&)
+bool CQvUiPropertyGrid::DoOnValidationFailure(wxPGProperty* property, wxVariant& invalidValue)
 {
-    RefuseEdit(property);
-    return true;
+    RefuseEdit(property, invalidValue.GetType() == "string" ? invalidValue.GetString() : "");
+    return false; // the selection stays on the item to correct
 }
 
-void CQvUiPropertyGrid::RefuseEdit(wxPGProperty* item)
+void CQvUiPropertyGrid::RefuseEdit(wxPGProperty* item, const wxString& text)
 {
     m_bRefused = true;
-    EditorsValueWasNotModified();
-    if (item && item == GetSelection() && GetEditorControl())
-        item->GetEditorClass()->UpdateControl(item, GetEditorControl());
-    Nerova::ShowMessage("请输入一个数。", Nerova::MessageIcon::Plain);
+    // One click may commit twice (the editor losing the focus, then the button's own
+    // commit): a text the user was told about is refused quietly until it is changed.
+    if (item == m_refusedItem && text == m_refusedText)
+    {
+        wxBell();
+        return;
+    }
+    m_refusedItem = item;
+    m_refusedText = text;
+    // The item named, so the user knows which value to correct.
+    const CString field = item ? Nerova::FromWx(item->GetLabel()) : CString();
+    Nerova::ShowMessage(field.empty() ? CString(kNotANumberText) : field + "：" + kNotANumberText,
+                        Nerova::MessageIcon::Plain);
 }
 
 void CQvUiPropertyGrid::OnChanged(wxPropertyGridEvent& event)
 {
+    m_refusedItem = nullptr;
     // Write the bound string first; the dialog's handler runs after this one.
     for (auto& [item, bound] : m_bindings)
     {

@@ -9,7 +9,9 @@
 // only when it is committed: Enter, moving to another item, or CommitPendingEdit. Every
 // handler that reads items (OK, save, checks) calls CommitPendingEdit first, so the
 // value on screen is the value used. A number item refuses a text that is not a number
-// as a whole with the host message "请输入一个数。" and keeps its old value.
+// as a whole with the host message naming the item ("密度：请输入一个数。"): the item
+// keeps its old value, the editor keeps the typed text until it is corrected or Esc
+// cancels the edit.
 //
 // Keyboard: the arrow keys move the selection; a character typed on the selected item
 // opens its editor with that character (it replaces the value); Enter in an editor
@@ -42,6 +44,9 @@ const CQVPropertyTheme& GetPropertyTheme();
 } // namespace Nerova
 
 // A double shown with a printf format; an empty format is wx's default number form.
+// The host's text for a number field holding something else.
+inline constexpr const char* kNotANumberText = "请输入一个数。";
+
 class CQvUiNumberProperty : public wxFloatProperty
 {
 public:
@@ -52,6 +57,8 @@ public:
     // too); anything else is refused aloud by the grid instead of being dropped without
     // a word.
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+    bool ValidateValue(wxVariant& value, wxPGValidationInfo& info) const override;
+    wxValidator* DoGetValidator() const override;
     const CString& GetFormat() const { return m_format; }
 
 private:
@@ -108,18 +115,19 @@ protected:
     bool DoOnValidationFailure(wxPGProperty* property, wxVariant& invalidValue) override;
 
 private:
-    friend class CQvUiNumberProperty;
     void OnChanged(wxPropertyGridEvent& event);
     // A character typed while the grid itself has the focus starts editing the
     // selected item with that character.
     void OnGridChar(wxKeyEvent& event);
     // The tooltip of the item under the pointer.
     void OnMouseOver(wxMouseEvent& event);
-    // Shows "请输入一个数。" and puts the item's value back into the open editor.
-    void RefuseEdit(wxPGProperty* item);
+    // Shows the item's name with "请输入一个数。" (once for the same text).
+    void RefuseEdit(wxPGProperty* item, const wxString& text);
     wxPGProperty* Append(wxPGProperty* category, wxPGProperty* item);
 
     std::vector<std::pair<wxPGProperty*, CString*>> m_bindings;
     int m_nNextName = 0;
     bool m_bRefused = false;
+    wxPGProperty* m_refusedItem = nullptr; // the text last refused aloud, and its item
+    wxString m_refusedText;
 };

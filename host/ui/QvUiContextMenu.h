@@ -21,7 +21,7 @@ public:
     // A new menu of the attached items (caller owns it); null when none are attached.
     wxMenu* BuildMenu() const;
     // Pops the menu up at `pos` (in the owner's client coordinates), by default at the
-    // mouse position.
+    // mouse position. While it is open the owner shows no tooltip.
     void Popup(const wxPoint& pos = wxDefaultPosition);
     // As if the user chose the item `id`: false when it is not in the list or disabled.
     bool SendCommand(int id) const;

@@ -1,5 +1,6 @@
 #include "QvUiServices.h"
 
+#include "CQVDBGlobalSetting.h"
 #include "QVMessage.h"
 #include "QvUiText.h"
 
@@ -14,10 +15,12 @@
 #include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/tooltip.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace
@@ -125,13 +128,13 @@ class FileOpenDialog : public wxDialog
 public:
     // save: a file to write, which need not exist; an existing one is replaced only
     // when the user says so.
-    FileOpenDialog(wxWindow* parent, const wxString& title, const wxString& file,
-                   const wxString& wildcard, bool save)
+    FileOpenDialog(wxWindow* parent, const wxString& title, const wxString& dir,
+                   const wxString& file, const wxString& wildcard, bool save)
         : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(640, 460),
                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
           m_save(save)
     {
-        m_files = new wxGenericFileCtrl(this, wxID_ANY, wxString(), file, wildcard,
+        m_files = new wxGenericFileCtrl(this, wxID_ANY, dir, file, wildcard,
                                         save ? wxFC_SAVE : wxFC_OPEN);
         auto* open = new wxButton(this, wxID_OK, Nerova::ToWx(save ? "保存" : "打开"));
         auto* cancel = new wxButton(this, wxID_CANCEL, Nerova::ToWx("取消"));
@@ -164,6 +167,7 @@ public:
     }
 
     wxString GetPath() const { return m_path; }
+    int GetFilterIndex() const { return m_files->GetFilterIndex(); }
 
 private:
     // Only an existing file is taken (for a file to write: a name that is no folder, and
@@ -193,18 +197,59 @@ private:
     wxString m_path;
 };
 
+const char* const kChooserSection = "FileChooser";
+
+const char* FolderKey(Nerova::ChooserFolder folder)
+{
+    return folder == Nerova::ChooserFolder::Pictures ? "Pictures" : "Documents";
+}
+
+// The extension of filter number index when its pattern is a single "*.ext".
+CString FilterExtension(const CString& filter, int index)
+{
+    // Description and pattern alternate: the pattern of filter i is part 2i + 1.
+    const CString wildcard = Nerova::ToWxWildcard(filter);
+    size_t start = 0;
+    for (int part = 0; part < 2 * index + 1; ++part)
+    {
+        start = wildcard.find('|', start);
+        if (start == CString::npos)
+            return CString();
+        ++start;
+    }
+    const CString pattern = wildcard.substr(start, wildcard.find('|', start) - start);
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 ||
+        pattern.find_first_of("*?;", 2) != CString::npos)
+        return CString();
+    return pattern.substr(2);
+}
+
 CString WxFileOpen(const Nerova::FileOpenRequest& request)
 {
     const CString title =
         !request.caption.empty() ? request.caption : CString(request.save ? "保存" : "打开");
-    FileOpenDialog dlg(request.parent, Nerova::ToWx(title), Nerova::ToWx(request.initialFile),
+    FileOpenDialog dlg(request.parent, Nerova::ToWx(title),
+                       Nerova::ToWx(Nerova::ChooserStartFolder(request.folder)),
+                       Nerova::ToWx(request.initialFile),
                        Nerova::ToWx(Nerova::ToWxWildcard(request.filter)), request.save);
     if (dlg.ShowModal() != wxID_OK)
         return CString();
     CString path = Nerova::FromWx(dlg.GetPath());
-    // Without an extension typed, the default one is added.
-    if (!request.defaultExt.empty() && path.find('.', path.rfind('/') + 1) == CString::npos)
-        path += "." + request.defaultExt;
+    // The next chooser of this kind starts where this one ended.
+    const CString folder = path.substr(0, path.rfind('/') + 1);
+    if (!folder.empty())
+        CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni(
+            kChooserSection, FolderKey(request.folder), folder.c_str());
+    // Without an extension typed, the chosen filter's (for a file to write) or the
+    // default one is added.
+    if (path.find('.', path.rfind('/') + 1) == CString::npos)
+    {
+        CString ext = request.save ? FilterExtension(request.filter, dlg.GetFilterIndex()) : "";
+        if (ext.empty())
+            ext = request.defaultExt;
+        if (!ext.empty())
+            path += "." + ext;
+    }
     return path;
 }
 
@@ -225,6 +270,20 @@ bool Nerova::CanShowWindows()
     // A console application has no windowing toolkit set up, and GTK may be used from
     // its main thread only.
     return wxTheApp && wxTheApp->IsGUI() && wxIsMainThread();
+}
+
+CString Nerova::ChooserStartFolder(ChooserFolder folder)
+{
+    const CString last =
+        CQVDBGlobalSetting::GetGlobalSetting()->GetSysIni(kChooserSection, FolderKey(folder), "");
+    if (!last.empty() && wxDirExists(ToWx(last)))
+        return last;
+    const wxString user = wxStandardPaths::Get().GetUserDir(folder == ChooserFolder::Pictures
+                                                                ? wxStandardPaths::Dir_Pictures
+                                                                : wxStandardPaths::Dir_Documents);
+    if (!user.empty() && wxDirExists(user))
+        return FromWx(user);
+    return FromWx(wxGetHomeDir());
 }
 
 CString Nerova::ShowFileOpenDialog(const FileOpenRequest& request)

@@ -25,10 +25,19 @@ inline constexpr const char* kDefaultMessageCaption = "提示";
 // its main thread.
 bool CanShowWindows();
 
+// Where a chooser starts: the folder last chosen in a chooser of the same kind
+// (remembered in the settings, [FileChooser] Documents or Pictures), else the user's
+// documents or pictures folder, else the home folder.
+enum class ChooserFolder
+{
+    Documents,
+    Pictures,
+};
+
 // The file-open service. filter uses the "描述(*.JPG)|*.JPG||" form (patterns with "*"
 // and "?" only, matched with letter case); returns the chosen full path, or empty when
 // cancelled. The chooser's buttons read "打开" (for a file to write: "保存") and "取消"
-// whatever the process locale.
+// whatever the process locale; it is 640 × 460, so it fits a 1366 × 768 screen.
 struct FileOpenRequest
 {
     CString caption; // the chooser's title; "打开" when empty
@@ -37,9 +46,13 @@ struct FileOpenRequest
     CString initialFile;
     wxWindow* parent = nullptr;
     // A file to write: the dialog asks for a name (the file need not exist) and asks
-    // before an existing file is replaced.
+    // before an existing file is replaced. A name typed without an extension gets the
+    // one of the chosen filter when that is a single "*.ext", else defaultExt.
     bool save = false;
+    ChooserFolder folder = ChooserFolder::Documents;
 };
+// The folder a chooser of this kind starts in (see ChooserFolder).
+CString ChooserStartFolder(ChooserFolder folder);
 using FileOpenHandler = std::function<CString(const FileOpenRequest&)>;
 CString ShowFileOpenDialog(const FileOpenRequest& request);
 // Replaces the handler (tests script it: wx's own dialog cannot be filled on GTK);

@@ -13,6 +13,9 @@
 #include "QvUiText.h"
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
+
+#include <algorithm>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -67,9 +70,10 @@ protected:
         dlg.DoModal();
     }
 
+    // The whole line (the label may show it on more than one).
     static std::string Line(Dlg& dlg)
     {
-        return Nerova::FromWx(XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText)->GetLabel());
+        return Nerova::FromWx(XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText)->GetToolTipText());
     }
 
     int m_mortar = 0, m_eps = 0, m_brick = 0, m_wall = 0;
@@ -107,5 +111,42 @@ TEST_F(BSInfoMoistureTest, TheLineSaysWhyAndFollowsTheCoefficients)
     // surface gets colder than with 8.7.
     EXPECT_NE(colder, withData);
     EXPECT_NE(colder.find("防潮验算：内表面 "), std::string::npos) << colder;
+}
+// A long line (here the reason a check cannot be made) was cut off at the buttons
+// beside it. It is broken onto two or three lines, each whole in the room the line
+// has, left of the buttons; the tooltip keeps the whole line.
+TEST_F(BSInfoMoistureTest, ALongLineIsShownWholeBesideTheButtons)
+{
+    std::vector<int> widths;
+    int room = 0;
+    bool clearOfButton = false;
+    std::string tip, shown;
+    Run(
+        [&](Dlg& dlg)
+        {
+            wxStaticText* line = XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText);
+            wxWindow* button = XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxWindow);
+            envcat::gui::WaitForInput();
+            shown = Nerova::FromWx(line->GetLabel());
+            tip = Line(dlg);
+            room = line->GetSize().x;
+            for (const wxString& part : wxSplit(line->GetLabel(), '\n', 0))
+            {
+                int w = 0;
+                line->GetTextExtent(part, &w, nullptr);
+                widths.push_back(w);
+            }
+            clearOfButton = line->GetRect().GetRight() < button->GetRect().GetLeft();
+            envcat::gui::SaveScreenshot(&dlg, "bsinfo-moisture-long");
+        });
+    ASSERT_NE(tip.find("无法验算（材料「EPS板」没有蒸汽渗透系数"), std::string::npos) << tip;
+    for (int w : widths)
+        EXPECT_LE(w, room) << shown;
+    EXPECT_GE(widths.size(), 2u) << shown;
+    EXPECT_LE(widths.size(), 3u) << shown;
+    EXPECT_TRUE(clearOfButton);
+    std::string joined = shown;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_EQ(joined, tip) << "nothing of the line left out";
 }
 } // namespace

@@ -3,6 +3,7 @@
 // error box, the click after it works on a new connection. Runs where a test server
 // is given (ENVCAT_TEST_PG).
 
+#include "CQVDBGlobalSetting.h"
 #include "CQvUiBSListDlg.h"
 #include "CatalogBuilder.h"
 #include "CatalogTestDb.h"
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace
@@ -67,9 +72,10 @@ TEST_F(BSListDlgReconnectTest, TheClickAfterALostConnectionFailsAndTheNextOneWor
                             {
                                 ASSERT_EQ(dlg.GetNameGrid()->GetRowCount(), 1);
                                 EndCatalogSession();
-                                // The copy that finds the connection lost: the box as
-                                // for any database error, nothing copied.
-                                script.ExpectMessage(Nerova::kDatabaseErrorText,
+                                // The copy that finds the connection lost: the box of
+                                // a database error naming the cause, nothing copied.
+                                script.ExpectMessage(std::string(Nerova::kDatabaseErrorText) +
+                                                         "\n" + Nerova::kConnectionLostText,
                                                      Nerova::MessageIcon::Stop);
                                 envcat::gui::ClickButton(dlg.GetCopyButton());
                                 envcat::gui::PumpEvents();
@@ -102,7 +108,8 @@ TEST_F(BSListDlgReconnectTest, EnterAfterALostConnectionIsADatabaseErrorThenHand
                             [&](wxDialog*)
                             {
                                 EndCatalogSession();
-                                script.ExpectMessage(Nerova::kDatabaseErrorText,
+                                script.ExpectMessage(std::string(Nerova::kDatabaseErrorText) +
+                                                         "\n" + Nerova::kConnectionLostText,
                                                      Nerova::MessageIcon::Stop);
                                 dlg.GetNameGrid()->SetFocus();
                                 envcat::gui::PressEnter();
@@ -121,5 +128,67 @@ TEST_F(BSListDlgReconnectTest, EnterAfterALostConnectionIsADatabaseErrorThenHand
     EXPECT_EQ(result, Nerova::IDOK);
     EXPECT_EQ(dlg.m_wallData.BSCId, m_b240);
     EXPECT_EQ(script.Messages().size(), 1u);
+}
+
+// A backend that stops answering while the browser is open once froze the dialog for
+// the statement timeout plus five seconds, said only "操作数据库时出错！", and ran the
+// clicks and keys given meanwhile afterwards (an Esc closed the browser). The click is
+// now answered within the interactive bound, the box names the cause, the Esc pressed
+// during the wait is dropped, and the next click works on a new connection.
+TEST_F(BSListDlgReconnectTest, AFrozenServerAnswersTheClickInTimeAndDropsInputGivenMeanwhile)
+{
+    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    ASSERT_EQ(settings->WriteSysIni("Database", "InteractiveTimeout", "2"), 1);
+    ASSERT_EQ(settings->OpenDatabase(Uri()), 1) << settings->GetLastError();
+    Tavrel::ResultSet rs;
+    ASSERT_EQ(Db()->Query("select pg_backend_pid() as p", {}, rs), 1) << Db()->GetLastError();
+    int backend = 0;
+    ASSERT_TRUE(Tavrel::ToInt(rs.cells[0], backend));
+
+    CQvUiBSListDlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    double waited = 0;
+    script.ExpectDialog(
+        "construction browser",
+        RunModal(
+            [&](wxDialog*)
+            {
+                ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+                script.ExpectMessage(std::string(Nerova::kDatabaseErrorText) + "\n" +
+                                         Nerova::kServerNoAnswerText,
+                                     Nerova::MessageIcon::Stop);
+                // The click and, right behind it, an Esc: both reach the queue before
+                // the click's work begins, so the Esc arrives while it waits.
+                wxButton* copy = dlg.GetCopyButton();
+                wxUIActionSimulator sim;
+                const wxPoint centre =
+                    copy->ClientToScreen(wxPoint(copy->GetSize().x / 2, copy->GetSize().y / 2));
+                sim.MouseMove(centre);
+                envcat::gui::WaitForInput();
+                const auto start = std::chrono::steady_clock::now();
+                sim.MouseClick();
+                sim.Char(WXK_ESCAPE);
+                while (script.Messages().empty() &&
+                       std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+                    envcat::gui::WaitForInput(50);
+                waited =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                envcat::gui::WaitForInput(300);
+                ::kill(backend, SIGCONT);
+                EXPECT_TRUE(dlg.IsModal()) << "the Esc given during the wait closed the browser";
+                EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 1);
+                // The next click connects again and copies.
+                envcat::gui::ClickButton(copy);
+                envcat::gui::PumpEvents();
+                EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 2);
+                if (dlg.IsModal())
+                    dlg.EndDialog(Nerova::IDCANCEL);
+            }));
+    dlg.DoModal();
+    ::kill(backend, SIGCONT);
+    EXPECT_EQ(script.Messages().size(), 1u);
+    EXPECT_GE(waited, 1.9);
+    EXPECT_LT(waited, 6.0) << "the dialog waited for the batch bound";
 }
 } // namespace

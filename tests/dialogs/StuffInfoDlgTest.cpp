@@ -450,7 +450,7 @@ TEST_F(StuffInfoDlgTest, TypedTextThatIsNotANumberKeepsTheDialogOpen)
     Run(dlg, script,
         [&]
         {
-            script.ExpectMessage("请输入一个数。", MessageIcon::Plain);
+            script.ExpectMessage(std::string(kItemBRr) + "：请输入一个数。", MessageIcon::Plain);
             envcat::gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().bRr);
             envcat::gui::TypeText("0.9-");
             envcat::gui::ClickButton(dlg.GetOKButton());

@@ -271,6 +271,77 @@ TEST_F(ViewPicDlgTest, EscClosesTheViewer)
     EXPECT_TRUE(closedByEsc);
 }
 
+// The keys and the wheel scroll the picture by the bars' steps (they once did
+// nothing), and the window keeps its size.
+TEST_F(ViewPicDlgTest, KeysAndWheelScrollThePicture)
+{
+    const int sx = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    const int sy = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    View dlg(WriteJpeg("keys", sx + 600, sy + 300));
+    DialogScript script;
+    std::vector<wxPoint> seen;
+    wxSize before, after;
+    int hl = 0, vl = 0;
+    script.ExpectDialog(
+        "picture viewer",
+        RunModal(
+            [&](wxDialog*)
+            {
+                hl = dlg.GetScrollLimitOf(wxHORIZONTAL);
+                vl = dlg.GetScrollLimitOf(wxVERTICAL);
+                before = dlg.GetSize();
+                // The keyboard focus follows the pointer.
+                wxUIActionSimulator().MouseMove(dlg.ClientToScreen(wxPoint(40, 40)));
+                envcat::gui::WaitForInput();
+                const auto pos = [&] {
+                    return wxPoint(dlg.GetScrollPosOf(wxHORIZONTAL),
+                                   dlg.GetScrollPosOf(wxVERTICAL));
+                };
+                for (int key : {WXK_DOWN, WXK_PAGEDOWN, WXK_END, WXK_UP, WXK_HOME, WXK_RIGHT,
+                                WXK_RIGHT, WXK_LEFT, WXK_PAGEUP})
+                {
+                    envcat::gui::PressKey(key);
+                    seen.push_back(pos());
+                }
+                // The wheel over the picture: down, then up, then with Shift (sideways).
+                for (const auto& [rotation, shift] :
+                     {std::pair{-120, false}, std::pair{120, false}, std::pair{-120, true}})
+                {
+                    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+                    wheel.SetEventObject(dlg.GetPictureCtrl());
+                    wheel.m_wheelRotation = rotation;
+                    wheel.m_wheelDelta = 120;
+                    wheel.m_linesPerAction = 3;
+                    wheel.SetShiftDown(shift);
+                    dlg.GetPictureCtrl()->GetEventHandler()->ProcessEvent(wheel);
+                    seen.push_back(pos());
+                }
+                EXPECT_EQ(dlg.GetPictureCtrl()->GetPosition(), -pos());
+                EXPECT_EQ(dlg.GetScrollBarCtrl(wxVERTICAL)->GetThumbPosition(), pos().y);
+                after = dlg.GetSize();
+                envcat::gui::PressKey(WXK_ESCAPE);
+                if (dlg.IsModal())
+                    dlg.Close();
+            }));
+    EXPECT_EQ(dlg.DoModal(), 2);
+    const int h6 = hl / 6, v6 = vl / 6, v3 = vl / 3;
+    EXPECT_EQ(seen, (std::vector<wxPoint>{
+                        {0, v6},
+                        {0, v6 + v3},
+                        {0, vl - 1},
+                        {0, vl - 1 - v6},
+                        {0, 0},
+                        {h6, 0},
+                        {2 * h6, 0},
+                        {h6, 0},
+                        {h6, 0}, // Page Up at the top stays there
+                        {h6, v6},
+                        {h6, 0},
+                        {2 * h6, 0},
+                    }));
+    EXPECT_EQ(after, before);
+}
+
 // A real window manager (openbox, from the set-up's packages) on the test's display,
 // for as long as the object lives: windows get a caption bar and a frame, as on a
 // user's desktop. Stopped at the end, so the other tests keep their bare display.

@@ -1,6 +1,8 @@
 // The library's file chooser asked for a file to write: "保存", a new name taken as it
-// is, an existing file replaced only when the user agrees.
+// is, an existing file replaced only when the user agrees; where choosers start.
 
+#include "CQVDBGlobalSetting.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
@@ -12,6 +14,7 @@
 #include <wx/generic/filectrlg.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -41,7 +44,49 @@ void ChooseName(wxDialog* chooser, const std::filesystem::path& dir, const std::
     ok->GetEventHandler()->ProcessEvent(click);
 }
 
-TEST(FileSaveChooserTest, ANewNameIsTakenAndAnExistingFileOnlyWhenTheUserAgrees)
+// Every test gets its own settings file (the choosers remember their folders there)
+// and its own documents and pictures folders, named in the XDG user-dirs file.
+class FileSaveChooserTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = std::filesystem::temp_directory_path() /
+                 ("envcat-chooser-home-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_home / "docs");
+        std::filesystem::create_directories(m_home / "pics");
+        std::ofstream(m_home / "user-dirs.dirs")
+            << "XDG_DOCUMENTS_DIR=\"" << (m_home / "docs").string() << "\"\n"
+            << "XDG_PICTURES_DIR=\"" << (m_home / "pics").string() << "\"\n";
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_config = config ? config : "";
+        m_hadConfig = config != nullptr;
+        ::setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
+        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath((m_home / "envcat.ini").string());
+    }
+    void TearDown() override
+    {
+        if (m_hadConfig)
+            ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(m_home);
+    }
+
+    std::filesystem::path m_home;
+    std::string m_config;
+    bool m_hadConfig = false;
+};
+
+wxGenericFileCtrl* FilesOf(wxDialog* chooser)
+{
+    for (wxWindow* child : chooser->GetChildren())
+        if (auto* f = dynamic_cast<wxGenericFileCtrl*>(child))
+            return f;
+    return nullptr;
+}
+
+TEST_F(FileSaveChooserTest, ANewNameIsTakenAndAnExistingFileOnlyWhenTheUserAgrees)
 {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("envcat-chooser-" + std::to_string(::getpid()));
@@ -90,5 +135,70 @@ TEST(FileSaveChooserTest, ANewNameIsTakenAndAnExistingFileOnlyWhenTheUserAgrees)
         EXPECT_TRUE(openAfterRefusal);
     }
     std::filesystem::remove_all(dir);
+}
+
+// Choosers once opened in the process's working folder. They start in the documents
+// folder (the picture chooser in the pictures folder), and then where the last chooser
+// of their kind ended; a name typed without extension gets the chosen filter's.
+TEST_F(FileSaveChooserTest, ChoosersStartInTheUsersFoldersThenWhereTheLastOneEnded)
+{
+    const std::filesystem::path other = m_home / "elsewhere";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "wall.jpg") << "x";
+    struct Seen
+    {
+        std::string start;
+        wxSize size;
+    };
+    // Opens a chooser, notes its folder and size, and types `typed` into its name
+    // field, then Enter.
+    const auto choose = [&](Nerova::FileOpenRequest request, const std::string& typed, Seen& seen)
+    {
+        DialogScript script;
+        script.ExpectDialog("chooser", envcat::gui::RunModal(
+                                           [&](wxDialog* d)
+                                           {
+                                               seen.start = Nerova::FromWx(
+                                                   FilesOf(d)->GetFileList()->GetDir());
+                                               seen.size = d->GetSize();
+                                               if (request.save)
+                                                   FilesOf(d)->SetFilterIndex(1);
+                                               envcat::gui::ClickWindow(d, wxPoint(20, 20));
+                                               wxWindow* name = wxWindow::FindFocus();
+                                               ASSERT_NE(name, nullptr);
+                                               envcat::gui::ClickWindow(name);
+                                               envcat::gui::TypeText(typed.c_str());
+                                               envcat::gui::PressEnter();
+                                               if (d->IsModal())
+                                               {
+                                                   ADD_FAILURE() << "Enter did not choose";
+                                                   d->EndModal(wxID_CANCEL);
+                                               }
+                                           }));
+        return Nerova::ShowFileOpenDialog(request);
+    };
+
+    Nerova::FileOpenRequest save;
+    save.filter = "JSON(*.json)|*.json|EnergyPlus IDF(*.idf)|*.idf||";
+    save.defaultExt = "json";
+    save.save = true;
+    Nerova::FileOpenRequest picture;
+    picture.filter = "JPEG(*.jpg)|*.jpg||";
+    picture.folder = Nerova::ChooserFolder::Pictures;
+
+    Seen first, second, pictureFirst, pictureSecond;
+    EXPECT_EQ(choose(save, (other / "out").string(), first), CString((other / "out.idf").string()))
+        << "the chosen filter's extension";
+    EXPECT_EQ(choose(save, "again.json", second), CString((other / "again.json").string()));
+    EXPECT_EQ(choose(picture, (other / "wall.jpg").string(), pictureFirst),
+              CString((other / "wall.jpg").string()));
+    EXPECT_EQ(choose(picture, "wall.jpg", pictureSecond), CString((other / "wall.jpg").string()));
+
+    EXPECT_EQ(first.start, (m_home / "docs").string());
+    EXPECT_EQ(second.start, other.string()) << "where the last chooser of its kind ended";
+    EXPECT_EQ(pictureFirst.start, (m_home / "pics").string());
+    EXPECT_EQ(pictureSecond.start, other.string());
+    EXPECT_LE(first.size.x, 1366);
+    EXPECT_LE(first.size.y, 768 - 60) << "fits a small screen with a panel and a caption";
 }
 } // namespace

@@ -119,25 +119,41 @@ TEST_F(PropertyGridTest, TypedValuesAreTakenByCommitPendingEditWithoutEnter)
     EXPECT_EQ(changes, 2);
 }
 
+// Letters typed into a number item once gave two boxes (wx's English "Validation
+// conflict" box, then the host's) naming no item, and wx's character filter kept only
+// the first letter. One box names the item; the editor keeps what was typed and the
+// item its old value, until the text is corrected.
 TEST_F(PropertyGridTest, TextThatIsNotANumberIsRefusedWithTheHostMessage)
 {
     wxPGProperty* params = m_grid->AddCategory("参数");
     wxPGProperty* gmd = m_grid->AddNumberItem(params, "干密度(kg/m^3)", 1800);
+    wxPGProperty* other = m_grid->AddNumberItem(params, "比热容", 1.05);
     envcat::gui::PumpEvents();
-    for (bool bEnter : {false, true})
+    for (const char* commit : {"CommitPendingEdit", "Enter", "a click on another item"})
     {
+        SCOPED_TRACE(commit);
         envcat::gui::ClickPropertyValue(m_grid, gmd);
-        envcat::gui::TypeText("1-2");
+        envcat::gui::TypeText("abc");
         envcat::gui::DialogScript script;
-        script.ExpectMessage("请输入一个数。", Nerova::MessageIcon::Plain);
-        if (bEnter)
+        script.ExpectMessage("干密度(kg/m^3)：请输入一个数。", Nerova::MessageIcon::Plain);
+        if (commit[0] == 'C')
+            EXPECT_FALSE(m_grid->CommitPendingEdit());
+        else if (commit[0] == 'E')
             envcat::gui::PressEnter(); // the user's own commit: no English wx box either
         else
-            EXPECT_FALSE(m_grid->CommitPendingEdit());
+            envcat::gui::ClickPropertyValue(m_grid, other);
+        EXPECT_EQ(script.Messages().size(), 1u) << "one box";
         EXPECT_DOUBLE_EQ(m_grid->GetItemNumber(gmd), 1800) << "the old value stays";
+        EXPECT_EQ(m_grid->GetSelection(), gmd) << "on the item to correct";
         auto* editor = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl());
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->GetValue(), "1800") << "and is shown again";
+        EXPECT_EQ(editor->GetValue(), "abc") << "what was typed is kept";
+        // Corrected, it is taken.
+        envcat::gui::ClickWindow(editor);
+        envcat::gui::TypeText("1700");
+        EXPECT_TRUE(m_grid->CommitPendingEdit());
+        EXPECT_DOUBLE_EQ(m_grid->GetItemNumber(gmd), 1700);
+        m_grid->SetItemNumber(gmd, 1800);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 namespace
@@ -149,6 +150,74 @@ TEST_F(TreeMenuTest, ClippedItemShowsItsWholeTextAsATooltip)
     EXPECT_EQ(tipOver(clipped), longName);
     EXPECT_EQ(tipOver(fits), CString()) << "the tooltip of the clipped item stayed";
     EXPECT_EQ(tipOver(clipped), longName);
+}
+
+// The whole text of a clipped name once stayed over the first items of the context
+// menu. While the menu is open (right click through the X server) neither the tree
+// nor the grid has a tooltip; after it closes the tooltip is back.
+TEST_F(TreeMenuTest, NoTooltipWhileTheContextMenuIsOpen)
+{
+    const CString longName = "240实心粘土砖墙(外水泥砂浆、内石灰砂浆抹灰)";
+    m_owner->SetClientSize(160, 200); // the tree, its only child, fills it
+    const wxTreeItemId root = m_tree->InsertItem("围护结构", -1, wxTreeItemId());
+    const wxTreeItemId clipped = m_tree->InsertItem(longName, 11, root);
+    m_tree->ExpandAll();
+    m_tree->AttachMenItemAry(CCtrlMenumGlobalSetting::GetCommonMenuAry());
+    m_owner->Show();
+    envcat::gui::PumpEvents();
+
+    // Opens the menu with a right click at `at` on `window`, notes whether `tipped`
+    // has a tooltip while it is open, and closes it with Esc.
+    const auto tipWhileMenuOpen = [&](wxWindow* window, const wxPoint& at, wxWindow* tipped)
+    {
+        bool opened = false, tip = true;
+        wxTimer close;
+        close.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       tip = tipped->GetToolTip() != nullptr;
+                       wxUIActionSimulator().Char(WXK_ESCAPE);
+                   });
+        const auto onOpen = [&](wxMenuEvent& e)
+        {
+            if (!opened)
+                close.StartOnce(300);
+            opened = true;
+            e.Skip();
+        };
+        m_owner->Bind(wxEVT_MENU_OPEN, onOpen);
+        envcat::gui::RightClickWindow(window, at);
+        envcat::gui::WaitForInput(300);
+        m_owner->Unbind(wxEVT_MENU_OPEN, onOpen);
+        EXPECT_TRUE(opened) << "the right click opened the menu";
+        return tip;
+    };
+
+    wxRect rect;
+    ASSERT_TRUE(m_tree->GetBoundingRect(clipped, rect, true));
+    const wxPoint onItem(rect.x + 10, rect.y + rect.height / 2);
+    wxUIActionSimulator().MouseMove(m_tree->ClientToScreen(onItem));
+    envcat::gui::WaitForInput();
+    ASSERT_EQ(Nerova::FromWx(m_tree->GetToolTipText()), longName);
+    EXPECT_FALSE(tipWhileMenuOpen(m_tree, onItem, m_tree)) << "the tree's tooltip over its menu";
+    EXPECT_EQ(Nerova::FromWx(m_tree->GetToolTipText()), longName) << "back after the menu";
+
+    m_tree->Hide();
+    auto* grid = new CQvUiReportControl;
+    ASSERT_TRUE(grid->Create(m_owner, wxID_ANY, wxPoint(0, 0), wxSize(200, 120)));
+    grid->AddColumn("名称", 100);
+    grid->AddRow({longName});
+    grid->Populate();
+    grid->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSListMenuAry());
+    envcat::gui::PumpEvents();
+    const wxRect cell = grid->CellToRect(0, 0);
+    const wxPoint onCell = grid->CalcScrolledPosition(cell.GetPosition() + wxPoint(10, 5));
+    wxUIActionSimulator().MouseMove(grid->GetGridWindow()->ClientToScreen(onCell));
+    envcat::gui::WaitForInput();
+    ASSERT_EQ(Nerova::FromWx(grid->GetGridWindow()->GetToolTipText()), longName);
+    EXPECT_FALSE(tipWhileMenuOpen(grid->GetGridWindow(), onCell, grid->GetGridWindow()))
+        << "the grid's tooltip over its menu";
+    EXPECT_EQ(Nerova::FromWx(grid->GetGridWindow()->GetToolTipText()), longName);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "InterchangeMenu.h"
 #include "CQVDBGlobalSetting.h"
 #include "EnvcatLibrary.h"
+#include "GuiInput.h"
 #include "GuiTest.h"
+#include "InterchangeReason.h"
 #include "InterchangeTestSupport.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
@@ -13,7 +15,9 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+
 #include <wx/frame.h>
+#include <wx/generic/filectrlg.h>
 #include <wx/menu.h>
 
 #include <cstdlib>
@@ -121,7 +125,7 @@ TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
     Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return bad; });
     {
         envcat::gui::DialogScript script;
-        script.ExpectMessage("导入失败：" + bad + ":2: malformed CSV: a quoted field is not closed",
+        script.ExpectMessage("导入失败：" + bad + ":2: CSV 格式错误：带引号的字段没有结束",
                              Nerova::MessageIcon::Stop);
         Choose("导入…");
     }
@@ -145,5 +149,114 @@ TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
         Choose("导入…");
     }
     EXPECT_EQ(envcat_test::DumpCatalog(Db()), before);
+}
+// The export's chooser was GTK's own, in English and taller than a 1366 × 768 screen.
+// It is the library's Chinese chooser: a name typed there (no extension: the chosen
+// filter's) is where the export goes.
+TEST_F(InterchangeMenuTest, TheExportChooserIsTheLibrarysOwn)
+{
+    auto* menu = new wxMenu;
+    envcat::host::AddInterchangeItems(m_frame, menu, m_lib.Path());
+    m_frame->GetMenuBar()->Append(menu, Nerova::ToWx("目录2"));
+    const int id = menu->FindItem(Nerova::ToWx("导出…"));
+    ASSERT_NE(id, wxNOT_FOUND);
+    m_frame->Show();
+    envcat::gui::PumpEvents();
+    const std::string path = m_dir + "/out";
+    envcat::gui::DialogScript script;
+    CString title, okLabel;
+    wxSize size;
+    script.ExpectDialog("export chooser", envcat::gui::RunModal(
+                                              [&](wxDialog* d)
+                                              {
+                                                  title = Nerova::FromWx(d->GetTitle());
+                                                  size = d->GetSize();
+                                                  if (auto* ok = d->FindWindow(wxID_OK))
+                                                      okLabel = Nerova::FromWx(ok->GetLabel());
+                                                  envcat::gui::ClickWindow(d, wxPoint(20, 20));
+                                                  wxWindow* name = wxWindow::FindFocus();
+                                                  ASSERT_NE(name, nullptr);
+                                                  envcat::gui::ClickWindow(name);
+                                                  envcat::gui::TypeText(path.c_str());
+                                                  envcat::gui::PressEnter();
+                                                  if (d->IsModal())
+                                                  {
+                                                      ADD_FAILURE() << "Enter did not choose";
+                                                      d->EndModal(wxID_CANCEL);
+                                                  }
+                                              }));
+    script.ExpectMessage("已导出 82 种材质、22 个围护结构到：\n" + path + ".json",
+                         Nerova::MessageIcon::Information);
+    wxCommandEvent event(wxEVT_MENU, id);
+    m_frame->ProcessWindowEvent(event);
+    EXPECT_EQ(title, CString("导出目录"));
+    EXPECT_EQ(okLabel, CString("保存"));
+    EXPECT_LE(size.x, 1366);
+    EXPECT_LE(size.y, 768 - 60);
+    EXPECT_FALSE(envcat_test::ReadFile(path + ".json").empty());
+}
+// The reasons of a refused file were the parser's English inside the Chinese box. They
+// are Chinese, with the file and line (and the field) as the library gives them.
+TEST_F(InterchangeMenuTest, ARefusedFileIsExplainedInChinese)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* reason; // after "导入失败：FILE"
+    };
+    const Case cases[] = {
+        {"at.json", "{\n  \"format\": @\n}\n", ":2: JSON 格式错误：意外的字符“@”"},
+        {"member.json", "{\n  \"format\": \"envcat-catalog\",\n  \"colour\": 1\n}\n",
+         ":3: 字段 colour：未知的成员“colour”"},
+        {"materials.csv",
+         "type,name,density,conductivity,specific_heat,source,source_edition,source_note\n"
+         "砂浆,水泥砂浆,abc,0.93,1.05,,,\n",
+         ":2: 字段 density：“abc”不是有限的数"},
+        {"rows.csv", "category,type\n",
+         ":1: 未知的表头“category,type”；应为“type,name,density,"
+         "conductivity,specific_heat,source,source_edition,"
+         "source_note”或“category,type,name,layer,material,"
+         "thickness_mm,factor,source,source_edition,source_note”"
+         "（较早的文件在 source_edition 之前结束，围护结构文件在 "
+         "source 之前结束）"},
+        {"missing.json", nullptr, ": 无法打开文件：没有该文件或文件夹"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            c.text ? envcat_test::WriteFile(m_dir + "/" + c.name, c.text) : m_dir + "/" + c.name;
+        Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return path; });
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("导入失败：" + path + c.reason, Nerova::MessageIcon::Stop);
+        Choose("导入…");
+    }
+}
+
+// Each rule of the translation, as the library words it, and a reason no rule knows.
+TEST(ChineseInterchangeReason, KeepsThePlaceAndTranslatesTheReason)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.json:4: malformed JSON: ',' or '}' was expected",
+         "a.json:4: JSON 格式错误：此处应为“,”或“}”"},
+        {"line 3: field factor: the value must be greater than 0, got -1",
+         "第 3 行：字段 factor：该值必须大于 0，实为 -1"},
+        {"c.idf:12: field Material Conductivity: must be at most 100, got 200",
+         "c.idf:12: 字段 Material Conductivity：不能大于 100，实为 200"},
+        {"x.csv:7: field material: unknown material \"砂浆/石灰\": neither the file nor the "
+         "catalog "
+         "has it",
+         "x.csv:7: 字段 material：未知的材质“砂浆/石灰”：文件和目录中都没有"},
+        {"x.csv:9: field name: construction \"墙\" of type \"砖墙\" appears twice in the file",
+         "x.csv:9: 字段 name：类型“砖墙”的围护结构“墙”在文件中出现了两次"},
+        {"/tmp/out.csv: a CSV export goes into a folder (it writes materials.csv and "
+         "constructions.csv), and there is no folder of that name",
+         "/tmp/out.csv: CSV 导出写入一个文件夹（写入 materials.csv 和 constructions.csv），但没有"
+         "该名称的文件夹"},
+        {"something the library never said", "something the library never said"},
+    };
+    for (const auto& [english, chinese] : cases)
+        EXPECT_EQ(envcat::host::ChineseInterchangeReason(english), chinese);
 }
 } // namespace
