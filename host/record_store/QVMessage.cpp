@@ -52,18 +52,14 @@ int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
     CString shown = text;
     const Tavrel::ServerFault fault = Tavrel::TakeServerFault();
     if (Tavrel::IsAnyCommitOutcomeUnknown())
-        shown += "
-                 " + CString(kCommitUnknownText);
-            else if (Tavrel::IsAnyWriteConflict()) shown += "
-                                                            " + CString(kWriteConflictText);
-            else if (fault == Tavrel::ServerFault::NoAnswer) shown +=
-            "
-            " + CString(kServerNoAnswerText);
-            else if (fault == Tavrel::ServerFault::ConnectionLost) shown +=
-            "
-            " + CString(kConnectionLostText);
-            return Current()
-                .handler(shown, caption, icon, buttons);
+        shown += "\n" + CString(kCommitUnknownText);
+    else if (Tavrel::IsAnyWriteConflict())
+        shown += "\n" + CString(kWriteConflictText);
+    else if (fault == Tavrel::ServerFault::NoAnswer)
+        shown += "\n" + CString(kServerNoAnswerText);
+    else if (fault == Tavrel::ServerFault::ConnectionLost)
+        shown += "\n" + CString(kConnectionLostText);
+    return Current().handler(shown, caption, icon, buttons);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)
