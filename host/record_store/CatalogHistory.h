@@ -12,6 +12,7 @@
 #include "CString.h"
 #include "SqlValue.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +120,12 @@ struct HistoryFilter
 // The history rows of the filter, oldest first. Nonzero on success.
 int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
                 std::vector<HistoryEntry>& out);
+// The same rows handed to take one by one, read a page at a time in one read snapshot,
+// so what is held does not grow with the history. Nonzero when every row was read and
+// taken; zero on a failed read (the reason in the database's last error) and when take
+// threw, which goes on to the caller.
+int ForEachHistoryEntry(Tavrel::CADODatabase* db, const HistoryFilter& filter,
+                        const std::function<void(const HistoryEntry&)>& take);
 
 // Writes back the "before" state of every row of the change the history row belongs
 // to, newest first, as a new change recorded with the action "restore", in one

@@ -237,6 +237,30 @@ TEST_F(HistoryTest, EveryWriteIsRecordedWithItsRowBeforeAndAfter)
     EXPECT_EQ(own.size(), 4u);
 }
 
+// The history is read a page at a time: rows on both sides of page ends (and a filter
+// that leaves a page short of rows) are each listed once, in order.
+TEST_F(HistoryTest, ALongHistoryIsListedWholeAcrossItsPages)
+{
+    const int before = static_cast<int>(History().size());
+    {
+        Tavrel::CADOTransaction tx(Db());
+        for (int i = 0; i < 4001; ++i)
+            AddMaterial(("材料" + std::to_string(i)).c_str(), 1, 0.5);
+        ASSERT_EQ(tx.Commit(), 1) << Db()->GetLastError();
+    }
+    const std::vector<Nerova::HistoryEntry> all = History();
+    ASSERT_EQ(static_cast<int>(all.size()), before + 4001);
+    for (size_t i = 1; i < all.size(); ++i)
+        ASSERT_LT(all[i - 1].Id, all[i].Id) << i;
+    EXPECT_EQ(all.back().After.find("材料4000") != CString::npos, true) << all.back().After;
+
+    const int last = all.back().SubjectId;
+    std::vector<Nerova::HistoryEntry> one;
+    ASSERT_EQ(Nerova::ReadHistory(Db(), {"material", last, ""}, one), 1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].Id, all.back().Id);
+}
+
 TEST_F(HistoryTest, TheAdministratorsDeletesAreRecorded)
 {
     CQVTimberingType mt;
