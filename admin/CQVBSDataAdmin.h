@@ -15,6 +15,7 @@
 #include "CString.h"
 #include "EnvcatApi.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -100,6 +101,12 @@ public:
     // order), with the same results as GetBSCodeCWallDataAryChecked per type.
     int GetBSDLWallDataChecked(int categoryId, std::map<int, CQVArray<CQVWallData>>& walls,
                                bool bCal, const CQVCrXs& crXs);
+    // The same reads, but each type's walls handed to take as soon as they are made (in
+    // type ID order; a type without constructions is not handed over), so only one
+    // type's walls are held at a time. When a read failed nothing is handed over and
+    // it gives 0.
+    using TypeWalls = std::function<void(int typeId, CQVArray<CQVWallData>& walls)>;
+    int ForEachTypeWalls(int categoryId, bool bCal, const CQVCrXs& crXs, const TypeWalls& take);
 
     // Whether the last build of each tree read everything (false: a query or a row
     // failed and the tree is incomplete). A type without its category is left out of
@@ -115,8 +122,9 @@ private:
     // GetBS, giving whether the query ran.
     bool ReadBS(CQVBoundingStructure& structure, long bscId);
     int MakeBSNodes();
-    int ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQVWallData>>& walls, bool bCal,
-                  const CQVCrXs& crXs);
+    // wholeOnly: hand nothing over when a read failed.
+    int ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs& crXs, bool wholeOnly,
+                  const TypeWalls& take);
     int MakeTimbNodes();
     // Runs the cascade of one construction inside the caller's transaction.
     bool DeleteBSCodeRows(int codeId, CString& message);

@@ -61,10 +61,9 @@ void MarkUndefined(CQVWallData& wall)
 }
 } // namespace
 
-int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQVWallData>>& walls,
-                              bool bCal, const CQVCrXs& crXs)
+int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs& crXs,
+                              bool wholeOnly, const TypeWalls& take)
 {
-    walls.clear();
     const CString codeTable = CQVBSCode().GetTableName();
     const CString typeTable = CQVBSType().GetTableName();
     const CString bsTable = CQVBoundingStructure().GetTableName();
@@ -139,16 +138,21 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
         codes.push_back(code);
         ++perType[code.BSTId];
     } while (rs.NextRow());
-    for (const auto& entry : perType)
-        walls[entry.first].SetSize(entry.second);
+    if (!result && wholeOnly)
+        return 0;
 
     const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     const envcat::SurfaceCoefficients coefficients = envcat::SurfaceCoefficients::FromCrXs(crXs);
     const CQVBoundingStructure none;
-    std::map<int, int> filled; // BSTId → walls made so far
-    for (const CQVBSCode& c : codes)
+    // The rows come by type, so each type's walls are made and handed over in turn.
+    CQVArray<CQVWallData> walls;
+    int filled = 0;
+    for (size_t i = 0; i < codes.size(); ++i)
     {
-        CQVWallData& wall = walls[c.BSTId][filled[c.BSTId]++];
+        const CQVBSCode& c = codes[i];
+        if (filled == 0)
+            walls.SetSize(perType[c.BSTId]);
+        CQVWallData& wall = walls[filled++];
         wall.Name = c.Name;
         wall.BSCId = c.ID;
         const auto found = structures.find(c.ID);
@@ -165,6 +169,12 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
         // No composition row (or none could be read), or a damaged one: not a wall.
         if (found == structures.end() || !structure.GetDamage().empty())
             MarkUndefined(wall);
+        if (i + 1 == codes.size() || codes[i + 1].BSTId != c.BSTId)
+        {
+            take(c.BSTId, walls);
+            walls.RemoveAll();
+            filled = 0;
+        }
     }
     return result;
 }
@@ -174,17 +184,22 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
                                                  const CQVCrXs& crXs)
 {
     walls.RemoveAll();
-    std::map<int, CQVArray<CQVWallData>> byType;
-    const int result = ReadWalls(false, type.ID, byType, bCal, crXs);
-    const auto found = byType.find(type.ID);
-    if (found != byType.end())
-        walls = std::move(found->second);
-    return result;
+    return ReadWalls(false, type.ID, bCal, crXs, false,
+                     [&](int, CQVArray<CQVWallData>& made) { walls = std::move(made); });
 }
 
 int CQVBSDataAdmin::GetBSDLWallDataChecked(int categoryId,
                                            std::map<int, CQVArray<CQVWallData>>& walls, bool bCal,
                                            const CQVCrXs& crXs)
 {
-    return ReadWalls(true, categoryId, walls, bCal, crXs);
+    walls.clear();
+    return ReadWalls(true, categoryId, bCal, crXs, false,
+                     [&](int typeId, CQVArray<CQVWallData>& made)
+                     { walls[typeId] = std::move(made); });
+}
+
+int CQVBSDataAdmin::ForEachTypeWalls(int categoryId, bool bCal, const CQVCrXs& crXs,
+                                     const TypeWalls& take)
+{
+    return ReadWalls(true, categoryId, bCal, crXs, true, take);
 }

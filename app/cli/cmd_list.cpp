@@ -117,22 +117,6 @@ int RunList(const std::vector<std::string>& argv)
         }
         for (CQVBSDataAdmin::tagBSNode* c : root->Children)
         {
-            // A category's walls in one read (its constructions, compositions and
-            // materials), not a read per type.
-            std::map<int, CQVArray<CQVWallData>> walls;
-            if (!admin.GetBSDLWallDataChecked(c->Id, walls, true, crXs))
-            {
-                // Name the type whose walls cannot be read.
-                for (CQVBSDataAdmin::tagBSNode* t : c->Children)
-                {
-                    CQVBSType type;
-                    type.ID = t->Id;
-                    CQVArray<CQVWallData> one;
-                    if (!admin.GetBSCodeCWallDataAryChecked(type, one, true, crXs))
-                        catalog.Fail("cannot read the constructions of type " + t->Name);
-                }
-                catalog.Fail("cannot read the constructions of category " + c->Name);
-            }
             if (json)
             {
                 out.BeginObject();
@@ -147,19 +131,12 @@ int RunList(const std::vector<std::string>& argv)
             {
                 cli::Output::Printf("%s\n", cli::Printable(c->Name).c_str());
             }
-            static const CQVArray<CQVWallData> none;
-            for (CQVBSDataAdmin::tagBSNode* t : c->Children)
+            const auto print =
+                [&](const CQVBSDataAdmin::tagBSNode& t, const CQVArray<CQVWallData>& walls)
             {
-                auto found = walls.find(t->Id);
-                const nlohmann::json type =
-                    TypeJson(*t, found != walls.end() ? found->second : none, sources);
-                if (found != walls.end())
-                    walls.erase(found);
+                const nlohmann::json type = TypeJson(t, walls, sources);
                 if (json)
-                {
-                    out.Value(type);
-                    continue;
-                }
+                    return out.Value(type);
                 cli::Output::Printf("  %s\n", Name(type).c_str());
                 for (const auto& w : type["constructions"])
                     cli::Output::Printf(
@@ -168,7 +145,56 @@ int RunList(const std::vector<std::string>& argv)
                         fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
                         fixed(w["attenuation"], sd).c_str(), fixed(w["delay_h"], yd).c_str(),
                         SourceText(w).c_str());
+            };
+            // The category's walls in one read (its constructions, compositions and
+            // materials), not a read per type; they are made type by type in ID order
+            // and printed in the tree's order, a type that comes early kept until its
+            // turn.
+            const std::vector<CQVBSDataAdmin::tagBSNode*>& types = c->Children;
+            size_t next = 0;
+            std::map<int, CQVArray<CQVWallData>> early;
+            static const CQVArray<CQVWallData> none;
+            const auto printReady = [&](bool all)
+            {
+                while (next < types.size())
+                {
+                    const auto found = early.find(types[next]->Id);
+                    if (found == early.end() && !all)
+                        return;
+                    print(*types[next], found != early.end() ? found->second : none);
+                    if (found != early.end())
+                        early.erase(found);
+                    ++next;
+                }
+            };
+            const bool read =
+                admin.ForEachTypeWalls(c->Id, true, crXs,
+                                       [&](int typeId, CQVArray<CQVWallData>& walls)
+                                       {
+                                           // A type next in the tree with a lower ID has not come
+                                           // before this one: it has no constructions.
+                                           while (next < types.size() && types[next]->Id < typeId)
+                                           {
+                                               print(*types[next], none);
+                                               ++next;
+                                           }
+                                           early[typeId] = std::move(walls);
+                                           printReady(false);
+                                       });
+            if (!read)
+            {
+                // Name the type whose walls cannot be read.
+                for (CQVBSDataAdmin::tagBSNode* t : types)
+                {
+                    CQVBSType type;
+                    type.ID = t->Id;
+                    CQVArray<CQVWallData> one;
+                    if (!admin.GetBSCodeCWallDataAryChecked(type, one, true, crXs))
+                        catalog.Fail("cannot read the constructions of type " + t->Name);
+                }
+                catalog.Fail("cannot read the constructions of category " + c->Name);
             }
+            printReady(true);
             if (json)
             {
                 out.End();
