@@ -101,12 +101,14 @@ public:
     // order), with the same results as GetBSCodeCWallDataAryChecked per type.
     int GetBSDLWallDataChecked(int categoryId, std::map<int, CQVArray<CQVWallData>>& walls,
                                bool bCal, const CQVCrXs& crXs);
-    // The same reads, but each type's walls handed to take as soon as they are made (in
-    // type ID order; a type without constructions is not handed over), so only one
-    // type's walls are held at a time. When a read failed nothing is handed over and
-    // it gives 0.
-    using TypeWalls = std::function<void(int typeId, CQVArray<CQVWallData>& walls)>;
-    int ForEachTypeWalls(int categoryId, bool bCal, const CQVCrXs& crXs, const TypeWalls& take);
+    // The same reads for the category of the tree, but the walls of each of its types
+    // handed to take in the tree's order as soon as they are made (a type without
+    // constructions with none), so about one type's walls are held at a time, not the
+    // category's. When a read failed nothing is handed over and it gives 0.
+    using TreeTypeWalls =
+        std::function<void(const tagBSNode& type, const CQVArray<CQVWallData>& walls)>;
+    int ForEachTreeTypeWalls(const tagBSNode& category, bool bCal, const CQVCrXs& crXs,
+                             const TreeTypeWalls& take);
 
     // Whether the last build of each tree read everything (false: a query or a row
     // failed and the tree is incomplete). A type without its category is left out of
@@ -122,7 +124,9 @@ private:
     // GetBS, giving whether the query ran.
     bool ReadBS(CQVBoundingStructure& structure, long bscId);
     int MakeBSNodes();
-    // wholeOnly: hand nothing over when a read failed.
+    // Each type's walls of a type or a category, in type ID order; wholeOnly: hand
+    // nothing over when a read failed.
+    using TypeWalls = std::function<void(int typeId, CQVArray<CQVWallData>& walls)>;
     int ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs& crXs, bool wholeOnly,
                   const TypeWalls& take);
     int MakeTimbNodes();

@@ -198,8 +198,38 @@ int CQVBSDataAdmin::GetBSDLWallDataChecked(int categoryId,
                      { walls[typeId] = std::move(made); });
 }
 
-int CQVBSDataAdmin::ForEachTypeWalls(int categoryId, bool bCal, const CQVCrXs& crXs,
-                                     const TypeWalls& take)
+int CQVBSDataAdmin::ForEachTreeTypeWalls(const tagBSNode& category, bool bCal, const CQVCrXs& crXs,
+                                         const TreeTypeWalls& take)
 {
-    return ReadWalls(true, categoryId, bCal, crXs, true, take);
+    // The walls come in type ID order; a type that comes before its turn in the tree
+    // is kept until then (none is kept when the tree lists the types by ID).
+    const std::vector<tagBSNode*>& types = category.Children;
+    const CQVArray<CQVWallData> none;
+    std::map<int, CQVArray<CQVWallData>> early;
+    size_t next = 0;
+    const auto handReady = [&](bool all)
+    {
+        for (; next < types.size(); ++next)
+        {
+            const auto found = early.find(types[next]->Id);
+            if (found == early.end() && !all)
+                return;
+            take(*types[next], found != early.end() ? found->second : none);
+            if (found != early.end())
+                early.erase(found);
+        }
+    };
+    const int result = ReadWalls(true, category.Id, bCal, crXs, true,
+                                 [&](int typeId, CQVArray<CQVWallData>& walls)
+                                 {
+                                     // A type next in the tree with a lower ID has not
+                                     // come before this one: it has no constructions.
+                                     for (; next < types.size() && types[next]->Id < typeId; ++next)
+                                         take(*types[next], none);
+                                     early[typeId] = std::move(walls);
+                                     handReady(false);
+                                 });
+    if (result)
+        handReady(true);
+    return result;
 }

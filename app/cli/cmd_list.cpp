@@ -147,44 +147,11 @@ int RunList(const std::vector<std::string>& argv)
                         SourceText(w).c_str());
             };
             // The category's walls in one read (its constructions, compositions and
-            // materials), not a read per type; they are made type by type in ID order
-            // and printed in the tree's order, a type that comes early kept until its
-            // turn.
-            const std::vector<CQVBSDataAdmin::tagBSNode*>& types = c->Children;
-            size_t next = 0;
-            std::map<int, CQVArray<CQVWallData>> early;
-            static const CQVArray<CQVWallData> none;
-            const auto printReady = [&](bool all)
-            {
-                while (next < types.size())
-                {
-                    const auto found = early.find(types[next]->Id);
-                    if (found == early.end() && !all)
-                        return;
-                    print(*types[next], found != early.end() ? found->second : none);
-                    if (found != early.end())
-                        early.erase(found);
-                    ++next;
-                }
-            };
-            const bool read =
-                admin.ForEachTypeWalls(c->Id, true, crXs,
-                                       [&](int typeId, CQVArray<CQVWallData>& walls)
-                                       {
-                                           // A type next in the tree with a lower ID has not come
-                                           // before this one: it has no constructions.
-                                           while (next < types.size() && types[next]->Id < typeId)
-                                           {
-                                               print(*types[next], none);
-                                               ++next;
-                                           }
-                                           early[typeId] = std::move(walls);
-                                           printReady(false);
-                                       });
-            if (!read)
+            // materials), not a read per type, printed type by type as they are made.
+            if (!admin.ForEachTreeTypeWalls(*c, true, crXs, print))
             {
                 // Name the type whose walls cannot be read.
-                for (CQVBSDataAdmin::tagBSNode* t : types)
+                for (CQVBSDataAdmin::tagBSNode* t : c->Children)
                 {
                     CQVBSType type;
                     type.ID = t->Id;
@@ -194,7 +161,6 @@ int RunList(const std::vector<std::string>& argv)
                 }
                 catalog.Fail("cannot read the constructions of category " + c->Name);
             }
-            printReady(true);
             if (json)
             {
                 out.End();
