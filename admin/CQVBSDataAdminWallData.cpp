@@ -87,6 +87,7 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs&
 
     int result = 1;
     std::map<int, CQVBoundingStructure> structures; // by BSCId
+    std::map<int, CQVMateralData> materials;
     {
         CQVBoundingStructure structure;
         Tavrel::CADORecordset comps(CatalogDb());
@@ -112,13 +113,10 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs&
                 }
             } while (comps.NextRow());
         }
-        std::map<int, CQVMateralData> materials;
         if (result && !CQVTimbering::ReadByIds(materialIds, materials, nullptr))
             result = 0;
         if (!result)
             structures.clear();
-        for (auto& entry : structures)
-            entry.second.MakeArray(materials);
     }
 
     // The constructions first, then each type's walls made in place in an array of
@@ -155,7 +153,11 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs&
         CQVWallData& wall = walls[filled++];
         wall.Name = c.Name;
         wall.BSCId = c.ID;
+        // Each composition's layer arrays are made when its wall is, and dropped with
+        // it after: a category's arrays all at once were most of what a read held.
         const auto found = structures.find(c.ID);
+        if (found != structures.end())
+            found->second.MakeArray(materials);
         const CQVBoundingStructure& structure = found != structures.end() ? found->second : none;
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
@@ -169,6 +171,8 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs&
         // No composition row (or none could be read), or a damaged one: not a wall.
         if (found == structures.end() || !structure.GetDamage().empty())
             MarkUndefined(wall);
+        if (found != structures.end())
+            structures.erase(found);
         if (i + 1 == codes.size() || codes[i + 1].BSTId != c.BSTId)
         {
             take(c.BSTId, walls);
