@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk python3 wx3.2-i18n openbox poppler-utils locales
     dpkg-dev lintian python3-clang-14
+    # GNU time: bench/scale.sh reads each command's peak memory from its -v report.
+    time
 )
 missing=()
 for p in "${packages[@]}"; do
