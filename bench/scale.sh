@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The large-catalog check (not part of ctest): makes a catalog of N constructions
-# (default 200 000: 10 categories x 20 types, five-layer walls) by importing a
-# generated catalog file, then runs the reading commands over it and prints each
-# one's wall time and peak resident memory (GNU time -v).
+# (default 200 000: 10 categories x 20 types, five-layer walls; N is rounded down to a
+# multiple of 200) by importing the catalog files bench/scale_catalog.py writes (the
+# import records the history too), then runs the reading commands over it and prints
+# each one's wall time and peak resident memory (GNU time -v).
 #
 #   bench/scale.sh ENVCAT_BINARY sqlite [N]
 #   bench/scale.sh ENVCAT_BINARY pg [N]        (a private schema on $ENVCAT_TEST_PG)
