@@ -149,18 +149,7 @@ int RunList(const std::vector<std::string>& argv)
             // The category's walls in one read (its constructions, compositions and
             // materials), not a read per type, printed type by type as they are made.
             if (!admin.ForEachTreeTypeWalls(*c, true, crXs, print))
-            {
-                // Name the type whose walls cannot be read.
-                for (CQVBSDataAdmin::tagBSNode* t : c->Children)
-                {
-                    CQVBSType type;
-                    type.ID = t->Id;
-                    CQVArray<CQVWallData> one;
-                    if (!admin.GetBSCodeCWallDataAryChecked(type, one, true, crXs))
-                        catalog.Fail("cannot read the constructions of type " + t->Name);
-                }
                 catalog.Fail("cannot read the constructions of category " + c->Name);
-            }
             if (json)
             {
                 out.End();
