@@ -784,15 +784,10 @@ int ForEachHistoryEntry(Tavrel::CADODatabase* db, const HistoryFilter& filter,
     // Pages by id, all seen in one snapshot: the rows of one catalog state, in order.
     constexpr int kPage = 2000;
     sql += " order by ID limit " + std::to_string(kPage);
-    Tavrel::CADOReadSnapshot snapshot(db);
-    if (!snapshot.IsActive())
-        return 0;
     Tavrel::ResultSet rs;
     HistoryEntry e;
-    for (;;)
+    const auto takePage = [&]
     {
-        if (!db->Query(sql, params, rs))
-            return 0;
         for (size_t r = 0; r < rs.Rows(); ++r)
         {
             const Tavrel::SqlValue* c = &rs.cells[r * rs.Width()];
@@ -801,7 +796,7 @@ int ForEachHistoryEntry(Tavrel::CADODatabase* db, const HistoryFilter& filter,
                 !Tavrel::ToInt(c[6], e.RecordId) || !Tavrel::ToText(c[7], e.Subject) ||
                 !Tavrel::ToInt(c[8], e.SubjectId) || !Tavrel::ToText(c[9], e.ChangeId))
                 return db->Refuse("a history row holds damaged data (id " + std::to_string(e.Id) +
-                                  ")");
+                                  ")") != 0;
             // Users, before and after may be NULL.
             e.DbUser.clear();
             e.OsUser.clear();
@@ -813,6 +808,25 @@ int ForEachHistoryEntry(Tavrel::CADODatabase* db, const HistoryFilter& filter,
             Tavrel::ToText(c[11], e.After);
             take(e);
         }
+        return true;
+    };
+    // A history that fits one page (one subject's, say) is one statement, without the
+    // round trips of a transaction; a longer one is read again, every page in one
+    // snapshot.
+    if (!db->InTransaction())
+    {
+        if (!db->Query(sql, params, rs))
+            return 0;
+        if (rs.Rows() < static_cast<size_t>(kPage))
+            return takePage() ? 1 : 0;
+    }
+    Tavrel::CADOReadSnapshot snapshot(db);
+    if (!snapshot.IsActive())
+        return 0;
+    for (;;)
+    {
+        if (!db->Query(sql, params, rs) || !takePage())
+            return 0;
         if (rs.Rows() < static_cast<size_t>(kPage))
             return 1;
         params[0] = e.Id;
