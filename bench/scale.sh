@@ -48,6 +48,14 @@ for part in "$work"/part*.json; do
     run import "$part" --db "$db" >/dev/null
     rm -f "$part"
 done
+# PostgreSQL plans by its table statistics, which autovacuum updates some time after
+# a bulk import: measured before that, the reads are planned for empty tables.
+if [ -n "$schema" ]; then
+    psql -q "$ENVCAT_TEST_PG" -c "do \$\$ declare r record; begin
+        for r in select tablename from pg_tables where schemaname = '$schema' loop
+            execute format('analyze %I.%I', '$schema', r.tablename);
+        end loop; end \$\$" >/dev/null
+fi
 
 # One command: its output into a file (so the terminal does not count), then the
 # figures GNU time gives.
