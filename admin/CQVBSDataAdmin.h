@@ -15,6 +15,7 @@
 #include "CString.h"
 #include "EnvcatApi.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -100,6 +101,14 @@ public:
     // order), with the same results as GetBSCodeCWallDataAryChecked per type.
     int GetBSDLWallDataChecked(int categoryId, std::map<int, CQVArray<CQVWallData>>& walls,
                                bool bCal, const CQVCrXs& crXs);
+    // The same reads for the category of the tree, but the walls of each of its types
+    // handed to take in the tree's order as soon as they are made (a type without
+    // constructions with none), so about one type's walls are held at a time, not the
+    // category's. When a read failed nothing is handed over and it gives 0.
+    using TreeTypeWalls =
+        std::function<void(const tagBSNode& type, const CQVArray<CQVWallData>& walls)>;
+    int ForEachTreeTypeWalls(const tagBSNode& category, bool bCal, const CQVCrXs& crXs,
+                             const TreeTypeWalls& take);
 
     // Whether the last build of each tree read everything (false: a query or a row
     // failed and the tree is incomplete). A type without its category is left out of
@@ -115,8 +124,11 @@ private:
     // GetBS, giving whether the query ran.
     bool ReadBS(CQVBoundingStructure& structure, long bscId);
     int MakeBSNodes();
-    int ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQVWallData>>& walls, bool bCal,
-                  const CQVCrXs& crXs);
+    // Each type's walls of a type or a category, in type ID order; wholeOnly: hand
+    // nothing over when a read failed.
+    using TypeWalls = std::function<void(int typeId, CQVArray<CQVWallData>& walls)>;
+    int ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs& crXs, bool wholeOnly,
+                  const TypeWalls& take);
     int MakeTimbNodes();
     // Runs the cascade of one construction inside the caller's transaction.
     bool DeleteBSCodeRows(int codeId, CString& message);

@@ -61,10 +61,9 @@ void MarkUndefined(CQVWallData& wall)
 }
 } // namespace
 
-int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQVWallData>>& walls,
-                              bool bCal, const CQVCrXs& crXs)
+int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, bool bCal, const CQVCrXs& crXs,
+                              bool wholeOnly, const TypeWalls& take)
 {
-    walls.clear();
     const CString codeTable = CQVBSCode().GetTableName();
     const CString typeTable = CQVBSType().GetTableName();
     const CString bsTable = CQVBoundingStructure().GetTableName();
@@ -88,6 +87,7 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
 
     int result = 1;
     std::map<int, CQVBoundingStructure> structures; // by BSCId
+    std::map<int, CQVMateralData> materials;
     {
         CQVBoundingStructure structure;
         Tavrel::CADORecordset comps(CatalogDb());
@@ -113,13 +113,10 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
                 }
             } while (comps.NextRow());
         }
-        std::map<int, CQVMateralData> materials;
         if (result && !CQVTimbering::ReadByIds(materialIds, materials, nullptr))
             result = 0;
         if (!result)
             structures.clear();
-        for (auto& entry : structures)
-            entry.second.MakeArray(materials);
     }
 
     // The constructions first, then each type's walls made in place in an array of
@@ -139,19 +136,28 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
         codes.push_back(code);
         ++perType[code.BSTId];
     } while (rs.NextRow());
-    for (const auto& entry : perType)
-        walls[entry.first].SetSize(entry.second);
+    if (!result && wholeOnly)
+        return 0;
 
     const Nerova::ThermalMethod method = Nerova::GetThermalMethod();
     const envcat::SurfaceCoefficients coefficients = envcat::SurfaceCoefficients::FromCrXs(crXs);
     const CQVBoundingStructure none;
-    std::map<int, int> filled; // BSTId → walls made so far
-    for (const CQVBSCode& c : codes)
+    // The rows come by type, so each type's walls are made and handed over in turn.
+    CQVArray<CQVWallData> walls;
+    int filled = 0;
+    for (size_t i = 0; i < codes.size(); ++i)
     {
-        CQVWallData& wall = walls[c.BSTId][filled[c.BSTId]++];
+        const CQVBSCode& c = codes[i];
+        if (filled == 0)
+            walls.SetSize(perType[c.BSTId]);
+        CQVWallData& wall = walls[filled++];
         wall.Name = c.Name;
         wall.BSCId = c.ID;
+        // Each composition's layer arrays are made when its wall is, and dropped with
+        // it after: a category's arrays all at once were most of what a read held.
         const auto found = structures.find(c.ID);
+        if (found != structures.end())
+            found->second.MakeArray(materials);
         const CQVBoundingStructure& structure = found != structures.end() ? found->second : none;
         const CQVArray<CQVTimberingData> layers =
             envcat::BuildTimberingArray(structure, envcat::LayerIdentity::IdAndNameFirst);
@@ -165,6 +171,14 @@ int CQVBSDataAdmin::ReadWalls(bool byCategory, int id, std::map<int, CQVArray<CQ
         // No composition row (or none could be read), or a damaged one: not a wall.
         if (found == structures.end() || !structure.GetDamage().empty())
             MarkUndefined(wall);
+        if (found != structures.end())
+            structures.erase(found);
+        if (i + 1 == codes.size() || codes[i + 1].BSTId != c.BSTId)
+        {
+            take(c.BSTId, walls);
+            walls.RemoveAll();
+            filled = 0;
+        }
     }
     return result;
 }
@@ -174,17 +188,52 @@ int CQVBSDataAdmin::GetBSCodeCWallDataAryChecked(const CQVBSType& type,
                                                  const CQVCrXs& crXs)
 {
     walls.RemoveAll();
-    std::map<int, CQVArray<CQVWallData>> byType;
-    const int result = ReadWalls(false, type.ID, byType, bCal, crXs);
-    const auto found = byType.find(type.ID);
-    if (found != byType.end())
-        walls = std::move(found->second);
-    return result;
+    return ReadWalls(false, type.ID, bCal, crXs, false,
+                     [&](int, CQVArray<CQVWallData>& made) { walls = std::move(made); });
 }
 
 int CQVBSDataAdmin::GetBSDLWallDataChecked(int categoryId,
                                            std::map<int, CQVArray<CQVWallData>>& walls, bool bCal,
                                            const CQVCrXs& crXs)
 {
-    return ReadWalls(true, categoryId, walls, bCal, crXs);
+    walls.clear();
+    return ReadWalls(true, categoryId, bCal, crXs, false,
+                     [&](int typeId, CQVArray<CQVWallData>& made)
+                     { walls[typeId] = std::move(made); });
+}
+
+int CQVBSDataAdmin::ForEachTreeTypeWalls(const tagBSNode& category, bool bCal, const CQVCrXs& crXs,
+                                         const TreeTypeWalls& take)
+{
+    // The walls come in type ID order; a type that comes before its turn in the tree
+    // is kept until then (none is kept when the tree lists the types by ID).
+    const std::vector<tagBSNode*>& types = category.Children;
+    const CQVArray<CQVWallData> none;
+    std::map<int, CQVArray<CQVWallData>> early;
+    size_t next = 0;
+    const auto handReady = [&](bool all)
+    {
+        for (; next < types.size(); ++next)
+        {
+            const auto found = early.find(types[next]->Id);
+            if (found == early.end() && !all)
+                return;
+            take(*types[next], found != early.end() ? found->second : none);
+            if (found != early.end())
+                early.erase(found);
+        }
+    };
+    const int result = ReadWalls(true, category.Id, bCal, crXs, true,
+                                 [&](int typeId, CQVArray<CQVWallData>& walls)
+                                 {
+                                     // A type next in the tree with a lower ID has not
+                                     // come before this one: it has no constructions.
+                                     for (; next < types.size() && types[next]->Id < typeId; ++next)
+                                         take(*types[next], none);
+                                     early[typeId] = std::move(walls);
+                                     handReady(false);
+                                 });
+    if (result)
+        handReady(true);
+    return result;
 }

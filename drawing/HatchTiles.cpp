@@ -87,8 +87,19 @@ void PaintHatchTile(SectionPainter& p, Hatch hatch, double step)
     const double s = std::round(step);
     std::vector<double> seg; // x0 y0 x1 y1 …
     std::vector<double> dots;
-    const auto line = [&seg](double x0, double y0, double x1, double y1) {
+    const auto line = [&seg](double x0, double y0, double x1, double y1)
+    {
+    // GCC 12 at -O3 inlines the vector's regrowth into this insert and then warns
+    // that the copy of the old elements writes past the new block
+    // (-Wstringop-overflow): a known false positive of its range analysis.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
         seg.insert(seg.end(), {x0, y0, x1, y1});
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     };
     Rgb ink = kInk;
     double dot = 0.7;

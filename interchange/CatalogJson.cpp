@@ -153,20 +153,9 @@ void Number(TextOut& out, const char* key, double v)
     else
         out += "null";
 }
-} // namespace
 
-std::string WriteCatalogJson(const CatalogDocument& doc)
+void WriteHead(TextOut& out, const CatalogDocument& doc)
 {
-    // About 120 bytes a layer and 200 a construction: one allocation for most files.
-    size_t layers = 0, codes = 0;
-    for (const CategoryEntry& c : doc.categories)
-        for (const TypeEntry& t : c.types)
-        {
-            codes += t.constructions.size();
-            for (const ConstructionEntry& k : t.constructions)
-                layers += k.layers.size();
-        }
-    TextOut out(65536 + codes * 200 + layers * 120);
     out += "{\n  \"format\": \"";
     out += kJsonFormatName;
     out += "\",\n  \"version\": " + std::to_string(kJsonFormatVersion) + ",\n";
@@ -212,10 +201,28 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
     }
     out += doc.materialTypes.empty() ? "],\n" : "\n  ],\n";
     out += "  \"categories\": [";
+}
+
+// About 120 bytes a layer and 200 a construction: one allocation for most files.
+size_t CategoriesSize(const CatalogDocument& doc)
+{
+    size_t layers = 0, codes = 0;
+    for (const CategoryEntry& c : doc.categories)
+        for (const TypeEntry& t : c.types)
+        {
+            codes += t.constructions.size();
+            for (const ConstructionEntry& k : t.constructions)
+                layers += k.layers.size();
+        }
+    return codes * 200 + layers * 120;
+}
+
+void WriteCategories(TextOut& out, const CatalogDocument& doc, bool first)
+{
     for (size_t c = 0; c < doc.categories.size(); ++c)
     {
         const CategoryEntry& cat = doc.categories[c];
-        out += c ? ",\n    {\n      " : "\n    {\n      ";
+        out += c || !first ? ",\n    {\n      " : "\n    {\n      ";
         Member(out, "name");
         Name(out, cat.name, "category");
         out += ",\n      \"order\": " + std::to_string(cat.order);
@@ -261,7 +268,34 @@ std::string WriteCatalogJson(const CatalogDocument& doc)
         }
         out += cat.types.empty() ? "]\n    }" : "\n      ]\n    }";
     }
-    out += doc.categories.empty() ? "]\n}\n" : "\n  ]\n}\n";
+}
+} // namespace
+
+std::string WriteCatalogJsonHead(const CatalogDocument& doc)
+{
+    TextOut out(65536);
+    WriteHead(out, doc);
+    return out.Take();
+}
+
+std::string WriteCatalogJsonCategories(const CatalogDocument& doc, bool first)
+{
+    TextOut out(4096 + CategoriesSize(doc));
+    WriteCategories(out, doc, first);
+    return out.Take();
+}
+
+std::string WriteCatalogJsonTail(bool anyCategory)
+{
+    return anyCategory ? "\n  ]\n}\n" : "]\n}\n";
+}
+
+std::string WriteCatalogJson(const CatalogDocument& doc)
+{
+    TextOut out(65536 + CategoriesSize(doc));
+    WriteHead(out, doc);
+    WriteCategories(out, doc, true);
+    out += WriteCatalogJsonTail(!doc.categories.empty());
     return out.Take();
 }
 

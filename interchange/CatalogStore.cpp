@@ -95,10 +95,11 @@ struct CatalogRows
 // Runs a query and hands each row (its cells) to take; false with error set when the
 // query or a cell fails.
 template <class F>
-bool EachRow(Tavrel::CADODatabase* db, const std::string& sql, std::string& error, F take)
+bool EachRow(Tavrel::CADODatabase* db, const std::string& sql, std::string& error, F take,
+             const Tavrel::SqlParams& params = {})
 {
     ResultSet rs;
-    if (!db->Query(sql, {}, rs))
+    if (!db->Query(sql, params, rs))
     {
         error = std::string(db->GetLastError());
         return false;
@@ -192,7 +193,8 @@ std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& source
     return SourceEntry{it->second.Document, it->second.Edition, it->second.Note};
 }
 
-bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+// The material tree, the categories and types, the vapour data and the sources.
+bool LoadTreeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
 {
     const Tables t;
     return EachRow(db, "select ID,Name from " + t.materialType + " order by ID", error,
@@ -227,26 +229,52 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
                        return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
                               Tavrel::ToInt(c[2], m.category);
                    }) &&
-           EachRow(db, "select ID,Name,BSTId from " + t.code + " order by ID", error,
-                   [&](SqlValue* c)
-                   {
-                       CatalogRows::Code& m = rows.codes.emplace_back();
-                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
-                              Tavrel::ToInt(c[2], m.type);
-                   }) &&
-           EachRow(db,
-                   "select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + t.composition +
-                       " order by ID",
-                   error,
-                   [&](SqlValue* c)
-                   {
-                       CatalogRows::Composition& m = rows.compositions.emplace_back();
-                       return Tavrel::ToInt(c[0], m.id) && Tavrel::ToInt(c[1], m.code) &&
-                              Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
-                              Tavrel::ToInt(c[5], m.demo);
-                   }) &&
            ReadVapour(db, rows, error) && ReadSources(db, rows, error) &&
            ReadBoundaries(db, rows, error);
+}
+
+// The constructions and their compositions: all of them, or (category > 0) those of
+// the category's types.
+bool LoadCodeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error, int category = 0)
+{
+    const Tables t;
+    std::string codes = "select ID,Name,BSTId from " + t.code + " order by ID";
+    std::string compositions =
+        "select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + t.composition + " order by ID";
+    Tavrel::SqlParams params;
+    if (category > 0)
+    {
+        const std::string ofCategory = " join " + t.type + " t on c.BSTId=t.ID where t.BSDLId=?";
+        codes = "select c.ID,c.Name,c.BSTId from " + t.code + " c" + ofCategory + " order by c.ID";
+        compositions = "select b.ID,b.BSCId,b.TIdS,b.HouDuS,b.XzXsS,b.HaveDemoBMP from " +
+                       t.composition + " b join " + t.code + " c on b.BSCId=c.ID" + ofCategory +
+                       " order by b.ID";
+        params.push_back(category);
+    }
+    return EachRow(
+               db, codes, error,
+               [&](SqlValue* c)
+               {
+                   CatalogRows::Code& m = rows.codes.emplace_back();
+                   return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
+                          Tavrel::ToInt(c[2], m.type);
+               },
+               params) &&
+           EachRow(
+               db, compositions, error,
+               [&](SqlValue* c)
+               {
+                   CatalogRows::Composition& m = rows.compositions.emplace_back();
+                   return Tavrel::ToInt(c[0], m.id) && Tavrel::ToInt(c[1], m.code) &&
+                          Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
+                          Tavrel::ToInt(c[5], m.demo);
+               },
+               params);
+}
+
+bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    return LoadTreeRows(db, rows, error) && LoadCodeRows(db, rows, error);
 }
 
 // A stored composition as numbers, read by the records' own reader of the lists.
@@ -371,27 +399,15 @@ std::string ListNumber(double v)
     return ShortestNumber(v);
 }
 
-bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogDocument& doc,
-                 std::string& error)
+namespace
+{
+// The document of the rows: every material type and material, and the categories
+// (with a name, only that one and the materials its constructions use). The rows'
+// construction names are moved into it.
+bool BuildDocument(CatalogRows& rows, const std::string& category, CatalogDocument& doc,
+                   std::string& error)
 {
     doc = CatalogDocument();
-    if (!db)
-    {
-        error = "no catalog database is open";
-        return false;
-    }
-    CatalogRows rows;
-    {
-        Tavrel::CADOReadSnapshot snapshot(db);
-        if (!snapshot.IsActive())
-        {
-            error = std::string(db->GetLastError());
-            return false;
-        }
-        if (!LoadRows(db, rows, error))
-            return false;
-    }
-
     std::unordered_map<int, size_t> typeOfId; // material type ID → index in doc
     for (const auto& t : rows.materialTypes)
     {
@@ -532,6 +548,65 @@ bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogD
                 kept.push_back(std::move(type));
         }
         doc.materialTypes = std::move(kept);
+    }
+    return true;
+}
+} // namespace
+
+bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogDocument& doc,
+                 std::string& error)
+{
+    doc = CatalogDocument();
+    if (!db)
+    {
+        error = "no catalog database is open";
+        return false;
+    }
+    CatalogRows rows;
+    {
+        Tavrel::CADOReadSnapshot snapshot(db);
+        if (!snapshot.IsActive())
+        {
+            error = std::string(db->GetLastError());
+            return false;
+        }
+        if (!LoadRows(db, rows, error))
+            return false;
+    }
+    return BuildDocument(rows, category, doc, error);
+}
+
+bool ReadCatalogInParts(Tavrel::CADODatabase* db, const CatalogPart& take, std::string& error)
+{
+    if (!db)
+    {
+        error = "no catalog database is open";
+        return false;
+    }
+    Tavrel::CADOReadSnapshot snapshot(db);
+    if (!snapshot.IsActive())
+    {
+        error = std::string(db->GetLastError());
+        return false;
+    }
+    CatalogRows rows;
+    if (!LoadTreeRows(db, rows, error))
+        return false;
+    const std::vector<CatalogRows::Category> categories = std::move(rows.categories);
+    CatalogDocument doc;
+    rows.categories.clear();
+    if (!BuildDocument(rows, "", doc, error))
+        return false;
+    take(doc);
+    for (const CatalogRows::Category& c : categories)
+    {
+        rows.categories = {c};
+        rows.codes.clear();
+        rows.compositions.clear();
+        if (!LoadCodeRows(db, rows, error, c.id) || !BuildDocument(rows, "", doc, error))
+            return false;
+        doc.materialTypes.clear();
+        take(doc);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "CatalogDocument.h"
 #include "InterchangeTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ namespace envcat::interchange
 // without a row. The error names the construction and the reason.
 bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogDocument& doc,
                  std::string& error);
+// The whole catalog as ReadCatalog reads it, in parts, all in one snapshot: first the
+// material tree without categories, then each category alone (no material types), each
+// part handed to take as soon as it is read, so only one category is held at a time.
+// False with error set as for ReadCatalog; what take was given before then is no
+// catalog.
+using CatalogPart = std::function<void(const CatalogDocument& part)>;
+bool ReadCatalogInParts(Tavrel::CADODatabase* db, const CatalogPart& take, std::string& error);
 
 struct MergeOptions
 {

@@ -6,6 +6,7 @@
 #include "CatalogIdf.h"
 #include "CatalogJson.h"
 #include "CatalogStore.h"
+#include "ExportStream.h"
 #include "InputText.h"
 
 #include <algorithm>
@@ -97,10 +98,54 @@ bool ExportCatalogText(Tavrel::CADODatabase* db, const ExportOptions& options, s
     }
 }
 
+bool ExportCatalogJsonPieces(Tavrel::CADODatabase* db,
+                             const std::function<void(std::string_view)>& write,
+                             ExportResult& result)
+{
+    result = ExportResult();
+    bool first = true, any = false;
+    try
+    {
+        if (!ReadCatalogInParts(
+                db,
+                [&](const CatalogDocument& part)
+                {
+                    result.materials += CountMaterials(part);
+                    result.constructions += CountConstructions(part);
+                    if (first)
+                        write(WriteCatalogJsonHead(part));
+                    else if (!part.categories.empty())
+                        write(WriteCatalogJsonCategories(part, !any));
+                    any = any || !part.categories.empty();
+                    first = false;
+                },
+                result.error))
+            return false;
+    }
+    catch (const InputError& e)
+    {
+        result.error = e.what();
+        return false;
+    }
+    write(WriteCatalogJsonTail(any));
+    return true;
+}
+
 bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
                        const ExportOptions& options, ExportResult& result)
 {
     result = ExportResult();
+    if (options.format == CatalogFormat::Json && options.category.empty())
+    {
+        // The text is written by category: the catalog itself is never held whole.
+        std::string text;
+        if (!ExportCatalogJsonPieces(
+                db, [&](std::string_view piece) { text.append(piece); }, result) ||
+            !Nerova::WriteFileAtomically(path, text, result.error))
+            return false;
+        result.files.push_back(path);
+        return true;
+    }
     if (options.format != CatalogFormat::Csv)
     {
         std::string text;

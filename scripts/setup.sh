@@ -16,6 +16,8 @@ packages=(
     # the package test: make builds the -dev package's example host; DejaVu is the set
     # of fonts without a CJK face that a sheet must be refused with
     make fonts-dejavu-core
+    # GNU time: bench/scale.sh reads each command's peak memory from its -v report.
+    time
 )
 missing=()
 for p in "${packages[@]}"; do

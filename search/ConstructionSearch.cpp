@@ -152,39 +152,35 @@ void ConstructionSearch::NewCalulate(tagBSNode* category)
             } while (rs.NextRow());
         }
     }
-    std::map<int, CQVArray<CQVWallData>> wallsByType;
-    if (!m_bsDataAdmin.GetBSDLWallDataChecked(category->Id, wallsByType, true, m_queryCrXs))
-        m_bReadFailed = true;
     if (m_bReadFailed)
         return;
-
-    for (tagBSNode* typeNode : category->Children)
+    // The walls type by type in the tree's order, as they are made from the
+    // category's reads: about one type's walls are held at a time.
+    const auto scanType = [&](const tagBSNode& typeNode, const CQVArray<CQVWallData>& walls)
     {
-        const auto type = types.find(typeNode->Id);
+        const auto type = types.find(typeNode.Id);
         m_bsType.Init();
         if (type != types.end())
             m_bsType = type->second;
-        const auto walls = wallsByType.find(typeNode->Id);
-        if (walls != wallsByType.end())
+        for (const CQVWallData& wall : walls)
         {
-            for (const CQVWallData& wall : walls->second)
-            {
-                const double u = wall.WallCharacter.CrXs;
-                // Both bounds inclusive; a NaN compares false and never matches.
-                if (!(lower <= u && u <= upper))
-                    continue;
-                const int position = GetHitCount();
-                AddRow(position, m_bsCategory.Name, m_bsType.Name, wall.Name, u,
-                       wall.WallCharacter.CrSj, wall.WallCharacter.CrYc);
-                m_hits.push_back({category->Id, typeNode->Id, wall.BSCId, u,
-                                  wall.WallCharacter.CrSj, wall.WallCharacter.CrYc});
-            }
+            const double u = wall.WallCharacter.CrXs;
+            // Both bounds inclusive; a NaN compares false and never matches.
+            if (!(lower <= u && u <= upper))
+                continue;
+            const int position = GetHitCount();
+            AddRow(position, m_bsCategory.Name, m_bsType.Name, wall.Name, u,
+                   wall.WallCharacter.CrSj, wall.WallCharacter.CrYc);
+            m_hits.push_back({category->Id, typeNode.Id, wall.BSCId, u, wall.WallCharacter.CrSj,
+                              wall.WallCharacter.CrYc});
         }
         ShowRows();
         ++m_nScanDone;
         if (m_progress)
             m_progress(m_nScanDone, m_nScanTotal);
-    }
+    };
+    if (!m_bsDataAdmin.ForEachTreeTypeWalls(*category, true, m_queryCrXs, scanType))
+        m_bReadFailed = true;
 }
 
 void ConstructionSearch::ResetGridBSC(CQVBSCategory& /*category*/, CQVBSType& /*type*/,

@@ -11,8 +11,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace cli
 {
@@ -261,6 +263,102 @@ std::string DumpJson(const nlohmann::json& j, int indent)
 std::string DumpJson(const nlohmann::ordered_json& j, int indent)
 {
     return Dump(j, indent);
+}
+
+namespace
+{
+std::string& OutputFailure()
+{
+    static std::string why;
+    return why;
+}
+} // namespace
+
+void Output::Check()
+{
+    if (!OutputFailure().empty())
+        throw OutputFailed(OutputFailure());
+    if (std::ferror(stdout))
+    {
+        OutputFailure() = errno ? std::strerror(errno) : "write error";
+        throw OutputFailed(OutputFailure());
+    }
+}
+
+void Output::Write(std::string_view bytes)
+{
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        OutputFailure() = errno ? std::strerror(errno) : "write error";
+    Check();
+}
+
+void Output::Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    errno = 0;
+    const int n = std::vfprintf(stdout, format, args);
+    va_end(args);
+    if (n < 0)
+        OutputFailure() = errno ? std::strerror(errno) : "write error";
+    Check();
+}
+
+void JsonStream::Open(char bracket)
+{
+    NextItem();
+    Output::Write(std::string_view(&bracket, 1));
+    m_open.push_back({bracket == '{' ? '}' : ']', false});
+}
+
+void JsonStream::NextItem()
+{
+    if (m_afterKey || m_open.empty())
+    {
+        m_afterKey = false;
+        return;
+    }
+    Container& c = m_open.back();
+    Output::Write(c.any ? ",\n" : "\n");
+    c.any = true;
+    Output::Write(Indent());
+}
+
+void JsonStream::Key(const char* key)
+{
+    NextItem();
+    Output::Write(DumpJson(nlohmann::json(key), -1));
+    Output::Write(": ");
+    m_afterKey = true;
+}
+
+void JsonStream::Put(const std::string& dumped)
+{
+    NextItem();
+    // The value's own lines moved in to the depth it stands at.
+    const std::string indent = Indent();
+    size_t from = 0;
+    for (size_t nl; (nl = dumped.find('\n', from)) != std::string::npos; from = nl + 1)
+    {
+        Output::Write(std::string_view(dumped).substr(from, nl + 1 - from));
+        Output::Write(indent);
+    }
+    Output::Write(std::string_view(dumped).substr(from));
+}
+
+void JsonStream::End()
+{
+    const Container c = m_open.back();
+    m_open.pop_back();
+    if (c.any)
+    {
+        Output::Write("\n");
+        Output::Write(Indent());
+    }
+    Output::Write(std::string_view(&c.close, 1));
+    if (m_open.empty())
+        Output::Write("\n");
 }
 
 std::string Fixed(double v, int decimals)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli
@@ -107,6 +108,55 @@ private:
 // page that are not UTF-8: those are replaced by U+FFFD and stderr says so once.
 std::string DumpJson(const nlohmann::json& j, int indent);
 std::string DumpJson(const nlohmann::ordered_json& j, int indent);
+
+// Standard output for a command that prints as it reads: every write is checked, and
+// the first that fails (a full disk, a closed pipe) ends the command with exit 1 at
+// once instead of reading on. A read that fails after some output ends it with exit 1
+// too: a caller must never take output with a nonzero exit for a whole one (JSON output
+// cut short does not parse either).
+class OutputFailed : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Output
+{
+public:
+    static void Write(std::string_view bytes);
+    static void Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // Throws OutputFailed when a write has failed.
+    static void Check();
+};
+
+// Writes JSON as nlohmann's dump with an indent of 2 gives it for the whole document,
+// one value at a time through Output: containers are opened and closed here, and the
+// values inside them dumped one by one, so the document is never held whole. Keys must
+// come in the order the whole document would give them.
+class JsonStream
+{
+public:
+    void BeginObject() { Open('{'); }
+    void BeginArray() { Open('['); }
+    // The key of the next member of the open object.
+    void Key(const char* key);
+    template <class Json> void Value(const Json& value) { Put(DumpJson(value, 2)); }
+    void End();
+
+private:
+    void Open(char bracket);
+    void Put(const std::string& dumped); // a value dumped at depth 0
+    void NextItem();                     // the separator and indent before an item
+    std::string Indent() const { return std::string(2 * m_open.size(), ' '); }
+
+    struct Container
+    {
+        char close;
+        bool any;
+    };
+    std::vector<Container> m_open;
+    bool m_afterKey = false;
+};
 
 // A result for JSON output: the number, or null when it is undefined (NaN or infinite).
 template <class Json = nlohmann::ordered_json> Json NumberOrNull(double v)

@@ -3,10 +3,10 @@
 
 #include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
+#include "ExportStream.h"
 #include "Interchange.h"
 
 #include <cstdio>
-#include <iostream>
 
 namespace
 {
@@ -52,17 +52,23 @@ int RunExport(const std::vector<std::string>& argvIn)
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
     envcat::interchange::ExportResult result;
     std::string text;
-    const bool ok = output == "-"
-                        ? envcat::interchange::ExportCatalogText(db, options, text, result)
+    // The whole catalog in JSON goes out as it is read, category by category; a read
+    // that fails on the way ends the command with exit 1.
+    const bool streamed =
+        output == "-" && options.format == CatalogFormat::Json && options.category.empty();
+    const bool ok =
+        streamed ? envcat::interchange::ExportCatalogJsonPieces(
+                       db, [](std::string_view piece) { cli::Output::Write(piece); }, result)
+        : output == "-" ? envcat::interchange::ExportCatalogText(db, options, text, result)
                         : envcat::interchange::ExportCatalogFile(db, output, options, result);
     for (const std::string& note : result.notes)
         std::fprintf(stderr, "envcat export: %s\n", cli::Printable(note).c_str());
     if (!ok)
         throw cli::Error(cli::OneLine(result.error), 1);
-    if (output == "-")
-        std::cout << text;
-    else
+    if (output != "-")
         std::fprintf(stderr, "envcat export: %lld materials, %lld constructions written to %s\n",
                      result.materials, result.constructions, cli::Printable(output).c_str());
+    else if (!streamed)
+        cli::Output::Write(text);
     return 0;
 }

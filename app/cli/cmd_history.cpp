@@ -100,36 +100,41 @@ int RunHistory(const std::vector<std::string>& argv)
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
     if (!Nerova::IsHistoryKept(db))
         throw cli::Error("this catalog keeps no history yet (envcat upgrade adds it)", 1);
-    std::vector<Nerova::HistoryEntry> entries;
-    if (!Nerova::ReadHistory(db, filter, entries))
-        throw cli::Error("cannot read the history: " + cli::OneLine(db->GetLastError()), 1);
-    if (args.Has("json"))
+    const bool json = args.Has("json");
+    cli::JsonStream out;
+    if (json)
+        out.BeginArray();
+    const auto take = [&](const Nerova::HistoryEntry& e)
     {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& e : entries)
-            out.push_back({{"id", e.Id},
-                           {"time", e.ChangedAt},
-                           {"db_user", e.DbUser.empty() ? nlohmann::ordered_json()
-                                                        : nlohmann::ordered_json(e.DbUser)},
-                           {"os_user", e.OsUser},
-                           {"action", e.Action},
-                           {"subject", e.Subject},
-                           {"subject_id", e.SubjectId},
-                           {"table", e.TableKey},
-                           {"record_id", e.RecordId},
-                           {"change", e.ChangeId},
-                           {"before", RowOrNull(e.Before)},
-                           {"after", RowOrNull(e.After)}});
-        std::cout << cli::DumpJson(out, 2) << "\n";
-        return 0;
-    }
-    for (const auto& e : entries)
-    {
+        if (json)
+        {
+            out.Value(nlohmann::ordered_json{{"id", e.Id},
+                                             {"time", e.ChangedAt},
+                                             {"db_user", e.DbUser.empty()
+                                                             ? nlohmann::ordered_json()
+                                                             : nlohmann::ordered_json(e.DbUser)},
+                                             {"os_user", e.OsUser},
+                                             {"action", e.Action},
+                                             {"subject", e.Subject},
+                                             {"subject_id", e.SubjectId},
+                                             {"table", e.TableKey},
+                                             {"record_id", e.RecordId},
+                                             {"change", e.ChangeId},
+                                             {"before", RowOrNull(e.Before)},
+                                             {"after", RowOrNull(e.After)}});
+            return;
+        }
         const std::string who =
             e.DbUser.empty() ? std::string(e.OsUser) : e.DbUser + " (" + e.OsUser + ")";
-        std::printf("%6d  %s  %-20s %-8s %s %d (%s %d)  %s\n", e.Id, e.ChangedAt.c_str(),
-                    cli::Printable(who).c_str(), e.Action.c_str(), e.Subject.c_str(), e.SubjectId,
-                    e.TableKey.c_str(), e.RecordId, cli::Printable(Summary(e)).c_str());
-    }
+        cli::Output::Printf("%6d  %s  %-20s %-8s %s %d (%s %d)  %s\n", e.Id, e.ChangedAt.c_str(),
+                            cli::Printable(who).c_str(), e.Action.c_str(), e.Subject.c_str(),
+                            e.SubjectId, e.TableKey.c_str(), e.RecordId,
+                            cli::Printable(Summary(e)).c_str());
+    };
+    // Rows go out as they are read; a read that fails on the way ends with exit 1.
+    if (!Nerova::ForEachHistoryEntry(db, filter, take))
+        throw cli::Error("cannot read the history: " + cli::OneLine(db->GetLastError()), 1);
+    if (json)
+        out.End();
     return 0;
 }

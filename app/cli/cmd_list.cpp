@@ -4,6 +4,7 @@
 #include "CQVBSDataAdmin.h"
 #include "CQVCrXs.h"
 #include "CQVRecordSource.h"
+#include "CQVTimbering.h"
 #include "CliCommon.h"
 #include "ConstructionEvaluation.h"
 #include "DisplayText.h"
@@ -49,6 +50,31 @@ std::map<int, CQVRecordSource> ReadSources(cli::CatalogSnapshot& catalog, const 
         catalog.Fail(std::string("cannot read the sources of the ") + kind + "s");
     return sources;
 }
+// One type's constructions as the list gives them.
+nlohmann::json TypeJson(const CQVBSDataAdmin::tagBSNode& type, const CQVArray<CQVWallData>& walls,
+                        const std::map<int, CQVRecordSource>& sources)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const CQVWallData& w : walls)
+    {
+        const envcat::EvaluationResults r = envcat::ReadResults(w);
+        list.push_back({{"id", w.BSCId},
+                        {"name", std::string(w.Name)},
+                        {"layers", w.GetTimbering().GetSize()},
+                        {"summer_u", Number(r.SummerU)},
+                        {"winter_u", Number(r.WinterU)},
+                        {"inner_u", Number(r.InnerU)},
+                        {"attenuation", Number(r.Attenuation)},
+                        {"delay_h", Number(r.DelayH)},
+                        {"source", SourceJson(sources, w.BSCId)}});
+    }
+    return {{"id", type.Id}, {"name", std::string(type.Name)}, {"constructions", std::move(list)}};
+}
+
+std::string Name(const nlohmann::json& item)
+{
+    return cli::Printable(item["name"].get<std::string>());
+}
 } // namespace
 
 int RunList(const std::vector<std::string>& argv)
@@ -57,69 +83,114 @@ int RunList(const std::vector<std::string>& argv)
     if (!args.Positional().empty())
         throw cli::Error("unexpected argument " + args.Positional()[0]);
     const bool both = !args.Has("constructions") && !args.Has("materials");
+    const bool json = args.Has("json");
     // One snapshot for everything listed: the old or the new catalog, never a mix.
     cli::CatalogSnapshot catalog(args.Get("db"));
     CQVBSDataAdmin admin;
     CQVCrXs crXs;
     crXs.Init();
     const int kd = Nerova::GetCrXsJd(), sd = Nerova::GetCrSjJd(), yd = Nerova::GetCrYcJd();
-    nlohmann::json out = nlohmann::json::object();
+    auto fixed = [](const nlohmann::json& v, int d)
+    { return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d); };
+    // Each type goes out as soon as its category is read and evaluated: the list is
+    // never held whole. A read that fails on the way ends the command with exit 1.
+    cli::JsonStream out;
+    if (json)
+        out.BeginObject();
 
     if (both || args.Has("constructions"))
     {
-        nlohmann::json cats = nlohmann::json::array();
         const auto sources = ReadSources(catalog, CQVRecordSource::kConstruction);
         CQVBSDataAdmin::tagBSNode* root = admin.GetBSNodes(1);
         if (!admin.IsBSNodesRead())
             catalog.Fail("cannot read the construction tree");
+        if (json)
+        {
+            out.Key("categories");
+            out.BeginArray();
+        }
+        else
+        {
+            cli::Output::Printf(
+                "围护结构 (K 夏/冬/内 W/(m²·K), 衰减, 延迟 h; 外表面 %.1f/%.1f, 内表面 %.1f)\n",
+                crXs.GetWHrXs(), crXs.GetDjWHrXs(), crXs.GetNHrXs());
+        }
         for (CQVBSDataAdmin::tagBSNode* c : root->Children)
         {
-            nlohmann::json types = nlohmann::json::array();
-            for (CQVBSDataAdmin::tagBSNode* t : c->Children)
+            if (json)
             {
-                CQVBSType type;
-                type.ID = t->Id;
-                CQVArray<CQVWallData> walls;
-                if (!admin.GetBSCodeCWallDataAryChecked(type, walls, true, crXs))
-                    catalog.Fail("cannot read the constructions of type " + t->Name);
-                nlohmann::json list = nlohmann::json::array();
-                for (const CQVWallData& w : walls)
-                {
-                    const envcat::EvaluationResults r = envcat::ReadResults(w);
-                    list.push_back({{"id", w.BSCId},
-                                    {"name", std::string(w.Name)},
-                                    {"layers", w.GetTimbering().GetSize()},
-                                    {"summer_u", Number(r.SummerU)},
-                                    {"winter_u", Number(r.WinterU)},
-                                    {"inner_u", Number(r.InnerU)},
-                                    {"attenuation", Number(r.Attenuation)},
-                                    {"delay_h", Number(r.DelayH)},
-                                    {"source", SourceJson(sources, w.BSCId)}});
-                }
-                types.push_back(
-                    {{"id", t->Id}, {"name", std::string(t->Name)}, {"constructions", list}});
+                out.BeginObject();
+                out.Key("id");
+                out.Value(nlohmann::json(c->Id));
+                out.Key("name");
+                out.Value(nlohmann::json(std::string(c->Name)));
+                out.Key("types");
+                out.BeginArray();
             }
-            cats.push_back({{"id", c->Id}, {"name", std::string(c->Name)}, {"types", types}});
+            else
+            {
+                cli::Output::Printf("%s\n", cli::Printable(c->Name).c_str());
+            }
+            const auto print =
+                [&](const CQVBSDataAdmin::tagBSNode& t, const CQVArray<CQVWallData>& walls)
+            {
+                const nlohmann::json type = TypeJson(t, walls, sources);
+                if (json)
+                    return out.Value(type);
+                cli::Output::Printf("  %s\n", Name(type).c_str());
+                for (const auto& w : type["constructions"])
+                    cli::Output::Printf(
+                        "    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s%s\n", w["id"].get<int>(),
+                        Name(w).c_str(), fixed(w["summer_u"], kd).c_str(),
+                        fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
+                        fixed(w["attenuation"], sd).c_str(), fixed(w["delay_h"], yd).c_str(),
+                        SourceText(w).c_str());
+            };
+            // The category's walls in one read (its constructions, compositions and
+            // materials), not a read per type, printed type by type as they are made.
+            if (!admin.ForEachTreeTypeWalls(*c, true, crXs, print))
+                catalog.Fail("cannot read the constructions of category " + c->Name);
+            if (json)
+            {
+                out.End();
+                out.End();
+            }
         }
-        out["categories"] = cats;
+        if (json)
+            out.End();
     }
     if (both || args.Has("materials"))
     {
-        nlohmann::json types = nlohmann::json::array();
         const auto sources = ReadSources(catalog, CQVRecordSource::kMaterial);
         CQVBSDataAdmin::tagTimbNode* root = admin.GetTimbNodes(1);
         if (!admin.IsTimbNodesRead())
             catalog.Fail("cannot read the material tree");
+        // Every listed material in one read (a statement per few hundred ids).
+        std::vector<int> ids;
+        for (CQVBSDataAdmin::tagTimbNode* t : root->Children)
+            for (CQVBSDataAdmin::tagTimbNode* m : t->Children)
+                ids.push_back(m->Id);
+        std::map<int, CQVMateralData> materials;
+        if (!CQVTimbering::ReadByIds(ids, materials))
+            catalog.Fail("cannot read the materials");
+        if (json)
+        {
+            out.Key("material_types");
+            out.BeginArray();
+        }
+        else
+        {
+            cli::Output::Printf("材质 (密度 kg/m³, 导热系数 W/(m·K), 比热 kJ/(kg·K))\n");
+        }
         for (CQVBSDataAdmin::tagTimbNode* t : root->Children)
         {
             nlohmann::json list = nlohmann::json::array();
             for (CQVBSDataAdmin::tagTimbNode* m : t->Children)
             {
-                CQVTimbering material;
-                const bool found = material.ReadData(m->Id, nullptr) != 0;
-                catalog.ThrowIfReadFailed("cannot read material " + m->Name);
-                if (!found)
+                const auto found = materials.find(m->Id);
+                if (found == materials.end())
                     throw cli::Error("no material has id " + std::to_string(m->Id), 1);
+                const CQVMateralData& material = found->second;
                 list.push_back({{"id", m->Id},
                                 {"name", std::string(m->Name)},
                                 {"density", material.GetGMD()},
@@ -127,50 +198,24 @@ int RunList(const std::vector<std::string>& argv)
                                 {"specific_heat", material.GetBRr()},
                                 {"source", SourceJson(sources, m->Id)}});
             }
-            types.push_back({{"id", t->Id}, {"name", std::string(t->Name)}, {"materials", list}});
-        }
-        out["material_types"] = types;
-    }
-
-    if (args.Has("json"))
-    {
-        std::cout << cli::DumpJson(out, 2) << "\n";
-        return 0;
-    }
-    auto fixed = [](const nlohmann::json& v, int d)
-    { return v.is_null() ? std::string("-") : cli::Fixed(v.get<double>(), d); };
-    auto name = [](const nlohmann::json& item)
-    { return cli::Printable(item["name"].get<std::string>()); };
-    if (out.contains("categories"))
-    {
-        std::printf("围护结构 (K 夏/冬/内 W/(m²·K), 衰减, 延迟 h; 外表面 %.1f/%.1f, 内表面 %.1f)\n",
-                    crXs.GetWHrXs(), crXs.GetDjWHrXs(), crXs.GetNHrXs());
-        for (const auto& c : out["categories"])
-        {
-            std::printf("%s\n", name(c).c_str());
-            for (const auto& t : c["types"])
+            const nlohmann::json type = {
+                {"id", t->Id}, {"name", std::string(t->Name)}, {"materials", std::move(list)}};
+            if (json)
             {
-                std::printf("  %s\n", name(t).c_str());
-                for (const auto& w : t["constructions"])
-                    std::printf("    [%d] %s  K %s/%s/%s  衰减 %s  延迟 %s%s\n", w["id"].get<int>(),
-                                name(w).c_str(), fixed(w["summer_u"], kd).c_str(),
-                                fixed(w["winter_u"], kd).c_str(), fixed(w["inner_u"], kd).c_str(),
-                                fixed(w["attenuation"], sd).c_str(),
-                                fixed(w["delay_h"], yd).c_str(), SourceText(w).c_str());
+                out.Value(type);
+                continue;
             }
+            cli::Output::Printf("%s\n", Name(type).c_str());
+            for (const auto& m : type["materials"])
+                cli::Output::Printf("  [%d] %s  %g  %g  %g%s\n", m["id"].get<int>(),
+                                    Name(m).c_str(), m["density"].get<double>(),
+                                    m["conductivity"].get<double>(),
+                                    m["specific_heat"].get<double>(), SourceText(m).c_str());
         }
+        if (json)
+            out.End();
     }
-    if (out.contains("material_types"))
-    {
-        std::printf("材质 (密度 kg/m³, 导热系数 W/(m·K), 比热 kJ/(kg·K))\n");
-        for (const auto& t : out["material_types"])
-        {
-            std::printf("%s\n", name(t).c_str());
-            for (const auto& m : t["materials"])
-                std::printf("  [%d] %s  %g  %g  %g%s\n", m["id"].get<int>(), name(m).c_str(),
-                            m["density"].get<double>(), m["conductivity"].get<double>(),
-                            m["specific_heat"].get<double>(), SourceText(m).c_str());
-        }
-    }
+    if (json)
+        out.End();
     return 0;
 }

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <optional>
 
 namespace
 {
@@ -50,9 +50,50 @@ int RunSearch(const std::vector<std::string>& argv)
         lo = minValue;
         hi = maxValue;
     };
-    std::vector<envcat::ConstructionSearch::Row> rows;
-    search.m_clearRows = [&] { rows.clear(); };
-    search.m_addRow = [&](const envcat::ConstructionSearch::Row& r) { rows.push_back(r); };
+    // Each row goes out as soon as its hit is recorded (the search records a hit just
+    // after it hands its row over, so a row is printed when the next one comes or the
+    // search ends). A read that fails on the way ends the command with exit 1.
+    const bool json = args.Has("json");
+    cli::JsonStream out;
+    bool any = false;
+    std::optional<envcat::ConstructionSearch::Row> pending;
+    const auto print = [&](const envcat::ConstructionSearch::Row& r)
+    {
+        // The full values, as list and evaluate give them; the rows are rounded.
+        const envcat::SearchHit& hit =
+            search.GetHits().at(static_cast<size_t>(Nerova::LeadingInteger(r[7])));
+        if (json)
+        {
+            if (!any)
+                out.BeginArray();
+            any = true;
+            nlohmann::ordered_json o;
+            o["category"] = std::string(r[1]);
+            o["type"] = std::string(r[2]);
+            o["name"] = std::string(r[3]);
+            o["summer_u"] = cli::NumberOrNull(hit.SummerU);
+            o["attenuation"] = cli::NumberOrNull(hit.Attenuation);
+            o["delay_h"] = cli::NumberOrNull(hit.DelayH);
+            o["id"] = hit.CodeId;
+            out.Value(o);
+            return;
+        }
+        if (!any)
+            cli::Output::Printf(
+                "序号\t大类\t类型\t名称\t传热系数(W/㎡·K)\t传热衰减\t传热延迟(h)\tID\n");
+        any = true;
+        cli::Output::Printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(),
+                            cli::Printable(r[1]).c_str(), cli::Printable(r[2]).c_str(),
+                            cli::Printable(r[3]).c_str(), r[4].c_str(), r[5].c_str(), r[6].c_str(),
+                            hit.CodeId);
+    };
+    search.m_clearRows = [&] { pending.reset(); };
+    search.m_addRow = [&](const envcat::ConstructionSearch::Row& r)
+    {
+        if (pending)
+            print(*pending);
+        pending = r;
+    };
 
     CQVBSDataAdmin::tagBSNode* root = search.m_bsDataAdmin.GetBSNodes(1);
     if (!search.m_bsDataAdmin.IsBSNodesRead())
@@ -63,39 +104,17 @@ int RunSearch(const std::vector<std::string>& argv)
         search.InitCalculate(root);
     if (!search.IsComplete())
         catalog.Fail("cannot read the catalog; the search is incomplete");
-
-    const auto& hits = search.GetHits();
-    if (args.Has("json"))
+    if (pending)
+        print(*pending);
+    if (json)
     {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& r : rows)
-        {
-            // The full values, as list and evaluate give them; the rows are rounded.
-            const envcat::SearchHit& hit =
-                hits.at(static_cast<size_t>(Nerova::LeadingInteger(r[7])));
-            nlohmann::ordered_json o;
-            o["category"] = std::string(r[1]);
-            o["type"] = std::string(r[2]);
-            o["name"] = std::string(r[3]);
-            o["summer_u"] = cli::NumberOrNull(hit.SummerU);
-            o["attenuation"] = cli::NumberOrNull(hit.Attenuation);
-            o["delay_h"] = cli::NumberOrNull(hit.DelayH);
-            o["id"] = hit.CodeId;
-            out.push_back(o);
-        }
-        std::cout << cli::DumpJson(out, 2) << "\n";
-        return 0;
+        if (!any)
+            out.BeginArray();
+        out.End();
     }
-    if (rows.empty())
+    else if (!any)
     {
-        std::printf("没有找到满足要求的传热系数！\n");
-        return 0;
+        cli::Output::Printf("没有找到满足要求的传热系数！\n");
     }
-    std::printf("序号\t大类\t类型\t名称\t传热系数(W/㎡·K)\t传热衰减\t传热延迟(h)\tID\n");
-    for (const auto& r : rows)
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", r[0].c_str(), cli::Printable(r[1]).c_str(),
-                    cli::Printable(r[2]).c_str(), cli::Printable(r[3]).c_str(), r[4].c_str(),
-                    r[5].c_str(), r[6].c_str(),
-                    hits.at(static_cast<size_t>(Nerova::LeadingInteger(r[7]))).CodeId);
     return 0;
 }

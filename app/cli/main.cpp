@@ -15,6 +15,9 @@
 
 namespace
 {
+// A write that failed in a command that prints as it reads, told on stderr already.
+bool g_outputFailureShown = false;
+
 const cli::Command kCommands[] = {
     {"init", "create the catalog database and load the starter catalog",
      "usage: envcat init [--db URI] [--force] [--roles [PREFIX]]\n"
@@ -256,6 +259,12 @@ int Run(std::vector<std::string> args)
         {
             return c.run(rest);
         }
+        catch (const cli::OutputFailed& e)
+        {
+            std::fprintf(stderr, "envcat: cannot write the output: %s\n", e.what());
+            g_outputFailureShown = true;
+            return 1;
+        }
         catch (const std::bad_alloc&)
         {
             // Nothing more is allocated here: the message is a fixed text.
@@ -288,7 +297,7 @@ int main(int argc, char** argv)
     std::cout.flush();
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
-    if (!flushed || std::ferror(stdout) || !std::cout)
+    if ((!flushed || std::ferror(stdout) || !std::cout) && !g_outputFailureShown)
     {
         const int err = errno;
         std::fprintf(stderr, "envcat: cannot write the output: %s\n",

@@ -16,9 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -142,8 +140,8 @@ void Import(benchmark::State& state, Tavrel::Engine engine)
     const std::string& json = SourceJson(engine, error);
     if (!error.empty() || !(error = OpenTarget(engine)).empty())
         return state.SkipWithError(error.c_str());
-    const std::string path = std::filesystem::temp_directory_path().string() +
-                             "/envcat-bench-import-" + std::to_string(getpid()) + ".json";
+    // In the scratch folder, so a run that stops early leaves nothing behind either.
+    const std::string path = envcat::bench::ScratchDir() + "/import.json";
     std::string writeError;
     if (!Nerova::WriteFileAtomically(path, json, writeError))
         return state.SkipWithError(writeError.c_str());

@@ -5,6 +5,7 @@
 // finalize per call) and, as a second figure, with one statement prepared once.
 
 #include "ADORecordset.h"
+#include "BenchCatalog.h"
 #include "CQVDBGlobalSetting.h"
 #include "CatalogSchema.h"
 #include "tagDBSTRUCT.h"
@@ -13,9 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -49,12 +48,8 @@ const std::string& DatabasePath()
 {
     static const std::string path = []
     {
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/envcat-bench-" +
-                                std::to_string(getpid());
-        std::filesystem::create_directories(dir);
+        const std::string file = envcat::bench::ScratchDir() + "/catalog.db";
         CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-        s->SetIniPath(dir + "/envcat.ini");
-        const std::string file = dir + "/catalog.db";
         if (!s->OpenDatabase(("sqlite:" + file).c_str()))
             std::abort();
         CString error;
@@ -66,9 +61,6 @@ const std::string& DatabasePath()
             db->RunSql("insert into Timbering (Name,TTId,GMD,DrXs,BRr) values (?,?,?,?,?)",
                        {FormatString("材料 %d", i), i % 7, 1000.0 + i, 0.5, 0.92});
         tx.Commit();
-        std::atexit(
-            []
-            { std::filesystem::remove_all(std::filesystem::path(DatabasePath()).parent_path()); });
         return file;
     }();
     return path;

@@ -15,27 +15,6 @@ namespace envcat::bench
 {
 namespace
 {
-// This process's scratch folder (the settings' ini file and the SQLite catalogs),
-// made on first use and removed at exit.
-const std::string& ScratchDir()
-{
-    static const std::string dir = []
-    {
-        const std::string d = std::filesystem::temp_directory_path().string() + "/envcat-bench-" +
-                              std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(d + "/envcat.ini");
-        std::atexit(
-            []
-            {
-                std::error_code ec;
-                std::filesystem::remove_all(ScratchDir(), ec);
-            });
-        return d;
-    }();
-    return dir;
-}
-
 const char* PgServer()
 {
     const char* uri = std::getenv("ENVCAT_TEST_PG");
@@ -73,6 +52,37 @@ std::string PgUri(const std::string& name)
     return server + sep + "options=-csearch_path%3D" + schema;
 }
 } // namespace
+
+namespace
+{
+// Removes the folder when the static that holds it is destroyed at exit. (A handler
+// registered with atexit inside the static's initializer runs after the static is
+// gone, and so never found the folder.)
+struct ScratchFolder
+{
+    std::string path;
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string MakeScratchDir()
+{
+    const std::string d = std::filesystem::temp_directory_path().string() + "/envcat-bench-" +
+                          std::to_string(getpid());
+    std::filesystem::create_directories(d);
+    CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(d + "/envcat.ini");
+    return d;
+}
+} // namespace
+
+const std::string& ScratchDir()
+{
+    static const ScratchFolder dir{MakeScratchDir()};
+    return dir.path;
+}
 
 CatalogShape::CatalogShape(int categories_, int typesPerCategory_, int constructions_)
     : categories(categories_), typesPerCategory(typesPerCategory_), constructions(constructions_),

@@ -16,6 +16,11 @@
 
 namespace envcat::bench
 {
+// This process's scratch folder (envcat-bench-PID in the temporary folder, holding
+// the settings' ini file and the SQLite catalogs): made on first use, which also
+// points the settings at its ini file, and removed at exit.
+const std::string& ScratchDir();
+
 // A layer's material: made before the constructions, one a layer, in layer order.
 struct LayerMaterial
 {

@@ -88,14 +88,16 @@ const SqlValue* CADORecordset::Cell(const char* column) const
     // Records read their columns in table order, so the column after the last one
     // read is tried first.
     const size_t w = m_rows.Width();
+    size_t c = m_hint < w ? m_hint : 0;
     for (size_t k = 0; k < w; ++k)
     {
-        const size_t c = (m_hint + k) % w;
         if (SameName(m_rows.columns[c], column))
         {
             m_hint = c + 1;
             return &m_rows.cells[m_row * w + c];
         }
+        if (++c == w)
+            c = 0;
     }
     return nullptr;
 }
@@ -148,6 +150,12 @@ int CADORecordset::ReadField(const char* column, CString& value) const
         return 0;
     if (std::holds_alternative<SqlNull>(*v))
         return 1;
+    // Text is copied once, from the cell into the value.
+    if (const std::string* text = std::get_if<std::string>(v))
+    {
+        value.assign(*text);
+        return 1;
+    }
     std::string s;
     if (!ToText(*v, s))
         return 0;

@@ -809,10 +809,9 @@ int RecordAddedRowsOneByOne(Tavrel::CADODatabase* db, const CString& table,
                : 0;
 }
 
-int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
-                std::vector<HistoryEntry>& out)
+int ForEachHistoryEntry(Tavrel::CADODatabase* db, const HistoryFilter& filter,
+                        const std::function<void(const HistoryEntry&)>& take)
 {
-    out.clear();
     if (!db || !db->IsOpen())
         return 0;
     const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
@@ -821,8 +820,8 @@ int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
                       : "substr(ChangedAt,1,19)||'Z'") +
                   " as ChangedAt,DbUser,OsUser,Action,TableKey,RecordId,Subject,SubjectId,"
                   "ChangeId,BeforeData,AfterData from " +
-                  kHistoryTable + " where 1=1";
-    Tavrel::SqlParams params;
+                  kHistoryTable + " where ID>?";
+    Tavrel::SqlParams params{INT_MIN};
     if (!filter.Subject.empty())
     {
         sql += " and Subject=? and SubjectId=?";
@@ -846,28 +845,67 @@ int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
             params.push_back(since);
         }
     }
-    sql += " order by ID";
+    // Pages by id, all seen in one snapshot: the rows of one catalog state, in order.
+    constexpr int kPage = 2000;
+    sql += " order by ID limit " + std::to_string(kPage);
     Tavrel::ResultSet rs;
-    if (!db->Query(sql, params, rs))
-        return 0;
-    for (size_t r = 0; r < rs.Rows(); ++r)
+    HistoryEntry e;
+    const auto takePage = [&]
     {
-        const Tavrel::SqlValue* c = &rs.cells[r * rs.Width()];
-        HistoryEntry e;
-        std::string text;
-        if (!Tavrel::ToInt(c[0], e.Id) || !Tavrel::ToText(c[1], e.ChangedAt) ||
-            !Tavrel::ToText(c[4], e.Action) || !Tavrel::ToText(c[5], e.TableKey) ||
-            !Tavrel::ToInt(c[6], e.RecordId) || !Tavrel::ToText(c[7], e.Subject) ||
-            !Tavrel::ToInt(c[8], e.SubjectId) || !Tavrel::ToText(c[9], e.ChangeId))
+        for (size_t r = 0; r < rs.Rows(); ++r)
+        {
+            const Tavrel::SqlValue* c = &rs.cells[r * rs.Width()];
+            if (!Tavrel::ToInt(c[0], e.Id) || !Tavrel::ToText(c[1], e.ChangedAt) ||
+                !Tavrel::ToText(c[4], e.Action) || !Tavrel::ToText(c[5], e.TableKey) ||
+                !Tavrel::ToInt(c[6], e.RecordId) || !Tavrel::ToText(c[7], e.Subject) ||
+                !Tavrel::ToInt(c[8], e.SubjectId) || !Tavrel::ToText(c[9], e.ChangeId))
+                return db->Refuse("a history row holds damaged data (id " + std::to_string(e.Id) +
+                                  ")") != 0;
+            // Users, before and after may be NULL.
+            e.DbUser.clear();
+            e.OsUser.clear();
+            e.Before.clear();
+            e.After.clear();
+            Tavrel::ToText(c[2], e.DbUser);
+            Tavrel::ToText(c[3], e.OsUser);
+            Tavrel::ToText(c[10], e.Before);
+            Tavrel::ToText(c[11], e.After);
+            take(e);
+        }
+        return true;
+    };
+    // A history that fits one page (one subject's, say) is one statement, without the
+    // round trips of a transaction; a longer one is read again, every page in one
+    // snapshot.
+    if (!db->InTransaction())
+    {
+        if (!db->Query(sql, params, rs))
             return 0;
-        // Users, before and after may be NULL.
-        Tavrel::ToText(c[2], e.DbUser);
-        Tavrel::ToText(c[3], e.OsUser);
-        Tavrel::ToText(c[10], e.Before);
-        Tavrel::ToText(c[11], e.After);
-        out.push_back(std::move(e));
+        if (rs.Rows() < static_cast<size_t>(kPage))
+            return takePage() ? 1 : 0;
     }
-    return 1;
+    Tavrel::CADOReadSnapshot snapshot(db);
+    if (!snapshot.IsActive())
+        return 0;
+    for (;;)
+    {
+        if (!db->Query(sql, params, rs) || !takePage())
+            return 0;
+        if (rs.Rows() < static_cast<size_t>(kPage))
+            return 1;
+        params[0] = e.Id;
+    }
+}
+
+int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
+                std::vector<HistoryEntry>& out)
+{
+    out.clear();
+    const int ok =
+        ForEachHistoryEntry(db, filter, [&](const HistoryEntry& e) { out.push_back(e); });
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 int RestoreChange(Tavrel::CADODatabase* db, int historyId, CString& reason, int& rows)

@@ -12,6 +12,7 @@
 #include "CString.h"
 #include "SqlValue.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,12 @@ struct HistoryFilter
 // The history rows of the filter, oldest first. Nonzero on success.
 int ReadHistory(Tavrel::CADODatabase* db, const HistoryFilter& filter,
                 std::vector<HistoryEntry>& out);
+// The same rows handed to take one by one, read a page at a time in one read snapshot,
+// so what is held does not grow with the history. Nonzero when every row was read and
+// taken; zero on a failed read or a damaged row (the reason in the database's last
+// error). An exception from take (the caller's own) passes on to the caller.
+int ForEachHistoryEntry(Tavrel::CADODatabase* db, const HistoryFilter& filter,
+                        const std::function<void(const HistoryEntry&)>& take);
 
 struct RestoreOptions
 {

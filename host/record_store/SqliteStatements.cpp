@@ -2,6 +2,7 @@
 
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -19,36 +20,63 @@ std::string Lower(const char* name)
     return s;
 }
 
-SqlValue Cell(sqlite3_stmt* st, int c)
+// Appends column c of the current row, each text built in place in its cell. The
+// caller holds the connection's mutex, which makes the column's value safe to read
+// with the value functions (one call that locks per cell instead of two or three).
+void AppendCell(std::vector<SqlValue>& cells, sqlite3_stmt* st, int c)
 {
-    switch (sqlite3_column_type(st, c))
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    switch (sqlite3_value_type(v))
     {
     case SQLITE_INTEGER:
     {
-        const sqlite3_int64 v = sqlite3_column_int64(st, c);
-        if (v >= INT32_MIN && v <= INT32_MAX)
-            return static_cast<int>(v);
-        return static_cast<double>(v);
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        if (i >= INT32_MIN && i <= INT32_MAX)
+            cells.emplace_back(std::in_place_type<int>, static_cast<int>(i));
+        else
+            cells.emplace_back(std::in_place_type<double>, static_cast<double>(i));
+        return;
     }
     case SQLITE_FLOAT:
-        return sqlite3_column_double(st, c);
+        cells.emplace_back(std::in_place_type<double>, sqlite3_value_double(v));
+        return;
     case SQLITE_NULL:
-        return SqlNull{};
+        cells.emplace_back(std::in_place_type<SqlNull>);
+        return;
     case SQLITE_BLOB:
     {
         // A blob is kept apart from text: its bytes read as text, never as a number.
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
-        SqlBlob blob;
-        blob.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
-        return blob;
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+        SqlBlob& blob = std::get<SqlBlob>(cells.emplace_back(std::in_place_type<SqlBlob>));
+        blob.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(v)));
+        return;
     }
     default:
     {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        cells.emplace_back(std::in_place_type<std::string>, text ? text : "",
+                           static_cast<size_t>(sqlite3_value_bytes(v)));
+        return;
     }
     }
 }
+
+// Holds the connection's mutex for a whole statement run: the calls inside then only
+// count up a lock this thread already holds.
+class ConnectionLock
+{
+public:
+    explicit ConnectionLock(sqlite3* db) : m_mutex(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex; // null when SQLite runs without mutexes
+};
 
 int Bind(sqlite3_stmt* st, int pos, const SqlValue& v)
 {
@@ -78,7 +106,9 @@ void SqliteStatements::Finalize::operator()(sqlite3_stmt* st) const
 void SqliteStatements::Run(const std::string& sql, const SqlParams& params, ResultSet* out,
                            long long& changed)
 {
-    sqlite3_stmt* st = Prepared(sql);
+    const ConnectionLock lock(m_db);
+    Entry& entry = Prepared(sql);
+    sqlite3_stmt* st = entry.st.get();
     // The statement stays cached: reset it and drop its values whichever way we leave.
     struct Reset
     {
@@ -93,39 +123,52 @@ void SqliteStatements::Run(const std::string& sql, const SqlParams& params, Resu
         throw DatabaseError("wrong number of values for the statement");
     for (size_t i = 0; i < params.size(); ++i)
         Check(Bind(st, static_cast<int>(i) + 1, params[i]));
-    const int width = sqlite3_column_count(st);
+    int rc = sqlite3_step(st);
     if (out)
     {
-        for (int c = 0; c < width; ++c)
-            out->columns.push_back(Lower(sqlite3_column_name(st, c)));
-        out->cells.reserve(static_cast<size_t>(width) * 16);
+        // After the first step: a statement SQLite prepared anew for a changed schema
+        // may have other columns.
+        const int prepares = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (prepares != entry.prepares)
+        {
+            entry.columns.clear();
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+                entry.columns.push_back(Lower(sqlite3_column_name(st, c)));
+            entry.prepares = prepares;
+        }
+        out->columns = entry.columns;
+        out->cells.reserve(entry.columns.size() * std::clamp<size_t>(entry.lastRows, 1, 4096));
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    const int width = static_cast<int>(entry.columns.size());
+    size_t rows = 0;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st))
     {
         if (!out)
             continue;
         for (int c = 0; c < width; ++c)
-            out->cells.push_back(Cell(st, c));
+            AppendCell(out->cells, st, c);
+        ++rows;
     }
     if (rc != SQLITE_DONE)
         Check(rc);
+    if (out)
+        entry.lastRows = rows;
     changed = sqlite3_changes(m_db);
 }
 
-sqlite3_stmt* SqliteStatements::Prepared(const std::string& sql)
+SqliteStatements::Entry& SqliteStatements::Prepared(const std::string& sql)
 {
     auto it = m_cache.find(sql);
     if (it != m_cache.end())
-        return it->second.get();
+        return it->second;
     if (m_cache.size() >= kStatementCacheSize)
         Clear();
     sqlite3_stmt* raw = nullptr;
     const int rc =
         sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
-    Statement st(raw);
+    Entry entry{Statement(raw), {}, -1, 0};
     Check(rc);
-    return m_cache.emplace(sql, std::move(st)).first->second.get();
+    return m_cache.emplace(sql, std::move(entry)).first->second;
 }
 
 void SqliteStatements::Check(int rc) const

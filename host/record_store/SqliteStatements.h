@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // SOCI's SQLite header declares the sqlite3 API inside this namespace.
 namespace sqlite_api
@@ -48,11 +49,21 @@ private:
         void operator()(sqlite_api::sqlite3_stmt* st) const;
     };
     using Statement = std::unique_ptr<sqlite_api::sqlite3_stmt, Finalize>;
+    // A prepared statement with its column names in lower case (read again when SQLite
+    // prepared it anew after a schema change) and the number of rows its last run
+    // gave, so the next run reserves its cells at once instead of regrowing them.
+    struct Entry
+    {
+        Statement st;
+        std::vector<std::string> columns;
+        int prepares = -1; // SQLite's count of re-preparations when columns were read
+        std::size_t lastRows = 0;
+    };
 
-    sqlite_api::sqlite3_stmt* Prepared(const std::string& sql);
+    Entry& Prepared(const std::string& sql);
     void Check(int rc) const;
 
     sqlite_api::sqlite3* m_db;
-    std::unordered_map<std::string, Statement> m_cache;
+    std::unordered_map<std::string, Entry> m_cache;
 };
 } // namespace Tavrel

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -341,6 +343,58 @@ TEST_F(TypeWallDataTest, TypeWithoutConstructionsEmptiesTheArray)
     walls.Add(CQVWallData());
     admin.GetBSCodeCWallDataAry(m_type, walls, false, m_crXs);
     EXPECT_EQ(walls.GetSize(), 0);
+}
+
+// A category's walls are handed over type by type in the order of the tree node,
+// whatever the order of the types' IDs: each type with its own walls, a type without
+// constructions with none; a failed read hands nothing over.
+TEST_F(TypeWallDataTest, CategoryWallsComeTypeByTypeInTheTreesOrder)
+{
+    const int concrete = Type("混凝土墙", 1);
+    const int empty = Type("空类型", 1);
+    const int a = Code("240砖墙", m_type.ID);
+    const int b = Code("200混凝土墙", concrete);
+    const int c = Code("370砖墙", m_type.ID);
+    for (int code : {a, b, c})
+        Composition(code, std::to_string(m_brick), "240.00", "1.00");
+    const std::map<int, std::vector<int>> wallsOf = {
+        {m_type.ID, {a, c}}, {concrete, {b}}, {empty, {}}};
+
+    CQVBSDataAdmin admin;
+    CQVBSDataAdmin::tagBSNode category;
+    category.Id = 1;
+    std::map<int, CQVBSDataAdmin::tagBSNode> nodes;
+    for (const auto& entry : wallsOf)
+        nodes[entry.first].Id = entry.first;
+    using Seen = std::vector<std::pair<int, std::vector<int>>>;
+    Seen seen;
+    const auto take = [&](const CQVBSDataAdmin::tagBSNode& type, const CQVArray<CQVWallData>& walls)
+    {
+        std::vector<int> ids;
+        for (const CQVWallData& w : walls)
+            ids.push_back(w.BSCId);
+        seen.emplace_back(type.Id, ids);
+    };
+    const std::vector<std::vector<int>> orders = {
+        {m_type.ID, concrete, empty}, {empty, concrete, m_type.ID}, {concrete, empty, m_type.ID}};
+    for (const std::vector<int>& order : orders)
+    {
+        category.Children.clear();
+        Seen expected;
+        for (int id : order)
+        {
+            category.Children.push_back(&nodes[id]);
+            expected.emplace_back(id, wallsOf.at(id));
+        }
+        seen.clear();
+        EXPECT_EQ(admin.ForEachTreeTypeWalls(category, true, m_crXs, take), 1);
+        EXPECT_EQ(seen, expected) << order[0] << "," << order[1] << "," << order[2];
+    }
+
+    Drop(CompositionTable());
+    seen.clear();
+    EXPECT_EQ(admin.ForEachTreeTypeWalls(category, true, m_crXs, take), 0);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(TypeWallDataTest, CheckedReadTellsAFailedQueryFromAnEmptyType)

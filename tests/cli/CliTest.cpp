@@ -1265,6 +1265,19 @@ TEST_F(CliPgTest, FailuresNameTheirCause)
     }
 }
 
+// list prints as it reads: a read that fails after the first categories went out ends
+// with exit 1 and the reason, and what was printed is no JSON document.
+TEST_F(CliPgTest, AReadThatFailsWhileListPrintsIsAFailure)
+{
+    const std::string user = LoginWithout("boundingstructure");
+    const CliRun r = Envcat("list --json --db '" + Uri(user) + "'");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot read the constructions of category"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("permission denied"), std::string::npos) << r.err;
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_TRUE(nlohmann::json::parse(r.out, nullptr, false).is_discarded()) << r.out;
+}
+
 // A backend frozen while envcat waits on a lock (the server's own timeouts cannot fire
 // in a stopped process) once kept envcat list waiting for ever. It now ends after the
 // statement timeout plus five seconds with an error saying the server did not answer.

@@ -8,6 +8,7 @@
 #include "CatalogJson.h"
 #include "CatalogStore.h"
 #include "CatalogTestDb.h"
+#include "ExportStream.h"
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"
 #include "StarterCatalog.h"
@@ -298,6 +299,40 @@ TEST_F(InterchangeTest, CategoryExportCarriesItsConstructionsAndTheirMaterialsOn
     std::string text;
     EXPECT_FALSE(ExportCatalogText(Db(), options, text, result));
     EXPECT_EQ(result.error, "the catalog has no category \"没有\"");
+}
+
+// The export written category by category gives the bytes of the whole document, for
+// the starter catalog with an empty category and a category whose type is empty added,
+// and for a catalog without categories; a read that fails gives no catalog.
+TEST_F(InterchangeTest, JsonWrittenByCategoryIsTheWholeDocument)
+{
+    const auto pieces = [&](std::string& text)
+    {
+        text.clear();
+        ExportResult result;
+        const bool ok = ExportCatalogJsonPieces(
+            Db(), [&](std::string_view piece) { text.append(piece); }, result);
+        return std::make_pair(ok, result);
+    };
+    std::string text;
+    ASSERT_TRUE(pieces(text).first);
+    EXPECT_EQ(text, ExportJson());
+
+    LoadStarter();
+    envcat_test::CatalogBuilder b(Db());
+    b.Category("空大类", 0);
+    b.Type("空类型", b.Category("只有类型", 99));
+    const auto [ok, result] = pieces(text);
+    ASSERT_TRUE(ok) << result.error;
+    EXPECT_EQ(text, ExportJson());
+    ExportResult whole;
+    std::string wholeText;
+    ASSERT_TRUE(ExportCatalogText(Db(), ExportOptions(), wholeText, whole));
+    EXPECT_EQ(result.materials, whole.materials);
+    EXPECT_EQ(result.constructions, whole.constructions);
+
+    ASSERT_TRUE(Db()->RunSql("drop table BoundingStructure"));
+    EXPECT_FALSE(pieces(text).first);
 }
 
 // A catalog with the material 砂浆/水泥砂浆 (conductivity 0.93) and the construction

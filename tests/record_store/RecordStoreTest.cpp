@@ -349,6 +349,37 @@ TEST_F(RecordStoreTest, PreparedStatementsSurviveManyRuns)
     }
 }
 
+// A cached statement's column names are kept between runs: when another connection
+// changes the table, the statement SQLite prepares anew reads with its new columns.
+TEST_F(RecordStoreTest, ACachedSelectSeesColumnsAnotherConnectionAdded)
+{
+    if (envcat_test::IsPostgres())
+        GTEST_SKIP() << "SQLite's own statement cache (the server refuses such a run once)";
+    Add("砖", 3, 1.5);
+    const auto columns = [&]
+    {
+        Tavrel::ResultSet rs;
+        EXPECT_EQ(Db()->Query("select * from Sample where Count=?", {3}, rs), 1)
+            << Db()->GetLastError();
+        EXPECT_EQ(rs.cells.size(), rs.Width() * rs.Rows());
+        return rs.columns;
+    };
+    const std::vector<std::string> before = columns();
+    EXPECT_EQ(columns(), before);
+    Tavrel::CADODatabase other;
+    ASSERT_EQ(other.Open(Uri()), 1);
+    ASSERT_EQ(other.RunSql("alter table Sample add column Extra integer default 7"), 1)
+        << other.GetLastError();
+    std::vector<std::string> after = before;
+    after.push_back("extra");
+    EXPECT_EQ(columns(), after);
+    Tavrel::CADORecordset rs(Db());
+    ASSERT_EQ(rs.OpenSql("select * from Sample where Count=?", {3}), 1);
+    int extra = 0;
+    EXPECT_EQ(rs.ReadField("Extra", extra), 1);
+    EXPECT_EQ(extra, 7);
+}
+
 TEST_F(RecordStoreTest, TransactionCommitKeepsAndRollbackDiscards)
 {
     {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The large-catalog check (not part of ctest): makes a catalog of N constructions
+# (default 200 000: 10 categories x 20 types, five-layer walls; N is rounded down to a
+# multiple of 200) by importing the catalog files bench/scale_catalog.py writes (the
+# import records the history too), then runs the reading commands over it and prints
+# each one's wall time and peak resident memory (GNU time -v).
+#
+#   bench/scale.sh ENVCAT_BINARY sqlite [N]
+#   bench/scale.sh ENVCAT_BINARY pg [N]        (a private schema on $ENVCAT_TEST_PG)
+#
+# Everything is made in a scratch folder (and schema) removed at the end.
+set -euo pipefail
+envcat="$(realpath "${1:?envcat binary}")"
+engine="${2:?sqlite or pg}"
+count="${3:-200000}"
+[ -x /usr/bin/time ] || { echo "scale.sh: needs GNU time (/usr/bin/time, package time)" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/envcat-scale.XXXXXX")"
+schema=""
+cleanup() {
+    if [ -n "$schema" ]; then
+        psql -q "$ENVCAT_TEST_PG" -c "drop schema if exists $schema cascade" >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+case "$engine" in
+sqlite) db="sqlite:$work/catalog.db" ;;
+pg)
+    : "${ENVCAT_TEST_PG:?set ENVCAT_TEST_PG (scripts/pg-throwaway.sh start)}"
+    schema="envcat_scale_$$"
+    psql -q "$ENVCAT_TEST_PG" -c "create schema $schema" >/dev/null
+    sep='?'
+    case "$ENVCAT_TEST_PG" in *\?*) sep='&' ;; esac
+    db="$ENVCAT_TEST_PG${sep}options=-csearch_path%3D$schema"
+    ;;
+*) echo "scale.sh: engine must be sqlite or pg" >&2; exit 2 ;;
+esac
+
+# The settings file stays in the scratch folder too.
+: >"$work/envcat.ini"
+run() { "$envcat" --config "$work/envcat.ini" "$@"; }
+
+python3 "$(dirname "$0")/scale_catalog.py" "$count" "$work"
+run init --db "$db" >/dev/null
+for part in "$work"/part*.json; do
+    run import "$part" --db "$db" >/dev/null
+    rm -f "$part"
+done
+# PostgreSQL plans by its table statistics, which autovacuum updates some time after
+# a bulk import: measured before that, the reads are planned for empty tables.
+if [ -n "$schema" ]; then
+    psql -q "$ENVCAT_TEST_PG" -c "do \$\$ declare r record; begin
+        for r in select tablename from pg_tables where schemaname = '$schema' loop
+            execute format('analyze %I.%I', '$schema', r.tablename);
+        end loop; end \$\$" >/dev/null
+fi
+
+# One command: its output into a file (so the terminal does not count), then the
+# figures GNU time gives.
+measure() {
+    local label="$1"
+    shift
+    local out="$work/out" stats="$work/stats"
+    if ! /usr/bin/time -v -o "$stats" "$envcat" --config "$work/envcat.ini" "$@" >"$out" 2>"$work/err"; then
+        echo "scale.sh: $label failed: $(tail -n 3 "$work/err")" >&2
+    fi
+    local wall rss bytes
+    wall="$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$stats")"
+    rss="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$stats")"
+    bytes="$(stat -c %s "$out")"
+    awk -v l="$label" -v w="$wall" -v r="$rss" -v b="$bytes" \
+        'BEGIN { printf "| %-26s | %9s | %8.1f MB | %8.1f MB |\n", l, w, r / 1024, b / 1048576 }'
+}
+
+echo "engine $engine, $count constructions"
+printf '| %-26s | %9s | %11s | %11s |\n' command time "peak RSS" printed
+measure "history --json" history --json --db "$db"
+measure "history" history --db "$db"
+measure "list --json" list --json --db "$db"
+measure "list" list --db "$db"
+measure "search --all --json" search --all --json --min 0 --max 10 --db "$db"
+measure "export" export --db "$db"
+measure "export -o FILE" export -o "$work/export.json" --db "$db"
+awk -v b="$(stat -c %s "$work/export.json")" \
+    'BEGIN { printf "| %-26s | %9s | %11s | %8.1f MB |\n", "  (the file)", "", "", b / 1048576 }'
