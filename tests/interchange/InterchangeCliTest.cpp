@@ -6,6 +6,7 @@
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -87,7 +88,10 @@ TEST_F(InterchangeCliTest, DamagedStoredListsStopTheExport)
         }
         const CliRun json = Envcat("export $DB");
         EXPECT_EQ(json.code, 1);
-        EXPECT_EQ(json.out, "") << "nothing half-written to stdout";
+        EXPECT_EQ(json.err, "envcat export: construction \"" + wall + "\": " + d.reason + "\n");
+        // The export streams to stdout: what was written before the damaged entry must
+        // not read as a whole catalog.
+        EXPECT_FALSE(nlohmann::json::accept(json.out)) << "a partial export parses as whole";
         Sql("update BoundingStructure set TIdS='22,27,24', HouDuS='20.00,240.00,20.00', "
             "XzXsS='1.00,1.00,1.00' where ID=1");
     }
