@@ -29,10 +29,17 @@ foreach(mode find_package pkg-config dlopen example-host headers abi)
     set_tests_properties(consumer_${mode} PROPERTIES FIXTURES_REQUIRED envcat_install)
 endforeach()
 
-# (A build with ENVCAT_HIDE_SYMBOLS=OFF exports everything, to compare.)
+# (A build with ENVCAT_HIDE_SYMBOLS=OFF exports everything, to compare.) The host layer
+# keeps default visibility, so what it exports depends on what the compiler inlines: a
+# sanitizer build emits inline members, vtables and lambdas out of line and exports
+# them too. Its list is checked in the optimised build only.
 if(ENVCAT_HIDE_SYMBOLS)
-    foreach(lib IN ITEMS "envcat;entry/libenvcat.symbols"
-            "envcat_hostlayer;host/ui/libenvcat_hostlayer.symbols")
+    set(envcat_symbol_lists "envcat=entry/libenvcat.symbols")
+    if(NOT ENVCAT_SANITIZE)
+        list(APPEND envcat_symbol_lists "envcat_hostlayer=host/ui/libenvcat_hostlayer.symbols")
+    endif()
+    foreach(lib IN LISTS envcat_symbol_lists)
+        string(REPLACE "=" ";" lib "${lib}")
         list(GET lib 0 name)
         list(GET lib 1 list)
         add_test(NAME consumer_exported_symbols_${name}
