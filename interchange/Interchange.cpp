@@ -137,12 +137,26 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     result = ExportResult();
     if (options.format == CatalogFormat::Json && options.category.empty())
     {
-        // The text is written by category: the catalog itself is never held whole.
-        std::string text;
-        if (!ExportCatalogJsonPieces(
-                db, [&](std::string_view piece) { text.append(piece); }, result) ||
-            !Nerova::WriteFileAtomically(path, text, result.error))
+        // The file is written by category as it is read: neither the catalog nor its
+        // text is held whole.
+        std::string error;
+        if (!Nerova::StreamFileAtomically(
+                path,
+                [&](const Nerova::WritePiece& write, std::string& why)
+                {
+                    bool written = true;
+                    if (ExportCatalogJsonPieces(
+                            db, [&](std::string_view piece) { written = written && write(piece); },
+                            result))
+                        return written;
+                    why = result.error;
+                    return false;
+                },
+                error))
+        {
+            result.error = error;
             return false;
+        }
         result.files.push_back(path);
         return true;
     }

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -99,6 +101,45 @@ TEST_F(InterchangeCliTest, DamagedStoredListsStopTheExport)
     EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/x.json"));
     EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/x.idf"));
     EXPECT_EQ(Envcat("export $DB -o $T/x.json").code, 0) << "the repaired catalog exports";
+}
+
+// The file is written as the catalog is read: an export that fails half-way, at
+// damaged stored data or at a full disk (a file size limit fails the write as a full
+// disk does), keeps the old file whole and leaves no temporary beside it.
+TEST_F(InterchangeCliTest, AnExportThatFailsHalfWayKeepsTheOldFile)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    const std::string dir = m_tmp.Path() + "/out", file = dir + "/x.json";
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(Envcat("export $DB -o $T/out/x.json").code, 0);
+    const std::string old = envcat_test::ReadFile(file);
+    const auto checkOld = [&]
+    {
+        EXPECT_EQ(envcat_test::ReadFile(file), old);
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"x.json"});
+    };
+
+    Sql("update BoundingStructure set HouDuS='20.00,inf,20.00' where ID=1");
+    CliRun r = Envcat("export $DB -o $T/out/x.json");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "envcat export: construction \"外墙/粘土砖墙/240实心粘土砖墙(外水泥砂浆、内石灰"
+              "砂浆抹灰)\": the thickness 'inf' of layer 2 is not a number\n");
+    checkOld();
+    Sql("update BoundingStructure set HouDuS='20.00,240.00,20.00' where ID=1");
+
+    // A limit of half the file: the head of the catalog is written, a later piece fails.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit half{static_cast<rlim_t>(old.size() / 2), limit.rlim_max};
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &half), 0);
+    r = Envcat("export $DB -o $T/out/x.json");
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "envcat export: cannot write " + file + ": File too large\n");
+    checkOld();
 }
 
 // The CSV pair is written whole or not at all: with a folder where constructions.csv
