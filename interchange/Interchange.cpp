@@ -177,19 +177,58 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
                        " and " + kCsvConstructionsFile + "), and there is no folder of that name";
         return false;
     }
-    CatalogDocument doc;
-    if (!ReadForExport(db, options, doc, result))
-        return false;
     const std::string materials = (std::filesystem::path(path) / kCsvMaterialsFile).string();
     const std::string constructions =
         (std::filesystem::path(path) / kCsvConstructionsFile).string();
     // Both files or neither: a folder with one new and one old file would import as a
     // mix of two catalogs.
-    const std::string materialsCsv = WriteMaterialsCsv(doc);
-    const std::string constructionsCsv = WriteConstructionsCsv(doc);
-    if (!Nerova::WriteFilesAtomically(
-            {{materials, materialsCsv}, {constructions, constructionsCsv}}, result.error))
+    if (!options.category.empty())
+    {
+        CatalogDocument doc;
+        if (!ReadForExport(db, options, doc, result))
+            return false;
+        const std::string materialsCsv = WriteMaterialsCsv(doc);
+        const std::string constructionsCsv = WriteConstructionsCsv(doc);
+        if (!Nerova::WriteFilesAtomically(
+                {{materials, materialsCsv}, {constructions, constructionsCsv}}, result.error))
+            return false;
+        result.files = {materials, constructions};
+        return true;
+    }
+    // The whole catalog in one read: the constructions' rows are written by category
+    // as they are read; the materials, which come first, are kept for their file.
+    std::string materialsCsv;
+    const auto writeConstructions = [&](const Nerova::WritePiece& write, std::string& why)
+    {
+        bool written = write(WriteConstructionsCsv(CatalogDocument()));
+        bool first = true;
+        if (!ReadCatalogInParts(
+                db,
+                [&](const CatalogDocument& part)
+                {
+                    result.materials += CountMaterials(part);
+                    result.constructions += CountConstructions(part);
+                    if (first)
+                        materialsCsv = WriteMaterialsCsv(part);
+                    first = false;
+                    written = written && write(WriteConstructionsCsvRows(part));
+                },
+                result.error))
+        {
+            why = result.error;
+            return false;
+        }
+        return written;
+    };
+    const auto writeMaterials = [&](const Nerova::WritePiece& write, std::string&)
+    { return write(materialsCsv); };
+    std::string error;
+    if (!Nerova::StreamFilesAtomically(
+            {{constructions, writeConstructions}, {materials, writeMaterials}}, error))
+    {
+        result.error = error;
         return false;
+    }
     result.files = {materials, constructions};
     return true;
 }
