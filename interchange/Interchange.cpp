@@ -180,30 +180,25 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     const std::string materials = (std::filesystem::path(path) / kCsvMaterialsFile).string();
     const std::string constructions =
         (std::filesystem::path(path) / kCsvConstructionsFile).string();
-    // Both files or neither: a folder with one new and one old file would import as a
-    // mix of two catalogs.
-    if (!options.category.empty())
+    // The whole catalog is read in parts (one category alone is read whole): the
+    // constructions' rows are written as they are read; the materials, which come in
+    // the first part, are kept for their file.
+    const auto read = [&](const CatalogPart& take)
     {
+        if (options.category.empty())
+            return ReadCatalogInParts(db, take, result.error);
         CatalogDocument doc;
-        if (!ReadForExport(db, options, doc, result))
+        if (!ReadCatalog(db, options.category, doc, result.error))
             return false;
-        const std::string materialsCsv = WriteMaterialsCsv(doc);
-        const std::string constructionsCsv = WriteConstructionsCsv(doc);
-        if (!Nerova::WriteFilesAtomically(
-                {{materials, materialsCsv}, {constructions, constructionsCsv}}, result.error))
-            return false;
-        result.files = {materials, constructions};
+        take(doc);
         return true;
-    }
-    // The whole catalog in one read: the constructions' rows are written by category
-    // as they are read; the materials, which come first, are kept for their file.
+    };
     std::string materialsCsv;
     const auto writeConstructions = [&](const Nerova::WritePiece& write, std::string& why)
     {
         bool written = write(WriteConstructionsCsv(CatalogDocument()));
         bool first = true;
-        if (!ReadCatalogInParts(
-                db,
+        if (!read(
                 [&](const CatalogDocument& part)
                 {
                     result.materials += CountMaterials(part);
@@ -212,8 +207,7 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
                         materialsCsv = WriteMaterialsCsv(part);
                     first = false;
                     written = written && write(WriteConstructionsCsvRows(part));
-                },
-                result.error))
+                }))
         {
             why = result.error;
             return false;
@@ -222,6 +216,8 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     };
     const auto writeMaterials = [&](const Nerova::WritePiece& write, std::string&)
     { return write(materialsCsv); };
+    // Both files or neither: a folder with one new and one old file would import as a
+    // mix of two catalogs.
     std::string error;
     if (!Nerova::StreamFilesAtomically(
             {{constructions, writeConstructions}, {materials, writeMaterials}}, error))
