@@ -85,3 +85,7 @@ measure "export" export --db "$db"
 measure "export -o FILE" export -o "$work/export.json" --db "$db"
 awk -v b="$(stat -c %s "$work/export.json")" \
     'BEGIN { printf "| %-26s | %9s | %11s | %8.1f MB |\n", "  (the file)", "", "", b / 1048576 }'
+mkdir "$work/csv"
+measure "export -o DIR (CSV)" export -o "$work/csv" --db "$db"
+awk -v b="$(cat "$work"/csv/*.csv | wc -c)" \
+    'BEGIN { printf "| %-26s | %9s | %11s | %8.1f MB |\n", "  (the two files)", "", "", b / 1048576 }'

@@ -92,6 +92,12 @@ std::string WriteConstructionsCsv(const CatalogDocument& doc)
     std::string out = kUtf8Bom;
     out += kCsvConstructionsHeader;
     out += "\r\n";
+    return out + WriteConstructionsCsvRows(doc);
+}
+
+std::string WriteConstructionsCsvRows(const CatalogDocument& doc)
+{
+    std::string out;
     for (const CategoryEntry& c : doc.categories)
         for (const TypeEntry& t : c.types)
             for (const ConstructionEntry& k : t.constructions)

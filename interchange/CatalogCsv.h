@@ -44,6 +44,9 @@ inline constexpr const char* kCsvConstructionsFile = "constructions.csv";
 // The two files' contents: UTF-8 with a byte-order mark, CRLF line ends.
 std::string WriteMaterialsCsv(const CatalogDocument& doc);
 std::string WriteConstructionsCsv(const CatalogDocument& doc);
+// The constructions' rows alone, for a catalog written part by part after the head
+// (WriteConstructionsCsv of a document without categories).
+std::string WriteConstructionsCsvRows(const CatalogDocument& doc);
 
 // One CSV record with the line it starts on.
 struct CsvRecord

@@ -137,12 +137,26 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
     result = ExportResult();
     if (options.format == CatalogFormat::Json && options.category.empty())
     {
-        // The text is written by category: the catalog itself is never held whole.
-        std::string text;
-        if (!ExportCatalogJsonPieces(
-                db, [&](std::string_view piece) { text.append(piece); }, result) ||
-            !Nerova::WriteFileAtomically(path, text, result.error))
+        // The file is written by category as it is read: neither the catalog nor its
+        // text is held whole.
+        std::string error;
+        if (!Nerova::StreamFileAtomically(
+                path,
+                [&](const Nerova::WritePiece& write, std::string& why)
+                {
+                    bool written = true;
+                    if (ExportCatalogJsonPieces(
+                            db, [&](std::string_view piece) { written = written && write(piece); },
+                            result))
+                        return written;
+                    why = result.error;
+                    return false;
+                },
+                error))
+        {
+            result.error = error;
             return false;
+        }
         result.files.push_back(path);
         return true;
     }
@@ -163,19 +177,54 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
                        " and " + kCsvConstructionsFile + "), and there is no folder of that name";
         return false;
     }
-    CatalogDocument doc;
-    if (!ReadForExport(db, options, doc, result))
-        return false;
     const std::string materials = (std::filesystem::path(path) / kCsvMaterialsFile).string();
     const std::string constructions =
         (std::filesystem::path(path) / kCsvConstructionsFile).string();
+    // The whole catalog is read in parts (one category alone is read whole): the
+    // constructions' rows are written as they are read; the materials, which come in
+    // the first part, are kept for their file.
+    const auto read = [&](const CatalogPart& take)
+    {
+        if (options.category.empty())
+            return ReadCatalogInParts(db, take, result.error);
+        CatalogDocument doc;
+        if (!ReadCatalog(db, options.category, doc, result.error))
+            return false;
+        take(doc);
+        return true;
+    };
+    std::string materialsCsv;
+    const auto writeConstructions = [&](const Nerova::WritePiece& write, std::string& why)
+    {
+        bool written = write(WriteConstructionsCsv(CatalogDocument()));
+        bool first = true;
+        if (!read(
+                [&](const CatalogDocument& part)
+                {
+                    result.materials += CountMaterials(part);
+                    result.constructions += CountConstructions(part);
+                    if (first)
+                        materialsCsv = WriteMaterialsCsv(part);
+                    first = false;
+                    written = written && write(WriteConstructionsCsvRows(part));
+                }))
+        {
+            why = result.error;
+            return false;
+        }
+        return written;
+    };
+    const auto writeMaterials = [&](const Nerova::WritePiece& write, std::string&)
+    { return write(materialsCsv); };
     // Both files or neither: a folder with one new and one old file would import as a
     // mix of two catalogs.
-    const std::string materialsCsv = WriteMaterialsCsv(doc);
-    const std::string constructionsCsv = WriteConstructionsCsv(doc);
-    if (!Nerova::WriteFilesAtomically(
-            {{materials, materialsCsv}, {constructions, constructionsCsv}}, result.error))
+    std::string error;
+    if (!Nerova::StreamFilesAtomically(
+            {{constructions, writeConstructions}, {materials, writeMaterials}}, error))
+    {
+        result.error = error;
         return false;
+    }
     result.files = {materials, constructions};
     return true;
 }

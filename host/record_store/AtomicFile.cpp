@@ -64,9 +64,32 @@ struct Pending
     bool inPlace = false; // a device or pipe, written directly
 };
 
+// Hands `content` a writer on fd. True when the whole content was made and written;
+// otherwise `error` says why: the failed write, or what the content gave.
+bool Fill(int fd, const Pending& p, const Nerova::FileContent& content, std::string& error)
+{
+    int writeErr = 0;
+    const Nerova::WritePiece write = [&](std::string_view piece)
+    {
+        if (writeErr != 0)
+            return false;
+        if (WriteAll(fd, piece))
+            return true;
+        writeErr = errno;
+        return false;
+    };
+    std::string made;
+    const bool ok = content(write, made);
+    if (writeErr != 0)
+        error = Failure("cannot write", p.path, writeErr);
+    else if (!ok)
+        error = made.empty() ? Failure("cannot write", p.path, EIO) : made;
+    return ok && writeErr == 0;
+}
+
 // Resolves the name, writes a device in place, or writes the new content into a new
 // temporary file beside the target with the mode it is to have.
-bool Stage(Pending& p, std::string_view bytes, unsigned mode, std::string& error)
+bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::string& error)
 {
     if (p.path.empty())
     {
@@ -99,14 +122,13 @@ bool Stage(Pending& p, std::string_view bytes, unsigned mode, std::string& error
             error = Failure("cannot open", p.path, errno);
             return false;
         }
-        const bool wrote = WriteAll(fd, bytes);
-        const int writeErr = errno;
-        if (::close(fd) != 0 || !wrote)
+        const bool wrote = Fill(fd, p, content, error);
+        if (::close(fd) != 0 && wrote)
         {
-            error = Failure("cannot write", p.path, wrote ? errno : writeErr);
+            error = Failure("cannot write", p.path, errno);
             return false;
         }
-        return true;
+        return wrote;
     }
 
     // A file that is replaced keeps its permissions (less the read and write bits that
@@ -125,16 +147,19 @@ bool Stage(Pending& p, std::string_view bytes, unsigned mode, std::string& error
         return false;
     }
     p.tmp = tmp;
-    bool ok = ::fchmod(fd, bits) == 0;
-    ok = ok && WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok)
-    {
-        ok = false;
+    int err = 0;
+    if (::fchmod(fd, bits) != 0)
         err = errno;
+    else if (!Fill(fd, p, content, error))
+    {
+        ::close(fd);
+        return false;
     }
-    if (!ok)
+    else if (::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
     {
         error = Failure("cannot write", p.path, err);
         return false;
@@ -197,6 +222,22 @@ bool Nerova::WriteFileAtomically(const std::string& path, std::string_view bytes
 bool Nerova::WriteFilesAtomically(
     const std::vector<std::pair<std::string, std::string_view>>& files, std::string& error,
     unsigned mode)
+{
+    std::vector<std::pair<std::string, FileContent>> contents;
+    for (const auto& [path, bytes] : files)
+        contents.emplace_back(path, [bytes = bytes](const WritePiece& write, std::string&)
+                              { return write(bytes); });
+    return StreamFilesAtomically(contents, error, mode);
+}
+
+bool Nerova::StreamFileAtomically(const std::string& path, const FileContent& content,
+                                  std::string& error, unsigned mode)
+{
+    return StreamFilesAtomically({{path, content}}, error, mode);
+}
+
+bool Nerova::StreamFilesAtomically(const std::vector<std::pair<std::string, FileContent>>& files,
+                                   std::string& error, unsigned mode)
 {
     std::vector<Pending> pending(files.size());
     for (size_t i = 0; i < files.size(); ++i)

@@ -31,6 +31,22 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 bool WriteFilesAtomically(const std::vector<std::pair<std::string, std::string_view>>& files,
                           std::string& error, unsigned mode = 0666);
 
+// Takes the next piece of a file's content; false once a piece could not be written
+// (the rest is then not wanted).
+using WritePiece = std::function<bool(std::string_view piece)>;
+// Makes a file's content while it is written: hands it to `write` piece by piece and
+// returns false with `error` set when it cannot make it whole.
+using FileContent = std::function<bool(const WritePiece& write, std::string& error)>;
+
+// WriteFileAtomically and WriteFilesAtomically for content that is written as it is
+// made (a catalog read part by part), so that it is never held whole. A content that
+// fails, or a piece that cannot be written, keeps the old files as above; only a name
+// that is written in place (a device) has then received the pieces before the failure.
+bool StreamFileAtomically(const std::string& path, const FileContent& content, std::string& error,
+                          unsigned mode = 0666);
+bool StreamFilesAtomically(const std::vector<std::pair<std::string, FileContent>>& files,
+                           std::string& error, unsigned mode = 0666);
+
 // The same for content that another writer puts into a file by its name (a database
 // copy): `fill` gets the path of the new, empty file beside `path` and returns false
 // with `error` set when it failed. The file is then flushed to disk and renamed over

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -99,6 +101,71 @@ TEST_F(InterchangeCliTest, DamagedStoredListsStopTheExport)
     EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/x.json"));
     EXPECT_FALSE(std::filesystem::exists(m_tmp.Path() + "/x.idf"));
     EXPECT_EQ(Envcat("export $DB -o $T/x.json").code, 0) << "the repaired catalog exports";
+}
+
+// The files are written as the catalog is read: an export that fails half-way, at
+// damaged stored data or at a full disk (a file size limit fails the write as a full
+// disk does), keeps the old files whole and leaves no temporary beside them.
+TEST_F(InterchangeCliTest, AnExportThatFailsHalfWayKeepsTheOldFiles)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    struct
+    {
+        std::string output;             // under $T/out
+        std::vector<std::string> files; // what it writes there
+        std::string full;               // the file the limit stops
+    } const outputs[] = {
+        {"x.json", {"x.json"}, "x.json"},
+        {"csv", {"constructions.csv", "materials.csv"}, "constructions.csv"},
+    };
+    for (const auto& o : outputs)
+    {
+        SCOPED_TRACE(o.output);
+        const std::string dir = m_tmp.Path() + "/out";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/csv");
+        const std::string folder = o.output == "csv" ? dir + "/csv" : dir;
+        const std::string command = "export $DB -o $T/out/" + o.output;
+        ASSERT_EQ(Envcat(command).code, 0);
+        std::vector<std::string> old;
+        size_t largest = 0;
+        for (const std::string& f : o.files)
+        {
+            old.push_back(envcat_test::ReadFile(folder + "/" + f));
+            largest = std::max(largest, old.back().size());
+        }
+        const auto checkOld = [&]
+        {
+            for (size_t i = 0; i < o.files.size(); ++i)
+                EXPECT_EQ(envcat_test::ReadFile(folder + "/" + o.files[i]), old[i]) << o.files[i];
+            std::vector<std::string> names = Names(folder);
+            names.erase(std::remove(names.begin(), names.end(), "csv"), names.end());
+            EXPECT_EQ(names, o.files);
+        };
+
+        Sql("update BoundingStructure set HouDuS='20.00,inf,20.00' where ID=1");
+        CliRun r = Envcat(command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err,
+                  "envcat export: construction \"外墙/粘土砖墙/240实心粘土砖墙(外水泥砂浆、内石灰"
+                  "砂浆抹灰)\": the thickness 'inf' of layer 2 is not a number\n");
+        checkOld();
+        Sql("update BoundingStructure set HouDuS='20.00,240.00,20.00' where ID=1");
+
+        // A limit of half the largest file: its head is written, a later piece fails.
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit half{static_cast<rlim_t>(largest / 2), limit.rlim_max};
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &half), 0);
+        r = Envcat(command);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err,
+                  "envcat export: cannot write " + folder + "/" + o.full + ": File too large\n");
+        checkOld();
+    }
 }
 
 // The CSV pair is written whole or not at all: with a folder where constructions.csv

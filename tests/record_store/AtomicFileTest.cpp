@@ -8,10 +8,12 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +198,64 @@ TEST_F(AtomicFile, FilesThatBelongTogetherAreWrittenAllOrNone)
     EXPECT_EQ(ReadAll(a), "new materials");
     EXPECT_EQ(ReadAll(b), "new constructions");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+// Content written as it is made: the file is the pieces in order, and a content that
+// fails half-way or a disk that fills half-way (a file size limit, which fails the
+// write as a full disk does) keeps the old file and leaves no temporary.
+TEST_F(AtomicFile, StreamedContentIsWholeOrTheOldFileStays)
+{
+    const fs::path p = m_dir / "catalog.json";
+    std::ofstream(p) << "old";
+    const std::string big(64 * 1024, 'x');
+    int pieces = 0;
+    const auto content = [&](bool fail)
+    {
+        return [&, fail](const Nerova::WritePiece& write, std::string& error)
+        {
+            pieces = 0;
+            for (int i = 0; i < 4; ++i, ++pieces)
+                if (!write(big))
+                    return false;
+            error = "construction \"墙\": damaged";
+            return !fail;
+        };
+    };
+    struct
+    {
+        const char* what;
+        bool fail;
+        rlim_t limit;
+        const char* error;
+        int pieces;
+    } const cases[] = {
+        {"the content fails after its pieces", true, RLIM_INFINITY, "construction \"墙\": damaged",
+         4},
+        {"the disk fills after the first piece", false, 100 * 1024, "File too large", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit limit{c.limit, old.rlim_max};
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        std::string error;
+        const bool ok = Nerova::StreamFileAtomically(p.string(), content(c.fail), error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(pieces, c.pieces) << "the content stops at the failed write";
+        EXPECT_EQ(ReadAll(p), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    }
+
+    std::string error;
+    ASSERT_TRUE(Nerova::StreamFileAtomically(p.string(), content(false), error)) << error;
+    EXPECT_EQ(ReadAll(p), big + big + big + big);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(AtomicFile, FolderIsRefused)
