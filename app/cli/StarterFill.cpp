@@ -1,5 +1,6 @@
 #include "StarterFill.h"
 
+#include "CQVBoundary.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
@@ -120,6 +121,82 @@ bool ReadRows(Tavrel::CADODatabase* db, Rows& rows, std::string& error)
     }
     return true;
 }
+
+// The ids of the categories by name and of the types by category and type name; a name
+// held twice is left out (neither row is taken for the starter's).
+bool ReadTreeNames(Tavrel::CADODatabase* db, std::map<std::string, int>& categories,
+                   std::map<std::string, int>& types, std::string& error)
+{
+    const std::vector<CString> t = envcat::CatalogTableNames();
+    Tavrel::ResultSet rs;
+    if (!db->Query("select ID, Name from " + t[0], {}, rs))
+    {
+        error = db->GetLastError();
+        return false;
+    }
+    const auto keep = [](std::map<std::string, int>& to, const std::string& key, int id)
+    {
+        if (!to.emplace(key, id).second)
+            to[key] = 0;
+    };
+    for (size_t r = 0; r < rs.Rows(); ++r)
+    {
+        int id = 0;
+        if (Tavrel::ToInt(rs.cells[r * 2], id))
+            keep(categories, Text(rs.cells[r * 2 + 1]), id);
+    }
+    if (!db->Query("select t.ID, d.Name, t.Name from " + t[1] + " t join " + t[0] +
+                       " d on d.ID = t.BSDLId",
+                   {}, rs))
+    {
+        error = db->GetLastError();
+        return false;
+    }
+    for (size_t r = 0; r < rs.Rows(); ++r)
+    {
+        int id = 0;
+        if (Tavrel::ToInt(rs.cells[r * 3], id))
+            keep(types, Text(rs.cells[r * 3 + 1]) + '\x1f' + Text(rs.cells[r * 3 + 2]), id);
+    }
+    return true;
+}
+
+// The starter's boundary rows for the categories and types of the same names that have
+// none.
+bool FillBoundaries(Tavrel::CADODatabase* starter, Tavrel::CADODatabase* db, int& count,
+                    std::string& error)
+{
+    std::map<std::string, int> names[2], starterNames[2];
+    if (!ReadTreeNames(starter, starterNames[0], starterNames[1], error) ||
+        !ReadTreeNames(db, names[0], names[1], error))
+        return false;
+    const char* kinds[2] = {CQVBoundary::kCategory, CQVBoundary::kType};
+    for (int k = 0; k < 2; ++k)
+    {
+        std::map<int, ElementBoundary> starterRows, rows;
+        if (!CQVBoundary::ReadAll(kinds[k], starterRows, starter) ||
+            !CQVBoundary::ReadAll(kinds[k], rows, db))
+        {
+            error = "cannot read the boundaries: " + std::string(db->GetLastError());
+            return false;
+        }
+        for (const auto& [name, starterId] : starterNames[k])
+        {
+            const auto boundary = starterRows.find(starterId);
+            const auto ours = names[k].find(name);
+            if (boundary == starterRows.end() || ours == names[k].end() || ours->second == 0 ||
+                rows.count(ours->second))
+                continue;
+            if (!CQVBoundary::Store(kinds[k], ours->second, boundary->second, db))
+            {
+                error = "cannot store a boundary: " + std::string(db->GetLastError());
+                return false;
+            }
+            ++count;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool FillStarterData(Tavrel::CADODatabase* db, StarterFillCount& count, std::string& error)
@@ -206,6 +283,6 @@ bool FillStarterData(Tavrel::CADODatabase* db, StarterFillCount& count, std::str
             ++count.constructionSources;
         }
     }
-    return true;
+    return FillBoundaries(&starter, db, count.boundaries, error);
 }
 } // namespace cli

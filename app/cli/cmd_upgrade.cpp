@@ -39,9 +39,10 @@ int RunUpgrade(const std::vector<std::string>& argv)
                                  cli::OneLine(error.empty() ? db->GetLastError() : error),
                              1);
         if (!cli::FillStarterData(db, filled, fillError))
-            throw cli::Error("cannot fill the starter entries' sources and vapour data: " +
-                                 cli::OneLine(fillError),
-                             1);
+            throw cli::Error(
+                "cannot fill the starter entries' sources, vapour data and boundaries: " +
+                    cli::OneLine(fillError),
+                1);
         if (prefix && !envcat::CreateCatalogRoles(db, error, *prefix))
             throw cli::Error("cannot create the catalog roles: " + cli::OneLine(error), 1);
         if (!envcat::GrantOurTablesLikeMaterials(db, granted, error))
@@ -57,8 +58,10 @@ int RunUpgrade(const std::vector<std::string>& argv)
                 "changes, the sources of its entries and the boundaries of its elements\n",
                 where.c_str(), envcat::kSchemaVersion);
     std::printf("starter entries unchanged in the catalog got what they lacked: the source of "
-                "%d materials and %d constructions, the vapour data of %d materials\n",
-                filled.materialSources, filled.constructionSources, filled.vapour);
+                "%d materials and %d constructions, the vapour data of %d materials, the "
+                "boundary of %d categories and types\n",
+                filled.materialSources, filled.constructionSources, filled.vapour,
+                filled.boundaries);
     if (prefix)
         std::printf("roles %s and %s are set up\n", envcat::ReadRoleName(*prefix).c_str(),
                     envcat::EditRoleName(*prefix).c_str());

@@ -110,13 +110,15 @@ const cli::Command kCommands[] = {
      "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
-    {"upgrade", "add the vapour, history and source tables to an older catalog",
+    {"upgrade", "add the vapour, history, source and boundary tables to an older catalog",
      "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
      "  Adds the tables a catalog made by an older version lacks (the vapour data, the\n"
-     "  history and the sources of materials and constructions) and records the schema\n"
-     "  version; the rows stay as they are. Materials and constructions of the starter\n"
-     "  catalog that are unchanged (same names and values) get the sources and vapour\n"
-     "  data they lack; the count is printed. On PostgreSQL every role that may read or\n"
+     "  history, the sources of materials and constructions, the boundaries of\n"
+     "  elements) and records the schema version; the rows stay as they are. Materials\n"
+     "  and constructions of the starter catalog that are unchanged (same names and\n"
+     "  values) get the sources and vapour data they lack, its categories and types\n"
+     "  (same names) their boundaries; the count is printed. On PostgreSQL every role that may "
+     "read or\n"
      "  edit the materials gets the same rights on the added tables, in the same\n"
      "  transaction. --roles (PostgreSQL) creates the roles PREFIXread (may read) and\n"
      "  PREFIXedit (may also edit) and grants them their rights on this catalog. PREFIX\n"

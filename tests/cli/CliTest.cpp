@@ -96,7 +96,7 @@ protected:
         r = Envcat("upgrade " + db);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("the source of 81 materials and 1 constructions, the vapour data of "
-                             "42 materials\n"),
+                             "42 materials, the boundary of 7 categories and types\n"),
                   std::string::npos)
             << r.out;
         r = Envcat("export -o $T/upgraded.json " + db);
@@ -140,6 +140,21 @@ protected:
                     }
                 }
         EXPECT_EQ(constructionSources, 1);
+        // The categories and types get the starter's boundaries: an inner wall is again
+        // between heated rooms, not checked as an outer wall.
+        ASSERT_EQ(upgraded["categories"].size(), fresh["categories"].size());
+        for (size_t c = 0; c < fresh["categories"].size(); ++c)
+        {
+            const auto& a = fresh["categories"][c];
+            const auto& b = upgraded["categories"][c];
+            EXPECT_EQ(b.value("boundary", nlohmann::json()), a.value("boundary", nlohmann::json()))
+                << a["name"];
+            ASSERT_EQ(b["types"].size(), a["types"].size());
+            for (size_t t = 0; t < a["types"].size(); ++t)
+                EXPECT_EQ(b["types"][t].value("boundary", nlohmann::json()),
+                          a["types"][t].value("boundary", nlohmann::json()))
+                    << a["types"][t]["name"];
+        }
 
         // A source of the user's own stays; vapour data taken away is filled again.
         sql("update S.EnvcatSource set Document = '本所实测' where RecordKind = 'material'");
@@ -148,7 +163,7 @@ protected:
         r = Envcat("upgrade " + db);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("the source of 0 materials and 0 constructions, the vapour data of 1 "
-                             "materials\n"),
+                             "materials, the boundary of 0 categories and types\n"),
                   std::string::npos)
             << r.out;
         r = Envcat("info --json " + db);
