@@ -20,18 +20,6 @@ std::string Home()
     return EnvOr("HOME", "/tmp");
 }
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-    {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
 } // namespace
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting()
@@ -227,10 +215,16 @@ CString CQVDBGlobalSetting::CheckNumberSettings() const
     // The method's names as the thermal library reads them (ParseThermalMethod); an
     // unknown one would otherwise evaluate every construction by GB 50176 in silence.
     std::string method;
-    if (Lookup("Thermal", "ThermalMethod", method) && !EqualsNoCase(method, "GB50176") &&
-        !EqualsNoCase(method, "ISO13786"))
-        return FormatString("%s must be GB50176 or ISO13786, not '%s'",
-                            DescribeSetting("Thermal", "ThermalMethod").c_str(), method.c_str());
+    if (Lookup("Thermal", "ThermalMethod", method))
+    {
+        std::string upper = method;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper != "GB50176" && upper != "ISO13786")
+            return FormatString("%s must be GB50176 or ISO13786, not '%s'",
+                                DescribeSetting("Thermal", "ThermalMethod").c_str(),
+                                method.c_str());
+    }
     return CString();
 }
 
