@@ -59,7 +59,8 @@ using MessageHandler =
 // Shows a message through the current handler and returns IDOK or IDCANCEL; a stop
 // message after a round trip the server failed carries kServerNoAnswerText,
 // kConnectionLostText or kPermissionDeniedText, one right after a write conflict
-// kWriteConflictText, and one right after a commit that got no answer kCommitUnknownText instead.
+// kWriteConflictText, and one right after a commit that got no answer
+// kCommitUnknownText instead.
 // An empty caption lets the handler choose one: a message box takes the title of the
 // dialog it is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,
