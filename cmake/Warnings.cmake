@@ -51,10 +51,15 @@ endfunction()
 # Suites without a window may still draw sections (cairo, fontconfig), in process or in
 # the envcat they run; print_suppressions=0 because the CLI suite compares the
 # programs' stderr line by line.
+# Tests never read the machine's system-wide settings (/etc/envcat/envcat.ini): a test
+# that needs one names its own.
+set(ENVCAT_TEST_NO_SYSTEM_SETTINGS "ENVCAT_SYSTEM_CONFIG=${PROJECT_BINARY_DIR}/no-system-settings.ini")
 set(ENVCAT_TEST_LSAN
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/cairo-lsan.supp:print_suppressions=0")
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/cairo-lsan.supp:print_suppressions=0"
+    "${ENVCAT_TEST_NO_SYSTEM_SETTINGS}")
 # Programs that load wx and GTK: their process-lifetime allocations.
-set(ENVCAT_GUI_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp")
+set(ENVCAT_GUI_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui/lsan.supp"
+    "${ENVCAT_TEST_NO_SYSTEM_SETTINGS}")
 
 function(envcat_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})

@@ -101,6 +101,17 @@ bool ConnectionLost(const std::exception& e, PGconn* pg)
            state == "57P01" || state == "57P02" || state == "57P03";
 }
 
+// The server refused the statement for want of a right (a revoked grant or role), or
+// the SQLite file may only be read.
+bool PermissionDenied(const std::exception& e, Engine engine)
+{
+    if (engine == Engine::PostgreSQL)
+        return SqlState(e) == "42501";
+    const std::string text = e.what();
+    return engine == Engine::Sqlite && (text.find("readonly database") != std::string::npos ||
+                                        text.find("access permission denied") != std::string::npos);
+}
+
 // SQLite's own words for a file another connection holds locked.
 bool SqliteBusy(const std::string& text)
 {
@@ -134,7 +145,7 @@ std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
             cause = "another user was writing the same rows at the same time";
         else if (state == "57014" && text.find("statement timeout") != std::string::npos)
             cause = "the statement ran longer than the statement timeout";
-        else if (state == "42501")
+        else if (PermissionDenied(e, engine))
             cause = "permission denied";
         else if (state == "42P01")
             cause = "a table is missing";
@@ -147,8 +158,7 @@ std::string Describe(const std::exception& e, Engine engine, PGconn* pg)
             return kSqliteBusyText;
         if (text.find("no such table") != std::string::npos)
             cause = "a table is missing";
-        else if (text.find("readonly database") != std::string::npos ||
-                 text.find("access permission denied") != std::string::npos)
+        else if (PermissionDenied(e, engine))
             cause = "permission denied";
     }
     return cause.empty() ? text : cause + ": " + text;
@@ -503,6 +513,8 @@ struct CADODatabase::Impl
                 Lose(why, ServerFault::ConnectionLost);
                 g_serverFault = lostFault;
             }
+            else if (PermissionDenied(e, engine))
+                g_serverFault = ServerFault::PermissionDenied;
             return Fail(why, WriteConflict(e, engine, pg));
         }
     }

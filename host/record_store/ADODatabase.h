@@ -219,13 +219,16 @@ private:
 // NoteUserAction marks the start of an action (a click, a key press).
 void NoteUserAction();
 // Why the last failed round trip of any connection failed, when the server was the
-// cause: it gave no answer in time, or the connection to it broke. Taken (and reset)
-// by the message service, which names the cause under a database error.
+// cause: it gave no answer in time, the connection to it broke, or it refused the
+// statement for want of a right (a grant or role revoked while the connection was
+// open; on SQLite, a file that may only be read). Taken (and reset) by the message
+// service, which names the cause under a database error.
 enum class ServerFault
 {
     None,
     NoAnswer,
     ConnectionLost,
+    PermissionDenied,
 };
 ServerFault TakeServerFault();
 // Called after a round trip during a user action that kept the user waiting at least

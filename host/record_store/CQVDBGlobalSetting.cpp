@@ -3,6 +3,7 @@
 #include "ADODatabase.h"
 #include "NumberText.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,6 +43,11 @@ std::string CQVDBGlobalSetting::DefaultIniPath()
     return EnvOr("XDG_CONFIG_HOME", Home() + "/.config") + "/envcat/envcat.ini";
 }
 
+std::string CQVDBGlobalSetting::SystemIniPath()
+{
+    return EnvOr("ENVCAT_SYSTEM_CONFIG", "/etc/envcat/envcat.ini");
+}
+
 std::string CQVDBGlobalSetting::DefaultDataDir()
 {
     return EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/envcat";
@@ -57,11 +63,33 @@ void CQVDBGlobalSetting::SetIniPath(const std::string& path)
     m_db.reset();
     m_openFailed = false;
     m_lastError.clear();
+    m_loadError.clear();
     m_iniPath = path;
-    if (!m_ini.Load(path))
-        m_lastError = FormatString("cannot read settings file %s (not readable, or larger "
-                                   "than %lu KiB)",
-                                   path.c_str(), IniFile::kMaxBytes / 1024);
+    m_systemIniPath = SystemIniPath();
+    // The user's file is named first: it is the one a user can fix.
+    const auto load = [this](IniFile& ini, const std::string& file)
+    {
+        if (!ini.Load(file) && m_loadError.IsEmpty())
+            m_loadError = FormatString("cannot read settings file %s (not readable, or larger "
+                                       "than %lu KiB)",
+                                       file.c_str(), IniFile::kMaxBytes / 1024);
+    };
+    load(m_ini, m_iniPath);
+    load(m_systemIni, m_systemIniPath);
+    m_lastError = m_loadError;
+}
+
+bool CQVDBGlobalSetting::Lookup(const char* section, const char* key, std::string& value,
+                                const std::string** file) const
+{
+    const std::string* from = nullptr;
+    if (m_ini.Get(section, key, value))
+        from = &m_iniPath;
+    else if (m_systemIni.Get(section, key, value))
+        from = &m_systemIniPath;
+    if (file)
+        *file = from ? from : &m_iniPath;
+    return from != nullptr;
 }
 
 CString CQVDBGlobalSetting::TableName(const char* key, const char* def) const
@@ -129,9 +157,9 @@ CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
     for (const char* key : tableKeys)
     {
         std::string v;
-        if (m_ini.Get("Tables", key, v) && !Tavrel::IsIdentifier(v))
-            return FormatString("setting [Tables] %s is not a plain table name: '%s'", key,
-                                v.c_str());
+        if (Lookup("Tables", key, v) && !Tavrel::IsIdentifier(v))
+            return FormatString("%s is not a plain table name: '%s'",
+                                DescribeSetting("Tables", key).c_str(), v.c_str());
     }
     struct Timeout
     {
@@ -144,7 +172,7 @@ CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
     for (const Timeout& t : timeouts)
     {
         std::string text;
-        if (!m_ini.Get("Database", t.key, text))
+        if (!Lookup("Database", t.key, text))
             continue;
         double seconds = -1.0;
         CString error;
@@ -160,6 +188,8 @@ CString CQVDBGlobalSetting::CheckSettings(Tavrel::OpenOptions& options) const
 
 CString CQVDBGlobalSetting::CheckNumberSettings() const
 {
+    if (!m_loadError.IsEmpty())
+        return m_loadError;
     for (const char* key : {"CrXsJd", "CrSjJd", "CrYcJd"})
     {
         int decimals = 0;
@@ -181,6 +211,19 @@ CString CQVDBGlobalSetting::CheckNumberSettings() const
             return FormatString("%s must be a temperature above -100 and below 100 °C, not '%s'",
                                 DescribeSetting("Drawing", key).c_str(),
                                 GetSysIni("Drawing", key, "").c_str());
+    }
+    // The method's names as the thermal library reads them (ParseThermalMethod); an
+    // unknown one would otherwise evaluate every construction by GB 50176 in silence.
+    std::string method;
+    if (Lookup("Thermal", "ThermalMethod", method))
+    {
+        std::string upper = method;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper != "GB50176" && upper != "ISO13786")
+            return FormatString("%s must be GB50176 or ISO13786, not '%s'",
+                                DescribeSetting("Thermal", "ThermalMethod").c_str(),
+                                method.c_str());
     }
     return CString();
 }
@@ -217,7 +260,7 @@ void CQVDBGlobalSetting::CloseDatabase()
 CString CQVDBGlobalSetting::GetSysIni(const char* section, const char* key, const char* def) const
 {
     std::string v;
-    if (m_ini.Get(section, key, v))
+    if (Lookup(section, key, v))
         return v;
     return def ? def : "";
 }
@@ -231,14 +274,17 @@ int CQVDBGlobalSetting::GetSysIniInt(const char* section, const char* key, int d
 
 CString CQVDBGlobalSetting::DescribeSetting(const char* section, const char* key) const
 {
-    return FormatString("setting [%s] %s in %s", section, key, m_iniPath.c_str());
+    std::string ignored;
+    const std::string* file = nullptr;
+    Lookup(section, key, ignored, &file);
+    return FormatString("setting [%s] %s in %s", section, key, file->c_str());
 }
 
 bool CQVDBGlobalSetting::GetSysIniNumber(const char* section, const char* key, double& value,
                                          CString& error) const
 {
     std::string v;
-    if (!m_ini.Get(section, key, v))
+    if (!Lookup(section, key, v))
         return true;
     if (Nerova::ParsePlainDecimal(v, value))
         return true;
@@ -251,7 +297,7 @@ bool CQVDBGlobalSetting::GetSysIniInteger(const char* section, const char* key, 
                                           CString& error) const
 {
     std::string v;
-    if (!m_ini.Get(section, key, v))
+    if (!Lookup(section, key, v))
         return true;
     if (Nerova::ParsePlainInteger(v, value))
         return true;

@@ -1,7 +1,8 @@
 #pragma once
-// The host's settings: one INI file (database URI, table names, picture folder,
+// The host's settings: the user's INI file (database URI, table names, picture folder,
 // display precisions, thermal method, the search section "BSStruct", window
-// placements) and the catalog database opened from it.
+// placements) over a system-wide one an office may push to every machine, and the
+// catalog database opened from them.
 
 #include "CString.h"
 #include "IniFile.h"
@@ -23,13 +24,19 @@ public:
     // INI location: $ENVCAT_CONFIG, else $XDG_CONFIG_HOME/envcat/envcat.ini
     // (XDG_CONFIG_HOME defaulting to ~/.config).
     static std::string DefaultIniPath();
+    // The system-wide INI file: $ENVCAT_SYSTEM_CONFIG, else /etc/envcat/envcat.ini.
+    // Every key is read from the user's file when it has it, else from this one; it
+    // is never written.
+    static std::string SystemIniPath();
     // sqlite:$XDG_DATA_HOME/envcat/catalog.db (XDG_DATA_HOME defaulting to ~/.local/share).
     static std::string DefaultDatabaseUri();
     static std::string DefaultDataDir();
 
-    // Points the settings at another INI file and forgets the open database.
+    // Points the settings at another user's INI file, reads the system-wide file
+    // again and forgets the open database.
     void SetIniPath(const std::string& path);
     const std::string& GetIniPath() const { return m_iniPath; }
+    const std::string& GetSystemIniPath() const { return m_systemIniPath; }
 
     // Table names. A configured name that is not a plain identifier
     // ([A-Za-z_][A-Za-z0-9_]*) gives an empty name, on which every statement fails,
@@ -78,13 +85,16 @@ public:
     // The display precisions ([Display] CrXsJd, CrSjJd, CrYcJd: whole numbers 0 to 15)
     // and the drawings' design temperatures ([Drawing] InsideTemperature,
     // OutsideTemperature: above -100 and below 100 °C) are read where no error can be
-    // told (a number of decimals, a drawing): empty when they are usable, else the
-    // message naming the first key that is not. The catalog database does not open with
+    // told (a number of decimals, a drawing), and so is the thermal method ([Thermal]
+    // ThermalMethod: GB50176 or ISO13786, letter case ignored): empty when they are
+    // usable, else the message naming the first key that is not; a settings file that
+    // exists but cannot be read comes first. The catalog database does not open with
     // such a setting, and the CLI checks it before every command.
     CString CheckNumberSettings() const;
-    // "setting [section] key in <file>", the start of every message about a setting.
+    // "setting [section] key in <file>", the start of every message about a setting;
+    // the file is the one the key's value comes from (the user's when neither has it).
     CString DescribeSetting(const char* section, const char* key) const;
-    // Writes one key to the INI file at once (mode 0600: it may hold a password).
+    // Writes one key to the user's INI file at once (mode 0600: it may hold a password).
     // Nonzero on success; a section, key or value that would make or break a line
     // (CR, LF, a key or value starting with '[') is refused and nothing is written.
     int WriteSysIni(const char* section, const char* key, const char* value);
@@ -97,9 +107,14 @@ private:
     // Empty when the configured table names, timeouts and CheckNumberSettings() are
     // usable, else why not.
     CString CheckSettings(Tavrel::OpenOptions& options) const;
+    // The key's value from the user's file, else from the system-wide one; false when
+    // neither has the key. file, when given, is set to the path of the file it came from.
+    bool Lookup(const char* section, const char* key, std::string& value,
+                const std::string** file = nullptr) const;
 
-    std::string m_iniPath;
-    IniFile m_ini;
+    std::string m_iniPath, m_systemIniPath;
+    IniFile m_ini, m_systemIni;
+    CString m_loadError; // a settings file that exists but could not be read
     std::unique_ptr<Tavrel::CADODatabase> m_db;
     CString m_lastError;
     bool m_openFailed = false; // the last OpenDatabase failed: no database is current

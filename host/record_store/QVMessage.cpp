@@ -47,8 +47,9 @@ int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
     // A save or delete reports a failed commit with its usual error text; when the
     // commit's answer never came, the user must learn that it may have been saved
     // (which names the broken connection too). Else a database error names its cause
-    // when it was another user's write or the server's fault, so a user tells a busy
-    // catalog or a stopped server from a refused change.
+    // when it was another user's write, the server's fault or a missing right, so a
+    // user tells a busy catalog, a stopped server or a revoked grant from a refused
+    // change.
     CString shown = text;
     const Tavrel::ServerFault fault = Tavrel::TakeServerFault();
     if (Tavrel::IsAnyCommitOutcomeUnknown())
@@ -59,6 +60,8 @@ int ShowMessage(const CString& text, MessageIcon icon, MessageButtons buttons,
         shown += "\n" + CString(kServerNoAnswerText);
     else if (fault == Tavrel::ServerFault::ConnectionLost)
         shown += "\n" + CString(kConnectionLostText);
+    else if (fault == Tavrel::ServerFault::PermissionDenied)
+        shown += "\n" + CString(kPermissionDeniedText);
     return Current().handler(shown, caption, icon, buttons);
 }
 

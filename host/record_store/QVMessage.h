@@ -28,6 +28,9 @@ inline constexpr const char* kWriteConflictText =
 // the server gave no answer in time, or because the connection to it broke.
 inline constexpr const char* kServerNoAnswerText = "数据库服务器没有响应";
 inline constexpr const char* kConnectionLostText = "与数据库服务器的连接已断开";
+// Added on a line of its own to a stop message after the database refused a statement
+// for want of a right (a grant the administrator revoked).
+inline constexpr const char* kPermissionDeniedText = "当前数据库用户没有执行该操作的权限";
 
 enum class MessageIcon
 {
@@ -54,9 +57,10 @@ using MessageHandler =
     std::function<int(const CString& text, const CString& caption, MessageIcon, MessageButtons)>;
 
 // Shows a message through the current handler and returns IDOK or IDCANCEL; a stop
-// message after a round trip the server failed carries kServerNoAnswerText or
-// kConnectionLostText, one right after a write conflict kWriteConflictText, and one
-// right after a commit that got no answer kCommitUnknownText instead.
+// message after a round trip the server failed carries kServerNoAnswerText,
+// kConnectionLostText or kPermissionDeniedText, one right after a write conflict
+// kWriteConflictText, and one right after a commit that got no answer
+// kCommitUnknownText instead.
 // An empty caption lets the handler choose one: a message box takes the title of the
 // dialog it is shown over.
 int ShowMessage(const CString& text, MessageIcon icon = MessageIcon::Exclamation,

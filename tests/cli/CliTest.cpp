@@ -388,8 +388,8 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"info --db 'sqlite:$T/junk.db'", "", 1, "cannot open database", ""},
         {"info --db 'sqlite:$T/no/such/dir/x.db'", "", 1, "folder does not exist", ""},
         {"info --db mysql://x", "", 1, "unknown database URI", ""},
-        {"--config $T/badtables.ini list $DB", "", 1,
-         "setting [Tables] BSCode is not a plain table name", ""},
+        {"--config $T/badtables.ini list $DB", "", 1, "badtables.ini is not a plain table name",
+         ""},
         // Passwords, in every form, never show.
         {"info --db postgresql://nobody:secret@127.0.0.1:1/x", "", 1, "postgresql://nobody:***@",
          ""},

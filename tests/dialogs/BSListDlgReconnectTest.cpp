@@ -6,6 +6,8 @@
 #include "CQVDBGlobalSetting.h"
 #include "CQvUiBSListDlg.h"
 #include "CatalogBuilder.h"
+#include "CatalogHistory.h"
+#include "CatalogRoles.h"
 #include "CatalogTestDb.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -190,5 +193,80 @@ TEST_F(BSListDlgReconnectTest, AFrozenServerAnswersTheClickInTimeAndDropsInputGi
     EXPECT_EQ(script.Messages().size(), 1u);
     EXPECT_GE(waited, 1.9);
     EXPECT_LT(waited, 6.0) << "the dialog waited for the batch bound";
+}
+
+// An editor's right revoked while the browser is open: the administrator takes the
+// login out of the edit role. The copy clicked next and the Enter after it are refused
+// by the server; each box names the missing right, not only a database error, and
+// the browser stays open on the construction.
+TEST_F(BSListDlgReconnectTest, ARevokedRightIsNamedInTheErrorBox)
+{
+    const std::string prefix = "p" + std::to_string(::getpid()) + "_";
+    const std::string login = prefix + "wang";
+    Tavrel::CADODatabase admin;
+    ASSERT_EQ(admin.Open(Uri()), 1) << admin.GetLastError();
+    // The roles are the server's, not the test schema's: gone whatever the test's end.
+    struct DropRoles
+    {
+        Tavrel::CADODatabase& admin;
+        const std::string& prefix;
+        ~DropRoles()
+        {
+            admin.RunSql("drop role if exists " + prefix + "wang");
+            for (const CString& role :
+                 {envcat::ReadRoleName(prefix.c_str()), envcat::EditRoleName(prefix.c_str())})
+            {
+                admin.RunSql("drop owned by " + role);
+                admin.RunSql("drop role if exists " + role);
+            }
+        }
+    } dropRoles{admin, prefix};
+    CString error;
+    ASSERT_EQ(envcat::CreateCatalogRoles(Db(), error, prefix.c_str()), 1) << error;
+    const std::string editRole = envcat::EditRoleName(prefix.c_str());
+    Db()->RunSql("drop role if exists " + login);
+    ASSERT_EQ(Db()->RunSql("create role " + login + " login in role " + editRole), 1)
+        << Db()->GetLastError();
+    std::string uri = Uri();
+    const size_t from = uri.find("://") + 3;
+    const size_t at = uri.find('@', from);
+    uri.replace(from, at == std::string::npos ? 0 : at - from, login);
+    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    ASSERT_EQ(settings->OpenDatabase(uri), 1) << settings->GetLastError();
+    ASSERT_FALSE(Nerova::IsSettingsCatalogReadOnly());
+
+    const std::string denied =
+        std::string(Nerova::kDatabaseErrorText) + "\n" + Nerova::kPermissionDeniedText;
+    CQvUiBSListDlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    bool openAfterEnter = false;
+    int rowsAfterCopy = 0;
+    script.ExpectDialog("construction browser",
+                        RunModal(
+                            [&](wxDialog*)
+                            {
+                                ASSERT_EQ(dlg.GetNameGrid()->GetRowCount(), 1);
+                                ASSERT_EQ(admin.RunSql("revoke " + editRole + " from " + login), 1)
+                                    << admin.GetLastError();
+                                script.ExpectMessage(denied, Nerova::MessageIcon::Stop);
+                                envcat::gui::ClickButton(dlg.GetCopyButton());
+                                envcat::gui::PumpEvents();
+                                rowsAfterCopy = dlg.GetNameGrid()->GetRowCount();
+                                script.ExpectMessage(denied, Nerova::MessageIcon::Stop);
+                                dlg.GetNameGrid()->SetFocus();
+                                envcat::gui::PressEnter();
+                                envcat::gui::PumpEvents();
+                                openAfterEnter = dlg.IsModal();
+                                envcat::gui::SaveScreenshot(&dlg, "bslist-permission-denied");
+                                if (dlg.IsModal())
+                                    dlg.EndDialog(Nerova::IDCANCEL);
+                            }));
+    dlg.DoModal();
+    EXPECT_EQ(script.Messages().size(), 2u);
+    EXPECT_EQ(rowsAfterCopy, 1);
+    EXPECT_TRUE(openAfterEnter) << "Enter handed back a construction it could not read";
+    ASSERT_EQ(settings->OpenDatabase(Uri()), 1) << settings->GetLastError();
+    EXPECT_EQ(CQVBSCode::HasBSCode("复件 砖墙240"), 0);
 }
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -45,16 +47,19 @@ std::string TempIniPath()
 }
 
 ScopedSetting::ScopedSetting(const char* section, const char* key, const char* value)
-    : m_section(section), m_key(key)
 {
-    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-    m_old = settings->GetSysIni(section, key, "");
-    settings->WriteSysIni(section, key, value);
+    std::ifstream in(TempIniPath(), std::ios::binary);
+    m_existed = in.is_open();
+    m_oldText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni(section, key, value);
 }
 
 ScopedSetting::~ScopedSetting()
 {
-    CQVDBGlobalSetting::GetGlobalSetting()->WriteSysIni(m_section.c_str(), m_key.c_str(),
-                                                        m_old.c_str());
+    if (m_existed)
+        std::ofstream(TempIniPath(), std::ios::binary | std::ios::trunc) << m_oldText;
+    else
+        std::remove(TempIniPath().c_str());
+    CQVDBGlobalSetting::GetGlobalSetting()->SetIniPath(TempIniPath());
 }
 } // namespace thermal_test

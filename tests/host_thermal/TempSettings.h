@@ -7,7 +7,8 @@ namespace thermal_test
 {
 std::string TempIniPath();
 
-// Writes section/key = value and writes the old value (or "") back at the end.
+// Writes section/key = value and puts the settings file back as it was at the end (a
+// key that was missing is missing again, not empty: an empty value is a bad setting).
 class ScopedSetting
 {
 public:
@@ -17,6 +18,7 @@ public:
     ScopedSetting& operator=(const ScopedSetting&) = delete;
 
 private:
-    std::string m_section, m_key, m_old;
+    std::string m_oldText;
+    bool m_existed = false;
 };
 } // namespace thermal_test

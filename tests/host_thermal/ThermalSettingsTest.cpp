@@ -2,6 +2,7 @@
 // from a temporary settings file.
 
 #include "ThermalSettings.h"
+#include "CQVDBGlobalSetting.h"
 #include "TempSettings.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,26 @@ TEST(ThermalSettings, MethodComesFromTheThermalSection)
         {"ISO13786", Nerova::ThermalMethodISO13786},
         {"iso13786", Nerova::ThermalMethodISO13786},
         {"GB50176", Nerova::ThermalMethodGB50176},
-        {"Fourier", Nerova::ThermalMethodGB50176},
     };
     for (const auto& c : cases)
     {
         thermal_test::ScopedSetting setting("Thermal", "ThermalMethod", c.value);
         EXPECT_EQ(Nerova::GetThermalMethod(), c.method) << c.value;
+        EXPECT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->CheckNumberSettings(), "") << c.value;
+    }
+}
+
+// An unknown method once gave GB 50176 in silence: every construction evaluated by
+// another method than the one configured. It is an error naming the key and the file,
+// which stops the CLI and the opening of the catalog, like a bad number setting.
+TEST(ThermalSettings, AnUnknownMethodIsAnErrorNamingTheKeyAndTheFile)
+{
+    for (const char* bad : {"Fourier", "GB 50176", "ISO13786-2017", ""})
+    {
+        thermal_test::ScopedSetting setting("Thermal", "ThermalMethod", bad);
+        EXPECT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->CheckNumberSettings(),
+                  "setting [Thermal] ThermalMethod in " + thermal_test::TempIniPath() +
+                      " must be GB50176 or ISO13786, not '" + bad + "'");
     }
 }
 } // namespace

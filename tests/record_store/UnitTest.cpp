@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -298,6 +299,116 @@ TEST_F(SettingsTest, UnwritableSettingsFileIsAFailedResult)
     std::ofstream(blocker) << "x";
     S()->SetIniPath(blocker + "/envcat.ini");
     EXPECT_EQ(S()->WriteSysIni("A", "B", "C"), 0);
+}
+
+// An office's system-wide file under each engineer's own: a key only in the system
+// file is used, the user's file wins key by key, writes go to the user's file alone,
+// and a bad value is an error naming the file it came from.
+class SystemSettingsTest : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("ENVCAT_SYSTEM_CONFIG");
+        m_hadOld = old != nullptr;
+        m_old = old ? old : "";
+        m_system = m_tmp.Path() + "/etc/envcat.ini";
+        ::setenv("ENVCAT_SYSTEM_CONFIG", m_system.c_str(), 1);
+        SettingsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_hadOld)
+            ::setenv("ENVCAT_SYSTEM_CONFIG", m_old.c_str(), 1);
+        else
+            ::unsetenv("ENVCAT_SYSTEM_CONFIG");
+        SettingsTest::TearDown();
+    }
+    static void Write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << text;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_system, m_old;
+    bool m_hadOld = false;
+};
+
+TEST_F(SystemSettingsTest, TheUsersFileOverridesTheSystemFileKeyByKey)
+{
+    const std::string systemText = "[Database]\nURI=postgresql:///?service=office\n"
+                                   "[Moisture]\nInsideTemperature=20\nInsideHumidity=55\n"
+                                   "[Display]\nCrXsJd=3\n";
+    Write(m_system, systemText);
+    Write(m_ini, "[Moisture]\nInsideHumidity=65\n");
+    S()->SetIniPath(m_ini);
+    EXPECT_EQ(S()->GetSystemIniPath(), m_system);
+    EXPECT_EQ(S()->GetDatabaseUri(), "postgresql:///?service=office");
+    EXPECT_EQ(S()->GetSysIniInt("Display", "CrXsJd", 2), 3);
+    double inside = 0, humidity = 0;
+    CString error;
+    EXPECT_TRUE(S()->GetSysIniNumber("Moisture", "InsideTemperature", inside, error)) << error;
+    EXPECT_TRUE(S()->GetSysIniNumber("Moisture", "InsideHumidity", humidity, error)) << error;
+    EXPECT_EQ(inside, 20);
+    EXPECT_EQ(humidity, 65) << "the user's value wins";
+    EXPECT_EQ(S()->CheckNumberSettings(), "");
+
+    // A write (a window placement, a chooser's folder, a user's own value) changes the
+    // user's file only, and from then on the user's value is read.
+    ASSERT_EQ(S()->WriteSysIni("FileChooser", "Documents", "/home/u/docs"), 1);
+    ASSERT_EQ(S()->WriteSysIni("Display", "CrXsJd", "4"), 1);
+    EXPECT_EQ(Read(m_system), systemText);
+    EXPECT_EQ(Read(m_ini), "[Moisture]\nInsideHumidity=65\n\n[FileChooser]\nDocuments=/home/u/"
+                           "docs\n\n[Display]\nCrXsJd=4\n");
+    S()->SetIniPath(m_ini);
+    EXPECT_EQ(S()->GetSysIniInt("Display", "CrXsJd", 2), 4);
+    EXPECT_EQ(S()->GetDatabaseUri(), "postgresql:///?service=office");
+}
+
+TEST_F(SystemSettingsTest, ABadValueIsAnErrorNamingTheFileItCameFrom)
+{
+    const std::string uri = "sqlite:" + m_tmp.Path() + "/c.db";
+    Write(m_system, "[Display]\nCrSjJd=two\n[Moisture]\nInsideTemperature=0x14\n"
+                    "OutsideTemperature=-10\n");
+    Write(m_ini, "[Moisture]\nOutsideTemperature=cold\n");
+    S()->SetIniPath(m_ini);
+    EXPECT_EQ(S()->CheckNumberSettings(),
+              "setting [Display] CrSjJd in " + m_system + " is not a whole number: 'two'");
+    EXPECT_EQ(S()->OpenDatabase(uri), 0);
+    EXPECT_NE(S()->GetLastError().find(m_system), std::string::npos) << S()->GetLastError();
+    double value = 0;
+    CString error;
+    EXPECT_FALSE(S()->GetSysIniNumber("Moisture", "InsideTemperature", value, error));
+    EXPECT_EQ(error,
+              "setting [Moisture] InsideTemperature in " + m_system + " is not a number: '0x14'");
+    EXPECT_FALSE(S()->GetSysIniNumber("Moisture", "OutsideTemperature", value, error));
+    EXPECT_EQ(error,
+              "setting [Moisture] OutsideTemperature in " + m_ini + " is not a number: 'cold'");
+
+    // The user's good value hides the system file's bad one.
+    ASSERT_EQ(S()->WriteSysIni("Display", "CrSjJd", "2"), 1);
+    EXPECT_EQ(S()->CheckNumberSettings(), "");
+    EXPECT_EQ(S()->OpenDatabase(uri), 1) << S()->GetLastError();
+}
+
+// A system file that exists but cannot be read is no empty one: the settings it would
+// give (another catalog, another climate) must not fall back to defaults in silence.
+TEST_F(SystemSettingsTest, AnUnreadableSystemFileStopsTheCatalog)
+{
+    std::filesystem::create_directories(m_system); // a folder where the file should be
+    S()->SetIniPath(m_ini);
+    EXPECT_NE(S()->CheckNumberSettings().find("cannot read settings file " + m_system),
+              std::string::npos)
+        << S()->CheckNumberSettings();
+    EXPECT_EQ(S()->OpenDatabase("sqlite:" + m_tmp.Path() + "/c.db"), 0);
+    std::filesystem::remove(m_system);
+    S()->SetIniPath(m_ini);
+    EXPECT_EQ(S()->CheckNumberSettings(), "") << "a missing system file is none";
 }
 
 TEST_F(SettingsTest, WallBmpDirEndsWithASeparator)

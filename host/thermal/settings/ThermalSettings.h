@@ -14,7 +14,9 @@ int GetCrXsJd();
 int GetCrSjJd();
 int GetCrYcJd();
 
-// The configured method: "GB50176" or "ISO13786" (letter case ignored); a missing or
-// unknown value gives GB50176.
+// The configured method: "GB50176" or "ISO13786" (letter case ignored); a missing
+// value gives GB50176. Any other value is an error of the settings' check
+// (CQVDBGlobalSetting::CheckNumberSettings: the catalog does not open, the CLI stops);
+// GB50176 here serves only settings never checked.
 ThermalMethod GetThermalMethod();
 } // namespace Nerova
