@@ -87,6 +87,39 @@ bool Fill(int fd, const Pending& p, const Nerova::FileContent& content, std::str
     return ok && writeErr == 0;
 }
 
+// Follows links to what they name: the new file replaces the link's target, and the
+// link stays a link.
+void ResolveTarget(Pending& p)
+{
+    std::error_code ec;
+    p.target = fs::weakly_canonical(fs::path(p.path), ec);
+    if (ec)
+        p.target = fs::path(p.path);
+}
+
+// Makes the temporary file beside the target, with the permission bits it is to have.
+// mkstemp creates the name exclusively (O_EXCL): it never opens an existing file or
+// follows a link planted at that name. On success fd is open on it and p.tmp names it.
+bool CreateTemporary(Pending& p, mode_t bits, int& fd, std::string& error)
+{
+    const fs::path folder = p.target.has_parent_path() ? p.target.parent_path() : fs::path(".");
+    std::string tmp = (folder / ("." + p.target.filename().string() + ".XXXXXX")).string();
+    fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+    {
+        error = Failure("cannot create a file beside", p.path, errno);
+        return false;
+    }
+    p.tmp = tmp;
+    if (::fchmod(fd, bits) == 0)
+        return true;
+    error = Failure("cannot write", p.path, errno);
+    ::close(fd);
+    ::unlink(p.tmp.c_str());
+    p.tmp.clear();
+    return false;
+}
+
 // Resolves the name, writes a device in place, or writes the new content into a new
 // temporary file beside the target with the mode it is to have.
 bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::string& error)
@@ -96,13 +129,7 @@ bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::s
         error = "no output file named";
         return false;
     }
-    // Follow links to what they name: the new file replaces the link's target, and
-    // the link stays a link.
-    std::error_code ec;
-    p.target = fs::weakly_canonical(fs::path(p.path), ec);
-    if (ec)
-        p.target = fs::path(p.path);
-
+    ResolveTarget(p);
     struct stat st
     {
     };
@@ -136,26 +163,16 @@ bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::s
     // one follows the umask.
     const mode_t bits = exists ? (st.st_mode & 07777 & (static_cast<mode_t>(mode) | ~0666u))
                                : (static_cast<mode_t>(mode) & 0777 & ~CurrentUmask());
-    const fs::path folder = p.target.has_parent_path() ? p.target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + p.target.filename().string() + ".XXXXXX")).string();
-    // mkstemp creates the name exclusively (O_EXCL): it never opens an existing file
-    // or follows a link planted at that name.
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-    {
-        error = Failure("cannot create a file beside", p.path, errno);
+    int fd = -1;
+    if (!CreateTemporary(p, bits, fd, error))
         return false;
-    }
-    p.tmp = tmp;
-    int err = 0;
-    if (::fchmod(fd, bits) != 0)
-        err = errno;
-    else if (!Fill(fd, p, content, error))
+    if (!Fill(fd, p, content, error))
     {
         ::close(fd);
         return false;
     }
-    else if (::fsync(fd) != 0)
+    int err = 0;
+    if (::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
@@ -305,57 +322,43 @@ bool Nerova::FillFileAtomically(
         error = "no output file named";
         return false;
     }
-    std::error_code ec;
-    fs::path target = fs::weakly_canonical(fs::path(path), ec);
-    if (ec)
-        target = fs::path(path);
+    Pending p;
+    p.path = path;
+    ResolveTarget(p);
     struct stat st
     {
     };
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::stat(p.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     {
         error = Failure("cannot write", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return false;
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-    {
-        error = Failure("cannot create a file beside", path, errno);
+    int fd = -1;
+    if (!CreateTemporary(p, static_cast<mode_t>(mode) & 0777 & ~CurrentUmask(), fd, error))
         return false;
-    }
-    const bool made = ::fchmod(fd, static_cast<mode_t>(mode) & 0777 & ~CurrentUmask()) == 0;
-    int err = errno;
     ::close(fd);
-    if (!made)
+    if (!fill(p.tmp, error))
     {
-        ::unlink(tmp.c_str());
-        error = Failure("cannot write", path, err);
-        return false;
-    }
-    if (!fill(tmp, error))
-    {
-        ::unlink(tmp.c_str());
+        ::unlink(p.tmp.c_str());
         return false;
     }
     // What the writer wrote reaches the disk before the name points at it.
-    const int again = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    const int again = ::open(p.tmp.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = again >= 0 && ::fsync(again) == 0;
-    err = errno;
+    int err = errno;
     if (again >= 0 && ::close(again) != 0 && ok)
     {
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0)
+    if (ok && ::rename(p.tmp.c_str(), p.target.c_str()) != 0)
     {
         ok = false;
         err = errno;
     }
     if (!ok)
     {
-        ::unlink(tmp.c_str());
+        ::unlink(p.tmp.c_str());
         error = Failure("cannot write", path, err);
         return false;
     }
