@@ -636,7 +636,8 @@ private:
                     " (" + byClass + ": " + reason + ")";
         }
         if (out.objects > 0)
-            out.note = m_file + ": skipped " + std::to_string(out.objects) + " objects: " + list;
+            out.note = m_file + ": skipped " + std::to_string(out.objects) +
+                       (out.objects == 1 ? " object: " : " objects: ") + list;
         return out;
     }
 

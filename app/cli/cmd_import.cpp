@@ -65,8 +65,6 @@ int RunImport(const std::vector<std::string>& argv)
     options.idfCategory = args.Get("category");
     options.idfType = args.Get("type");
     options.idfMaterialType = args.Get("material-type");
-    if (args.Has("material-type") && options.idfMaterialType.empty())
-        throw cli::Error("--material-type needs a name");
     cli::OpenCatalog(args.Get("db"));
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
 

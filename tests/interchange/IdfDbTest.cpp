@@ -554,4 +554,78 @@ TEST_F(IdfTest, ImportCases)
         EXPECT_TRUE(r.report.refused.empty());
     }
 }
+
+// A catalog of edge values out through IDF and back: a specific heat below a
+// Material's minimum (its construction left out and named), a source of 300
+// characters (the comment that carries it split into lines of at most 500 bytes), and
+// one material name in two types.
+TEST_F(IdfTest, EdgeValuesGoOutAndComeBack)
+{
+    std::string longText;
+    while (longText.size() < 300 * 3)
+        longText += "热工 表";
+    const auto place = [](int line) { return SourcePlace{"edge.json", line}; };
+    CatalogDocument doc;
+    doc.materialTypes = {
+        {"砂浆",
+         {{"水泥砂浆", 1800, 0.93, 1.05, {}, place(1), SourceEntry{longText, "2016", longText}}},
+         place(1)},
+        {"保温", {{"水泥砂浆", 1600, 0.87, 1.05, {}, place(2), std::nullopt}}, place(2)},
+        {"轻料", {{"气凝胶毡", 150, 0.02, 0.05, {}, place(3), std::nullopt}}, place(3)},
+    };
+    ConstructionEntry kept{
+        "两种砂浆",
+        false,
+        {{"砂浆", "水泥砂浆", 20, 1, place(4)}, {"保温", "水泥砂浆", 30, 1.2, place(4)}},
+        place(4),
+        SourceEntry{"", "", longText}};
+    ConstructionEntry out{
+        "气凝胶",
+        false,
+        {{"砂浆", "水泥砂浆", 20, 1, place(5)}, {"轻料", "气凝胶毡", 10, 1, place(5)}},
+        place(5),
+        std::nullopt};
+    doc.categories = {
+        {"外墙", 1, {{"砖墙", {kept, out}, place(4), std::nullopt}}, place(4), std::nullopt}};
+    Import(envcat_test::WriteFile(Temp().Path() + "/edge.json", WriteCatalogJson(doc)));
+
+    ExportOptions options;
+    options.format = CatalogFormat::Idf;
+    options.idfVersion = "9.6";
+    ExportResult result;
+    std::string idf;
+    ASSERT_TRUE(ExportCatalogText(Db(), options, idf, result)) << result.error;
+    EXPECT_EQ(Faults(idf), std::vector<std::string>());
+    const std::vector<IdfObject> objects = ParseIdf(idf, "edge.idf");
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects[0].className, "Version");
+    EXPECT_EQ(objects[0].fields.at(0).value, "9.6");
+    for (size_t at = 0, end = 0; at < idf.size(); at = end + 1)
+    {
+        end = std::min(idf.find('\n', at), idf.size());
+        EXPECT_LE(end - at, kIdfMaxLineBytes) << idf.substr(at, end - at);
+    }
+    EXPECT_EQ(result.notes, std::vector<std::string>{
+                                "construction \"外墙/砖墙/气凝胶\" is left out: its layer 2, "
+                                "\"轻料/气凝胶毡\" 10 mm, has a specific heat of 50 J/(kg-K), "
+                                "where a Material's is at least 100"});
+    // What was written: two Material objects for the two materials of one construction.
+    EXPECT_EQ(result.materials, 2);
+    EXPECT_EQ(result.materialObjects, 2);
+    EXPECT_EQ(result.constructions, 1);
+
+    CatalogDocument expected = ReadCatalogJson(Json(), "a.json");
+    auto& constructions = expected.categories.at(0).types.at(0).constructions;
+    ASSERT_EQ(constructions.size(), 2u);
+    constructions.pop_back();
+    envcat_test::EmptyCatalog(Db());
+    const ImportResult r = Import(envcat_test::WriteFile(Temp().Path() + "/edge.idf", idf));
+    EXPECT_EQ(r.notes, std::vector<std::string>{Temp().Path() +
+                                                "/edge.idf: skipped 1 object: other objects 1 "
+                                                "(Version 1: no catalog data)"});
+    const CatalogDocument back = ReadCatalogJson(Json(), "b.json");
+    EXPECT_EQ(WriteCatalogJson(UsedOnly(back)), WriteCatalogJson(UsedOnly(expected)));
+    ASSERT_EQ(back.materialTypes.size(), 2u);
+    EXPECT_EQ(back.materialTypes[0].materials.at(0).source->note, longText);
+}
 } // namespace
