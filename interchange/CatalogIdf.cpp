@@ -603,10 +603,13 @@ private:
             switch (kind)
             {
             case WindowConstructions:
-                reason = m_inOrder.empty()
-                             ? "the file defines no opaque material, and their layers "
-                               "are defined elsewhere: a file of window constructions"
-                             : "a layer is a window material";
+                reason = m_undefinedLayer.empty()
+                             ? "a layer is a window material"
+                             : "the file defines no opaque material, and their layers, such "
+                               "as \"" +
+                                   m_undefinedLayer +
+                                   "\", are defined in another file, as window glass and "
+                                   "gas are";
                 break;
             case OtherLayerConstructions:
                 reason = "a layer is a material of another class, which the catalog cannot hold";
@@ -894,6 +897,8 @@ private:
                     : WindowConstructions;
             if (other != skippedNames.end() || m_inOrder.empty())
                 skip = skip == WindowConstructions ? *skip : kind;
+            if (other == skippedNames.end() && m_inOrder.empty() && m_undefinedLayer.empty())
+                m_undefinedLayer = o.fields[i].value;
         }
         if (skip)
         {
@@ -998,6 +1003,7 @@ private:
     std::string m_materialType;
     std::map<std::string, int> m_resistances;                   // converted objects by class
     std::map<Kind, std::map<std::string, long long>> m_skipped; // by kind, then class
+    std::string m_undefinedLayer; // the first layer of a window construction defined nowhere
 };
 } // namespace
 

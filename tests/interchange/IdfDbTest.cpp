@@ -392,6 +392,10 @@ const char* const kResistanceNote =
 const char* const kGlazingOnly = "! Window constructions\n"
                                  "Construction,Dbl Clr 3mm/6mm Air,CLEAR 3MM,AIR 6MM,CLEAR 3MM;\n"
                                  "Construction,Sgl Clr 6mm,CLEAR 6MM;\n";
+const char* const kGlazingOnlyNote =
+    ": skipped 2 objects: window constructions 2 (Construction 2: the file defines no opaque "
+    "material, and their layers, such as \"CLEAR 3MM\", are defined in another file, as window "
+    "glass and gas are)";
 
 struct IdfImportCase
 {
@@ -460,9 +464,7 @@ const IdfImportCase kIdfImportCases[] = {
      {},
      2,
      {},
-     "nothing could be imported: $1: skipped 2 objects: window constructions 2 (Construction 2: "
-     "the file defines no opaque material, and their layers are defined elsewhere: a file of "
-     "window constructions)"},
+     std::string("nothing could be imported: $1") + kGlazingOnlyNote},
     {"a glazing-only file beside a material library",
      {kEachClass, kGlazingOnly},
      "",
@@ -470,9 +472,7 @@ const IdfImportCase kIdfImportCases[] = {
       "material EnergyPlus/Spare Board", "material EnergyPlus/Gap R",
       "material EnergyPlus/Spare Gap"},
      2,
-     {kResistanceNote,
-      "$2: skipped 2 objects: window constructions 2 (Construction 2: the file defines no opaque "
-      "material, and their layers are defined elsewhere: a file of window constructions)"},
+     {kResistanceNote, std::string("$2") + kGlazingOnlyNote},
      ""},
     {"a window construction inside a model",
      {"Version,9.6;\nZone,ZONE ONE;\n"

@@ -354,8 +354,8 @@ TEST_F(InterchangeCliTest, ErrorsAreOneLineWithTheirExitCode)
          "envcat export: --idf-version must be written X.Y (such as 9.6), got 9\n"},
         {"import $DB $T/glazing.idf", 1,
          "envcat import: nothing could be imported: $T/glazing.idf: skipped 1 object: window "
-         "constructions 1 (Construction 1: the file defines no opaque material, and their layers "
-         "are defined elsewhere: a file of window constructions)\n"},
+         "constructions 1 (Construction 1: the file defines no opaque material, and their layers, "
+         "such as \"CLEAR 6MM\", are defined in another file, as window glass and gas are)\n"},
     };
     for (const auto& c : cases)
     {
