@@ -966,8 +966,8 @@ private:
         te->constructions.push_back(std::move(code));
     }
 
-    // Adds the catalog material a layer names, once; two IDF materials that stand for
-    // one catalog material must agree on its values.
+    // Adds the catalog material an IDF material stands for, once; two IDF materials that
+    // stand for one catalog material (the export's, one per thickness) must agree on its values.
     void UseMaterial(const IdfMaterial& m)
     {
         const auto key = std::make_pair(m.type, m.name);
