@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,7 +33,16 @@ std::string Trim(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+std::string RightTrim(const std::string& s)
+{
+    const size_t e = s.find_last_not_of(" \t\r\n");
+    return e == std::string::npos ? "" : s.substr(0, e + 1);
+}
+
+// The export's comment starts with the first marker; a comment too long for one line
+// goes on in lines with the second, each taken up to its end (no blank ends a piece).
 constexpr const char* kMetaMarker = "envcat ";
+constexpr const char* kMetaMoreMarker = "envcat+";
 
 // The value times 10^places, taken from its shortest decimal text, so that a unit
 // change (m to mm, J to kJ) gives the decimal number the file states rather than the
@@ -101,6 +111,9 @@ std::vector<IdfObject> ParseIdf(const std::string& text, const std::string& file
                 text.substr(i + 1, (end == std::string::npos ? text.size() : end) - i - 1);
             if (!inObject && Trim(field).empty() && comment.compare(0, 7, kMetaMarker) == 0)
                 meta = Trim(comment.substr(7));
+            else if (!inObject && Trim(field).empty() &&
+                     comment.compare(0, 7, kMetaMoreMarker) == 0)
+                meta += RightTrim(comment.substr(7));
             i = end == std::string::npos ? text.size() : end;
             continue;
         }
@@ -234,10 +247,70 @@ std::string WithSource(std::string meta, const std::optional<SourceEntry>& sourc
     AppendJsonString(meta, source->note);
     return meta + "}}";
 }
+
+// The comment that carries an object's catalog data, in lines of at most
+// kIdfMaxLineBytes: "!envcat " and its first piece, then "!envcat+" and the next. A
+// piece ends at a character boundary and, where it can, not at a blank, which an
+// editor may strip from the end of a line.
+void AppendMeta(std::string& out, const std::string& json)
+{
+    const size_t room = kIdfMaxLineBytes - 8;
+    const char* marker = "!envcat ";
+    for (size_t at = 0; at < json.size();)
+    {
+        size_t end = std::min(json.size(), at + room);
+        const auto boundary = [&](size_t e)
+        { return e == json.size() || (static_cast<unsigned char>(json[e]) & 0xC0) != 0x80; };
+        size_t cut = end;
+        while (cut > at && (!boundary(cut) || json[cut - 1] == ' ' || json[cut - 1] == '\t'))
+            --cut;
+        if (cut == at)
+        {
+            cut = end;
+            while (cut > at + 1 && !boundary(cut))
+                --cut;
+        }
+        out += marker + json.substr(at, cut - at) + "\n";
+        marker = "!envcat+";
+        at = cut;
+    }
+}
+
+// Why a layer cannot be a Material object (its values outside the object's limits),
+// or empty when it can.
+std::string LayerOutOfLimits(const MaterialEntry& m, double thicknessMm, double factor)
+{
+    const double thickness = thicknessMm / 1000.0, conductivity = m.conductivity * factor,
+                 specificHeat = m.specificHeat * 1000.0;
+    if (!(thickness > 0.0) || !(thickness <= 3.0))
+        return "a thickness of " + ShortestNumber(thickness) +
+               " m, where a Material's lies above 0 and at most 3";
+    if (!(conductivity > 0.0) || !std::isfinite(conductivity))
+        return "a conductivity of " + ShortestNumber(conductivity) +
+               " W/(m-K), where a Material's lies above 0";
+    if (!(m.density > 0.0) || !std::isfinite(m.density))
+        return "a density of " + ShortestNumber(m.density) +
+               " kg/m3, where a Material's lies above 0";
+    if (!(specificHeat >= 100.0) || !std::isfinite(specificHeat))
+        return "a specific heat of " + ShortestNumber(specificHeat) +
+               " J/(kg-K), where a Material's is at least 100";
+    return "";
+}
 } // namespace
 
-std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>& notes)
+bool IsIdfVersion(const std::string& version)
 {
+    const size_t dot = version.find('.');
+    const auto digits = [](std::string_view s)
+    { return !s.empty() && s.size() <= 4 && s.find_first_not_of("0123456789") == s.npos; };
+    return dot != std::string::npos && digits(std::string_view(version).substr(0, dot)) &&
+           digits(std::string_view(version).substr(dot + 1));
+}
+
+std::string WriteCatalogIdf(const CatalogDocument& doc, const std::string& version,
+                            IdfWritten& written, std::vector<std::string>& notes)
+{
+    written = IdfWritten();
     // Materials by type and name, with their place in the catalog's order.
     struct Source
     {
@@ -287,17 +360,34 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
                                     "construction needs one");
                     continue;
                 }
-                for (const LayerEntry& l : k.layers)
+                std::string outside;
+                for (size_t i = 0; i < k.layers.size() && outside.empty(); ++i)
                 {
-                    const LayerKey key{l.materialType, l.material, l.thicknessMm, l.factor};
-                    if (layerIndex.count(key))
-                        continue;
+                    const LayerEntry& l = k.layers[i];
                     const auto m = materials.find({l.materialType, l.material});
                     if (m == materials.end())
                         throw InputError({}, "material",
                                          "construction \"" + path + "\" names the material \"" +
                                              l.materialType + "/" + l.material +
                                              "\", which the catalog does not have");
+                    const std::string why =
+                        LayerOutOfLimits(*m->second.entry, l.thicknessMm, l.factor);
+                    if (!why.empty())
+                        outside = "its layer " + std::to_string(i + 1) + ", \"" + l.materialType +
+                                  "/" + l.material + "\" " + ShortestNumber(l.thicknessMm) +
+                                  " mm, has " + why;
+                }
+                if (!outside.empty())
+                {
+                    notes.push_back("construction \"" + path + "\" is left out: " + outside);
+                    continue;
+                }
+                for (const LayerEntry& l : k.layers)
+                {
+                    const LayerKey key{l.materialType, l.material, l.thicknessMm, l.factor};
+                    if (layerIndex.count(key))
+                        continue;
+                    const auto m = materials.find({l.materialType, l.material});
                     layerIndex.emplace(key, layers.size());
                     layers.push_back({key, m->second.entry, m->second.order, layers.size(), ""});
                 }
@@ -310,6 +400,16 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
         "! (Conductivity = catalog conductivity x factor, Specific Heat in J/(kg-K)); one\n"
         "! Construction per catalog construction, outside layer first. The \"!envcat\" comments\n"
         "! carry the catalog's own names, values and sources for reading the file back.\n\n";
+    if (!version.empty())
+    {
+        if (!IsIdfVersion(version))
+            throw InputError({}, "",
+                             "the IDF version must be written X.Y (such as 9.6), got \"" + version +
+                                 "\"");
+        out += "Version,\n";
+        Line(out, version, ';', "Version Identifier");
+        out += "\n";
+    }
     // Materials in the catalog's order, so that a file read back lists them the same way.
     std::vector<size_t> sorted(layers.size());
     for (size_t i = 0; i < sorted.size(); ++i)
@@ -343,7 +443,7 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
             AppendJsonString(meta, key);
             meta += ": " + ShortestNumber(v->second) + "}";
         }
-        out += "!envcat " + WithSource(meta, mat.source) + "\n";
+        AppendMeta(out, WithSource(meta, mat.source));
         out += "Material,\n";
         Line(out, l.name, ',', "Name");
         Line(out, "MediumRough", ',', "Roughness");
@@ -357,13 +457,12 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
     {
         const ConstructionEntry& k = *w.code;
         const std::string name = constructionNames.Take(k.name, notes, "the construction");
-        out += "!envcat " +
-               WithSource(
-                   MetaJson(
-                       {{"category", w.category->name}, {"type", w.type->name}, {"name", k.name}},
-                       {{"order", w.category->order}, {"demo_picture", k.demoPicture ? 1.0 : 0.0}}),
-                   k.source) +
-               "\n";
+        AppendMeta(out, WithSource(MetaJson({{"category", w.category->name},
+                                             {"type", w.type->name},
+                                             {"name", k.name}},
+                                            {{"order", w.category->order},
+                                             {"demo_picture", k.demoPicture ? 1.0 : 0.0}}),
+                                   k.source));
         out += "Construction,\n";
         Line(out, name, ',', "Name");
         for (size_t l = 0; l < k.layers.size(); ++l)
@@ -378,6 +477,12 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>
         }
         out += "\n";
     }
+    std::set<std::pair<std::string, std::string>> catalogMaterials;
+    for (const Layer& l : layers)
+        catalogMaterials.insert({std::get<0>(l.key), std::get<1>(l.key)});
+    written.materials = static_cast<long long>(catalogMaterials.size());
+    written.materialObjects = static_cast<long long>(layers.size());
+    written.constructions = static_cast<long long>(codes.size());
     return out;
 }
 
@@ -401,11 +506,11 @@ public:
     {
     }
 
-    void Read(const std::vector<IdfObject>& objects, const std::string& category,
-              const std::string& type)
+    IdfSkipped Read(const std::vector<IdfObject>& objects, const IdfImportPlace& place)
     {
-        std::map<std::string, int> skipped;
-        std::set<std::string> skippedNames; // objects of other classes, by upper-case name
+        m_materialType = place.materialType.empty() ? kIdfMaterialType : place.materialType;
+        // Objects of other classes by upper-case name, with their class.
+        std::map<std::string, std::string> skippedNames;
         for (const IdfObject& o : objects)
         {
             const std::string cls = Upper(o.className);
@@ -415,21 +520,25 @@ public:
                 Resistance(o, cls == "MATERIAL:AIRGAP");
             else if (cls != "CONSTRUCTION")
             {
-                ++skipped[o.className];
+                ++m_skipped[KindOf(cls)][o.className];
                 if (!o.fields.empty())
-                    skippedNames.insert(Upper(o.fields[0].value));
+                    skippedNames.emplace(Upper(o.fields[0].value), cls);
             }
         }
+        // Every material of the file, used by a construction or not: a file of
+        // materials alone is a material library.
+        for (const IdfMaterial* m : m_inOrder)
+            UseMaterial(*m);
         for (const IdfObject& o : objects)
         {
             if (Upper(o.className) == "CONSTRUCTION")
-                Construction(o, category, type, skippedNames);
+                Construction(o, place.category, place.type, skippedNames);
         }
-        // The materials the constructions use, in the order of the file's objects.
+        // The materials in the order of the file's objects.
         for (const IdfMaterial* m : m_inOrder)
         {
             const auto used = m_used.find({m->type, m->name});
-            if (used == m_used.end() || used->second.place.line < 0)
+            if (used->second.place.line < 0)
                 continue;
             MaterialTypeEntry* te = nullptr;
             for (MaterialTypeEntry& t : m_doc.materialTypes)
@@ -442,21 +551,99 @@ public:
             te->materials.push_back(used->second);
             used->second.place.line = -1; // added
         }
-        if (!skipped.empty())
+        if (!m_resistances.empty())
         {
-            int total = 0;
             std::string list;
-            for (const auto& [cls, n] : skipped)
-            {
-                total += n;
+            for (const auto& [cls, n] : m_resistances)
                 list += (list.empty() ? "" : ", ") + cls + " " + std::to_string(n);
-            }
-            m_notes.push_back(m_file + ": skipped " + std::to_string(total) +
-                              " objects of other classes (" + list + ")");
+            m_notes.push_back(m_file + ": " + list + " become materials of a " +
+                              ShortestNumber(kIdfNominalThicknessMm) +
+                              " mm layer whose conductivity gives the object's thermal "
+                              "resistance (0.01 m / R), with the density and specific heat of air");
         }
+        return Skipped();
     }
 
 private:
+    // What a skipped object is, for the report.
+    enum Kind
+    {
+        WindowConstructions,
+        OtherLayerConstructions,
+        WindowMaterials,
+        OtherMaterials,
+        OtherConstructions,
+        OtherObjects
+    };
+
+    static Kind KindOf(const std::string& upperClass)
+    {
+        const auto starts = [&](const char* prefix)
+        { return upperClass.compare(0, std::strlen(prefix), prefix) == 0; };
+        if (starts("WINDOWMATERIAL:") || starts("WINDOWGAP:"))
+            return WindowMaterials;
+        if (starts("MATERIAL:") || starts("MATERIALPROPERTY:"))
+            return OtherMaterials;
+        if (starts("CONSTRUCTION:"))
+            return OtherConstructions;
+        return OtherObjects;
+    }
+
+    IdfSkipped Skipped() const
+    {
+        IdfSkipped out;
+        std::string list;
+        for (const auto& [kind, classes] : m_skipped)
+        {
+            static const char* const kWhat[] = {
+                "window constructions", "constructions with other layers",
+                "window materials",     "other materials",
+                "other constructions",  "other objects"};
+            std::string reason;
+            switch (kind)
+            {
+            case WindowConstructions:
+                reason = m_undefinedLayer.empty()
+                             ? "a layer is a window material"
+                             : "the file defines no opaque material, and their layers, such "
+                               "as \"" +
+                                   m_undefinedLayer +
+                                   "\", are defined in another file, as window glass and "
+                                   "gas are";
+                break;
+            case OtherLayerConstructions:
+                reason = "a layer is a material of another class, which the catalog cannot hold";
+                break;
+            case WindowMaterials:
+                reason = "not opaque: the catalog holds opaque layers";
+                break;
+            case OtherMaterials:
+                reason = "not a layer of density, conductivity and specific heat";
+                break;
+            case OtherConstructions:
+                reason = "not made of layers";
+                break;
+            case OtherObjects:
+                reason = "no catalog data";
+                break;
+            }
+            long long n = 0;
+            std::string byClass;
+            for (const auto& [cls, count] : classes)
+            {
+                n += count;
+                byClass += (byClass.empty() ? "" : ", ") + cls + " " + std::to_string(count);
+            }
+            out.objects += n;
+            list += std::string(list.empty() ? "" : "; ") + kWhat[kind] + " " + std::to_string(n) +
+                    " (" + byClass + ": " + reason + ")";
+        }
+        if (out.objects > 0)
+            out.note = m_file + ": skipped " + std::to_string(out.objects) +
+                       (out.objects == 1 ? " object: " : " objects: ") + list;
+        return out;
+    }
+
     [[noreturn]] void Fail(const IdfObject& o, size_t field, const std::string& name,
                            const std::string& what)
     {
@@ -464,16 +651,19 @@ private:
         throw InputError({m_file, line}, o.className + " " + name, what);
     }
 
-    void Count(const IdfObject& o, size_t min, size_t max)
+    // The number of fields within the class's: names are the class's fields, the
+    // first min of them required.
+    void Count(const IdfObject& o, size_t min, const std::vector<std::string>& names)
     {
-        if (o.fields.size() > max)
-            Fail(o, max, "",
-                 "the object has " + std::to_string(o.fields.size()) +
-                     " fields, the class at most " + std::to_string(max));
-        if (o.fields.size() < min)
-            Fail(o, o.fields.size(), "",
-                 "the object has " + std::to_string(o.fields.size()) + " fields, the class needs " +
-                     std::to_string(min));
+        const size_t n = o.fields.size();
+        if (n > names.size())
+            Fail(o, names.size(), "(field " + std::to_string(names.size() + 1) + ")",
+                 "the object has " + std::to_string(n) + " fields, the class at most " +
+                     std::to_string(names.size()));
+        if (n < min)
+            Fail(o, n ? n - 1 : 0, names[n],
+                 "the field is missing: the object has " + std::to_string(n) +
+                     " fields, the class needs " + std::to_string(min));
     }
 
     // A numeric field: a finite number within the class's limits.
@@ -603,7 +793,9 @@ private:
 
     void Material(const IdfObject& o)
     {
-        Count(o, 6, 9);
+        Count(o, 6,
+              {"Name", "Roughness", "Thickness", "Conductivity", "Density", "Specific Heat",
+               "Thermal Absorptance", "Solar Absorptance", "Visible Absorptance"});
         const std::string name = Name(o);
         Roughness(o, 1);
         const double thickness = Number(o, 2, "Thickness", 0.0, true);
@@ -637,7 +829,7 @@ private:
                 return;
             }
         }
-        mat.type = kIdfMaterialType;
+        mat.type = m_materialType;
         mat.name = name;
         mat.conductivity = conductivity;
         mat.density = density;
@@ -649,9 +841,11 @@ private:
     void Resistance(const IdfObject& o, bool airGap)
     {
         if (airGap)
-            Count(o, 2, 2);
+            Count(o, 2, {"Name", "Thermal Resistance"});
         else
-            Count(o, 3, 6);
+            Count(o, 3,
+                  {"Name", "Roughness", "Thermal Resistance", "Thermal Absorptance",
+                   "Solar Absorptance", "Visible Absorptance"});
         const std::string name = Name(o);
         if (!airGap)
             Roughness(o, 1);
@@ -662,25 +856,24 @@ private:
             Optional(o, 3);
         IdfMaterial mat;
         mat.place = {m_file, o.line};
-        mat.type = kIdfMaterialType;
+        mat.type = m_materialType;
         mat.name = name;
         mat.thicknessMm = kIdfNominalThicknessMm;
         mat.conductivity = kIdfNominalThicknessMm / 1000.0 / r;
         // The properties of air: a layer without mass in EnergyPlus.
         mat.density = 1.2;
         mat.specificHeat = 1.005;
-        m_notes.push_back(m_file + ":" + std::to_string(o.line) + ": " + o.className + " " + name +
-                          " (R " + ShortestNumber(r) + " m2-K/W) becomes a " +
-                          ShortestNumber(kIdfNominalThicknessMm) + " mm layer of conductivity " +
-                          ShortestNumber(mat.conductivity) +
-                          " W/(m-K), with the density and specific heat of air");
+        ++m_resistances[airGap ? "Material:AirGap" : "Material:NoMass"];
         AddMaterial(name, mat);
     }
 
     void Construction(const IdfObject& o, const std::string& category, const std::string& type,
-                      const std::set<std::string>& skippedNames)
+                      const std::map<std::string, std::string>& skippedNames)
     {
-        Count(o, 2, 1 + kIdfMaxLayers);
+        std::vector<std::string> fields = {"Name", "Outside Layer"};
+        for (size_t i = 2; i <= kIdfMaxLayers; ++i)
+            fields.push_back("Layer " + std::to_string(i));
+        Count(o, 2, fields);
         const std::string idfName = Name(o);
         if (!m_constructionNames.insert(Upper(idfName)).second)
             Fail(o, 0, "Name",
@@ -688,25 +881,40 @@ private:
         ConstructionEntry code;
         code.name = idfName;
         code.place = {m_file, o.line};
+        // A construction with a layer that is no opaque material of the file is skipped:
+        // a window (a window material, or any layer in a file without opaque materials)
+        // or one with a layer of another material class.
+        std::optional<Kind> skip;
+        for (size_t i = 1; i < o.fields.size(); ++i)
+        {
+            const std::string upper = Upper(o.fields[i].value);
+            if (m_byName.count(upper))
+                continue;
+            const auto other = skippedNames.find(upper);
+            const Kind kind =
+                other != skippedNames.end() && KindOf(other->second) != WindowMaterials
+                    ? OtherLayerConstructions
+                    : WindowConstructions;
+            if (other != skippedNames.end() || m_inOrder.empty())
+                skip = skip == WindowConstructions ? *skip : kind;
+            if (other == skippedNames.end() && m_inOrder.empty() && m_undefinedLayer.empty())
+                m_undefinedLayer = o.fields[i].value;
+        }
+        if (skip)
+        {
+            ++m_skipped[*skip]["Construction"];
+            return;
+        }
         for (size_t i = 1; i < o.fields.size(); ++i)
         {
             const std::string label = i == 1 ? "Outside Layer" : "Layer " + std::to_string(i);
             const std::string& layerName = o.fields[i].value;
             const auto found = m_byName.find(Upper(layerName));
             if (found == m_byName.end())
-            {
-                if (skippedNames.count(Upper(layerName)))
-                {
-                    m_notes.push_back(m_file + ":" + std::to_string(o.line) + ": construction " +
-                                      idfName + " is skipped: its layer " + layerName +
-                                      " is not an opaque material (a window layer?)");
-                    return;
-                }
                 Fail(o, i, label,
                      "unknown material \"" + layerName +
                          "\": the file defines no material of "
                          "that name");
-            }
             const IdfMaterial& m = found->second;
             LayerEntry layer;
             layer.materialType = m.type;
@@ -715,7 +923,6 @@ private:
             layer.factor = m.factor;
             layer.place = {m_file, o.fields[i].line};
             code.layers.push_back(layer);
-            UseMaterial(m);
         }
         std::string cat = category, typ = type;
         int order = -1;
@@ -759,8 +966,8 @@ private:
         te->constructions.push_back(std::move(code));
     }
 
-    // Adds the catalog material a layer names, once; two IDF materials that stand for
-    // one catalog material must agree on its values.
+    // Adds the catalog material an IDF material stands for, once; two IDF materials that
+    // stand for one catalog material (the export's, one per thickness) must agree on its values.
     void UseMaterial(const IdfMaterial& m)
     {
         const auto key = std::make_pair(m.type, m.name);
@@ -793,12 +1000,17 @@ private:
     std::vector<const IdfMaterial*> m_inOrder;   // as the file lists them
     std::set<std::string> m_constructionNames;
     std::map<std::pair<std::string, std::string>, MaterialEntry> m_used;
+    std::string m_materialType;
+    std::map<std::string, int> m_resistances;                   // converted objects by class
+    std::map<Kind, std::map<std::string, long long>> m_skipped; // by kind, then class
+    std::string m_undefinedLayer; // the first layer of a window construction defined nowhere
 };
 } // namespace
 
-void ReadCatalogIdf(const std::string& text, const std::string& file, const std::string& category,
-                    const std::string& type, CatalogDocument& doc, std::vector<std::string>& notes)
+IdfSkipped ReadCatalogIdf(const std::string& text, const std::string& file,
+                          const IdfImportPlace& place, CatalogDocument& doc,
+                          std::vector<std::string>& notes)
 {
-    IdfReader(file, doc, notes).Read(ParseIdf(text, file), category, type);
+    return IdfReader(file, doc, notes).Read(ParseIdf(text, file), place);
 }
 } // namespace envcat::interchange

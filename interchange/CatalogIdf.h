@@ -17,10 +17,13 @@
 
 namespace envcat::interchange
 {
-// The format's limits: layers of one construction, bytes of a name.
+// The format's limits: layers of one construction, bytes of a name, bytes of a line
+// (EnergyPlus reads lines of at most 500 characters; a byte is never more than one).
 inline constexpr size_t kIdfMaxLayers = 10;
 inline constexpr size_t kIdfMaxNameBytes = 100;
-// The material type that materials of a foreign IDF file are filed under.
+inline constexpr size_t kIdfMaxLineBytes = 500;
+// The material type that materials of a foreign IDF file are filed under unless the
+// import names another.
 inline constexpr const char* kIdfMaterialType = "EnergyPlus";
 // The thickness at which a no-mass or air-gap layer is kept in the catalog, mm.
 inline constexpr double kIdfNominalThicknessMm = 10.0;
@@ -36,7 +39,9 @@ struct IdfObject
     std::string className;
     std::vector<IdfField> fields; // after the class name
     int line = 0;
-    std::string meta; // the "!envcat" comment before the object, without the marker
+    // The "!envcat" comment before the object, without the marker: one line, or one
+    // line and its "!envcat+" continuation lines joined.
+    std::string meta;
 };
 
 // Splits IDF text into objects. Throws InputError on an object not ended by ';',
@@ -44,14 +49,52 @@ struct IdfObject
 // separators where a class name should be.
 std::vector<IdfObject> ParseIdf(const std::string& text, const std::string& file);
 
-// The constructions of doc as IDF text. Constructions with more layers than the
-// format allows are left out, and notes says so, as it says which names had to
-// change (characters a name may not hold, length, uniqueness).
-std::string WriteCatalogIdf(const CatalogDocument& doc, std::vector<std::string>& notes);
+// True for a version as an IDF Version object gives it: X.Y, both numbers.
+bool IsIdfVersion(const std::string& version);
 
-// Reads the four classes into doc (other classes are skipped and counted in notes).
-// Constructions without the export's comment go into category/type, which must then
-// be given. Throws InputError with file, line and field on bad input.
-void ReadCatalogIdf(const std::string& text, const std::string& file, const std::string& category,
-                    const std::string& type, CatalogDocument& doc, std::vector<std::string>& notes);
+// What an export wrote: the catalog materials, the Material objects (one per
+// material, thickness and correction factor) and the constructions.
+struct IdfWritten
+{
+    long long materials = 0;
+    long long materialObjects = 0;
+    long long constructions = 0;
+};
+
+// The constructions of doc as IDF text, with a Version object first when version is
+// given (X.Y). Constructions the format cannot hold are left out, and notes says so:
+// more layers than the format allows, or a layer whose values lie outside the limits
+// of a Material object (thickness at most 3 m, specific heat at least 100 J/(kg-K),
+// conductivity and density above 0). Notes also says which names had to change
+// (characters a name may not hold, length, uniqueness). No line is longer than
+// kIdfMaxLineBytes.
+std::string WriteCatalogIdf(const CatalogDocument& doc, const std::string& version,
+                            IdfWritten& written, std::vector<std::string>& notes);
+
+// Where the entries of a foreign IDF file go: its constructions into category/type
+// (needed only when it has constructions), its materials into materialType.
+struct IdfImportPlace
+{
+    std::string category;
+    std::string type;
+    std::string materialType = kIdfMaterialType;
+};
+
+// What the import of one file left out: the number of objects and the note that
+// names each skipped class with its reason and count (empty when none).
+struct IdfSkipped
+{
+    long long objects = 0;
+    std::string note;
+};
+
+// Reads every Material, Material:NoMass and Material:AirGap object into doc, used by
+// a construction or not, and the constructions made of them. Other objects are
+// skipped and counted by kind: window constructions (a layer is a window material, or
+// the file defines no opaque material at all and its constructions name layers
+// defined elsewhere), window materials, other materials, other constructions, other
+// objects. Throws InputError with file, line and field on bad input.
+IdfSkipped ReadCatalogIdf(const std::string& text, const std::string& file,
+                          const IdfImportPlace& place, CatalogDocument& doc,
+                          std::vector<std::string>& notes);
 } // namespace envcat::interchange

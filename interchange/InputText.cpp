@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace envcat::interchange
 {
@@ -35,6 +36,96 @@ private:
 std::string Megabytes(std::size_t bytes)
 {
     return std::to_string(bytes >> 20) + " MiB";
+}
+
+// GB 18030 to UTF-8 through iconv.
+class Gb18030
+{
+public:
+    explicit Gb18030(const std::string& file) : m_cd(::iconv_open("UTF-8", "GB18030"))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
+    }
+    ~Gb18030() { ::iconv_close(m_cd); }
+    Gb18030(const Gb18030&) = delete;
+    Gb18030& operator=(const Gb18030&) = delete;
+
+    // The text converted into out; npos, or the offset of the first byte that does
+    // not read.
+    std::size_t Convert(std::string_view bytes, std::string& out)
+    {
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.assign(bytes.size() * 2 + 16, '\0');
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        char* dst = out.data();
+        std::size_t outLeft = out.size();
+        const std::size_t rc = ::iconv(m_cd, &in, &inLeft, &dst, &outLeft);
+        out.resize(out.size() - outLeft);
+        if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
+            return bytes.size() - inLeft;
+        return std::string::npos;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+void AppendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80)
+        out += static_cast<char>(cp);
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252 appended to out as UTF-8; false at a byte the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+bool Cp1252(std::string_view in, std::string& out)
+{
+    // 0x80 to 0x9F; the bytes from 0xA0 up are Latin-1's, U+00A0 to U+00FF.
+    static const unsigned short kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    for (const char ch : in)
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        const unsigned cp = c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
+        if (cp == 0)
+            return false;
+        AppendUtf8(out, cp);
+    }
+    return true;
+}
+
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string ReplaceInvalidUtf8(std::string_view text)
+{
+    std::string out;
+    while (!text.empty())
+    {
+        const std::size_t bad = FirstInvalidUtf8(text);
+        if (bad == std::string_view::npos)
+        {
+            out += text;
+            break;
+        }
+        out += text.substr(0, bad);
+        out += "\xEF\xBF\xBD";
+        text.remove_prefix(bad + 1);
+    }
+    return out;
 }
 } // namespace
 
@@ -114,24 +205,118 @@ std::string DecodeText(const std::string& bytes, const std::string& file, bool a
     if (!allowGb18030)
         throw InputError({file, LineOf(bytes, bad)}, "", "the file is not valid UTF-8 text");
 
-    iconv_t cd = ::iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
-    std::string out(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* dst = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t rc = ::iconv(cd, &in, &inLeft, &dst, &outLeft);
-    ::iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
-    {
-        const std::size_t at = bytes.size() - inLeft;
+    std::string out;
+    const std::size_t at = Gb18030(file).Convert(bytes, out);
+    if (at != std::string::npos)
         throw InputError({file, LineOf(bytes, at)}, "",
                          "the file is neither UTF-8 nor GB 18030 text");
-    }
-    out.resize(out.size() - outLeft);
     encoding = "GB 18030";
     return out;
+}
+
+std::string DecodeCommentedText(const std::string& bytes, const std::string& file, char commentMark,
+                                std::string& encoding)
+{
+    CheckIsText(bytes, file);
+    const bool bom = bytes.compare(0, 3, kUtf8Bom) == 0;
+    const std::string_view text = std::string_view(bytes).substr(bom ? 3 : 0);
+    // The text in pieces: data (names, fields, separators) and comments, each comment
+    // from its mark to the end of its line. The marks and line ends are ASCII, which
+    // no multi-byte character of UTF-8, Windows-1252 or GB 18030 holds.
+    struct Piece
+    {
+        std::string_view bytes;
+        bool comment;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const bool comment = text[i] == commentMark;
+        std::size_t end = text.find(comment ? '\n' : commentMark, i);
+        end = end == std::string_view::npos ? text.size() : end;
+        pieces.push_back({text.substr(i, end - i), comment});
+        i = end;
+    }
+    // The first byte of the data that is not UTF-8, and whether every run of bytes
+    // above 0x7F in the data is of even length.
+    std::size_t badUtf8 = std::string::npos;
+    bool evenRuns = true;
+    for (const Piece& p : pieces)
+    {
+        if (p.comment)
+            continue;
+        const std::size_t bad = FirstInvalidUtf8(p.bytes);
+        if (bad != std::string::npos && badUtf8 == std::string::npos)
+            badUtf8 = static_cast<std::size_t>(p.bytes.data() - bytes.data()) + bad;
+        std::size_t run = 0;
+        for (const char c : p.bytes)
+        {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                ++run;
+            else
+            {
+                evenRuns = evenRuns && run % 2 == 0;
+                run = 0;
+            }
+        }
+        evenRuns = evenRuns && run % 2 == 0;
+    }
+    if (badUtf8 != std::string::npos && bom)
+        throw InputError({file, LineOf(bytes, badUtf8)}, "",
+                         "the file starts with a UTF-8 byte-order mark but is not valid UTF-8");
+
+    // The data read in one encoding; false when a piece does not read.
+    const auto convert = [&](const auto& decode, std::string& out)
+    {
+        out.clear();
+        for (const Piece& p : pieces)
+        {
+            if (p.comment)
+                out += ReplaceInvalidUtf8(p.bytes);
+            else if (!decode(p.bytes, out))
+                return false;
+        }
+        return true;
+    };
+    const auto utf8 = [](std::string_view in, std::string& out)
+    {
+        out += in;
+        return true;
+    };
+    const auto cp1252 = [](std::string_view in, std::string& out) { return Cp1252(in, out); };
+    Gb18030 gb(file);
+    const auto gb18030 = [&gb](std::string_view in, std::string& out)
+    {
+        std::string piece;
+        if (gb.Convert(in, piece) != std::string::npos)
+            return false;
+        out += piece;
+        return true;
+    };
+
+    std::string out;
+    if (badUtf8 == std::string::npos)
+    {
+        convert(utf8, out);
+        encoding = bom ? "UTF-8 (BOM)" : "UTF-8";
+        return out;
+    }
+    std::string asCp1252, asGb18030;
+    const bool cp1252Reads = convert(cp1252, asCp1252);
+    const bool gb18030Reads = convert(gb18030, asGb18030);
+    if (gb18030Reads && (evenRuns || !cp1252Reads))
+    {
+        encoding = "GB 18030";
+        return asGb18030;
+    }
+    if (cp1252Reads)
+    {
+        encoding = "Windows-1252";
+        return asCp1252;
+    }
+    throw InputError({file, LineOf(bytes, badUtf8)}, "",
+                     "the line holds bytes that are not UTF-8, and the file's names and fields "
+                     "read neither as Windows-1252 nor as GB 18030 (only comments may hold "
+                     "other bytes)");
 }
 } // namespace envcat::interchange

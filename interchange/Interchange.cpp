@@ -84,8 +84,14 @@ bool ExportCatalogText(Tavrel::CADODatabase* db, const ExportOptions& options, s
             text = WriteCatalogJson(doc);
             return true;
         case CatalogFormat::Idf:
-            text = WriteCatalogIdf(doc, result.notes);
+        {
+            IdfWritten written;
+            text = WriteCatalogIdf(doc, options.idfVersion, written, result.notes);
+            result.materials = written.materials;
+            result.materialObjects = written.materialObjects;
+            result.constructions = written.constructions;
             return true;
+        }
         default:
             result.error = "this format is not written as one text";
             return false;
@@ -268,6 +274,7 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
                                      " nor " + kCsvConstructionsFile);
         }
         bool json = false;
+        std::string skippedNotes;
         for (const std::string& f : files)
         {
             const CatalogFormat format = FormatFromPath(f);
@@ -292,13 +299,28 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
                 result.notes.push_back(f + ": read as " + encoding);
                 break;
             case CatalogFormat::Idf:
-                ReadCatalogIdf(DecodeText(bytes, f, false, encoding), f, options.idfCategory,
-                               options.idfType, doc, result.notes);
+            {
+                const std::string text = DecodeCommentedText(bytes, f, '!', encoding);
+                if (encoding != "UTF-8" && encoding != "UTF-8 (BOM)")
+                    result.notes.push_back(f + ": names and fields read as " + encoding +
+                                           " (they are not UTF-8)");
+                const IdfSkipped skipped = ReadCatalogIdf(
+                    text, f, {options.idfCategory, options.idfType, options.idfMaterialType}, doc,
+                    result.notes);
+                if (skipped.objects > 0)
+                {
+                    result.skipped += skipped.objects;
+                    result.notes.push_back(skipped.note);
+                    skippedNotes += (skippedNotes.empty() ? "" : "; ") + skipped.note;
+                }
                 break;
+            }
             case CatalogFormat::Unknown:
                 break;
             }
         }
+        if (result.skipped > 0 && doc.materialTypes.empty() && doc.categories.empty())
+            throw InputError({}, "", "nothing could be imported: " + skippedNotes);
         if (!json)
             ValidateDocument(doc);
         // Further material properties have no column in this catalog yet: say so

@@ -36,6 +36,9 @@ struct ExportOptions
 {
     CatalogFormat format = CatalogFormat::Json;
     std::string category; // empty: the whole catalog
+    // IDF only: the EnergyPlus version (X.Y) of a Version object that makes the file a
+    // standalone input file; empty: none.
+    std::string idfVersion;
 };
 
 struct ExportResult
@@ -44,6 +47,7 @@ struct ExportResult
     std::vector<std::string> files; // what was written
     std::vector<std::string> notes; // what the format made change (IDF names, refusals)
     long long materials = 0, constructions = 0;
+    long long materialObjects = 0; // IDF: Material objects (one per material, thickness, factor)
 };
 
 // The export as text (JSON or IDF; not CSV, which is two files).
@@ -64,6 +68,8 @@ struct ImportOptions
     // when missing.
     std::string idfCategory;
     std::string idfType;
+    // The material type an IDF file's materials go into; empty: "EnergyPlus".
+    std::string idfMaterialType;
     ProgressFn progress;
 };
 
@@ -72,10 +78,13 @@ struct ImportResult
     std::string error;
     MergeReport report;
     std::vector<std::string> notes; // encodings read, converted layers, skipped classes
+    long long skipped = 0;          // IDF objects left out (each class named in the notes)
 };
 
 // Imports the files (JSON, CSV or IDF by extension; a folder is its materials.csv
-// and constructions.csv) as one document, in one transaction.
+// and constructions.csv) as one document, in one transaction. Files whose objects
+// were all skipped (IDF: window constructions, other classes), so that nothing at all
+// can be imported, are a failure that says what was skipped.
 ENVCAT_API bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>& paths,
                                    const ImportOptions& options, ImportResult& result);
 } // namespace envcat::interchange

@@ -2,6 +2,7 @@
 // spreadsheet CSV pair or EnergyPlus IDF.
 
 #include "CQVDBGlobalSetting.h"
+#include "CatalogIdf.h"
 #include "CliCommon.h"
 #include "ExportStream.h"
 #include "Interchange.h"
@@ -30,7 +31,7 @@ int RunExport(const std::vector<std::string>& argvIn)
     std::vector<std::string> argv;
     for (const auto& a : argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
-    const cli::Args args(argv, {"db", "output", "category", "format"}, {});
+    const cli::Args args(argv, {"db", "output", "category", "format", "idf-version"}, {});
     if (!args.Positional().empty())
         throw cli::Error("unexpected argument " + args.Positional()[0]);
     const std::string output = args.Get("output", "-");
@@ -44,6 +45,15 @@ int RunExport(const std::vector<std::string>& argvIn)
         if (options.format == CatalogFormat::Unknown)
             throw cli::Error("cannot tell the format of " + output +
                              " (use .json, .idf, a folder for CSV, or --format)");
+    }
+    if (args.Has("idf-version"))
+    {
+        options.idfVersion = args.Get("idf-version");
+        if (options.format != CatalogFormat::Idf)
+            throw cli::Error("--idf-version is for an IDF export");
+        if (!envcat::interchange::IsIdfVersion(options.idfVersion))
+            throw cli::Error("--idf-version must be written X.Y (such as 9.6), got " +
+                             options.idfVersion);
     }
     if (options.format == CatalogFormat::Csv && output == "-")
         throw cli::Error("a CSV export writes two files: give the folder with -o DIR");
@@ -65,7 +75,13 @@ int RunExport(const std::vector<std::string>& argvIn)
         std::fprintf(stderr, "envcat export: %s\n", cli::Printable(note).c_str());
     if (!ok)
         throw cli::Error(cli::OneLine(result.error), 1);
-    if (output != "-")
+    if (output != "-" && options.format == CatalogFormat::Idf)
+        std::fprintf(stderr,
+                     "envcat export: %lld Material objects for %lld materials, %lld constructions "
+                     "written to %s\n",
+                     result.materialObjects, result.materials, result.constructions,
+                     cli::Printable(output).c_str());
+    else if (output != "-")
         std::fprintf(stderr, "envcat export: %lld materials, %lld constructions written to %s\n",
                      result.materials, result.constructions, cli::Printable(output).c_str());
     else if (!streamed)

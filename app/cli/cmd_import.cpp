@@ -56,7 +56,7 @@ void PrintEntries(const char* verb, const std::vector<envcat::interchange::Merge
 
 int RunImport(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv, {"db", "category", "type"}, {"dry-run", "replace"});
+    const cli::Args args(argv, {"db", "category", "type", "material-type"}, {"dry-run", "replace"});
     if (args.Positional().empty())
         throw cli::Error("no file to import given");
     envcat::interchange::ImportOptions options;
@@ -64,6 +64,7 @@ int RunImport(const std::vector<std::string>& argv)
     options.replace = args.Has("replace");
     options.idfCategory = args.Get("category");
     options.idfType = args.Get("type");
+    options.idfMaterialType = args.Get("material-type");
     cli::OpenCatalog(args.Get("db"));
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
 
@@ -82,9 +83,12 @@ int RunImport(const std::vector<std::string>& argv)
     PrintEntries(dry ? "would add" : "added", result.report.added);
     PrintEntries(dry ? "would replace" : "replaced", result.report.replaced);
     PrintEntries(dry ? "would refuse" : "refused", result.report.refused);
-    std::printf("%s%zu added, %zu replaced, %zu refused (conflicts), %lld unchanged%s\n",
+    const std::string skipped =
+        result.skipped > 0 ? ", " + std::to_string(result.skipped) + " skipped (see the notes)"
+                           : std::string();
+    std::printf("%s%zu added, %zu replaced, %zu refused (conflicts), %lld unchanged%s%s\n",
                 dry ? "dry run: " : "", result.report.added.size(), result.report.replaced.size(),
-                result.report.refused.size(), result.report.unchanged,
+                result.report.refused.size(), result.report.unchanged, skipped.c_str(),
                 dry ? "; nothing was changed" : "");
     if (!result.report.refused.empty() && !options.replace)
         std::printf("conflicting entries were kept as the catalog has them; --replace "

@@ -66,20 +66,24 @@ const cli::Command kCommands[] = {
      RunDraw},
     {"export", "write the catalog as JSON (lossless), CSV or EnergyPlus IDF",
      "usage: envcat export [-o FILE|DIR] [--format json|csv|idf] [--category NAME] [--db URI]\n"
+     "                     [--idf-version X.Y]\n"
      "  Writes the whole catalog, or one category with the materials it uses. The format\n"
      "  comes from --format, else from FILE's extension (.json, .idf; a folder is CSV),\n"
      "  else JSON. Without -o the text goes to stdout; CSV needs -o DIR and writes\n"
-     "  DIR/materials.csv and DIR/constructions.csv (UTF-8 with BOM).\n",
+     "  DIR/materials.csv and DIR/constructions.csv (UTF-8 with BOM). --idf-version\n"
+     "  starts an IDF file with a Version object, for a standalone EnergyPlus input.\n",
      RunExport},
     {"import", "merge catalog files (JSON, CSV, IDF) into the catalog",
      "usage: envcat import FILE... [--dry-run] [--replace] [--category NAME --type NAME]\n"
-     "                     [--db URI]\n"
+     "                     [--material-type NAME] [--db URI]\n"
      "  Adds what is new; an entry with the same names and other values is a conflict,\n"
      "  kept as the catalog has it and listed, unless --replace. --dry-run lists what\n"
      "  would be added, replaced and refused and changes nothing. The whole import is\n"
      "  one transaction. FILE is .json, .csv (UTF-8 or GB 18030; a folder stands for its\n"
      "  materials.csv and constructions.csv) or .idf, whose constructions go into the\n"
-     "  category and type --category and --type name (made when missing).\n",
+     "  category and type --category and --type name (made when missing) and whose\n"
+     "  materials, all of them, into the material type --material-type (default\n"
+     "  EnergyPlus).\n",
      RunImport},
     {"check", "check a construction for inner-surface and internal condensation",
      "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"

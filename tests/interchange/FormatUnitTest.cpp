@@ -4,6 +4,7 @@
 #include "CatalogCsv.h"
 #include "CatalogIdf.h"
 #include "CatalogJson.h"
+#include "InputText.h"
 #include "JsonText.h"
 
 #include <gtest/gtest.h>
@@ -331,5 +332,59 @@ TEST(Idf, ParsesCommentsLineBreaksAndTheExportsNotes)
     EXPECT_EQ(o[0].fields[4].line, 7);
     EXPECT_EQ(o[1].className, "Version");
     EXPECT_EQ(o[1].meta, "");
+    // A long comment goes on in continuation lines, joined as written: blanks inside a
+    // line kept, blanks and a CR at its end dropped (the export never ends a piece with
+    // a blank).
+    EXPECT_EQ(
+        ParseIdf("!envcat {\"a\": \"x y\r\n!envcat+ z\", \r\n!envcat+\"b\": 2}\r\nVersion,9.6;\n",
+                 "f.idf")[0]
+            .meta,
+        "{\"a\": \"x y z\",\"b\": 2}");
+}
+
+// Which encoding the names and fields of a file with "!" comments are read in: UTF-8
+// when they are (whatever the comments hold), else Windows-1252 or GB 18030, told
+// apart by the runs of bytes above 0x7F where both read them.
+TEST(InputText, CommentedTextIsReadInTheEncodingItsDataFits)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::string text;
+        std::string encoding; // empty: refused with error
+        std::string error;
+    } cases[] = {
+        {"Latin-1 in a comment only",
+         "M,\xE7\xA0\x96; ! 20 \xB0"
+         "C\n",
+         "M,砖; ! 20 \xEF\xBF\xBD"
+         "C\n",
+         "UTF-8", ""},
+        {"a BOM and a comment byte", "\xEF\xBB\xBFM,a; ! \x92\n", "M,a; ! \xEF\xBF\xBD\n",
+         "UTF-8 (BOM)", ""},
+        {"a Windows quote both read (odd run)", "M,it\x92s;\n", "M,it’s;\n", "Windows-1252", ""},
+        {"Chinese both read (even runs)", "M,\xCB\xAE\xC4\xE0;\n", "M,水泥;\n", "GB 18030", ""},
+        {"a GB byte Windows-1252 leaves undefined", "M,\x81\x40;\n", "M,丂;\n", "GB 18030", ""},
+        {"a byte neither reads", "M,a;\nM,\x81;\n", "", "",
+         "f.idf:2: the line holds bytes that are not UTF-8, and the file's names and fields read "
+         "neither as Windows-1252 nor as GB 18030 (only comments may hold other bytes)"},
+        {"a BOM with other data", "\xEF\xBB\xBFM,\xE9;\n", "", "",
+         "f.idf:1: the file starts with a UTF-8 byte-order mark but is not valid UTF-8"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string encoding;
+        try
+        {
+            EXPECT_EQ(DecodeCommentedText(c.bytes, "f.idf", '!', encoding), c.text) << c.what;
+            EXPECT_EQ(encoding, c.encoding) << c.what;
+            EXPECT_TRUE(c.error.empty()) << c.what;
+        }
+        catch (const InputError& e)
+        {
+            EXPECT_EQ(e.what(), c.error) << c.what;
+        }
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "CatalogBuilder.h"
 #include "CatalogIdf.h"
 #include "CatalogJson.h"
+#include "CatalogStore.h"
 #include "CatalogTestDb.h"
 #include "ConstructionEvaluation.h"
 #include "Interchange.h"
@@ -68,6 +69,7 @@ const std::map<std::string, ClassDef>& Definitions()
          {2,
           {{"Name", false, true, 0, false, 0},
            {"Thermal Resistance", true, true, 0, true, INFINITY}}}},
+        {"Version", {1, {{"Version Identifier", false, true, 0, false, 0}}}},
         {"Construction",
          {2,
           {{"Name", false, true, 0, false, 0},
@@ -327,16 +329,16 @@ TEST_F(IdfTest, ImportedExampleConstructionsGiveTheResistanceOfTheirLayers)
 {
     const std::string path = envcat_test::WriteFile(Temp().Path() + "/example.idf", kExampleIdf);
     const ImportResult r = Import(path, "内墙", "EnergyPlus 示例");
-    EXPECT_EQ(r.notes.back(), path + ": skipped 2 objects of other classes (WindowMaterial:Glazing "
-                                     "1, Zone 1)");
-    int converted = 0, skipped = 0;
-    for (const std::string& n : r.notes)
-    {
-        converted += n.find("becomes a 10 mm layer") != std::string::npos;
-        skipped += n.find("construction SGL CLR 3MM is skipped") != std::string::npos;
-    }
-    EXPECT_EQ(converted, 2);
-    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+                           path + ": Material:AirGap 1, Material:NoMass 1 become materials of a 10 "
+                                  "mm layer whose conductivity gives the object's thermal "
+                                  "resistance (0.01 m / R), with the density and specific heat "
+                                  "of air",
+                           path + ": skipped 3 objects: window constructions 1 (Construction 1: a "
+                                  "layer is a window material); window materials 1 "
+                                  "(WindowMaterial:Glazing 1: not opaque: the catalog holds opaque "
+                                  "layers); other objects 1 (Zone 1: no catalog data)"}));
+    EXPECT_EQ(r.skipped, 3);
 
     // By hand: R = Σ thickness / conductivity, plus the stated resistances.
     const std::map<std::string, double> byHand = {
@@ -372,5 +374,258 @@ TEST_F(IdfTest, ImportedExampleConstructionsGiveTheResistanceOfTheirLayers)
         const double k = envcat::ReadResults(wall).SummerU;
         EXPECT_NEAR(1.0 / k - 1.0 / 8.7 - 1.0 / 19.0, resistance, 1e-9) << name;
     }
+}
+
+// An opaque material of each class used by a construction, and one of each unused.
+const char* const kEachClass = "Material,Brick,Rough,0.1,0.8,1800,900;\n"
+                               "Material,Spare Brick,Rough,0.05,0.7,1700,840;\n"
+                               "Material:NoMass,Board R,Smooth,0.2;\n"
+                               "Material:NoMass,Spare Board,Smooth,0.5;\n"
+                               "Material:AirGap,Gap R,0.18;\n"
+                               "Material:AirGap,Spare Gap,0.15;\n";
+const char* const kResistanceNote =
+    "$1: Material:AirGap 2, Material:NoMass 2 become materials of a 10 mm layer whose "
+    "conductivity gives the object's thermal resistance (0.01 m / R), with the density and "
+    "specific heat of air";
+// Window constructions alone, their layers defined in another file (as EnergyPlus'
+// data sets keep glass and gas apart from the constructions).
+const char* const kGlazingOnly = "! Window constructions\n"
+                                 "Construction,Dbl Clr 3mm/6mm Air,CLEAR 3MM,AIR 6MM,CLEAR 3MM;\n"
+                                 "Construction,Sgl Clr 6mm,CLEAR 6MM;\n";
+const char* const kGlazingOnlyNote =
+    ": skipped 2 objects: window constructions 2 (Construction 2: the file defines no opaque "
+    "material, and their layers, such as \"CLEAR 3MM\", are defined in another file, as window "
+    "glass and gas are)";
+
+struct IdfImportCase
+{
+    const char* what;
+    std::vector<std::string> files; // contents, written as 1.idf, 2.idf, ...
+    std::string materialType;
+    std::vector<std::string> added; // materials and constructions, "KIND PATH"
+    long long skipped;
+    std::vector<std::string> notes; // "$1" for the first file's path, ...
+    std::string error;              // the import fails with it when given
+};
+
+const IdfImportCase kIdfImportCases[] = {
+    {"a used and an unused material of each class",
+     {std::string(kEachClass) + "Construction,Wall,Brick,Gap R,Board R;\n"},
+     "",
+     {"material EnergyPlus/Brick", "material EnergyPlus/Spare Brick", "material EnergyPlus/Board R",
+      "material EnergyPlus/Spare Board", "material EnergyPlus/Gap R",
+      "material EnergyPlus/Spare Gap", "construction 外墙/示例/Wall"},
+     0,
+     {kResistanceNote},
+     ""},
+    {"a material library alone, into the material type named",
+     {kEachClass},
+     "ASHRAE 2005",
+     {"material ASHRAE 2005/Brick", "material ASHRAE 2005/Spare Brick",
+      "material ASHRAE 2005/Board R", "material ASHRAE 2005/Spare Board",
+      "material ASHRAE 2005/Gap R", "material ASHRAE 2005/Spare Gap"},
+     0,
+     {kResistanceNote},
+     ""},
+    {"a Latin-1 degree sign and a Windows quote in comments of a UTF-8 file",
+     {"! Temperatures in \xB0"
+      "C\nMaterial,\xE7\xA0\x96,Rough,0.24,0.81,1800,1050; ! the architect\x92s brick\n"},
+     "",
+     {"material EnergyPlus/砖"},
+     0,
+     {},
+     ""},
+    {"a Windows-1252 name",
+     {"! 20 \xB0"
+      "C\nMaterial,B\xE9ton \x96 dense,Rough,0.2,1.75,2400,880;\n"},
+     "",
+     {"material EnergyPlus/Béton – dense"},
+     0,
+     {"$1: names and fields read as Windows-1252 (they are not UTF-8)"},
+     ""},
+    {"a GB 18030 name",
+     {"Material,\xCB\xAE\xC4\xE0\xC9\xB0\xBD\xAC,Rough,0.02,0.93,1800,1050;\n"},
+     "",
+     {"material EnergyPlus/水泥砂浆"},
+     0,
+     {"$1: names and fields read as GB 18030 (they are not UTF-8)"},
+     ""},
+    {"a name no encoding reads",
+     {"Material,M1,Rough,0.1,1.0,2000,900;\nMaterial,M\x81,Rough,0.1,1.0,2000,900;\n"},
+     "",
+     {},
+     0,
+     {},
+     "$1:2: the line holds bytes that are not UTF-8, and the file's names and fields read neither "
+     "as Windows-1252 nor as GB 18030 (only comments may hold other bytes)"},
+    {"a glazing-only file",
+     {kGlazingOnly},
+     "",
+     {},
+     2,
+     {},
+     std::string("nothing could be imported: $1") + kGlazingOnlyNote},
+    {"a glazing-only file beside a material library",
+     {kEachClass, kGlazingOnly},
+     "",
+     {"material EnergyPlus/Brick", "material EnergyPlus/Spare Brick", "material EnergyPlus/Board R",
+      "material EnergyPlus/Spare Board", "material EnergyPlus/Gap R",
+      "material EnergyPlus/Spare Gap"},
+     2,
+     {kResistanceNote, std::string("$2") + kGlazingOnlyNote},
+     ""},
+    {"a window construction inside a model",
+     {"Version,9.6;\nZone,ZONE ONE;\n"
+      "Material,Brick,Rough,0.1,0.8,1800,900;\n"
+      "WindowMaterial:Glazing,CLEAR 3MM,SpectralAverage,,0.003,0.837,0.075,0.075,0.898,0.081,"
+      "0.081,0.0,0.84,0.84,0.9;\n"
+      "WindowMaterial:Gas,AIR 6MM,Air,0.0063;\n"
+      "Material:RoofVegetation,Sedum,0.2,1,0.95,0.18,Smooth,0.1,0.35,1100,1200,0.9,0.7,0.75,"
+      "0.3,0.01,0.01,Simple;\n"
+      "Construction,Window,CLEAR 3MM,AIR 6MM,CLEAR 3MM;\n"
+      "Construction,Green Roof,Sedum,Brick;\n"
+      "Construction,Wall,Brick;\n"
+      "Construction:FfactorGroundFloor,Slab,0.5,10,20;\n"},
+     "",
+     {"material EnergyPlus/Brick", "construction 外墙/示例/Wall"},
+     8,
+     {"$1: skipped 8 objects: window constructions 1 (Construction 1: a layer is a window "
+      "material); constructions with other layers 1 (Construction 1: a layer is a material of "
+      "another class, which the catalog cannot hold); window materials 2 (WindowMaterial:Gas 1, "
+      "WindowMaterial:Glazing 1: not opaque: the catalog holds opaque layers); other materials 1 "
+      "(Material:RoofVegetation 1: not a layer of density, conductivity and specific heat); other "
+      "constructions 1 (Construction:FfactorGroundFloor 1: not made of layers); other objects 2 "
+      "(Version 1, Zone 1: no catalog data)"},
+     ""},
+    {"a missing field, named",
+     {"Material,M1,Rough,0.1,1.0,\n  2000;\n"},
+     "",
+     {},
+     0,
+     {},
+     "$1:2: field Material Specific Heat: the field is missing: the object has 5 fields, the "
+     "class needs 6"},
+};
+
+TEST_F(IdfTest, ImportCases)
+{
+    for (const IdfImportCase& c : kIdfImportCases)
+    {
+        SCOPED_TRACE(c.what);
+        envcat_test::EmptyCatalog(Db());
+        std::vector<std::string> paths;
+        for (const std::string& content : c.files)
+            paths.push_back(envcat_test::WriteFile(
+                Temp().Path() + "/" + std::to_string(paths.size() + 1) + ".idf", content));
+        const auto expand = [&](std::string text)
+        {
+            for (size_t i = 0; i < paths.size(); ++i)
+            {
+                const std::string mark = "$" + std::to_string(i + 1);
+                for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark))
+                    text.replace(p, mark.size(), paths[i]);
+            }
+            return text;
+        };
+        ImportOptions options;
+        options.idfCategory = "外墙";
+        options.idfType = "示例";
+        options.idfMaterialType = c.materialType;
+        ImportResult r;
+        const bool ok = ImportCatalogFiles(Db(), paths, options, r);
+        if (!c.error.empty())
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(r.error, expand(c.error));
+            continue;
+        }
+        ASSERT_TRUE(ok) << r.error;
+        std::vector<std::string> added, notes;
+        for (const MergeEntry& e : r.report.added)
+        {
+            if (e.kind == MergeEntry::Kind::Material || e.kind == MergeEntry::Kind::Construction)
+                added.push_back(std::string(KindName(e.kind)) + " " + e.name);
+        }
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(r.skipped, c.skipped);
+        for (const std::string& n : c.notes)
+            notes.push_back(expand(n));
+        EXPECT_EQ(r.notes, notes);
+        EXPECT_TRUE(r.report.refused.empty());
+    }
+}
+
+// A catalog of edge values out through IDF and back: a specific heat below a
+// Material's minimum (its construction left out and named), a source of 300
+// characters (the comment that carries it split into lines of at most 500 bytes), and
+// one material name in two types.
+TEST_F(IdfTest, EdgeValuesGoOutAndComeBack)
+{
+    std::string longText;
+    while (longText.size() < 300 * 3)
+        longText += "热工 表";
+    const auto place = [](int line) { return SourcePlace{"edge.json", line}; };
+    CatalogDocument doc;
+    doc.materialTypes = {
+        {"砂浆",
+         {{"水泥砂浆", 1800, 0.93, 1.05, {}, place(1), SourceEntry{longText, "2016", longText}}},
+         place(1)},
+        {"保温", {{"水泥砂浆", 1600, 0.87, 1.05, {}, place(2), std::nullopt}}, place(2)},
+        {"轻料", {{"气凝胶毡", 150, 0.02, 0.05, {}, place(3), std::nullopt}}, place(3)},
+    };
+    ConstructionEntry kept{
+        "两种砂浆",
+        false,
+        {{"砂浆", "水泥砂浆", 20, 1, place(4)}, {"保温", "水泥砂浆", 30, 1.2, place(4)}},
+        place(4),
+        SourceEntry{"", "", longText}};
+    ConstructionEntry out{
+        "气凝胶",
+        false,
+        {{"砂浆", "水泥砂浆", 20, 1, place(5)}, {"轻料", "气凝胶毡", 10, 1, place(5)}},
+        place(5),
+        std::nullopt};
+    doc.categories = {
+        {"外墙", 1, {{"砖墙", {kept, out}, place(4), std::nullopt}}, place(4), std::nullopt}};
+    Import(envcat_test::WriteFile(Temp().Path() + "/edge.json", WriteCatalogJson(doc)));
+
+    ExportOptions options;
+    options.format = CatalogFormat::Idf;
+    options.idfVersion = "9.6";
+    ExportResult result;
+    std::string idf;
+    ASSERT_TRUE(ExportCatalogText(Db(), options, idf, result)) << result.error;
+    EXPECT_EQ(Faults(idf), std::vector<std::string>());
+    const std::vector<IdfObject> objects = ParseIdf(idf, "edge.idf");
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects[0].className, "Version");
+    EXPECT_EQ(objects[0].fields.at(0).value, "9.6");
+    for (size_t at = 0, end = 0; at < idf.size(); at = end + 1)
+    {
+        end = std::min(idf.find('\n', at), idf.size());
+        EXPECT_LE(end - at, kIdfMaxLineBytes) << idf.substr(at, end - at);
+    }
+    EXPECT_EQ(result.notes, std::vector<std::string>{
+                                "construction \"外墙/砖墙/气凝胶\" is left out: its layer 2, "
+                                "\"轻料/气凝胶毡\" 10 mm, has a specific heat of 50 J/(kg-K), "
+                                "where a Material's is at least 100"});
+    // What was written: two Material objects for the two materials of one construction.
+    EXPECT_EQ(result.materials, 2);
+    EXPECT_EQ(result.materialObjects, 2);
+    EXPECT_EQ(result.constructions, 1);
+
+    CatalogDocument expected = ReadCatalogJson(Json(), "a.json");
+    auto& constructions = expected.categories.at(0).types.at(0).constructions;
+    ASSERT_EQ(constructions.size(), 2u);
+    constructions.pop_back();
+    envcat_test::EmptyCatalog(Db());
+    const ImportResult r = Import(envcat_test::WriteFile(Temp().Path() + "/edge.idf", idf));
+    EXPECT_EQ(r.notes, std::vector<std::string>{Temp().Path() +
+                                                "/edge.idf: skipped 1 object: other objects 1 "
+                                                "(Version 1: no catalog data)"});
+    const CatalogDocument back = ReadCatalogJson(Json(), "b.json");
+    EXPECT_EQ(WriteCatalogJson(UsedOnly(back)), WriteCatalogJson(UsedOnly(expected)));
+    ASSERT_EQ(back.materialTypes.size(), 2u);
+    EXPECT_EQ(back.materialTypes[0].materials.at(0).source->note, longText);
 }
 } // namespace

@@ -327,6 +327,7 @@ TEST_F(InterchangeCliTest, ErrorsAreOneLineWithTheirExitCode)
                            "{\"format\": \"envcat-catalog\",\n\"version\": 1,\n\"material_types\": "
                            "[{\"name\": \"x\", \"materials\": [{\"name\": \"y\", \"density\": 1,\n"
                            "\"conductivity\": 0, \"specific_heat\": 1}]}], \"categories\": []}\n");
+    envcat_test::WriteFile(m_tmp.Path() + "/glazing.idf", "Construction,Sgl Clr 6mm,CLEAR 6MM;\n");
     const struct
     {
         std::string args;
@@ -347,6 +348,14 @@ TEST_F(InterchangeCliTest, ErrorsAreOneLineWithTheirExitCode)
          "envcat export: cannot tell the format of $T/a.txt (use .json, .idf, a folder for CSV, or "
          "--format)\n"},
         {"export $DB --category 没有", 1, "envcat export: the catalog has no category \"没有\"\n"},
+        {"export $DB --format json --idf-version 9.6", 2,
+         "envcat export: --idf-version is for an IDF export\n"},
+        {"export $DB --format idf --idf-version 9", 2,
+         "envcat export: --idf-version must be written X.Y (such as 9.6), got 9\n"},
+        {"import $DB $T/glazing.idf", 1,
+         "envcat import: nothing could be imported: $T/glazing.idf: skipped 1 object: window "
+         "constructions 1 (Construction 1: the file defines no opaque material, and their layers, "
+         "such as \"CLEAR 6MM\", are defined in another file, as window glass and gas are)\n"},
     };
     for (const auto& c : cases)
     {
@@ -357,5 +366,43 @@ TEST_F(InterchangeCliTest, ErrorsAreOneLineWithTheirExitCode)
         EXPECT_EQ(r.code, c.code) << c.args;
         EXPECT_EQ(r.err, err) << c.args;
     }
+}
+
+// The IDF summaries count what the file holds: the export its Material and
+// Construction objects, the import what it skipped.
+TEST_F(InterchangeCliTest, IdfSummariesCountWhatWasWrittenAndSkipped)
+{
+    ASSERT_EQ(Envcat("init $DB").code, 0);
+    CliRun r = Envcat("export $DB -o $T/c.idf --idf-version 9.6");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string idf = envcat_test::ReadFile(m_tmp.Path() + "/c.idf");
+    size_t materials = 0, constructions = 0;
+    for (size_t p = idf.find("\nMaterial,\n"); p != std::string::npos;
+         p = idf.find("\nMaterial,\n", p + 1))
+        ++materials;
+    for (size_t p = idf.find("\nConstruction,\n"); p != std::string::npos;
+         p = idf.find("\nConstruction,\n", p + 1))
+        ++constructions;
+    EXPECT_EQ(r.err, "envcat export: " + std::to_string(materials) +
+                         " Material objects for 25 materials, " + std::to_string(constructions) +
+                         " constructions written to " + m_tmp.Path() + "/c.idf\n");
+    EXPECT_EQ(constructions, 22u);
+    EXPECT_EQ(idf.find("\nVersion,\n    9.6;"), idf.find("\nVersion,"));
+
+    envcat_test::WriteFile(m_tmp.Path() + "/lib.idf",
+                           "Zone,ZONE ONE;\nMaterial,Brick,Rough,0.1,0.8,1800,900;\n"
+                           "Material:NoMass,Board,Smooth,0.2;\n");
+    r = Envcat("import $DB --material-type 'ASHRAE 2005' $T/lib.idf");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("added material ASHRAE 2005/Brick\nadded material ASHRAE 2005/Board\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find("\n3 added, 0 replaced, 0 refused (conflicts), 0 unchanged, 1 skipped (see "
+                   "the notes)\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_EQ(Envcat("import $DB --material-type '' $T/lib.idf").err,
+              "envcat import: option --material-type needs a value, got an empty one\n");
 }
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
     m_savePath = m_dir + "/c.idf";
     {
         envcat::gui::DialogScript script;
-        script.ExpectMessage("已导出 82 种材质、22 个围护结构到：\n" + m_savePath,
+        script.ExpectMessage("已导出 25 种材质、22 个围护结构到：\n" + m_savePath,
                              Nerova::MessageIcon::Information);
         Choose("导出…");
     }
