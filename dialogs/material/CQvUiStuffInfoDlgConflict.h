@@ -4,7 +4,7 @@
 
 #include "CQVTimberingVapour.h"
 #include "CQvUiStuffInfoDlg.h"
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
 
 namespace envcat
 {

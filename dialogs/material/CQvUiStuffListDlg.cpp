@@ -5,7 +5,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "CatalogHistory.h"
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
@@ -387,6 +387,9 @@ void CQvUiStuffListDlg::DeleteShownMaterial()
             ShowUIData();
             return;
         case envcat::CheckedDelete::Failed:
+            return;
+        case envcat::CheckedDelete::DatabaseError:
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
             return;
         case envcat::CheckedDelete::Changed:
             if (envcat::AskAboutConflict("材质", check.Kind, check.By,
