@@ -146,3 +146,26 @@ TEST_F(MaterialSaveTest, AReadTellsAGoneMaterialFromAFailedRead)
     EXPECT_EQ(envcat::ReadMaterial(m_brick, material), envcat::MaterialReadStatus::DatabaseError);
 }
 } // namespace
+
+// A check that cannot read the stored rows stops the save and the browser's checked
+// delete with DatabaseError; admin shows nothing (the dialogs tell the user).
+TEST_F(MaterialSaveTest, AFailedCheckIsADatabaseErrorToldByNoOneInAdmin)
+{
+    CQVTimberingType type;
+    ASSERT_EQ(type.ReadData(m_masonry, nullptr), 1);
+    CQVTimbering material;
+    ASSERT_EQ(material.ReadData(m_brick, nullptr), 1);
+    const envcat::MaterialVersion read = envcat::MaterialVersionOf(material, nullptr, &type);
+    Drop(MaterialTable());
+    m_messages.Clear();
+    material.SetStuffName("砖");
+    EXPECT_EQ(envcat::SaveMaterial(false, type, material, {}, nullptr, &read).Status,
+              MaterialSaveStatus::DatabaseError);
+    EXPECT_EQ(material.GetStuffName(), CString("砖")); // the editor's records as they were
+    CQVBSDataAdmin admin;
+    envcat::MaterialCheck check;
+    EXPECT_EQ(envcat::DeleteMaterialIfUnchanged(admin, material, read, check),
+              envcat::CheckedDelete::DatabaseError);
+    EXPECT_EQ(check.Kind, envcat::EditConflictKind::CheckFailed);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
