@@ -178,9 +178,6 @@ void CQvUiStuffInfoDlg::OnOK()
             return;
         case envcat::MaterialSaveStatus::ChangedMeanwhile:
         case envcat::MaterialSaveStatus::DeletedMeanwhile:
-            break;
-        }
-        if (saved.Status != envcat::MaterialSaveStatus::Saved)
         {
             if (envcat::AnswerMaterialConflict(*this, saved.Conflict))
             {
@@ -207,6 +204,7 @@ void CQvUiStuffInfoDlg::OnOK()
             DrawUI();
             ShowUIData();
             return;
+        }
         }
     }
     m_bCatalogChanged = 1;
