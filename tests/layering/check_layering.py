@@ -81,10 +81,9 @@ def main(root):
                     continue
                 edges += 1
                 if ranks[used] >= ranks[folder]:
-                    how = "a sibling" if ranks[used] == ranks[folder] else "a later layer"
+                    how = "a sibling of" if ranks[used] == ranks[folder] else "a later layer than"
                     problems.append(
-                        f"{path}:{number}: includes {match.group(1)} of {used}, {how} "
-                        f"than {folder}"
+                        f"{path}:{number}: includes {match.group(1)} of {used}, {how} {folder}"
                     )
     for problem in problems:
         print(problem)
