@@ -115,7 +115,7 @@ int CQVBSDataAdmin::MakeTimbNodes()
     } while (rs.NextRow());
 
     // All materials in one query, in type then id order; a material of no listed type
-    // is not shown, as before.
+    // is not shown.
     CQVTimbering material;
     Tavrel::CADORecordset inner(CatalogDb());
     if (!material.ExecSql("select * from " + material.GetTableName() + " order by TTId,Id", &inner,

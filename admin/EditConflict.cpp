@@ -3,7 +3,6 @@
 #include "ADORecordset.h"
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
-#include "QVMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,27 +66,6 @@ bool ReadSourceIfRemembered(Tavrel::CADODatabase* db, const char* kind, int id, 
 const ChangeAuthor& Later(const ChangeAuthor& a, const ChangeAuthor& b)
 {
     return b.Known && (!a.Known || b.ChangedAt > a.ChangedAt) ? b : a;
-}
-
-// "2026-12-19T08:05:09Z" as "2026-12-19 08:05:09（UTC）".
-CString ReadableTime(const CString& utc)
-{
-    CString text = utc;
-    if (text.size() > 10 && text[10] == 'T')
-        text[10] = ' ';
-    if (!text.empty() && text.back() == 'Z')
-        text.pop_back();
-    return text + "（UTC）";
-}
-
-CString AuthorText(const ChangeAuthor& by)
-{
-    CString who;
-    if (!by.DbUser.empty())
-        who = "数据库用户 " + by.DbUser;
-    if (!by.OsUser.empty())
-        who += (who.empty() ? "" : "，") + CString("操作系统用户 ") + by.OsUser;
-    return who.empty() ? CString("其他用户") : who;
 }
 } // namespace
 
@@ -412,47 +390,11 @@ TypeCheck CheckTypeUnchanged(Tavrel::CADODatabase* db, const TypeVersion& read)
     return check;
 }
 
-CString ConflictText(const char* what, EditConflictKind kind, const ChangeAuthor& by,
-                     const CString& question)
-{
-    const bool deleted = kind == EditConflictKind::Deleted;
-    const CString done = deleted ? "删除" : "修改";
-    CString text = CString("该") + what + "已被其他用户" + done + "。\r\n";
-    if (by.Known)
-        text += done + "者：" + AuthorText(by) + "\r\n" + done + "时间：" +
-                ReadableTime(by.ChangedAt) + "\r\n";
-    else if (by.Unreadable)
-        text += done + "者：其他用户（修改记录无法读取）\r\n";
-    else
-        text += done + "者：其他用户（本目录没有修改记录）\r\n";
-    return text + "\r\n" + question;
-}
-
-CString SaveAsNewQuestion(const char* what)
-{
-    return CString("要把您的内容另存为新的") + what +
-           "吗？\r\n选择“确定”另存为新的，选择“取消”不保存。";
-}
-
-bool AskAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
-                      const CString& question)
-{
-    return Nerova::ShowMessage(ConflictText(what, kind, by, question),
-                               Nerova::MessageIcon::Question,
-                               Nerova::MessageButtons::OkCancel) == Nerova::IDOK;
-}
-
-void TellAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
-                       const CString& note)
-{
-    Nerova::ShowMessage(ConflictText(what, kind, by, note), Nerova::MessageIcon::Exclamation);
-}
-
 namespace
 {
 // A delete that runs only when the check, in the delete's transaction, finds the
 // record still as shown; check gets what the check found. A failed delete has shown
-// its message.
+// its message; a failed transaction or check gives DatabaseError.
 template <class Version, class Delete>
 CheckedDelete DeleteChecked(EditCheck<Version> (*checkUnchanged)(Tavrel::CADODatabase*,
                                                                  const Version&),
@@ -461,10 +403,7 @@ CheckedDelete DeleteChecked(EditCheck<Version> (*checkUnchanged)(Tavrel::CADODat
     Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
     Tavrel::CADOTransaction unit(db);
     if (!unit.IsActive())
-    {
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
-        return CheckedDelete::Failed;
-    }
+        return CheckedDelete::DatabaseError;
     check = checkUnchanged(db, shown);
     switch (check.Kind)
     {
@@ -475,17 +414,13 @@ CheckedDelete DeleteChecked(EditCheck<Version> (*checkUnchanged)(Tavrel::CADODat
     case EditConflictKind::Deleted:
         return CheckedDelete::Gone;
     case EditConflictKind::CheckFailed:
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
-        return CheckedDelete::Failed;
+        return CheckedDelete::DatabaseError;
     }
     // The delete joins this transaction.
     if (!remove())
         return CheckedDelete::Failed;
     if (!unit.Commit())
-    {
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
-        return CheckedDelete::Failed;
-    }
+        return CheckedDelete::DatabaseError;
     return CheckedDelete::Deleted;
 }
 } // namespace

@@ -6,7 +6,8 @@
 // reads them, so nobody can change them between the check and the write; on SQLite the
 // write transaction holds the database's write lock from its first statement on. When
 // another user changed or deleted the record meanwhile, the check says so, with who did
-// it and when as the catalog's history tells, and the window asks its user.
+// it and when as the catalog's history tells, and the window asks its user (the
+// questions are the dialogs', in dialogs/EditConflictQuestions.h).
 
 #include "ADODatabase.h"
 #include "CQVArray.h"
@@ -159,28 +160,15 @@ MaterialCheck CheckMaterialUnchanged(Tavrel::CADODatabase* db, const MaterialVer
 // from or renamed in it.
 TypeCheck CheckTypeUnchanged(Tavrel::CADODatabase* db, const TypeVersion& read);
 
-// What the user is told: "该围护结构已被其他用户修改。" (or 删除), who and when, and the
-// question or note after an empty line. `what` names the record ("围护结构", "材质").
-CString ConflictText(const char* what, EditConflictKind kind, const ChangeAuthor& by,
-                     const CString& question);
-// The editors' questions: overwrite another user's change, or add a record that was
-// deleted meanwhile anew (`what` names it).
-constexpr const char* kOverwriteQuestion =
-    "要用您的修改覆盖对方的修改吗？\r\n选择“确定”覆盖，选择“取消”保留对方的版本。";
-CString SaveAsNewQuestion(const char* what);
-// Asks with ConflictText in an OK/Cancel box, Cancel the default: true for OK.
-bool AskAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
-                      const CString& question);
-// Tells with ConflictText in an OK box.
-void TellAboutConflict(const char* what, EditConflictKind kind, const ChangeAuthor& by,
-                       const CString& note);
-
 // The browser's delete of a construction: DeleteBSCode, when the construction is still
 // as the browser shows it (checked in the delete's transaction).
 enum class CheckedDelete
 {
     Deleted,
     Failed, // the delete failed; its message was shown and nothing was deleted
+    // The transaction, the check or the commit failed: nothing was deleted, and the
+    // caller tells the user (Nerova::kDatabaseErrorText).
+    DatabaseError,
     Changed,
     Gone, // another user deleted it already
 };

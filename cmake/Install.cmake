@@ -62,12 +62,12 @@ set(envcat_public_headers
     dialogs/material/MaterialGridItems.h dialogs/RecordSourceItems.h
     entry/EntryFunctions.h entry/EntrySymbols.h)
 set(envcat_hostlayer_headers)
-foreach(dir host/record_store host/thermal host/thermal/physics host/thermal/settings host/ui)
+foreach(dir host/record_store history host/thermal host/thermal/physics host/thermal/settings host/ui)
     file(GLOB hs CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND envcat_hostlayer_headers ${hs})
 endforeach()
 # Build aids and the SQLite engine's statement runner are not an interface.
-list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements)\\.h$")
+list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements|HistoryRows)\\.h$")
 install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
     ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat COMPONENT development)

@@ -48,9 +48,4 @@ CQVRecordSource SourceOfItems(const RecordSourceItems& items, const char* kind, 
     return CQVRecordSource(kind, id, CString(items.Document).Trim(), CString(items.Edition).Trim(),
                            CString(items.Note).Trim());
 }
-
-bool SaveSourceItems(const RecordSourceItems& items, const char* kind, int id)
-{
-    return !items.IsSaved() || CQVRecordSource::Store(SourceOfItems(items, kind, id));
-}
 } // namespace envcat

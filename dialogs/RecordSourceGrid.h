@@ -16,8 +16,4 @@ void AddSourceItems(CQvUiPropertyGrid* grid, RecordSourceItems& items);
 bool ShowSourceItems(CQvUiPropertyGrid* grid, RecordSourceItems& items, const char* kind, int id);
 // The source the items hold, for the record (kind, id), its texts trimmed.
 CQVRecordSource SourceOfItems(const RecordSourceItems& items, const char* kind, int id);
-// Writes the items' source for the record (kind, id), inside the caller's
-// transaction; nothing when the grid has no source items or they could not be read.
-// False on failure.
-bool SaveSourceItems(const RecordSourceItems& items, const char* kind, int id);
 } // namespace envcat

@@ -22,7 +22,7 @@ struct StarterFillCount
 // specific heat equal the starter's; a construction when its category, type, name and
 // layers (material type and name, thickness, correction factor, compared as numbers)
 // do. A category (or type) of a starter name without a boundary row gets the starter's
-// boundary (an inner wall between heated rooms is no longer checked as an outer one).
+// boundary (so an inner wall between heated rooms is not checked as an outer one).
 // What a record already has is never overwritten. False with error when a read or
 // write failed.
 bool FillStarterData(Tavrel::CADODatabase* db, StarterFillCount& count, std::string& error);

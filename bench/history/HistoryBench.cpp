@@ -1,7 +1,7 @@
 // What the catalog's history costs: a construction saved as the editor saves it (type,
 // name and a five-layer composition in one transaction, a layer's thickness changing
 // every time, checked first to be still as the editor read it) on a catalog with the
-// history table, and saved as before (no history table, no check) (goal: within 1.5×);
+// history table, and saved without history (no history table, no check) (goal: within 1.5×);
 // the saves with history but without the check show what the check costs; and the history of one
 // construction listed among 100 000 history rows (goal: at most 10 ms). On a SQLite file and on
 // PostgreSQL over loopback; PostgreSQL runs need ENVCAT_TEST_PG (the server URI).

@@ -4,7 +4,7 @@
 
 #include "CQvUiBSInfoDlgConflict.h"
 
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
 #include "QvUiText.h"
 #include "RecordSourceGrid.h"
 

@@ -10,7 +10,7 @@
 #include "CatalogHistory.h"
 #include "ConstructionCopy.h"
 #include "ConstructionPicture.h"
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
 #include "EvaluationSheet.h"
 #include "QVMessage.h"
 #include "SectionPicture.h"
@@ -37,6 +37,9 @@ bool DeleteAsShown(CQvUiBSListDlg& dlg, Version shown, const char* what, const c
             return true;
         case envcat::CheckedDelete::Failed:
             return false; // its message was shown, nothing was deleted
+        case envcat::CheckedDelete::DatabaseError:
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, Nerova::MessageIcon::Stop);
+            return false;
         case envcat::CheckedDelete::Changed:
             if (envcat::AskAboutConflict(what, check.Kind, check.By, question))
             {

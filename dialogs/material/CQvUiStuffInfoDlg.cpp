@@ -3,9 +3,8 @@
 #include "CQvUiStuffInfoDlgConflict.h"
 #include "MaterialGrid.h"
 #include "MaterialGridCaptions.h"
+#include "MaterialSave.h"
 
-#include "ADODatabase.h"
-#include "CQVDBGlobalSetting.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "QVMessage.h"
@@ -22,14 +21,6 @@ using Nerova::MessageIcon;
 namespace
 {
 const char* const kExists = "该名称的材质已经存在！\r\n[%s] - [%s]";
-
-// The name of the material type that `timb` belongs to, read from the database.
-CString TypeNameOf(const CQVTimbering& timb)
-{
-    CQVTimberingType owner;
-    owner.ReadData(timb.TTId, nullptr);
-    return owner.Name;
-}
 } // namespace
 
 CQvUiStuffInfoDlg::CQvUiStuffInfoDlg(wxWindow* parent) : CDialog("IDD_STUFFINFO", parent) {}
@@ -151,132 +142,73 @@ void CQvUiStuffInfoDlg::OnOK()
     double permeability = 0.0, maxGain = 0.0;
     if (!envcat::material::ReadVapour(m_items, hasVapour, permeability, maxGain))
         return;
-    (void)maxGain; // SaveVapour reads it again, from the same checked items
     if (!CheckData())
         return;
     if (m_nMode == ModeAdd || m_nMode == ModeModify)
     {
-        // The vapour and source rows are written in the transaction of the material row
-        // they belong to.
-        Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-        Tavrel::CADOTransaction tx(db);
-        if (!tx.IsActive())
+        envcat::MaterialVapourEdit vapour;
+        vapour.Has = hasVapour;
+        vapour.Permeability = permeability;
+        vapour.MaxGain = maxGain;
+        vapour.HadRow = m_hasVapour;
+        vapour.ReadPermeability = m_vapourPermeability;
+        vapour.ReadMaxGain = m_vapourMaxGain;
+        const CQVRecordSource source =
+            envcat::SourceOfItems(m_source, CQVRecordSource::kMaterial, m_timb.ID);
+        const envcat::MaterialSaveResult saved = envcat::SaveMaterial(
+            m_nMode == ModeAdd, m_timbType, m_timb, vapour, m_source.IsSaved() ? &source : nullptr,
+            m_nMode == ModeModify && m_readVersion ? m_readVersion.get() : nullptr);
+        if (saved.CatalogChanged)
+            m_bCatalogChanged = 1;
+        switch (saved.Status)
         {
+        case envcat::MaterialSaveStatus::Saved:
+            break;
+        case envcat::MaterialSaveStatus::NameExists:
+            Nerova::ShowMessage(
+                FormatString(kExists, saved.ClashTypeName.c_str(), saved.ClashName.c_str()),
+                MessageIcon::Exclamation);
+            m_grid->FocusItem(m_items.name);
+            return;
+        case envcat::MaterialSaveStatus::DatabaseError:
             Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
             return;
-        }
-        // Still as the editor read it? Checked (and locked) before anything is written.
-        const envcat::MaterialCheck check = envcat::CheckEditorMaterial(*this, db);
-        if (check.Kind != envcat::EditConflictKind::None)
+        case envcat::MaterialSaveStatus::ReadOnly:
+            Nerova::ShowMessage(Nerova::kCatalogReadOnlyText, MessageIcon::Exclamation);
+            return;
+        case envcat::MaterialSaveStatus::ChangedMeanwhile:
+        case envcat::MaterialSaveStatus::DeletedMeanwhile:
         {
-            tx.Rollback();
-            if (envcat::AnswerMaterialConflict(*this, check))
+            if (envcat::AnswerMaterialConflict(*this, saved.Conflict))
             {
                 // Saved as new: the old material's vapour row went with it.
                 if (m_nMode == ModeAdd)
                     m_hasVapour = false;
                 OnOK();
+                return;
             }
-            else if (check.Kind == envcat::EditConflictKind::Changed ||
-                     check.Kind == envcat::EditConflictKind::Deleted)
+            // The user kept the other user's version: the editor shows it, and a save
+            // from here on writes over that version. A material deleted meanwhile (not
+            // added anew) leaves nothing to show: the editor closes and the browser
+            // reads the catalog again.
+            CQVTimbering stored;
+            CQVTimberingType type;
+            if (stored.ReadData(m_timb.ID, nullptr) != 1 ||
+                type.ReadData(stored.TTId, nullptr) != 1)
             {
-                // The user kept the other user's version: the editor shows it, and a
-                // save from here on writes over that version. A material deleted
-                // meanwhile (not added anew) leaves nothing to show: the editor closes
-                // and the browser reads the catalog again.
-                CQVTimbering stored;
-                CQVTimberingType type;
-                if (stored.ReadData(m_timb.ID, nullptr) != 1 ||
-                    type.ReadData(stored.TTId, nullptr) != 1)
-                {
-                    EndDialog(Nerova::IDCANCEL);
-                    return;
-                }
-                m_timb = stored;
-                m_timbType = type;
-                DrawUI();
-                ShowUIData();
+                EndDialog(Nerova::IDCANCEL);
+                return;
             }
+            m_timb = stored;
+            m_timbType = type;
+            DrawUI();
+            ShowUIData();
             return;
         }
-        // A stopped save keeps what it wrote before it stopped (a new type stays), as it
-        // did without the vapour row.
-        if (!SaveRecords())
-        {
-            tx.Commit();
-            return;
-        }
-        if (!SaveVapour(hasVapour, permeability) ||
-            !envcat::SaveSourceItems(m_source, CQVRecordSource::kMaterial, m_timb.ID) ||
-            !tx.Commit())
-        {
-            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
-            return;
         }
     }
     m_bCatalogChanged = 1;
     EndDialog(Nerova::IDOK);
-}
-
-bool CQvUiStuffInfoDlg::SaveRecords()
-{
-    const bool add = m_nMode == ModeAdd;
-    // A change whose material name is taken goes back to these entries.
-    const CQVTimberingType keptType = m_timbType;
-    const CQVTimbering keptTimb = m_timb;
-    const Nerova::DBStatusCode typeStatus =
-        add ? m_timbType.AddIfNotExist(nullptr, 1) : m_timbType.UpdateIfNoOther(nullptr, 1);
-    if (typeStatus == Nerova::DBStatusFailed)
-    {
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
-        return false;
-    }
-    if (typeStatus == (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
-        m_bCatalogChanged = 1;
-    m_timb.TTId = m_timbType.ID;
-    const Nerova::DBStatusCode status =
-        add ? m_timb.AddIfNotExist(nullptr, 1) : m_timb.UpdateIfNoOther(nullptr, 1);
-    if (status == Nerova::DBStatusExist)
-    {
-        Nerova::ShowMessage(
-            FormatString(kExists, TypeNameOf(m_timb).c_str(), m_timb.GetStuffName().c_str()),
-            MessageIcon::Exclamation);
-        m_grid->FocusItem(m_items.name);
-        if (!add)
-        {
-            m_timbType = keptType;
-            m_timb = keptTimb;
-        }
-        return false;
-    }
-    if (status == Nerova::DBStatusFailed)
-    {
-        Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
-        return false;
-    }
-    return true;
-}
-
-bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
-{
-    if (!hasVapour)
-        return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
-    // The allowed gain beside it, as OnOK checked it (the signature stays as exported).
-    bool has = false;
-    double typed = 0.0, maxGain = 0.0;
-    if (!envcat::material::ReadVapour(m_items, has, typed, maxGain))
-        return false;
-    const bool sameGain =
-        std::isnan(maxGain) ? std::isnan(m_vapourMaxGain) : maxGain == m_vapourMaxGain;
-    if (m_hasVapour && m_vapourPermeability == permeability && sameGain)
-        return true;
-    // A value typed here is the user's, whatever source the old one named.
-    CQVTimberingVapour row;
-    row.TimberingId = m_timb.ID;
-    row.MaxGain = maxGain;
-    row.Permeability = permeability;
-    row.Source = "用户输入";
-    return CQVTimberingVapour::Store(row);
 }
 
 void CQvUiStuffInfoDlg::OnCancel()

@@ -55,11 +55,6 @@ private:
     void DrawUI();
     void ShowUIData();
     bool CheckData();
-    // Writes the type, then the material in it (added or changed by m_nMode). False
-    // when the save stopped; the message was shown.
-    bool SaveRecords();
-    // Writes or removes the material's vapour row after SaveRecords (same transaction).
-    bool SaveVapour(bool hasVapour, double permeability);
 
     envcat::material::MaterialGrid m_items;
     // The material's source, in the grid's "来源" category when the catalog keeps sources.

@@ -29,13 +29,6 @@ void RememberEditorVersion(CQvUiStuffInfoDlg& dlg, const CQVTimberingVapour* vap
     }
 }
 
-MaterialCheck CheckEditorMaterial(CQvUiStuffInfoDlg& dlg, Tavrel::CADODatabase* db)
-{
-    if (dlg.m_nMode != CQvUiStuffInfoDlg::ModeModify || !dlg.m_readVersion)
-        return MaterialCheck();
-    return CheckMaterialUnchanged(db, *dlg.m_readVersion);
-}
-
 bool AnswerMaterialConflict(CQvUiStuffInfoDlg& dlg, const MaterialCheck& check)
 {
     switch (check.Kind)

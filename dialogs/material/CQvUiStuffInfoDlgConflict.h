@@ -4,15 +4,13 @@
 
 #include "CQVTimberingVapour.h"
 #include "CQvUiStuffInfoDlg.h"
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
 
 namespace envcat
 {
 // Remembers the material as the editor shows it (modify mode; add mode remembers
 // nothing): its m_readVersion. vapour: the material's vapour row, null for none.
 void RememberEditorVersion(CQvUiStuffInfoDlg& dlg, const CQVTimberingVapour* vapour);
-// Inside the save's transaction: whether the material is still as the editor read it.
-MaterialCheck CheckEditorMaterial(CQvUiStuffInfoDlg& dlg, Tavrel::CADODatabase* db);
 // Asks about a conflict the check found (Cancel the default). True when the user wants
 // the save again: after a change, over the version now stored; after a delete, as a
 // new material (the editor is in add mode then).

@@ -5,7 +5,8 @@
 #include "CQVDBGlobalSetting.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "CatalogHistory.h"
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
+#include "MaterialRead.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
@@ -211,20 +212,13 @@ void CQvUiStuffListDlg::TreeSelectItem(CQVTimberingType& type, CQVTimbering& tim
 
 void CQvUiStuffListDlg::ReadSelectedMaterial(int id)
 {
-    CQVTimbering read;
-    if (read.ReadData(id, nullptr) == 1)
-    {
-        m_timb = read;
+    const envcat::MaterialReadStatus status = envcat::ReadMaterial(id, m_timb);
+    if (status == envcat::MaterialReadStatus::Read)
         return;
-    }
     // Never another material's numbers under this one's name: nothing is chosen, and
     // the user is told whether the material is gone or could not be read.
     m_timb.Init();
-    Tavrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-    Tavrel::ResultSet rows;
-    const bool gone =
-        db && db->Query("select ID from " + read.GetTableName() + " where ID=?", {id}, rows) &&
-        rows.Rows() == 0;
+    const bool gone = status == envcat::MaterialReadStatus::Gone;
     // Told once this selection has been handled, so the grid beside the box already
     // shows nothing chosen; a deleted material's tree is read anew then.
     CallAfter(
@@ -387,6 +381,9 @@ void CQvUiStuffListDlg::DeleteShownMaterial()
             ShowUIData();
             return;
         case envcat::CheckedDelete::Failed:
+            return;
+        case envcat::CheckedDelete::DatabaseError:
+            Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
             return;
         case envcat::CheckedDelete::Changed:
             if (envcat::AskAboutConflict("材质", check.Kind, check.By,

@@ -214,8 +214,8 @@ private:
 // When a lost connection is connected again. Without a user interface, the next
 // operation outside a transaction does it. While a CUserActionScope lives (a dialog's
 // modal run), only an operation of a later user action does, once per action: the
-// action that found the connection lost fails as a whole, as it did before
-// connections came back, so its failure is reported and nothing of it half works.
+// action that found the connection lost fails as a whole (it is not connected again
+// halfway), so its failure is reported and nothing of it half works.
 // NoteUserAction marks the start of an action (a click, a key press).
 void NoteUserAction();
 // Why the last failed round trip of any connection failed, when the server was the

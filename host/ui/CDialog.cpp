@@ -123,8 +123,8 @@ void DropInputGivenMeanwhile()
     if (!loop || !wxIsMainThread() || g_droppingInput)
         return;
     g_droppingInput = true;
-    // Only input is taken off the queue here; paint and other events wait for the
-    // event loop as before.
+    // Only input is taken off the queue here; paint and other events stay queued for
+    // the event loop.
     loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
     g_droppingInput = false;
 }

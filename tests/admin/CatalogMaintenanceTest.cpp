@@ -523,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "%2Fetc/%5C%5Cserver%5Cshare.jpg", "%2Fetc.jpg"}),
     [](const auto& tc) { return std::string(tc.param.what); });
 
-// Names that used to share a picture ("a/b" and "a_b", "." and "_") get files of their own.
+// Names that one escaping rule would map to one file ("a/b" and "a_b", "." and "_") get
+// files of their own.
 TEST_F(CatalogMaintenanceTest, DifferentNamesNeverShareAPicture)
 {
     const std::vector<CString> names = {"a/b", "a_b", "a\\b", "a%2Fb", ".",    "_",

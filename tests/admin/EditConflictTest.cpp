@@ -356,25 +356,7 @@ TEST_F(EditConflictTest, WithoutHistoryTheUserIsToldAnotherUserChangedIt)
     const envcat::ConstructionSaveResult r = Save(a, read);
     ASSERT_EQ(r.Status, SaveStatus::ChangedMeanwhile);
     EXPECT_FALSE(r.Conflict.By.Known);
-    EXPECT_EQ(envcat::ConflictText("围护结构", r.Conflict.Kind, r.Conflict.By, "问？"),
-              CString("该围护结构已被其他用户修改。\r\n修改者：其他用户（本目录没有修改记录）"
-                      "\r\n\r\n问？"));
-}
-
-TEST(ConflictTextTest, NamesTheUsersAndTheTimeInUtc)
-{
-    envcat::ChangeAuthor by;
-    by.Known = true;
-    by.DbUser = "alice";
-    by.OsUser = "wang";
-    by.ChangedAt = "2026-12-19T08:05:09Z";
-    EXPECT_EQ(envcat::ConflictText("材质", EditConflictKind::Deleted, by, "问？"),
-              CString("该材质已被其他用户删除。\r\n删除者：数据库用户 alice，操作系统用户 wang\r\n"
-                      "删除时间：2026-12-19 08:05:09（UTC）\r\n\r\n问？"));
-    by.DbUser.clear();
-    EXPECT_NE(envcat::ConflictText("材质", EditConflictKind::Changed, by, "")
-                  .find("修改者：操作系统用户 wang\r\n"),
-              std::string::npos);
+    EXPECT_FALSE(r.Conflict.By.Unreadable);
 }
 
 // The browser's delete and copy check the construction it shows.

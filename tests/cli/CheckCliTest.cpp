@@ -359,7 +359,7 @@ TEST_F(CheckCliTest, UpgradeAddsTheBoundaryTableAndAnOldCatalogIsExterior)
         ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/c.db"), 1);
         ASSERT_EQ(db.RunSql("drop table EnvcatBoundary"), 1) << db.GetLastError();
     }
-    // Without the table every element faces the outdoor air, as before it existed.
+    // Without the table every element faces the outdoor air.
     EXPECT_EQ(nlohmann::json::parse(Envcat("check --id 6 --json").out)["boundary"]["side"],
               "exterior");
     ASSERT_EQ(Envcat("upgrade").code, 0);

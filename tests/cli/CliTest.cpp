@@ -265,8 +265,8 @@ TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder)
     EXPECT_TRUE(std::ifstream(m_tmp.Path() + "/data/envcat/catalog.db").good());
 }
 
-// An unset variable in a script ("--db $CATALOG") once made init --force replace the
-// user's default catalog.
+// An unset variable in a script ("--db $CATALOG") gives an empty --db, which must not
+// make init --force replace the user's default catalog.
 TEST_F(CliTest, AnEmptyDbValueNeverReachesTheDefaultCatalog)
 {
     ASSERT_EQ(Envcat("init").code, 0);
@@ -369,7 +369,7 @@ TEST_F(CliTest, ArgumentsExitCodesAndOneLineMessages)
         {"evaluate", R"({"layers":[{"thickness":-1}]})", 2, "layer 1: negative thickness -1", ""},
         {"evaluate", "[]", 2, "must be a JSON object", ""},
         {"evaluate --json", kWall, 0, "", "\"summer_u\":"},
-        // Undefined results are printed as before, and the command fails.
+        // Undefined results are printed ("-", null), and the command fails.
         {"evaluate --json", kNoConductivity, 1, "results undefined: a layer with a thickness",
          "\"summer_u\":null"},
         {"evaluate", kNoConductivity, 1, "results undefined", "summer U            -"},
@@ -1078,7 +1078,7 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
 }
 
 // The server's superuser upgrades a catalog that belongs to another login: the tables
-// it adds go to the catalog's owner, who once lost every right on them.
+// it adds go to the catalog's owner, who keeps every right on them.
 TEST_F(CliPgTest, AnUpgradeBySomeoneElseLeavesTheTablesToTheCatalogsOwner)
 {
     const std::string owner = m_schema + "_owner";
@@ -1294,7 +1294,7 @@ TEST_F(CliPgTest, AReadThatFailsWhileListPrintsIsAFailure)
 }
 
 // A backend frozen while envcat waits on a lock (the server's own timeouts cannot fire
-// in a stopped process) once kept envcat list waiting for ever. It now ends after the
+// in a stopped process) must not keep envcat list waiting for ever: it ends after the
 // statement timeout plus five seconds with an error saying the server did not answer.
 // The statement timeout leaves time to find and freeze the backend on a busy machine.
 TEST_F(CliPgTest, AFrozenServerEndsTheCommand)

@@ -133,10 +133,10 @@ TEST_F(BSListDlgReconnectTest, EnterAfterALostConnectionIsADatabaseErrorThenHand
     EXPECT_EQ(script.Messages().size(), 1u);
 }
 
-// A backend that stops answering while the browser is open once froze the dialog for
-// the statement timeout plus five seconds, said only "操作数据库时出错！", and ran the
-// clicks and keys given meanwhile afterwards (an Esc closed the browser). The click is
-// now answered within the interactive bound, the box names the cause, the Esc pressed
+// A backend that stops answering while the browser is open must not freeze the dialog
+// for the statement timeout plus five seconds, say only "操作数据库时出错！", and run the
+// clicks and keys given meanwhile afterwards (an Esc would close the browser). The
+// click is answered within the interactive bound, the box names the cause, the Esc pressed
 // during the wait is dropped, and the next click works on a new connection.
 TEST_F(BSListDlgReconnectTest, AFrozenServerAnswersTheClickInTimeAndDropsInputGivenMeanwhile)
 {

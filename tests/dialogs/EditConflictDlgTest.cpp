@@ -13,7 +13,7 @@
 #include "CatalogTestDb.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
-#include "EditConflict.h"
+#include "EditConflictQuestions.h"
 #include "GuiInput.h"
 #include "GuiTest.h"
 #include "QVMessage.h"

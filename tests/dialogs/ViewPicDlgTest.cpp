@@ -271,8 +271,8 @@ TEST_F(ViewPicDlgTest, EscClosesTheViewer)
     EXPECT_TRUE(closedByEsc);
 }
 
-// The keys and the wheel scroll the picture by the bars' steps (they once did
-// nothing), and the window keeps its size.
+// The keys and the wheel scroll the picture by the bars' steps, and the window keeps
+// its size.
 TEST_F(ViewPicDlgTest, KeysAndWheelScrollThePicture)
 {
     const int sx = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);

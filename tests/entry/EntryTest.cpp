@@ -245,8 +245,8 @@ TEST_F(EntryTest, PickerOkHandsBackTheEvaluatedConstruction)
 
 // A host that turned on its user's locale (wxLocale with the default language, or
 // setlocale(LC_ALL, "")) in a country that writes decimal commas: the library still
-// reads and writes its numbers with a point. It once read a stored thickness "20.5"
-// as 20 there and handed back a coefficient of another wall; the host's own numbers
+// reads and writes its numbers with a point (read in the host's form, a stored
+// thickness "20.5" would be 20 and the coefficient another wall's); the host's own numbers
 // keep the host's form after the call.
 TEST_F(EntryTest, AHostWithADecimalCommaLocaleGetsTheSameCoefficients)
 {

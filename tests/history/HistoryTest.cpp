@@ -15,6 +15,7 @@
 #include "CatalogRoles.h"
 #include "CatalogSchema.h"
 #include "CatalogTestDb.h"
+#include "HistoryRows.h"
 #include "QVMessage.h"
 #include "RunCommand.h"
 
@@ -37,6 +38,22 @@ namespace
 using envcat_test::CliRun;
 using envcat_test::IsPostgres;
 using Json = nlohmann::json;
+
+// The oracle of the set-based recording: the rows of the table with these ids recorded
+// as added, every row read back and written as JSON by the row-by-row path, which is
+// what RecordAddedRows must write for every row. Nonzero when each was recorded.
+int RecordAddedRowsOneByOne(Tavrel::CADODatabase* db, const CString& table,
+                            const std::vector<int>& ids)
+{
+    if (Nerova::detail::AdmitWrite(db, table) <= 0)
+        return 0;
+    const CString keyColumn = Nerova::detail::KeyColumn(Nerova::detail::TableKey(table));
+    const auto [inIds, idList] = Nerova::detail::IdsCondition(db, keyColumn, ids);
+    return Nerova::detail::RecordRowsOneByOne(db, table, keyColumn, inIds, {idList}) ==
+                   static_cast<long long>(ids.size())
+               ? 1
+               : 0;
+}
 
 class HistoryTest : public envcat_test::CatalogDbTest
 {
@@ -800,8 +817,7 @@ TEST_F(HistoryTest, RowsRecordedSetBasedReadAsRowsRecordedOneByOne)
         // Each row twice: one by one first, then set-based.
         for (const auto& [table, rows] : idsOf)
         {
-            ASSERT_EQ(Nerova::RecordAddedRowsOneByOne(Db(), table, rows), 1)
-                << Db()->GetLastError();
+            ASSERT_EQ(RecordAddedRowsOneByOne(Db(), table, rows), 1) << Db()->GetLastError();
             ASSERT_EQ(Nerova::RecordAddedRows(Db(), table, rows), 1) << Db()->GetLastError();
         }
         ASSERT_EQ(unit.Commit(), 1);

@@ -50,8 +50,8 @@ TEST(ThermalSettings, MethodComesFromTheThermalSection)
     }
 }
 
-// An unknown method once gave GB 50176 in silence: every construction evaluated by
-// another method than the one configured. It is an error naming the key and the file,
+// An unknown method must not give GB 50176 in silence (every construction evaluated by
+// another method than the one configured): it is an error naming the key and the file,
 // which stops the CLI and the opening of the catalog, like a bad number setting.
 TEST(ThermalSettings, AnUnknownMethodIsAnErrorNamingTheKeyAndTheFile)
 {

@@ -119,9 +119,9 @@ TEST_F(PropertyGridTest, TypedValuesAreTakenByCommitPendingEditWithoutEnter)
     EXPECT_EQ(changes, 2);
 }
 
-// Letters typed into a number item once gave two boxes (wx's English "Validation
-// conflict" box, then the host's) naming no item, and wx's character filter kept only
-// the first letter. One box names the item; the editor keeps what was typed and the
+// Letters typed into a number item give one box naming the item (not wx's English
+// "Validation conflict" box besides the host's, and wx's character filter, which keeps
+// only the first letter, is not used); the editor keeps what was typed and the
 // item its old value, until the text is corrected.
 TEST_F(PropertyGridTest, TextThatIsNotANumberIsRefusedWithTheHostMessage)
 {

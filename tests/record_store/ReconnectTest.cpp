@@ -318,7 +318,7 @@ TEST_F(ReconnectTest, AFailedReconnectIsTriedAgainByALaterAction)
 }
 
 // A failing statement aborts a PostgreSQL transaction; its COMMIT then is a rollback,
-// which was reported as success with nothing saved. It fails now, and nothing is
+// which must not be reported as success with nothing saved: it fails, and nothing is
 // written. A failure undone through a savepoint leaves the transaction good.
 TEST_F(ReconnectTest, ACommitOfAnAbortedTransactionFails)
 {

@@ -516,8 +516,8 @@ TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
 }
 
 // A backend that stops answering (frozen with SIGSTOP, as a stuck server or a peer that
-// stops forwarding would be) once hung the client for ever: the server's own timeouts
-// cannot fire in a process that does not run. Every operation now ends after the
+// stops forwarding would be) must not hang the client for ever: the server's own
+// timeouts cannot fire in a process that does not run. Every operation ends after the
 // statement timeout plus the grace and says the server did not answer; the
 // connection is given up and the next operation outside a transaction opens a new one.
 TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
@@ -601,10 +601,10 @@ TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
     }
 }
 
-// While another program held the write lock, a writer that read first (as init
-// --force does) gave up after a few milliseconds with "database is locked", whatever
-// the lock timeout: a deferred transaction cannot wait to upgrade. Writers now take
-// the lock at the start and wait for it, on rollback-journal and WAL files alike.
+// While another program holds the write lock, a writer that read first (as init
+// --force does) in a deferred transaction would give up after a few milliseconds with
+// "database is locked", whatever the lock timeout: it cannot wait to upgrade. Writers
+// take the lock at the start and wait for it, on rollback-journal and WAL files alike.
 TEST_F(RecordStoreTest, SqliteWritersWaitForTheWriteLock)
 {
     if (envcat_test::IsPostgres())

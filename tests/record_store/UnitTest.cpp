@@ -126,8 +126,8 @@ TEST_F(SettingsTest, TableNameThatIsNotAnIdentifierIsAnErrorNamingTheKey)
     EXPECT_EQ(S()->OpenDatabase(uri), 1) << S()->GetLastError();
 }
 
-// A value with a line break once wrote "[Tables]" on a line of its own, and the next
-// read took the catalog from another table.
+// A value with a line break would write "[Tables]" on a line of its own, and the next
+// read would take the catalog from another table: such writes are refused.
 TEST_F(SettingsTest, WritesThatWouldMakeOrBreakLinesAreRefused)
 {
     struct Case
@@ -184,8 +184,8 @@ TEST_F(SettingsTest, TheSettingsFileIsWrittenOwnerOnly)
     EXPECT_EQ(S()->GetDatabaseUri(), "postgresql://u:pw@h/db");
 }
 
-// The save once wrote through "<settings>.tmp": a link planted there made it overwrite
-// the file the link names. And a save that cannot finish (a full disk, here the file
+// The save writes no fixed "<settings>.tmp" (a link planted there would make it
+// overwrite the file the link names). And a save that cannot finish (a full disk, here the file
 // size limit) keeps the old settings whole.
 TEST_F(SettingsTest, SavingFollowsNoPlantedLinkAndKeepsTheOldFileOnFailure)
 {

@@ -92,8 +92,8 @@ TEST_F(TimberingTest, LoadSetsTheMaterialIdToTheRowId)
     EXPECT_EQ(probe.GetStuffID(), a.ID);
 }
 
-// SQLite stored NaN as NULL and PostgreSQL kept it: both engines now refuse a material
-// value that is not finite or is negative, and write nothing.
+// SQLite would store NaN as NULL and PostgreSQL keep it: on both engines a material
+// value that is not finite or is negative is refused, and nothing is written.
 TEST_F(TimberingTest, ValuesThatAreNoMaterialAreRefusedOnEveryEngine)
 {
     const double nan = std::nan(""), inf = HUGE_VAL;

@@ -196,8 +196,8 @@ TEST_F(SearchTest, RedisplayReEvaluatesAndShowsADeletedConstructionAsEmpty)
 }
 
 // A hit whose stored composition was damaged after the search (here its thickness
-// list lost its only entry) once came back with a coefficient made of what was left
-// of it. It shows undefined values, as the search itself would.
+// list lost its only entry) shows undefined values, as the search itself would, never
+// a coefficient made of what was left of it.
 TEST_F(SearchTest, RedisplayShowsADamagedCompositionAsUndefined)
 {
     SearchAll(0.35, 0.55);

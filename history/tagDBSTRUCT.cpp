@@ -1,7 +1,7 @@
 #include "tagDBSTRUCT.h"
 
 #include "CQVDBGlobalSetting.h"
-#include "CatalogHistory.h"
+#include "RecordedWrites.h"
 
 #include <climits>
 

@@ -3,7 +3,8 @@
 #include "NumberText.h"
 
 #include "CQVDBGlobalSetting.h"
-#include "CatalogHistory.h"
+#include "HistoryRows.h"
+#include "RecordedWrites.h"
 
 #include <set>
 #include <string_view>

@@ -45,9 +45,4 @@ int FindOrRemoveDependants(Tavrel::CADODatabase* db, RemovedRows removed, bool c
 int FindMissingParents(Tavrel::CADODatabase* db, const RemovedRows& written,
                        const std::vector<std::pair<int, std::string>>& layerLists,
                        std::vector<CString>& missing);
-
-// The condition and value that select the rows whose column holds one of the ids:
-// all the ids as one value, so that one statement serves any number of rows.
-std::pair<CString, Tavrel::SqlValue> IdsCondition(Tavrel::CADODatabase* db, const CString& column,
-                                                  const std::vector<int>& ids);
 } // namespace Nerova::detail
