@@ -11,8 +11,9 @@ import re
 import sys
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".cpp.in", ".h.in")
-# Folders without library code: what they include is not layered.
-UNLAYERED = {"tests", "bench", "docs", "cmake", "scripts", "build", ".git"}
+# Folders without library code: what they include is not layered. Build folders
+# (build, build-asan, … as .gitignore names them) hold generated and installed copies.
+UNLAYERED = {"tests", "bench", "docs", "cmake", "scripts", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -48,7 +49,7 @@ def main(root):
     sources = []  # (relative path, its folder)
     headers = {}  # header name -> folders that hold one of that name
     for top in sorted(os.listdir(root)):
-        if top in UNLAYERED or top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
+        if top in UNLAYERED or top.startswith((".", "build")) or not os.path.isdir(os.path.join(root, top)):
             continue
         for directory, subdirs, files in os.walk(os.path.join(root, top)):
             subdirs.sort()
