@@ -1,178 +1,23 @@
+#include "CatalogRows.h"
 #include "CatalogStore.h"
 
-#include "CQVBoundary.h"
-#include "CQVDBGlobalSetting.h"
-#include "CQVRecordSource.h"
-#include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
-#include "CompositionLists.h"
-#include "NumberText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
-#include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 namespace envcat::interchange
 {
 namespace
 {
+using namespace store;
 using Tavrel::ResultSet;
 using Tavrel::SqlValue;
-
-struct Tables
-{
-    std::string category, type, code, composition, materialType, material;
-
-    Tables()
-    {
-        const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
-        category = s->GetBSDaLeiTableName();
-        type = s->GetBSTypeTableName();
-        code = s->GetBSCodeTableName();
-        composition = s->GetBoundingStructureTableName();
-        materialType = s->GetTimberingTypeTableName();
-        material = s->GetTimberingTableName();
-    }
-};
-
-// The six tables' rows, read set-based.
-struct CatalogRows
-{
-    struct MaterialType
-    {
-        int id = 0;
-        std::string name;
-    };
-    struct Material
-    {
-        int id = 0, type = 0;
-        std::string name;
-        double density = 0, conductivity = 0, specificHeat = 0;
-    };
-    struct Category
-    {
-        int id = 0, order = 0;
-        std::string name;
-    };
-    struct Type
-    {
-        int id = 0, category = 0;
-        std::string name;
-    };
-    struct Code
-    {
-        int id = 0, type = 0;
-        std::string name;
-    };
-    struct Composition
-    {
-        int id = 0, code = 0, demo = 0;
-        std::string ids, thick, factors;
-    };
-    std::vector<MaterialType> materialTypes;
-    std::vector<Material> materials;
-    std::vector<Category> categories; // by order, then ID
-    std::vector<Type> types;          // by category, then ID
-    std::vector<Code> codes;          // by ID
-    std::vector<Composition> compositions;
-    std::map<int, CQVTimberingVapour> vapour; // by material ID, where a material has it
-    // The sources by material and by construction ID, where one has it; none at all
-    // when the catalog keeps no sources.
-    bool sourcesKept = false;
-    std::map<int, CQVRecordSource> materialSources, constructionSources;
-    // The boundaries of categories and types that have their own, by ID.
-    std::map<int, ElementBoundary> categoryBoundaries, typeBoundaries;
-};
-
-// Runs a query and hands each row (its cells) to take; false with error set when the
-// query or a cell fails.
-template <class F>
-bool EachRow(Tavrel::CADODatabase* db, const std::string& sql, std::string& error, F take,
-             const Tavrel::SqlParams& params = {})
-{
-    ResultSet rs;
-    if (!db->Query(sql, params, rs))
-    {
-        error = std::string(db->GetLastError());
-        return false;
-    }
-    const size_t w = rs.Width();
-    const size_t rows = rs.Rows();
-    for (size_t r = 0; r < rows; ++r)
-    {
-        if (!take(&rs.cells[r * w]))
-        {
-            error = "a row of " + sql.substr(sql.rfind(" from ") + 6) + " cannot be read";
-            return false;
-        }
-    }
-    return true;
-}
-
-// A text cell, moved out of the result (each is read once).
-bool Text(SqlValue& v, std::string& out)
-{
-    if (auto* s = std::get_if<std::string>(&v))
-    {
-        out = std::move(*s);
-        return true;
-    }
-    if (std::holds_alternative<Tavrel::SqlNull>(v))
-    {
-        out.clear();
-        return true;
-    }
-    return Tavrel::ToText(v, out);
-}
-
-// The vapour data of the materials (a table of our own beside the host's).
-bool ReadVapour(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
-{
-    std::vector<int> ids;
-    ids.reserve(rows.materials.size());
-    for (const auto& m : rows.materials)
-        ids.push_back(m.id);
-    if (CQVTimberingVapour::ReadByIds(ids, rows.vapour, db))
-        return true;
-    error = "the materials' vapour data cannot be read: " + std::string(db->GetLastError());
-    return false;
-}
-
-bool ReadSources(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
-{
-    rows.sourcesKept = CQVRecordSource::IsKept(db);
-    if (CQVRecordSource::ReadAll(CQVRecordSource::kMaterial, rows.materialSources, db) &&
-        CQVRecordSource::ReadAll(CQVRecordSource::kConstruction, rows.constructionSources, db))
-        return true;
-    error = "the sources cannot be read: " + std::string(db->GetLastError());
-    return false;
-}
-
-bool ReadBoundaries(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
-{
-    if (CQVBoundary::ReadAll(CQVBoundary::kCategory, rows.categoryBoundaries, db) &&
-        CQVBoundary::ReadAll(CQVBoundary::kType, rows.typeBoundaries, db))
-        return true;
-    error = "the boundaries cannot be read: " + std::string(db->GetLastError());
-    return false;
-}
-
-// The document's form of a stored boundary; none when the record has none.
-std::optional<BoundaryEntry> BoundaryOf(const std::map<int, ElementBoundary>& boundaries, int id)
-{
-    const auto it = boundaries.find(id);
-    if (it == boundaries.end())
-        return std::nullopt;
-    return BoundaryEntry{ElementBoundary::Word(it->second.Side), it->second.TemperatureC};
-}
 
 // The stored form of a document's boundary (checked by the reader).
 ElementBoundary StoredBoundary(const BoundaryEntry& entry)
@@ -184,435 +29,6 @@ ElementBoundary StoredBoundary(const BoundaryEntry& entry)
     return b;
 }
 
-// The document's form of a stored source; none when the record has none.
-std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& sources, int id)
-{
-    const auto it = sources.find(id);
-    if (it == sources.end())
-        return std::nullopt;
-    return SourceEntry{it->second.Document, it->second.Edition, it->second.Note};
-}
-
-// The material tree, the categories and types, the vapour data and the sources.
-bool LoadTreeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
-{
-    const Tables t;
-    return EachRow(db, "select ID,Name from " + t.materialType + " order by ID", error,
-                   [&](SqlValue* c)
-                   {
-                       CatalogRows::MaterialType m;
-                       rows.materialTypes.push_back(m);
-                       return Tavrel::ToInt(c[0], rows.materialTypes.back().id) &&
-                              Text(c[1], rows.materialTypes.back().name);
-                   }) &&
-           EachRow(db, "select ID,Name,TTId,GMD,DrXs,BRr from " + t.material + " order by ID",
-                   error,
-                   [&](SqlValue* c)
-                   {
-                       CatalogRows::Material& m = rows.materials.emplace_back();
-                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
-                              Tavrel::ToInt(c[2], m.type) && Tavrel::ToDouble(c[3], m.density) &&
-                              Tavrel::ToDouble(c[4], m.conductivity) &&
-                              Tavrel::ToDouble(c[5], m.specificHeat);
-                   }) &&
-           EachRow(db, "select ID,Name,OrderId from " + t.category + " order by OrderId,ID", error,
-                   [&](SqlValue* c)
-                   {
-                       CatalogRows::Category& m = rows.categories.emplace_back();
-                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
-                              Tavrel::ToInt(c[2], m.order);
-                   }) &&
-           EachRow(db, "select ID,Name,BSDLId from " + t.type + " order by BSDLId,ID", error,
-                   [&](SqlValue* c)
-                   {
-                       CatalogRows::Type& m = rows.types.emplace_back();
-                       return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
-                              Tavrel::ToInt(c[2], m.category);
-                   }) &&
-           ReadVapour(db, rows, error) && ReadSources(db, rows, error) &&
-           ReadBoundaries(db, rows, error);
-}
-
-// The constructions and their compositions: all of them, or (category > 0) those of
-// the category's types.
-bool LoadCodeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error, int category = 0)
-{
-    const Tables t;
-    std::string codes = "select ID,Name,BSTId from " + t.code + " order by ID";
-    std::string compositions =
-        "select ID,BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP from " + t.composition + " order by ID";
-    Tavrel::SqlParams params;
-    if (category > 0)
-    {
-        const std::string ofCategory = " join " + t.type + " t on c.BSTId=t.ID where t.BSDLId=?";
-        codes = "select c.ID,c.Name,c.BSTId from " + t.code + " c" + ofCategory + " order by c.ID";
-        compositions = "select b.ID,b.BSCId,b.TIdS,b.HouDuS,b.XzXsS,b.HaveDemoBMP from " +
-                       t.composition + " b join " + t.code + " c on b.BSCId=c.ID" + ofCategory +
-                       " order by b.ID";
-        params.push_back(category);
-    }
-    return EachRow(
-               db, codes, error,
-               [&](SqlValue* c)
-               {
-                   CatalogRows::Code& m = rows.codes.emplace_back();
-                   return Tavrel::ToInt(c[0], m.id) && Text(c[1], m.name) &&
-                          Tavrel::ToInt(c[2], m.type);
-               },
-               params) &&
-           EachRow(
-               db, compositions, error,
-               [&](SqlValue* c)
-               {
-                   CatalogRows::Composition& m = rows.compositions.emplace_back();
-                   return Tavrel::ToInt(c[0], m.id) && Tavrel::ToInt(c[1], m.code) &&
-                          Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
-                          Tavrel::ToInt(c[5], m.demo);
-               },
-               params);
-}
-
-bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
-{
-    return LoadTreeRows(db, rows, error) && LoadCodeRows(db, rows, error);
-}
-
-// A stored composition as numbers, read by the records' own reader of the lists.
-struct ParsedComposition
-{
-    std::vector<int> ids;
-    std::vector<double> thick, factors;
-    CString damage; // why the lists are damaged data, after a Parse that failed
-    bool Parse(const CatalogRows::Composition& c)
-    {
-        damage = ReadCompositionLists(c.ids, c.thick, c.factors, ids, thick, factors);
-        // A construction stored without layers is exported as one without layers.
-        if (ids.empty() && thick.empty() && factors.empty())
-            damage.clear();
-        return damage.empty();
-    }
-};
-
-// Rows by id: a table indexed by id where the ids are dense, as the database hands
-// them out, else a hash map. The first row of an id is kept.
-template <class T> class IdIndex
-{
-public:
-    template <class Rows, class IdOf> IdIndex(const Rows& rows, IdOf idOf)
-    {
-        long long low = 0, high = 0, count = 0;
-        for (const auto& r : rows)
-        {
-            const long long id = idOf(r);
-            low = count ? std::min(low, id) : id;
-            high = count ? std::max(high, id) : id;
-            ++count;
-        }
-        if (count && high - low < 4 * count + 1024)
-        {
-            m_low = low;
-            m_dense.assign(static_cast<size_t>(high - low) + 1, nullptr);
-        }
-        else
-            m_sparse.reserve(static_cast<size_t>(count));
-    }
-    void Add(int id, T* row)
-    {
-        if (m_dense.empty())
-            m_sparse.emplace(id, row);
-        else if (const long long at = At(id); at >= 0 && !m_dense[static_cast<size_t>(at)])
-            m_dense[static_cast<size_t>(at)] = row;
-    }
-    T* Find(int id) const
-    {
-        if (!m_dense.empty())
-        {
-            const long long at = At(id);
-            return at < 0 ? nullptr : m_dense[static_cast<size_t>(at)];
-        }
-        const auto it = m_sparse.find(id);
-        return it == m_sparse.end() ? nullptr : it->second;
-    }
-
-private:
-    // The place of an id in the table, -1 outside it.
-    long long At(int id) const
-    {
-        const long long at = id - m_low;
-        return at < static_cast<long long>(m_dense.size()) ? at : -1;
-    }
-
-    long long m_low = 0;
-    std::vector<T*> m_dense;
-    std::unordered_map<int, T*> m_sparse;
-};
-
-std::string Path(std::initializer_list<std::string_view> parts)
-{
-    std::string out;
-    for (std::string_view p : parts)
-    {
-        if (!out.empty())
-            out += '/';
-        out += p;
-    }
-    return out;
-}
-} // namespace
-
-const char* KindName(MergeEntry::Kind kind)
-{
-    switch (kind)
-    {
-    case MergeEntry::Kind::MaterialType:
-        return "material type";
-    case MergeEntry::Kind::Material:
-        return "material";
-    case MergeEntry::Kind::Category:
-        return "category";
-    case MergeEntry::Kind::Type:
-        return "type";
-    case MergeEntry::Kind::Construction:
-        return "construction";
-    }
-    return "";
-}
-
-std::string ListNumber(double v)
-{
-    // Fast path: a value that is a whole number of hundredths (the nearest double to
-    // it) prints as that with two decimals, as "%.2f" would.
-    const double hundredths = std::round(v * 100.0);
-    if (std::fabs(hundredths) < 1e15 && hundredths / 100.0 == v)
-    {
-        const long long h = static_cast<long long>(std::fabs(hundredths));
-        std::string out = (v < 0 ? "-" : "") + std::to_string(h / 100) + ".";
-        out += static_cast<char>('0' + h % 100 / 10);
-        out += static_cast<char>('0' + h % 10);
-        return out;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    double back = 0.0;
-    if (Nerova::ParsePlainDecimal(buf, back) && back == v)
-        return buf;
-    return ShortestNumber(v);
-}
-
-namespace
-{
-// The document of the rows: every material type and material, and the categories
-// (with a name, only that one and the materials its constructions use). The rows'
-// construction names are moved into it.
-bool BuildDocument(CatalogRows& rows, const std::string& category, CatalogDocument& doc,
-                   std::string& error)
-{
-    doc = CatalogDocument();
-    std::unordered_map<int, size_t> typeOfId; // material type ID → index in doc
-    for (const auto& t : rows.materialTypes)
-    {
-        typeOfId.emplace(t.id, doc.materialTypes.size());
-        doc.materialTypes.push_back({t.name, {}, {}});
-    }
-    struct MaterialRef
-    {
-        size_t type, index;
-    };
-    // Per material row, where the document holds it, and a layer of it (each layer a
-    // copy of that, its numbers set).
-    std::vector<MaterialRef> materialRefs;
-    materialRefs.reserve(rows.materials.size());
-    std::vector<LayerEntry> layerOf;
-    layerOf.reserve(rows.materials.size());
-    IdIndex<const CatalogRows::Material> materialOfId(
-        rows.materials, [](const CatalogRows::Material& m) { return m.id; });
-    for (const auto& m : rows.materials)
-    {
-        const auto t = typeOfId.find(m.type);
-        if (t == typeOfId.end())
-        {
-            error = "material \"" + m.name + "\" (ID " + std::to_string(m.id) +
-                    ") names a material type that does not exist (TTId " + std::to_string(m.type) +
-                    ")";
-            return false;
-        }
-        auto& list = doc.materialTypes[t->second].materials;
-        materialOfId.Add(m.id, &m);
-        materialRefs.push_back({t->second, list.size()});
-        layerOf.push_back({doc.materialTypes[t->second].name, m.name, 0.0, 1.0, {}});
-        MaterialEntry e;
-        e.name = m.name;
-        e.density = m.density;
-        e.conductivity = m.conductivity;
-        e.specificHeat = m.specificHeat;
-        const auto vapour = rows.vapour.find(m.id);
-        if (vapour != rows.vapour.end())
-        {
-            e.properties[kVapourPermeability] = vapour->second.Permeability;
-            if (!std::isnan(vapour->second.MaxGain))
-                e.properties[kMaxGain] = vapour->second.MaxGain;
-        }
-        e.source = SourceOf(rows.materialSources, m.id);
-        list.push_back(std::move(e));
-    }
-
-    IdIndex<const CatalogRows::Composition> compositionOf(
-        rows.compositions, [](const CatalogRows::Composition& c) { return c.code; });
-    for (const auto& c : rows.compositions)
-        compositionOf.Add(c.code, &c); // the first row of a construction wins
-    std::unordered_map<int, std::vector<CatalogRows::Code*>> codesOfType;
-    for (auto& c : rows.codes)
-        codesOfType[c.type].push_back(&c);
-    std::unordered_map<int, std::vector<const CatalogRows::Type*>> typesOfCategory;
-    for (const auto& t : rows.types)
-        typesOfCategory[t.category].push_back(&t);
-
-    bool found = category.empty();
-    ParsedComposition p;
-    std::set<std::pair<size_t, size_t>> used; // materials the exported constructions name
-    for (const auto& c : rows.categories)
-    {
-        if (!category.empty() && c.name != category)
-            continue;
-        found = true;
-        CategoryEntry cat;
-        cat.name = c.name;
-        cat.order = c.order;
-        cat.boundary = BoundaryOf(rows.categoryBoundaries, c.id);
-        for (const CatalogRows::Type* t : typesOfCategory[c.id])
-        {
-            TypeEntry type;
-            type.name = t->name;
-            type.boundary = BoundaryOf(rows.typeBoundaries, t->id);
-            std::vector<CatalogRows::Code*>& codes = codesOfType[t->id];
-            type.constructions.reserve(codes.size());
-            for (CatalogRows::Code* k : codes)
-            {
-                ConstructionEntry& code = type.constructions.emplace_back();
-                // Each construction row is read once: its name moves into the document.
-                code.name = std::move(k->name);
-                code.source = SourceOf(rows.constructionSources, k->id);
-                if (const CatalogRows::Composition* comp = compositionOf.Find(k->id))
-                {
-                    auto where = [&] {
-                        return "construction \"" + Path({c.name, t->name, code.name}) + "\"";
-                    };
-                    code.demoPicture = comp->demo != 0;
-                    if (!p.Parse(*comp))
-                    {
-                        error = where() + ": " + p.damage;
-                        return false;
-                    }
-                    code.layers.reserve(p.ids.size());
-                    for (size_t l = 0; l < p.ids.size(); ++l)
-                    {
-                        const CatalogRows::Material* row = materialOfId.Find(p.ids[l]);
-                        if (!row)
-                        {
-                            error = where() + ": layer " + std::to_string(l + 1) +
-                                    " names material ID " + std::to_string(p.ids[l]) +
-                                    ", which does not exist";
-                            return false;
-                        }
-                        const size_t at = static_cast<size_t>(row - rows.materials.data());
-                        if (!category.empty())
-                            used.insert({materialRefs[at].type, materialRefs[at].index});
-                        LayerEntry& layer = code.layers.emplace_back(layerOf[at]);
-                        layer.thicknessMm = p.thick[l];
-                        layer.factor = p.factors[l];
-                    }
-                }
-            }
-            cat.types.push_back(std::move(type));
-        }
-        doc.categories.push_back(std::move(cat));
-    }
-    if (!found)
-    {
-        error = "the catalog has no category \"" + category + "\"";
-        return false;
-    }
-    if (!category.empty())
-    {
-        // Only the materials the category's constructions use, in their types.
-        std::vector<MaterialTypeEntry> kept;
-        for (size_t t = 0; t < doc.materialTypes.size(); ++t)
-        {
-            MaterialTypeEntry type{doc.materialTypes[t].name, {}, {}};
-            for (size_t m = 0; m < doc.materialTypes[t].materials.size(); ++m)
-            {
-                if (used.count({t, m}))
-                    type.materials.push_back(doc.materialTypes[t].materials[m]);
-            }
-            if (!type.materials.empty())
-                kept.push_back(std::move(type));
-        }
-        doc.materialTypes = std::move(kept);
-    }
-    return true;
-}
-} // namespace
-
-bool ReadCatalog(Tavrel::CADODatabase* db, const std::string& category, CatalogDocument& doc,
-                 std::string& error)
-{
-    doc = CatalogDocument();
-    if (!db)
-    {
-        error = "no catalog database is open";
-        return false;
-    }
-    CatalogRows rows;
-    {
-        Tavrel::CADOReadSnapshot snapshot(db);
-        if (!snapshot.IsActive())
-        {
-            error = std::string(db->GetLastError());
-            return false;
-        }
-        if (!LoadRows(db, rows, error))
-            return false;
-    }
-    return BuildDocument(rows, category, doc, error);
-}
-
-bool ReadCatalogInParts(Tavrel::CADODatabase* db, const CatalogPart& take, std::string& error)
-{
-    if (!db)
-    {
-        error = "no catalog database is open";
-        return false;
-    }
-    Tavrel::CADOReadSnapshot snapshot(db);
-    if (!snapshot.IsActive())
-    {
-        error = std::string(db->GetLastError());
-        return false;
-    }
-    CatalogRows rows;
-    if (!LoadTreeRows(db, rows, error))
-        return false;
-    const std::vector<CatalogRows::Category> categories = std::move(rows.categories);
-    CatalogDocument doc;
-    rows.categories.clear();
-    if (!BuildDocument(rows, "", doc, error))
-        return false;
-    take(doc);
-    for (const CatalogRows::Category& c : categories)
-    {
-        rows.categories = {c};
-        rows.codes.clear();
-        rows.compositions.clear();
-        if (!LoadCodeRows(db, rows, error, c.id) || !BuildDocument(rows, "", doc, error))
-            return false;
-        doc.materialTypes.clear();
-        take(doc);
-    }
-    return true;
-}
-
-namespace
-{
 enum class Action
 {
     Add,
@@ -675,6 +91,13 @@ private:
 
     void Plan()
     {
+        PlanMaterials();
+        PlanCategories();
+    }
+
+    // The file's material types and materials against the catalog's.
+    void PlanMaterials()
+    {
         // Material types by name, materials by type and name (the first row wins).
         std::map<std::string, int> typeIdOf;
         std::unordered_map<int, std::string> typeNameOf;
@@ -683,12 +106,11 @@ private:
             typeIdOf.emplace(t.name, t.id);
             typeNameOf.emplace(t.id, t.name);
         }
-        std::map<std::pair<std::string, std::string>, const CatalogRows::Material*> materialOf;
         for (const auto& m : m_rows.materials)
         {
             const auto t = typeNameOf.find(m.type);
             if (t != typeNameOf.end())
-                materialOf.emplace(std::make_pair(t->second, m.name), &m);
+                m_catalogMaterialOf.emplace(std::make_pair(t->second, m.name), &m);
         }
 
         m_materialTypeIds.assign(m_doc.materialTypes.size(), 0);
@@ -705,9 +127,9 @@ private:
                 MaterialPlan& p = m_materials.emplace_back();
                 p.entry = &m;
                 p.type = t;
-                const auto row = materialOf.find({type.name, m.name});
+                const auto row = m_catalogMaterialOf.find({type.name, m.name});
                 const std::string name = Path({type.name, m.name});
-                if (row == materialOf.end())
+                if (row == m_catalogMaterialOf.end())
                 {
                     Added(MergeEntry::Kind::Material, name);
                     continue;
@@ -723,15 +145,18 @@ private:
                     Conflict(p.action, MergeEntry::Kind::Material, name, diff);
             }
         }
-        std::map<std::pair<std::string, std::string>, MaterialPlan*> planOf;
         for (MaterialPlan& p : m_materials)
         {
-            planOf.emplace(std::make_pair(m_doc.materialTypes[p.type].name, p.entry->name), &p);
+            m_planOf.emplace(std::make_pair(m_doc.materialTypes[p.type].name, p.entry->name), &p);
             m_fileTypesOfName[p.entry->name].push_back(m_doc.materialTypes[p.type].name);
         }
-        for (const auto& [key, row] : materialOf)
+        for (const auto& [key, row] : m_catalogMaterialOf)
             m_catalogTypesOfName[key.second].push_back(key.first);
+    }
 
+    // The file's categories, types and constructions against the catalog's.
+    void PlanCategories()
+    {
         // Categories by name, types by category and name, constructions by type and name.
         std::map<std::string, int> categoryIdOf;
         for (const auto& c : m_rows.categories)
@@ -778,8 +203,7 @@ private:
                              m_rows.typeBoundaries, MergeEntry::Kind::Type,
                              Path({cat.name, type.name}));
                 for (const ConstructionEntry& k : type.constructions)
-                    PlanConstruction(k, c, m_types.size() - 1, tp.id, codeIdOf, compositionOf,
-                                     planOf, materialOf);
+                    PlanConstruction(k, c, m_types.size() - 1, tp.id, codeIdOf, compositionOf);
             }
         }
     }
@@ -813,10 +237,7 @@ private:
     void
     PlanConstruction(const ConstructionEntry& k, size_t category, size_t type, int typeId,
                      const std::map<std::pair<int, std::string>, int>& codeIdOf,
-                     const std::unordered_map<int, const CatalogRows::Composition*>& compositionOf,
-                     const std::map<std::pair<std::string, std::string>, MaterialPlan*>& planOf,
-                     const std::map<std::pair<std::string, std::string>,
-                                    const CatalogRows::Material*>& materialOf)
+                     const std::unordered_map<int, const CatalogRows::Composition*>& compositionOf)
     {
         const CategoryEntry& cat = m_doc.categories[category];
         const TypeEntry& typeEntry = cat.types[m_types[type].index];
@@ -830,13 +251,13 @@ private:
         {
             const auto key =
                 std::make_pair(l.materialType.empty() ? TypeOfName(l) : l.materialType, l.material);
-            const auto fp = planOf.find(key);
-            MaterialPlan* mp = fp == planOf.end() ? nullptr : fp->second;
+            const auto fp = m_planOf.find(key);
+            MaterialPlan* mp = fp == m_planOf.end() ? nullptr : fp->second;
             int id = 0;
             if (!mp)
             {
-                const auto row = materialOf.find(key);
-                if (row == materialOf.end())
+                const auto row = m_catalogMaterialOf.find(key);
+                if (row == m_catalogMaterialOf.end())
                     throw InputError(l.place, "material",
                                      "unknown material \"" + Path({l.materialType, l.material}) +
                                          "\": neither the file nor the catalog has it");
@@ -1108,14 +529,20 @@ private:
             m_writes += p.action == Action::Replace && p.rowDiffers;
         for (const ConstructionPlan& p : m_constructions)
             m_writes += p.action == Action::Replace && p.layersDiffer;
+        return ApplyMaterials(error) && ApplyTree(error) && ApplyConstructions(error);
+    }
 
+    bool Failed(std::string& error) const
+    {
+        error = std::string(m_db->GetLastError());
+        return false;
+    }
+
+    // The material types and materials with their vapour data and sources.
+    bool ApplyMaterials(std::string& error)
+    {
         const Tables t;
-        auto fail = [&]
-        {
-            error = std::string(m_db->GetLastError());
-            return false;
-        };
-
+        auto fail = [&] { return Failed(error); };
         for (size_t i = 0; i < m_doc.materialTypes.size(); ++i)
         {
             if (!m_materialTypeIds[i] &&
@@ -1161,6 +588,14 @@ private:
                 !StoreSource(CQVRecordSource::kMaterial, p.id, m.source))
                 return fail();
         }
+        return true;
+    }
+
+    // The categories, the types and their boundaries.
+    bool ApplyTree(std::string& error)
+    {
+        const Tables t;
+        auto fail = [&] { return Failed(error); };
         for (size_t c = 0; c < m_doc.categories.size(); ++c)
         {
             if (!m_categoryIds[c] &&
@@ -1206,6 +641,14 @@ private:
             if (!CQVBoundary::Store(b.kind, id, StoredBoundary(b.entry), m_db))
                 return fail();
         }
+        return true;
+    }
+
+    // The constructions' name rows, their layers and their sources.
+    bool ApplyConstructions(std::string& error)
+    {
+        const Tables t;
+        auto fail = [&] { return Failed(error); };
         std::vector<Tavrel::SqlValue> codes;
         std::vector<ConstructionPlan*> added;
         for (ConstructionPlan& p : m_constructions)
@@ -1353,8 +796,29 @@ private:
     long long m_writes = 0, m_done = 0;
     int m_maxOrder = 0;
     std::map<std::string, std::vector<std::string>> m_fileTypesOfName, m_catalogTypesOfName;
+    // The catalog's materials and the file's by type and name.
+    std::map<std::pair<std::string, std::string>, const CatalogRows::Material*> m_catalogMaterialOf;
+    std::map<std::pair<std::string, std::string>, MaterialPlan*> m_planOf;
 };
 } // namespace
+
+const char* KindName(MergeEntry::Kind kind)
+{
+    switch (kind)
+    {
+    case MergeEntry::Kind::MaterialType:
+        return "material type";
+    case MergeEntry::Kind::Material:
+        return "material";
+    case MergeEntry::Kind::Category:
+        return "category";
+    case MergeEntry::Kind::Type:
+        return "type";
+    case MergeEntry::Kind::Construction:
+        return "construction";
+    }
+    return "";
+}
 
 bool MergeCatalog(Tavrel::CADODatabase* db, const CatalogDocument& doc, const MergeOptions& options,
                   MergeReport& report, std::string& error)
