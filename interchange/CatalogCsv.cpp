@@ -3,6 +3,7 @@
 #include "InputText.h"
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -103,8 +104,8 @@ std::string WriteConstructionsCsvRows(const CatalogDocument& doc)
             for (const ConstructionEntry& k : t.constructions)
                 for (size_t l = 0; l < k.layers.size(); ++l)
                     Row(out,
-                        {c.name, t.name, k.name, std::to_string(l + 1), k.layers[l].material,
-                         ShortestNumber(k.layers[l].thicknessMm),
+                        {c.name, t.name, k.name, std::to_string(l + 1), k.layers[l].materialType,
+                         k.layers[l].material, ShortestNumber(k.layers[l].thicknessMm),
                          ShortestNumber(k.layers[l].factor)},
                         l == 0 ? k.source : std::nullopt);
     return out;
@@ -169,13 +170,15 @@ std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file
                 ++i;
                 continue;
             }
-            if (i < n && text[i] == '\r')
+            // CRLF, LF or a CR alone (as older Mac spreadsheets end their lines).
+            const bool cr = i < n && text[i] == '\r';
+            if (cr)
                 ++i;
-            if (i < n && text[i] == '\n')
-            {
+            const bool lf = i < n && text[i] == '\n';
+            if (lf)
                 ++i;
+            if (cr || lf)
                 ++line;
-            }
             break;
         }
         // Blank lines (a spreadsheet's trailing ones) are no records.
@@ -208,35 +211,53 @@ std::string Header(const CsvRecord& r)
         h += (i ? "," : "") + r.fields[i];
     return h;
 }
+
+bool AllEmpty(const std::vector<std::string>& fields, size_t from = 0)
+{
+    for (size_t i = from; i < fields.size(); ++i)
+        if (!fields[i].empty())
+            return false;
+    return true;
+}
 } // namespace
 
 void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDocument& doc)
 {
-    const std::vector<CsvRecord> records = ParseCsv(text, file);
+    std::vector<CsvRecord> records = ParseCsv(text, file);
+    // Rows of nothing but separators are no rows.
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const CsvRecord& r) { return AllEmpty(r.fields); }),
+                  records.end());
     if (records.empty())
         throw InputError({file, 1}, "", "the file is empty (a header row was expected)");
-    const std::string header = Header(records[0]);
+    // Empty cells at the end of the header are no columns.
+    std::vector<std::string> columns = records[0].fields;
+    while (!columns.empty() && columns.back().empty())
+        columns.pop_back();
+    const std::string header = Header({columns, records[0].line});
     const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
                            header == kCsvMaterialsHeaderV1;
-    // The layouts with the three source columns (else the one before the sources), and
-    // the materials' with the vapour data after them.
+    // The layouts with the three source columns (else the one before the sources), the
+    // materials' with the vapour data after them, the constructions' whose layers name
+    // their material type.
     const bool sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                         header == kCsvConstructionsHeader;
+                         header == kCsvConstructionsHeader || header == kCsvConstructionsHeaderV2;
     const bool vapour = header == kCsvMaterialsHeader;
-    if (!materials && header != kCsvConstructionsHeader && header != kCsvConstructionsHeaderV1)
+    const bool typed = header == kCsvConstructionsHeader;
+    if (!materials && header != kCsvConstructionsHeader && header != kCsvConstructionsHeaderV2 &&
+        header != kCsvConstructionsHeaderV1)
         throw InputError({file, records[0].line}, "",
                          "unknown header \"" + header + "\"; expected \"" + kCsvMaterialsHeader +
                              "\" or \"" + kCsvConstructionsHeader +
                              "\" (older files end before vapour_permeability or source_edition, "
-                             "or for constructions before source)");
-    const size_t width = records[0].fields.size();
+                             "or for constructions have no material_type or end before source)");
+    const size_t width = columns.size();
     static const char* const kMaterialFields[] = {
         "type",   "name",           "density",     "conductivity",        "specific_heat",
         "source", "source_edition", "source_note", "vapour_permeability", "max_gain"};
-    static const char* const kConstructionFields[] = {
-        "category",     "type",   "name",   "layer",          "material",
-        "thickness_mm", "factor", "source", "source_edition", "source_note"};
-    const char* const* names = materials ? kMaterialFields : kConstructionFields;
+    // The constructions' columns after the layer number: one further with the type.
+    const size_t material = typed ? 5 : 4;
+    const size_t thickness = material + 1, factor = material + 2, source = material + 3;
 
     std::map<std::string, size_t> typeIndex;
     for (size_t t = 0; t < doc.materialTypes.size(); ++t)
@@ -249,10 +270,13 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
 
     for (size_t r = 1; r < records.size(); ++r)
     {
-        const CsvRecord& rec = records[r];
+        CsvRecord& rec = records[r];
         const SourcePlace place{file, rec.line};
+        // The empty cells under the header's empty ones go.
+        if (rec.fields.size() > width && AllEmpty(rec.fields, width))
+            rec.fields.resize(width);
         if (rec.fields.size() != width)
-            throw InputError(place, rec.fields.size() < width ? names[rec.fields.size()] : "",
+            throw InputError(place, rec.fields.size() < width ? columns[rec.fields.size()] : "",
                              "the row has " + std::to_string(rec.fields.size()) +
                                  " fields, the header " + std::to_string(width));
         const auto& f = rec.fields;
@@ -302,9 +326,9 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
             current = &type->constructions.back();
             currentKey = key;
             if (sources)
-                current->source = SourceAt(f, 7);
+                current->source = SourceAt(f, source);
         }
-        else if (sources && SourceAt(f, 7) != SourceEntry())
+        else if (sources && SourceAt(f, source) != SourceEntry())
         {
             throw InputError(place, "source",
                              "a construction's source belongs on its first row (layer 1)");
@@ -318,9 +342,11 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                                  "consecutive rows)");
         }
         LayerEntry layer;
-        layer.material = f[4];
-        layer.thicknessMm = Number(rec, 5, "thickness_mm", file);
-        layer.factor = Number(rec, 6, "factor", file);
+        if (typed)
+            layer.materialType = f[4];
+        layer.material = f[material];
+        layer.thicknessMm = Number(rec, thickness, "thickness_mm", file);
+        layer.factor = Number(rec, factor, "factor", file);
         layer.place = place;
         current->layers.push_back(std::move(layer));
     }

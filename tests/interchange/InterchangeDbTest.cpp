@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
 #include <set>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@ namespace
 using namespace envcat::interchange;
 using envcat_test::DumpCatalog;
 using envcat_test::ReadFile;
+using envcat_test::ToGb18030;
 using envcat_test::WriteFile;
 
 class InterchangeTest : public envcat_test::CatalogDbTest
@@ -550,9 +550,9 @@ const BadInput kBadInputs[] = {
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
      "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain\" or "
-     "\"category,type,name,layer,material,thickness_mm,factor,source,source_edition,"
-     "source_note\" (older files end before vapour_permeability or source_edition, or for "
-     "constructions before source)"},
+     "\"category,type,name,layer,material_type,material,thickness_mm,factor,source,"
+     "source_edition,source_note\" (older files end before vapour_permeability or "
+     "source_edition, or for constructions have no material_type or end before source)"},
     {"layers.csv",
      "category,type,name,layer,material,thickness_mm,factor\n外墙,T,W,1,钢筋混凝土,200,1\n"
      "外墙,T,W,3,钢筋混凝土,200,1\n",
@@ -705,26 +705,13 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
                              "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
-                  "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
-                  "外墙,型,\"墙, \"\"甲\"\"\",2,\"水泥砂浆,\"\"特\"\"\n二号\",30,1.2,,,\r\n");
+                  "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
+                  "外墙,型,\"墙, \"\"甲\"\"\",2,砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",30,1.2,,,\r\n");
 
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import({Temp().Path()});
     EXPECT_EQ(r.notes[0], Path("materials.csv") + ": read as UTF-8 (BOM)");
     EXPECT_EQ(ExportJson(), json);
-}
-
-std::string ToGb18030(const std::string& utf8)
-{
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = out.data();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &outLeft), static_cast<size_t>(-1));
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)
