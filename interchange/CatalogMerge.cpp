@@ -19,6 +19,23 @@ using namespace store;
 using Tavrel::ResultSet;
 using Tavrel::SqlValue;
 
+// Whether a file's number is the catalog's: equal within a relative 1e-12, so a value
+// that went through a spreadsheet keeping 15 significant digits (0.0666666666666667
+// for 0.06666666666666667) is the same value, while any edit a user makes is a
+// difference. Two NaNs (no value) are the same.
+bool SameNumber(double stored, double file)
+{
+    if (stored == file || (std::isnan(stored) && std::isnan(file)))
+        return true;
+    return std::fabs(stored - file) <= 1e-12 * std::max(std::fabs(stored), std::fabs(file));
+}
+
+bool SameBoundary(const BoundaryEntry& stored, const BoundaryEntry& file)
+{
+    return stored.side == file.side &&
+           (stored.side != "unheated" || SameNumber(stored.temperatureC, file.temperatureC));
+}
+
 // The stored form of a document's boundary (checked by the reader).
 ElementBoundary StoredBoundary(const BoundaryEntry& entry)
 {
@@ -218,7 +235,7 @@ private:
         if (!entry)
             return;
         const std::optional<BoundaryEntry> now = id ? BoundaryOf(stored, id) : std::nullopt;
-        if (now && *now == *entry)
+        if (now && SameBoundary(*now, *entry))
             return;
         if (now)
         {
@@ -355,9 +372,8 @@ private:
             if (stored == m_rows.vapour.end())
                 diff = "no vapour data in the catalog, vapour_permeability " +
                        ShortestNumber(perm->second) + " in the file";
-            else if (stored->second.Permeability != perm->second ||
-                     !(stored->second.MaxGain == fileGain ||
-                       (std::isnan(stored->second.MaxGain) && std::isnan(fileGain))))
+            else if (!SameNumber(stored->second.Permeability, perm->second) ||
+                     !SameNumber(stored->second.MaxGain, fileGain))
                 diff = "vapour data " + ShortestNumber(stored->second.Permeability) + "/" +
                        ShortestNumber(stored->second.MaxGain) + " in the catalog, " +
                        ShortestNumber(perm->second) + "/" + ShortestNumber(fileGain) +
@@ -367,7 +383,7 @@ private:
         const size_t vapour = diff.size();
         auto field = [&](const char* what, double stored, double file)
         {
-            if (stored != file)
+            if (!SameNumber(stored, file))
                 diff += (diff.empty() ? "" : ", ") + std::string(what) + " " +
                         ShortestNumber(stored) + " in the catalog, " + ShortestNumber(file) +
                         " in the file";
@@ -441,10 +457,10 @@ private:
                      Path({file.materialType.empty() ? TypeOfName(file) : file.materialType,
                            file.material}) +
                      "\" in the file");
-            if (c.thick[l] != file.thicknessMm)
+            if (!SameNumber(c.thick[l], file.thicknessMm))
                 part("thickness " + ShortestNumber(c.thick[l]) + " mm in the catalog, " +
                      ShortestNumber(file.thicknessMm) + " mm in the file");
-            if (c.factors[l] != file.factor)
+            if (!SameNumber(c.factors[l], file.factor))
                 part("factor " + ShortestNumber(c.factors[l]) + " in the catalog, " +
                      ShortestNumber(file.factor) + " in the file");
             if (!layer.empty())

@@ -10,9 +10,11 @@
 #include "CatalogTestDb.h"
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"
+#include "NumberText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,8 +134,9 @@ TEST_F(CsvDialectTest, EveryEncodingLineEndAndLeftoverReadsTheSameCatalog)
                         continue;
                     }
                     ASSERT_TRUE(ok) << r.error;
-                    EXPECT_EQ(r.notes, (std::vector<std::string>{m + ": read as " + encoding.note,
-                                                                 c + ": read as " + encoding.note}));
+                    EXPECT_EQ(r.notes,
+                              (std::vector<std::string>{m + ": read as " + encoding.note,
+                                                        c + ": read as " + encoding.note}));
                     // 3 material types, 3 materials, the category, the type and the construction
                     EXPECT_EQ(r.report.added.size(), 9u);
                     CatalogDocument doc;
@@ -146,14 +149,14 @@ TEST_F(CsvDialectTest, EveryEncodingLineEndAndLeftoverReadsTheSameCatalog)
                     ASSERT_EQ(k.layers.size(), 2u);
                     EXPECT_EQ(k.layers[0].materialType,
                               layout == Layout::Typed ? "保温砂浆" : "砌体");
-                    EXPECT_EQ(k.layers[0].material, layout == Layout::Typed ? "水泥砂浆" : "粘土砖");
+                    EXPECT_EQ(k.layers[0].material,
+                              layout == Layout::Typed ? "水泥砂浆" : "粘土砖");
                     EXPECT_EQ(k.layers[0].thicknessMm, 20.0);
                     EXPECT_EQ(k.layers[1].materialType, "砌体");
                     EXPECT_EQ(k.layers[1].thicknessMm, 240.0);
                     ASSERT_TRUE(k.source.has_value());
                     EXPECT_EQ(k.source->document, "JGJ 26");
-                    EXPECT_EQ(doc.materialTypes[2].materials[0].source->document,
-                              "GB 50176-2016");
+                    EXPECT_EQ(doc.materialTypes[2].materials[0].source->document, "GB 50176-2016");
                 }
 }
 
@@ -211,5 +214,91 @@ TEST_F(CsvDialectTest, ANameInTwoTypesRoundTrips)
     ASSERT_TRUE(ReadCatalog(Db(), "", after, error)) << error;
     EXPECT_EQ(WriteCatalogJson(after), WriteCatalogJson(before));
     EXPECT_EQ(after.categories[0].types[0].constructions[0].layers[1].materialType, "保温砂浆");
+}
+
+// A spreadsheet file as LibreOffice saves it again: every number with 15 significant
+// digits, the text cells as they were (the names here need no quotes).
+std::string AtFifteenDigits(const std::string& file)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string out;
+    for (const CsvRecord& r : ParseCsv(file.substr(file.rfind(bom, 0) == 0 ? 3 : 0), "in.csv"))
+    {
+        for (size_t i = 0; i < r.fields.size(); ++i)
+        {
+            std::string cell = r.fields[i];
+            double v = 0;
+            if (r.line > 1 && Nerova::ParsePlainDecimal(cell, v))
+            {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.15g", v);
+                cell = buf;
+            }
+            out += (i ? "," : "") + cell;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+// An unedited round trip through a spreadsheet that keeps 15 significant digits makes
+// no conflict; an edit, however small a user makes it, is one.
+TEST_F(CsvDialectTest, FifteenDigitsBackFromASpreadsheetAreTheSameNumbers)
+{
+    const std::string materials = std::string(kCsvMaterialsHeader) + "\n保温,聚苯板," +
+                                  ShortestNumber(1000.0 / 3) + "," + ShortestNumber(1.0 / 15) +
+                                  ",1.38,,,," + ShortestNumber(1.0 / 90000) + ",15\n";
+    const std::string constructions =
+        std::string(kCsvConstructionsHeader) + "\n外墙,保温墙,聚苯墙,1,保温,聚苯板," +
+        ShortestNumber(100.0 / 3) + "," + ShortestNumber(1 / 0.9) + ",,,\n";
+    const std::string dir = Path("sheet");
+    std::filesystem::create_directory(dir);
+    ImportResult r;
+    ASSERT_TRUE(ImportCatalogFiles(Db(),
+                                   {WriteFile(dir + "/materials.csv", materials),
+                                    WriteFile(dir + "/constructions.csv", constructions)},
+                                   ImportOptions(), r))
+        << r.error;
+    ExportOptions options;
+    options.format = CatalogFormat::Csv;
+    ExportResult exported;
+    ASSERT_TRUE(ExportCatalogFile(Db(), dir, options, exported)) << exported.error;
+    const std::string sheetMaterials =
+        AtFifteenDigits(envcat_test::ReadFile(dir + "/materials.csv"));
+    const std::string sheetConstructions =
+        AtFifteenDigits(envcat_test::ReadFile(dir + "/constructions.csv"));
+    ASSERT_NE(sheetMaterials.find(",0.0666666666666667,"), std::string::npos) << sheetMaterials;
+    ASSERT_NE(sheetConstructions.find(",33.3333333333333,1.11111111111111,"), std::string::npos)
+        << sheetConstructions;
+
+    WriteFile(dir + "/materials.csv", sheetMaterials);
+    WriteFile(dir + "/constructions.csv", sheetConstructions);
+    ASSERT_TRUE(ImportCatalogFiles(Db(), {dir}, ImportOptions(), r)) << r.error;
+    EXPECT_TRUE(r.report.refused.empty()) << r.report.refused[0].reason;
+    EXPECT_TRUE(r.report.added.empty());
+    EXPECT_EQ(r.report.unchanged, 2);
+
+    // Edits, each on its own: a conductivity to 0.0667, a thickness in its tenth
+    // significant digit.
+    auto edit = [](std::string text, const std::string& from, const std::string& to)
+    { return text.replace(text.find(from), from.size(), to); };
+    struct Edit
+    {
+        std::string materials, constructions, reason;
+    } const edits[] = {
+        {edit(sheetMaterials, "0.0666666666666667", "0.0667"), sheetConstructions,
+         "conductivity 0.06666666666666667 in the catalog, 0.0667 in the file"},
+        {sheetMaterials, edit(sheetConstructions, "33.3333333333333", "33.33333334"),
+         "layer 1: thickness 33.333333333333336 mm in the catalog, 33.33333334 mm in the file"},
+    };
+    for (const Edit& e : edits)
+    {
+        WriteFile(dir + "/materials.csv", e.materials);
+        WriteFile(dir + "/constructions.csv", e.constructions);
+        ASSERT_TRUE(ImportCatalogFiles(Db(), {dir}, ImportOptions(), r)) << r.error;
+        ASSERT_EQ(r.report.refused.size(), 1u);
+        EXPECT_EQ(r.report.refused[0].reason, e.reason);
+        EXPECT_EQ(r.report.unchanged, 1);
+    }
 }
 } // namespace
