@@ -2,6 +2,7 @@
 #include "CatalogStore.h"
 
 #include "CatalogHistory.h"
+#include "CatalogSchema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,7 +249,7 @@ private:
             if (action == Action::Refuse)
                 return;
         }
-        m_boundaryWrites.push_back({kind, category, typePlan, *entry});
+        m_boundaryWrites.push_back({kind, category, typePlan, *entry, id == 0});
     }
 
     void
@@ -506,16 +507,6 @@ private:
         }
     }
 
-    // Inserts a row (through the catalog's history) and gives its ID, 0 on failure.
-    int Insert(const std::string& table, const Nerova::WrittenFields& fields)
-    {
-        int id = 0;
-        if (!Nerova::RecordedInsert(m_db, table, fields, id))
-            return 0;
-        Step();
-        return id;
-    }
-
     // Sets the fields of the row with this id (through the catalog's history).
     bool Update(const std::string& table, const Nerova::WrittenFields& fields, int id)
     {
@@ -554,41 +545,66 @@ private:
         return false;
     }
 
+    // The rows of our own tables that the new entries get, written set-based after
+    // them: a replaced entry's go through the records, which write only what differs.
+    struct NewRows
+    {
+        std::vector<SqlValue> vapour, sources, boundaries;
+    };
+
     // The material types and materials with their vapour data and sources.
     bool ApplyMaterials(std::string& error)
     {
         const Tables t;
         auto fail = [&] { return Failed(error); };
+        std::vector<SqlValue> values;
+        std::vector<size_t> newTypes;
         for (size_t i = 0; i < m_doc.materialTypes.size(); ++i)
         {
-            if (!m_materialTypeIds[i] &&
-                !(m_materialTypeIds[i] =
-                      Insert(t.materialType, {{"Name", m_doc.materialTypes[i].name}})))
-                return fail();
+            if (m_materialTypeIds[i])
+                continue;
+            values.emplace_back(m_doc.materialTypes[i].name);
+            newTypes.push_back(i);
         }
+        std::vector<int> ids;
+        if (!AddNamed(t.materialType, "Name", 1, values, nullptr, ids, error))
+            return false;
+        for (size_t i = 0; i < newTypes.size(); ++i)
+            m_materialTypeIds[newTypes[i]] = ids[i];
+
+        values.clear();
+        std::vector<MaterialPlan*> added;
+        for (MaterialPlan& p : m_materials)
+        {
+            if (p.action != Action::Add)
+                continue;
+            const MaterialEntry& m = *p.entry;
+            for (SqlValue v : Tavrel::SqlParams{m.name, m_materialTypeIds[p.type], m.density,
+                                                m.conductivity, m.specificHeat})
+                values.push_back(std::move(v));
+            added.push_back(&p);
+        }
+        if (!AddNamed(t.material, "Name,TTId,GMD,DrXs,BRr", 5, values, "TTId", ids, error))
+            return false;
+        for (size_t i = 0; i < added.size(); ++i)
+            added[i]->id = ids[i];
+
+        NewRows rows;
+        const bool vapourTable = m_db->TableExists(envcat::kVapourTable);
         for (MaterialPlan& p : m_materials)
         {
             const MaterialEntry& m = *p.entry;
-            if (p.action == Action::Add)
-            {
-                if (!(p.id = Insert(t.material, {{"Name", m.name},
-                                                 {"TTId", m_materialTypeIds[p.type]},
-                                                 {"GMD", m.density},
-                                                 {"DrXs", m.conductivity},
-                                                 {"BRr", m.specificHeat}})))
-                    return fail();
-            }
-            else if (p.action == Action::Replace && p.rowDiffers &&
-                     !Update(
-                         t.material,
-                         {{"GMD", m.density}, {"DrXs", m.conductivity}, {"BRr", m.specificHeat}},
-                         p.id))
+            if (p.action == Action::Replace && p.rowDiffers &&
+                !Update(t.material,
+                        {{"GMD", m.density}, {"DrXs", m.conductivity}, {"BRr", m.specificHeat}},
+                        p.id))
                 return fail();
+            if (p.action != Action::Add && p.action != Action::Replace)
+                continue;
             // A replace writes only what differs: an unchanged vapour row keeps its
             // source text, an unchanged source stays as it is.
-            const bool written = p.action == Action::Add || p.action == Action::Replace;
             const auto perm = m.properties.find(kVapourPermeability);
-            if (written && p.vapourDiffers && perm != m.properties.end())
+            if (p.vapourDiffers && perm != m.properties.end())
             {
                 CQVTimberingVapour row;
                 row.TimberingId = p.id;
@@ -597,14 +613,52 @@ private:
                 if (gain != m.properties.end())
                     row.MaxGain = gain->second;
                 row.Source = "导入";
-                if (!CQVTimberingVapour::Store(row, m_db))
+                // A catalog without the table gets it from the records' first row.
+                if (p.action == Action::Add && vapourTable)
+                {
+                    for (SqlValue v :
+                         Tavrel::SqlParams{row.TimberingId, row.Permeability,
+                                           std::isnan(row.MaxGain) ? SqlValue(Tavrel::SqlNull{})
+                                                                   : SqlValue(row.MaxGain),
+                                           std::string(row.Source)})
+                        rows.vapour.push_back(std::move(v));
+                }
+                else if (!CQVTimberingVapour::Store(row, m_db))
                     return fail();
             }
-            if (written && p.sourceDiffers &&
-                !StoreSource(CQVRecordSource::kMaterial, p.id, m.source))
+            if (p.sourceDiffers &&
+                !WriteSource(CQVRecordSource::kMaterial, p.action, p.id, m.source, rows))
                 return fail();
         }
+        return InsertMany(envcat::kVapourTable, "TimberingId,Permeability,MaxGain,Source", 4,
+                          rows.vapour, "", nullptr, "TimberingId", false) &&
+                       InsertSources(rows)
+                   ? true
+                   : fail();
+    }
+
+    // A source to write with an entry: a new entry's to the rows written set-based
+    // (none given or an empty one: nothing), a replaced one's through the records.
+    bool WriteSource(const char* kind, Action action, int id,
+                     const std::optional<SourceEntry>& source, NewRows& rows)
+    {
+        if (action != Action::Add)
+            return StoreSource(kind, id, source);
+        if (!source || !m_rows.sourcesKept || *source == SourceEntry())
+            return true;
+        for (SqlValue v : Tavrel::SqlParams{std::string(kind), id, source->document,
+                                            source->edition, source->note})
+            rows.sources.push_back(std::move(v));
         return true;
+    }
+
+    bool InsertSources(NewRows& rows)
+    {
+        const bool ok =
+            InsertMany(CQVRecordSource::GetTableName(), "RecordKind,RecordId,Document,Edition,Note",
+                       5, rows.sources, "", nullptr, "ID", false);
+        rows.sources.clear();
+        return ok;
     }
 
     // The categories, the types and their boundaries.
@@ -612,52 +666,66 @@ private:
     {
         const Tables t;
         auto fail = [&] { return Failed(error); };
+        // A round trip per few hundred rows instead of per row, which is what costs on
+        // a shared server. A new row is known by its parent and name, unique among the
+        // rows an import adds.
+        std::vector<SqlValue> values;
+        std::vector<size_t> newCategories;
         for (size_t c = 0; c < m_doc.categories.size(); ++c)
         {
-            if (!m_categoryIds[c] &&
-                !(m_categoryIds[c] =
-                      Insert(t.category, {{"Name", m_doc.categories[c].name},
-                                          {"OrderId", m_doc.categories[c].order < 0
-                                                          ? ++m_maxOrder
-                                                          : m_doc.categories[c].order}})))
-                return fail();
+            if (m_categoryIds[c])
+                continue;
+            values.emplace_back(m_doc.categories[c].name);
+            values.emplace_back(m_doc.categories[c].order < 0 ? ++m_maxOrder
+                                                              : m_doc.categories[c].order);
+            newCategories.push_back(c);
         }
-        // Types and constructions set-based: a round trip per few hundred rows instead
-        // of per row, which is what costs on a shared server. A new row is known by its
-        // parent and name, unique among the rows an import adds.
-        std::vector<Tavrel::SqlValue> types;
+        std::vector<int> ids;
+        if (!AddNamed(t.category, "Name,OrderId", 2, values, nullptr, ids, error))
+            return false;
+        for (size_t i = 0; i < newCategories.size(); ++i)
+            m_categoryIds[newCategories[i]] = ids[i];
+
+        values.clear();
+        std::vector<TypePlan*> newTypes;
         for (TypePlan& tp : m_types)
         {
             if (tp.id)
                 continue;
-            types.emplace_back(m_doc.categories[tp.category].types[tp.index].name);
-            types.emplace_back(m_categoryIds[tp.category]);
+            values.emplace_back(m_doc.categories[tp.category].types[tp.index].name);
+            values.emplace_back(m_categoryIds[tp.category]);
+            newTypes.push_back(&tp);
         }
-        std::map<std::pair<int, std::string>, int> newType;
-        if (!InsertMany(t.type, "Name,BSDLId", 2, types, " returning ID,Name,BSDLId",
-                        [&](ResultSet& rs) { return ReadBack(rs, newType); }))
-            return fail();
-        for (TypePlan& tp : m_types)
-        {
-            if (tp.id)
-                continue;
-            const std::string& name = m_doc.categories[tp.category].types[tp.index].name;
-            const auto found = newType.find({m_categoryIds[tp.category], name});
-            if (found == newType.end())
-            {
-                error = "the new type \"" + name + "\" was not read back";
-                return false;
-            }
-            tp.id = found->second;
-        }
+        if (!AddNamed(t.type, "Name,BSDLId", 2, values, "BSDLId", ids, error))
+            return false;
+        for (size_t i = 0; i < newTypes.size(); ++i)
+            newTypes[i]->id = ids[i];
+
+        // A new record's boundary set-based; one of a record that has a row, and any in
+        // a catalog without the table (the records make it), through the records.
+        NewRows rows;
+        const bool boundaryTable = m_db->TableExists(envcat::kBoundaryTable);
         for (const BoundaryWrite& b : m_boundaryWrites)
         {
             const bool ofType = std::string(b.kind) == CQVBoundary::kType;
             const int id = ofType ? m_types[b.typePlan].id : m_categoryIds[b.category];
-            if (!CQVBoundary::Store(b.kind, id, StoredBoundary(b.entry), m_db))
+            const ElementBoundary boundary = StoredBoundary(b.entry);
+            if (b.fresh && boundaryTable)
+            {
+                for (SqlValue v : Tavrel::SqlParams{
+                         std::string(b.kind), id, std::string(ElementBoundary::Word(boundary.Side)),
+                         boundary.Side == ElementBoundary::Kind::Unheated
+                             ? SqlValue(boundary.TemperatureC)
+                             : SqlValue(Tavrel::SqlNull{})})
+                    rows.boundaries.push_back(std::move(v));
+            }
+            else if (!CQVBoundary::Store(b.kind, id, boundary, m_db))
                 return fail();
         }
-        return true;
+        return InsertMany(envcat::kBoundaryTable, "RecordKind,RecordId,Boundary,Temperature", 4,
+                          rows.boundaries, "", nullptr, "ID", false)
+                   ? true
+                   : fail();
     }
 
     // The constructions' name rows, their layers and their sources.
@@ -665,7 +733,7 @@ private:
     {
         const Tables t;
         auto fail = [&] { return Failed(error); };
-        std::vector<Tavrel::SqlValue> codes;
+        std::vector<SqlValue> codes;
         std::vector<ConstructionPlan*> added;
         for (ConstructionPlan& p : m_constructions)
         {
@@ -675,35 +743,27 @@ private:
             codes.emplace_back(m_types[p.type].id);
             added.push_back(&p);
         }
-        std::map<std::pair<int, std::string>, int> newCode;
-        if (!InsertMany(t.code, "Name,BSTId", 2, codes, " returning ID,Name,BSTId",
-                        [&](ResultSet& rs) { return ReadBack(rs, newCode); }))
-            return fail();
-        for (ConstructionPlan* p : added)
-        {
-            const auto found = newCode.find({m_types[p->type].id, p->entry->name});
-            if (found == newCode.end())
-            {
-                error = "the new construction \"" + p->entry->name + "\" was not read back";
-                return false;
-            }
-            p->codeId = found->second;
-        }
+        std::vector<int> ids;
+        if (!AddNamed(t.code, "Name,BSTId", 2, codes, "BSTId", ids, error))
+            return false;
+        codes.clear();
+        for (size_t i = 0; i < added.size(); ++i)
+            added[i]->codeId = ids[i];
 
-        std::vector<Tavrel::SqlValue> compositions;
-        std::string ids, thick, factors;
+        std::vector<SqlValue> compositions;
+        std::string layerIds, thick, factors;
         for (ConstructionPlan& p : m_constructions)
         {
             if (p.action == Action::Same || p.action == Action::Refuse || !p.layersDiffer)
                 continue;
-            ids.clear();
+            layerIds.clear();
             thick.clear();
             factors.clear();
             for (size_t l = 0; l < p.entry->layers.size(); ++l)
             {
                 const int id = p.layerPlans[l] ? p.layerPlans[l]->id : p.layerIds[l];
                 const char* sep = l ? "," : "";
-                ids += sep + std::to_string(id);
+                layerIds += sep + std::to_string(id);
                 thick += sep + ListNumber(p.entry->layers[l].thicknessMm);
                 factors += sep + ListNumber(p.entry->layers[l].factor);
             }
@@ -711,7 +771,7 @@ private:
             if (p.compositionId)
             {
                 if (!Update(t.composition,
-                            {{"TIdS", ids},
+                            {{"TIdS", layerIds},
                              {"HouDuS", thick},
                              {"XzXsS", factors},
                              {"HaveDemoBMP", demo}},
@@ -719,17 +779,51 @@ private:
                     return fail();
                 continue;
             }
-            for (Tavrel::SqlValue v : Tavrel::SqlParams{p.codeId, ids, thick, factors, demo})
+            for (SqlValue v : Tavrel::SqlParams{p.codeId, layerIds, thick, factors, demo})
                 compositions.push_back(std::move(v));
         }
         if (!InsertMany(t.composition, "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5, compositions, "",
                         nullptr))
             return fail();
+        compositions.clear();
+        NewRows rows;
         for (const ConstructionPlan& p : m_constructions)
         {
             if ((p.action == Action::Add || p.action == Action::Replace) && p.sourceDiffers &&
-                !StoreSource(CQVRecordSource::kConstruction, p.codeId, p.entry->source))
+                !WriteSource(CQVRecordSource::kConstruction, p.action, p.codeId, p.entry->source,
+                             rows))
                 return fail();
+        }
+        return InsertSources(rows) ? true : fail();
+    }
+
+    // Adds rows set-based (values: width cells a row, the name first) and gives their
+    // ids in order. A new row is found again by its name and parent (parent: the second
+    // column, or null when the name alone tells the row), unique among the rows an
+    // import adds.
+    bool AddNamed(const std::string& table, const std::string& columns, size_t width,
+                  const std::vector<SqlValue>& values, const char* parent, std::vector<int>& ids,
+                  std::string& error)
+    {
+        ids.clear();
+        std::map<std::pair<int, std::string>, int> back;
+        if (!InsertMany(table, columns, width, values,
+                        std::string(" returning ID,Name,") + (parent ? parent : "0"),
+                        [&](ResultSet& rs) { return ReadBack(rs, back); }))
+            return Failed(error);
+        for (size_t at = 0; at < values.size(); at += width)
+        {
+            int parentId = 0;
+            const std::string* name = std::get_if<std::string>(&values[at]);
+            if (parent && !Tavrel::ToInt(values[at + 1], parentId))
+                name = nullptr;
+            const auto found = name ? back.find({parentId, *name}) : back.end();
+            if (found == back.end())
+            {
+                error = "a new row of " + table + " was not read back";
+                return false;
+            }
+            ids.push_back(found->second);
         }
         return true;
     }
@@ -750,19 +844,22 @@ private:
     }
 
     // Inserts rows (values: width cells a row) with statements of up to kBatchRows
-    // rows; with returning, each statement's result goes to take.
+    // rows; with returning, each statement's result goes to take. With a history the
+    // rows are recorded as added, by their key column, in one statement at the end.
+    // counted: each row is a step of the progress.
     bool InsertMany(const std::string& table, const std::string& columns, size_t width,
-                    const std::vector<Tavrel::SqlValue>& values, const std::string& returning,
-                    const std::function<bool(ResultSet&)>& take)
+                    const std::vector<SqlValue>& values, const std::string& returning,
+                    const std::function<bool(ResultSet&)>& take, const char* key = "ID",
+                    bool counted = true)
     {
         constexpr size_t kBatchRows = 200;
         const size_t rows = values.size() / width;
+        if (rows == 0)
+            return true;
         std::string marks = "(?";
         for (size_t i = 1; i < width; ++i)
             marks += ",?";
         marks += ")";
-        // With a history the new rows' ids are read back, and the rows recorded at the
-        // end in one statement.
         const bool history = Nerova::IsHistoryKept(m_db);
         std::vector<int> ids;
         for (size_t first = 0; first < rows; first += kBatchRows)
@@ -776,8 +873,10 @@ private:
                                            values.begin() + (first + n) * width);
             if (take || history)
             {
+                // The key comes first: the ID of a returning clause, else the key asked.
                 ResultSet rs;
-                if (!m_db->Query(take ? sql : sql + " returning ID", params, rs) || rs.Rows() != n)
+                if (!m_db->Query(take ? sql : sql + " returning " + key, params, rs) ||
+                    rs.Rows() != n)
                     return false;
                 for (size_t i = 0; i < n; ++i)
                     if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids.emplace_back()))
@@ -787,7 +886,7 @@ private:
             }
             else if (!m_db->RunSql(sql, params))
                 return false;
-            for (size_t i = 0; i < n; ++i)
+            for (size_t i = 0; counted && i < n; ++i)
                 Step();
         }
         return !history || Nerova::RecordAddedRows(m_db, table, ids);
@@ -806,6 +905,7 @@ private:
         const char* kind;
         size_t category, typePlan;
         BoundaryEntry entry;
+        bool fresh; // the record is new
     };
     std::vector<BoundaryWrite> m_boundaryWrites;
     std::vector<ConstructionPlan> m_constructions;
