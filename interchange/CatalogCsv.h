@@ -25,6 +25,7 @@
 
 #include "CatalogDocument.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,12 @@ struct CsvRecord
 };
 
 // Splits UTF-8 text into records (RFC 4180: fields in double quotes may hold commas,
-// doubled quotes and line breaks; CRLF or LF). Throws InputError at a quote that is
-// not closed or stray text after a closing quote.
+// doubled quotes and line breaks; CRLF, LF or CR alone) and hands each to take in
+// turn (blank lines are none). Throws InputError at a quote that is not closed or
+// stray text after a closing quote.
+void ForEachCsvRecord(const std::string& text, const std::string& file,
+                      const std::function<void(CsvRecord&)>& take);
+// The same records, all of them.
 std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file);
 
 // Adds the rows of one file (any layout, told apart by the header) to doc.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace envcat::interchange
@@ -41,6 +43,73 @@ long long CountMaterials(const CatalogDocument& doc)
     for (const auto& t : doc.materialTypes)
         n += static_cast<long long>(t.materials.size());
     return n;
+}
+
+// Adds one file's document to the import's: a material type, category or type of a
+// name the import already has takes the file's entries beside its own (an entry given
+// twice is refused when the whole is checked). The first order and boundary given
+// stand; another boundary for the same category or type is refused.
+template <class Entry> void JoinBoundary(Entry& into, const Entry& from, const char* what)
+{
+    if (!into.boundary)
+        into.boundary = from.boundary;
+    else if (from.boundary && *from.boundary != *into.boundary)
+        throw InputError(from.place, "boundary",
+                         std::string("the ") + what + " \"" + from.name +
+                             "\" has another boundary in " + into.place.file + ":" +
+                             std::to_string(into.place.line));
+}
+
+void AppendDocument(CatalogDocument& doc, CatalogDocument&& part)
+{
+    if (doc.materialTypes.empty() && doc.categories.empty())
+    {
+        doc = std::move(part);
+        return;
+    }
+    std::map<std::string, size_t> types, categories;
+    for (size_t t = 0; t < doc.materialTypes.size(); ++t)
+        types.emplace(doc.materialTypes[t].name, t);
+    for (size_t c = 0; c < doc.categories.size(); ++c)
+        categories.emplace(doc.categories[c].name, c);
+    for (MaterialTypeEntry& t : part.materialTypes)
+    {
+        const auto [at, added] = types.emplace(t.name, doc.materialTypes.size());
+        if (added)
+        {
+            doc.materialTypes.push_back(std::move(t));
+            continue;
+        }
+        auto& materials = doc.materialTypes[at->second].materials;
+        std::move(t.materials.begin(), t.materials.end(), std::back_inserter(materials));
+    }
+    for (CategoryEntry& c : part.categories)
+    {
+        const auto [at, added] = categories.emplace(c.name, doc.categories.size());
+        if (added)
+        {
+            doc.categories.push_back(std::move(c));
+            continue;
+        }
+        CategoryEntry& into = doc.categories[at->second];
+        if (into.order < 0)
+            into.order = c.order;
+        JoinBoundary(into, c, "category");
+        for (TypeEntry& t : c.types)
+        {
+            TypeEntry* same = nullptr;
+            for (TypeEntry& mine : into.types)
+                same = mine.name == t.name ? &mine : same;
+            if (!same)
+            {
+                into.types.push_back(std::move(t));
+                continue;
+            }
+            JoinBoundary(*same, t, "type");
+            std::move(t.constructions.begin(), t.constructions.end(),
+                      std::back_inserter(same->constructions));
+        }
+    }
 }
 
 bool ReadForExport(Tavrel::CADODatabase* db, const ExportOptions& options, CatalogDocument& doc,
@@ -267,39 +336,44 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
                                  std::string("the folder holds neither ") + kCsvMaterialsFile +
                                      " nor " + kCsvConstructionsFile);
         }
-        bool json = false;
+        // Every file is read into the one document, so the files are one import: one
+        // transaction, nothing of any of them written when one is refused. A file's
+        // bytes are let go once it is read.
+        bool onlyJson = true;
         for (const std::string& f : files)
         {
             const CatalogFormat format = FormatFromPath(f);
             if (format == CatalogFormat::Unknown)
                 throw InputError({f, 0}, "",
                                  "unknown file type (the name must end in .json, .csv or .idf)");
-            const std::string bytes = ReadImportFile(f);
-            std::string encoding;
+            std::string bytes = ReadImportFile(f);
+            std::string encoding, text;
             switch (format)
             {
             case CatalogFormat::Json:
-                if (files.size() > 1)
-                    throw InputError({f, 0}, "",
-                                     "a catalog JSON file is imported on its own, not with other "
-                                     "files");
                 CheckIsText(bytes, f);
-                doc = ReadCatalogJson(bytes, f);
-                json = true;
+                AppendDocument(doc, ReadCatalogJson(bytes, f));
                 break;
             case CatalogFormat::Csv:
-                ReadCatalogCsv(DecodeText(bytes, f, true, encoding), f, doc);
+                text = DecodeText(bytes, f, true, encoding);
+                std::string().swap(bytes);
+                ReadCatalogCsv(text, f, doc);
                 result.notes.push_back(f + ": read as " + encoding);
+                onlyJson = false;
                 break;
             case CatalogFormat::Idf:
-                ReadCatalogIdf(DecodeText(bytes, f, false, encoding), f, options.idfCategory,
-                               options.idfType, doc, result.notes);
+                text = DecodeText(bytes, f, false, encoding);
+                std::string().swap(bytes);
+                ReadCatalogIdf(text, f, options.idfCategory, options.idfType, doc, result.notes);
+                onlyJson = false;
                 break;
             case CatalogFormat::Unknown:
                 break;
             }
         }
-        if (!json)
+        // The JSON reader checks its file as it reads; several files are checked
+        // together (an entry may be in two of them).
+        if (!onlyJson || files.size() > 1)
             ValidateDocument(doc);
         // Further material properties have no column in this catalog yet: say so
         // rather than drop them silently.

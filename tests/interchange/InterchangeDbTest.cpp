@@ -118,6 +118,55 @@ TEST_F(InterchangeTest, StarterCatalogRoundTripsThroughJson)
     EXPECT_EQ(DumpCatalog(Db()), rows);
 }
 
+// Files given together are one import: a category and a type in two of them join,
+// an entry in two of them is refused with its place, and a refusal writes nothing of
+// any of them.
+TEST_F(InterchangeTest, SeveralFilesAreOneImport)
+{
+    LoadStarter();
+    const std::string starter = ExportJson();
+    const CatalogDocument doc = ReadCatalogJson(starter, "starter.json");
+    ASSERT_GE(doc.categories.size(), 2u);
+    CatalogDocument first, second, third;
+    first.materialTypes = doc.materialTypes;
+    first.categories.assign(doc.categories.begin(), doc.categories.begin() + 1);
+    second.categories.assign(doc.categories.begin() + 1, doc.categories.end());
+    // The last construction of a type of the second file comes in a file of its own.
+    CategoryEntry* found = nullptr;
+    TypeEntry* of = nullptr;
+    for (CategoryEntry& c : second.categories)
+        for (TypeEntry& t : c.types)
+            if (!of && t.constructions.size() >= 2)
+            {
+                found = &c;
+                of = &t;
+            }
+    ASSERT_TRUE(of);
+    CategoryEntry& category = *found;
+    TypeEntry& type = *of;
+    third.categories.push_back({category.name, category.order, {}, {}, category.boundary});
+    third.categories[0].types.push_back(
+        {type.name, {type.constructions.back()}, {}, type.boundary});
+    type.constructions.pop_back();
+    const std::vector<std::string> files = {
+        WriteFile(Path("first.json"), WriteCatalogJson(first)),
+        WriteFile(Path("second.json"), WriteCatalogJson(second)),
+        WriteFile(Path("third.json"), WriteCatalogJson(third))};
+    envcat_test::EmptyCatalog(Db());
+    const std::string empty = DumpCatalog(Db());
+    Import(files);
+    EXPECT_EQ(ExportJson(), starter);
+
+    // The third file's construction in the second one too.
+    type.constructions.push_back(third.categories[0].types[0].constructions[0]);
+    WriteFile(files[1], WriteCatalogJson(second));
+    envcat_test::EmptyCatalog(Db());
+    const std::string error = ImportError(files);
+    EXPECT_EQ(error.rfind(files[2] + ":", 0), 0u) << error;
+    EXPECT_NE(error.find("appears twice in the file"), std::string::npos) << error;
+    EXPECT_EQ(DumpCatalog(Db()), empty);
+}
+
 TEST_F(InterchangeTest, BoundariesTravelWithTheirCategoriesAndTypesAndDifferencesAreConflicts)
 {
     LoadStarter();
@@ -612,10 +661,10 @@ TEST_F(InterchangeTest, AFileTooLargeIsRefusedBeforeItIsRead)
 {
     const std::string path = Path("huge.json");
     WriteFile(path, "");
-    // A sparse file: reading it whole would take 65 MiB of memory.
-    ASSERT_EQ(truncate(path.c_str(), (65 << 20)), 0);
-    EXPECT_EQ(ImportError({path}),
-              path + ": the file is 68157440 bytes, too large to be a catalog (at most 64 MiB)");
+    // A sparse file: reading it whole would take a GiB of memory.
+    ASSERT_EQ(truncate(path.c_str(), (1LL << 30) + 1), 0);
+    EXPECT_EQ(ImportError({path}), path + ": the file is 1073741825 bytes, too large to be a "
+                                          "catalog (at most 1024 MiB)");
 }
 
 // A catalog file without the materials' further properties (the vapour data) and the

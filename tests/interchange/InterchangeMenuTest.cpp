@@ -121,7 +121,8 @@ TEST_F(InterchangeMenuTest, ExportThenImportAChangedFileReplacingTheConflict)
 TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
 {
     const std::string before = envcat_test::DumpCatalog(Db());
-    const std::string bad = envcat_test::WriteFile(m_dir + "/bad.csv", "type,name\n砂浆,\"水泥\n");
+    const std::string bad = envcat_test::WriteFile(
+        m_dir + "/bad.csv", "type,name,density,conductivity,specific_heat,source\n砂浆,\"水泥\n");
     Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return bad; });
     {
         envcat::gui::DialogScript script;
