@@ -45,10 +45,8 @@ long long CountMaterials(const CatalogDocument& doc)
     return n;
 }
 
-// Adds one file's document to the import's: a material type, category or type of a
-// name the import already has takes the file's entries beside its own (an entry given
-// twice is refused when the whole is checked). The first order and boundary given
-// stand; another boundary for the same category or type is refused.
+// A category's or type's boundary when it comes in two files: the first given stands,
+// another one is refused.
 template <class Entry> void JoinBoundary(Entry& into, const Entry& from, const char* what)
 {
     if (!into.boundary)
@@ -60,6 +58,9 @@ template <class Entry> void JoinBoundary(Entry& into, const Entry& from, const c
                              std::to_string(into.place.line));
 }
 
+// Adds one file's document to the import's: a material type, category or type of a
+// name the import already has takes the file's entries beside its own (an entry given
+// twice is refused when the whole is checked); the first category order given stands.
 void AppendDocument(CatalogDocument& doc, CatalogDocument&& part)
 {
     if (doc.materialTypes.empty() && doc.categories.empty())
