@@ -69,155 +69,197 @@ private:
     std::unordered_map<int, T*> m_sparse;
 };
 
-// The document of the rows: every material type and material, and the categories
-// (with a name, only that one and the materials its constructions use). The rows'
-// construction names are moved into it.
-bool BuildDocument(CatalogRows& rows, const std::string& category, CatalogDocument& doc,
-                   std::string& error)
+// Builds the document of the rows: every material type and material, and the
+// categories (with a name, only that one and the materials its constructions use).
+// The rows' construction names are moved into it.
+class DocumentBuilder
 {
-    doc = CatalogDocument();
-    std::unordered_map<int, size_t> typeOfId; // material type ID → index in doc
-    for (const auto& t : rows.materialTypes)
+public:
+    DocumentBuilder(CatalogRows& rows, CatalogDocument& doc)
+        : m_rows(rows), m_doc(doc),
+          m_materialOfId(rows.materials, [](const CatalogRows::Material& m) { return m.id; })
     {
-        typeOfId.emplace(t.id, doc.materialTypes.size());
-        doc.materialTypes.push_back({t.name, {}, {}});
+        m_doc = CatalogDocument();
     }
-    struct MaterialRef
+
+    bool Build(const std::string& category, std::string& error)
     {
-        size_t type, index;
-    };
-    // Per material row, where the document holds it, and a layer of it (each layer a
-    // copy of that, its numbers set).
-    std::vector<MaterialRef> materialRefs;
-    materialRefs.reserve(rows.materials.size());
-    std::vector<LayerEntry> layerOf;
-    layerOf.reserve(rows.materials.size());
-    IdIndex<const CatalogRows::Material> materialOfId(
-        rows.materials, [](const CatalogRows::Material& m) { return m.id; });
-    for (const auto& m : rows.materials)
-    {
-        const auto t = typeOfId.find(m.type);
-        if (t == typeOfId.end())
+        if (!Materials(error))
+            return false;
+        m_onlyUsed = !category.empty();
+        bool found = category.empty();
+        for (const auto& c : m_rows.categories)
         {
-            error = "material \"" + m.name + "\" (ID " + std::to_string(m.id) +
-                    ") names a material type that does not exist (TTId " + std::to_string(m.type) +
-                    ")";
+            if (!category.empty() && c.name != category)
+                continue;
+            found = true;
+            if (!Category(c, error))
+                return false;
+        }
+        if (!found)
+        {
+            error = "the catalog has no category \"" + category + "\"";
             return false;
         }
-        auto& list = doc.materialTypes[t->second].materials;
-        materialOfId.Add(m.id, &m);
-        materialRefs.push_back({t->second, list.size()});
-        layerOf.push_back({doc.materialTypes[t->second].name, m.name, 0.0, 1.0, {}});
-        MaterialEntry e;
-        e.name = m.name;
-        e.density = m.density;
-        e.conductivity = m.conductivity;
-        e.specificHeat = m.specificHeat;
-        const auto vapour = rows.vapour.find(m.id);
-        if (vapour != rows.vapour.end())
-        {
-            e.properties[kVapourPermeability] = vapour->second.Permeability;
-            if (!std::isnan(vapour->second.MaxGain))
-                e.properties[kMaxGain] = vapour->second.MaxGain;
-        }
-        e.source = SourceOf(rows.materialSources, m.id);
-        list.push_back(std::move(e));
+        if (m_onlyUsed)
+            KeepUsedMaterials();
+        return true;
     }
 
-    IdIndex<const CatalogRows::Composition> compositionOf(
-        rows.compositions, [](const CatalogRows::Composition& c) { return c.code; });
-    for (const auto& c : rows.compositions)
-        compositionOf.Add(c.code, &c); // the first row of a construction wins
-    std::unordered_map<int, std::vector<CatalogRows::Code*>> codesOfType;
-    for (auto& c : rows.codes)
-        codesOfType[c.type].push_back(&c);
-    std::unordered_map<int, std::vector<const CatalogRows::Type*>> typesOfCategory;
-    for (const auto& t : rows.types)
-        typesOfCategory[t.category].push_back(&t);
-
-    bool found = category.empty();
-    ParsedComposition p;
-    std::set<std::pair<size_t, size_t>> used; // materials the exported constructions name
-    for (const auto& c : rows.categories)
+private:
+    // The material types and materials, and per material row where the document holds
+    // it and a layer of it (each layer a copy of that, its numbers set).
+    bool Materials(std::string& error)
     {
-        if (!category.empty() && c.name != category)
-            continue;
-        found = true;
+        std::unordered_map<int, size_t> typeOfId; // material type ID → index in doc
+        for (const auto& t : m_rows.materialTypes)
+        {
+            typeOfId.emplace(t.id, m_doc.materialTypes.size());
+            m_doc.materialTypes.push_back({t.name, {}, {}});
+        }
+        m_materialRefs.reserve(m_rows.materials.size());
+        m_layerOf.reserve(m_rows.materials.size());
+        for (const auto& m : m_rows.materials)
+        {
+            const auto t = typeOfId.find(m.type);
+            if (t == typeOfId.end())
+            {
+                error = "material \"" + m.name + "\" (ID " + std::to_string(m.id) +
+                        ") names a material type that does not exist (TTId " +
+                        std::to_string(m.type) + ")";
+                return false;
+            }
+            auto& list = m_doc.materialTypes[t->second].materials;
+            m_materialOfId.Add(m.id, &m);
+            m_materialRefs.push_back({t->second, list.size()});
+            m_layerOf.push_back({m_doc.materialTypes[t->second].name, m.name, 0.0, 1.0, {}});
+            MaterialEntry e;
+            e.name = m.name;
+            e.density = m.density;
+            e.conductivity = m.conductivity;
+            e.specificHeat = m.specificHeat;
+            const auto vapour = m_rows.vapour.find(m.id);
+            if (vapour != m_rows.vapour.end())
+            {
+                e.properties[kVapourPermeability] = vapour->second.Permeability;
+                if (!std::isnan(vapour->second.MaxGain))
+                    e.properties[kMaxGain] = vapour->second.MaxGain;
+            }
+            e.source = SourceOf(m_rows.materialSources, m.id);
+            list.push_back(std::move(e));
+        }
+        for (const auto& c : m_rows.compositions)
+            m_compositionOf.Add(c.code, &c); // the first row of a construction wins
+        for (auto& c : m_rows.codes)
+            m_codesOfType[c.type].push_back(&c);
+        for (const auto& t : m_rows.types)
+            m_typesOfCategory[t.category].push_back(&t);
+        return true;
+    }
+
+    bool Category(const CatalogRows::Category& c, std::string& error)
+    {
         CategoryEntry cat;
         cat.name = c.name;
         cat.order = c.order;
-        cat.boundary = BoundaryOf(rows.categoryBoundaries, c.id);
-        for (const CatalogRows::Type* t : typesOfCategory[c.id])
+        cat.boundary = BoundaryOf(m_rows.categoryBoundaries, c.id);
+        for (const CatalogRows::Type* t : m_typesOfCategory[c.id])
         {
             TypeEntry type;
             type.name = t->name;
-            type.boundary = BoundaryOf(rows.typeBoundaries, t->id);
-            std::vector<CatalogRows::Code*>& codes = codesOfType[t->id];
+            type.boundary = BoundaryOf(m_rows.typeBoundaries, t->id);
+            std::vector<CatalogRows::Code*>& codes = m_codesOfType[t->id];
             type.constructions.reserve(codes.size());
             for (CatalogRows::Code* k : codes)
             {
                 ConstructionEntry& code = type.constructions.emplace_back();
                 // Each construction row is read once: its name moves into the document.
                 code.name = std::move(k->name);
-                code.source = SourceOf(rows.constructionSources, k->id);
-                if (const CatalogRows::Composition* comp = compositionOf.Find(k->id))
+                code.source = SourceOf(m_rows.constructionSources, k->id);
+                const CatalogRows::Composition* comp = m_compositionOf.Find(k->id);
+                if (comp && !Layers(*comp, code, error))
                 {
-                    auto where = [&] {
-                        return "construction \"" + Path({c.name, t->name, code.name}) + "\"";
-                    };
-                    code.demoPicture = comp->demo != 0;
-                    if (!p.Parse(*comp))
-                    {
-                        error = where() + ": " + p.damage;
-                        return false;
-                    }
-                    code.layers.reserve(p.ids.size());
-                    for (size_t l = 0; l < p.ids.size(); ++l)
-                    {
-                        const CatalogRows::Material* row = materialOfId.Find(p.ids[l]);
-                        if (!row)
-                        {
-                            error = where() + ": layer " + std::to_string(l + 1) +
-                                    " names material ID " + std::to_string(p.ids[l]) +
-                                    ", which does not exist";
-                            return false;
-                        }
-                        const size_t at = static_cast<size_t>(row - rows.materials.data());
-                        if (!category.empty())
-                            used.insert({materialRefs[at].type, materialRefs[at].index});
-                        LayerEntry& layer = code.layers.emplace_back(layerOf[at]);
-                        layer.thicknessMm = p.thick[l];
-                        layer.factor = p.factors[l];
-                    }
+                    error = "construction \"" + Path({c.name, t->name, code.name}) + "\": " + error;
+                    return false;
                 }
             }
             cat.types.push_back(std::move(type));
         }
-        doc.categories.push_back(std::move(cat));
+        m_doc.categories.push_back(std::move(cat));
+        return true;
     }
-    if (!found)
+
+    // The construction's layers from its stored lists; false with the reason when the
+    // lists are damaged or name a material that does not exist.
+    bool Layers(const CatalogRows::Composition& comp, ConstructionEntry& code, std::string& error)
     {
-        error = "the catalog has no category \"" + category + "\"";
-        return false;
-    }
-    if (!category.empty())
-    {
-        // Only the materials the category's constructions use, in their types.
-        std::vector<MaterialTypeEntry> kept;
-        for (size_t t = 0; t < doc.materialTypes.size(); ++t)
+        code.demoPicture = comp.demo != 0;
+        if (!m_parsed.Parse(comp))
         {
-            MaterialTypeEntry type{doc.materialTypes[t].name, {}, {}};
-            for (size_t m = 0; m < doc.materialTypes[t].materials.size(); ++m)
+            error = m_parsed.damage;
+            return false;
+        }
+        code.layers.reserve(m_parsed.ids.size());
+        for (size_t l = 0; l < m_parsed.ids.size(); ++l)
+        {
+            const CatalogRows::Material* row = m_materialOfId.Find(m_parsed.ids[l]);
+            if (!row)
             {
-                if (used.count({t, m}))
-                    type.materials.push_back(doc.materialTypes[t].materials[m]);
+                error = "layer " + std::to_string(l + 1) + " names material ID " +
+                        std::to_string(m_parsed.ids[l]) + ", which does not exist";
+                return false;
+            }
+            const size_t at = static_cast<size_t>(row - m_rows.materials.data());
+            if (m_onlyUsed)
+                m_used.insert({m_materialRefs[at].type, m_materialRefs[at].index});
+            LayerEntry& layer = code.layers.emplace_back(m_layerOf[at]);
+            layer.thicknessMm = m_parsed.thick[l];
+            layer.factor = m_parsed.factors[l];
+        }
+        return true;
+    }
+
+    // Only the materials the category's constructions use, in their types.
+    void KeepUsedMaterials()
+    {
+        std::vector<MaterialTypeEntry> kept;
+        for (size_t t = 0; t < m_doc.materialTypes.size(); ++t)
+        {
+            MaterialTypeEntry type{m_doc.materialTypes[t].name, {}, {}};
+            for (size_t m = 0; m < m_doc.materialTypes[t].materials.size(); ++m)
+            {
+                if (m_used.count({t, m}))
+                    type.materials.push_back(m_doc.materialTypes[t].materials[m]);
             }
             if (!type.materials.empty())
                 kept.push_back(std::move(type));
         }
-        doc.materialTypes = std::move(kept);
+        m_doc.materialTypes = std::move(kept);
     }
-    return true;
+
+    struct MaterialRef
+    {
+        size_t type, index;
+    };
+
+    CatalogRows& m_rows;
+    CatalogDocument& m_doc;
+    IdIndex<const CatalogRows::Material> m_materialOfId;
+    IdIndex<const CatalogRows::Composition> m_compositionOf{
+        m_rows.compositions, [](const CatalogRows::Composition& c) { return c.code; }};
+    std::vector<MaterialRef> m_materialRefs; // per material row
+    std::vector<LayerEntry> m_layerOf;       // per material row
+    std::unordered_map<int, std::vector<CatalogRows::Code*>> m_codesOfType;
+    std::unordered_map<int, std::vector<const CatalogRows::Type*>> m_typesOfCategory;
+    ParsedComposition m_parsed;
+    bool m_onlyUsed = false;
+    std::set<std::pair<size_t, size_t>> m_used; // materials the exported constructions name
+};
+
+bool BuildDocument(CatalogRows& rows, const std::string& category, CatalogDocument& doc,
+                   std::string& error)
+{
+    return DocumentBuilder(rows, doc).Build(category, error);
 }
 } // namespace
 
