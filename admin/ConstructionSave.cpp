@@ -106,6 +106,134 @@ struct PicturePlan
     bool Move = false;     // move OldPath to Target
     bool MoveType = false; // the type was renamed: its pictures move to the new name
 };
+
+// The construction's type and name rows as stored before the save (what its picture
+// path was made of); empty records when it is new.
+struct StoredPlace
+{
+    CQVBSCode Code;
+    CQVBSType Type;
+    CString Picture;
+};
+
+// Reads where a modified construction's picture lies before the save: from the rows
+// the conflict check has just read (and holds), else from the database. False when a
+// read fails.
+bool ReadStoredPlace(const CQVBSCode& code, const envcat::ConstructionVersion* checked,
+                     CQVBSDataAdmin& admin, StoredPlace& place)
+{
+    if (checked && checked->Id == code.ID && checked->TypeId != 0 &&
+        checked->TypeId == checked->BSTId)
+    {
+        place.Code.ID = checked->Id;
+        place.Code.BSTId = checked->BSTId;
+        place.Code.Name = checked->Name;
+        place.Type.ID = checked->TypeId;
+        place.Type.BSDLId = checked->TypeBSDLId;
+        place.Type.Name = checked->TypeName;
+    }
+    else if (!place.Code.ReadData(code.ID, nullptr) ||
+             !place.Type.ReadData(place.Code.BSTId, nullptr))
+        return false;
+    place.Picture = admin.GetBSDemoBMPPath(place.Type, place.Code);
+    return true;
+}
+
+// What the commit must be followed by on disk, and so the HaveDemoBMP the composition
+// is stored with. keptTypeId is the editor's type before the save.
+PicturePlan PlanPictures(envcat::ConstructionSaveMode mode, const StoredPlace& stored,
+                         int keptTypeId, CQVBSType& type, CQVBSCode& code,
+                         const envcat::ChosenPicture& picture, CQVBSDataAdmin& admin)
+{
+    PicturePlan plan;
+    plan.MoveType = mode == envcat::ConstructionSaveMode::Modify && stored.Type.ID != 0 &&
+                    keptTypeId == stored.Type.ID && type.ID == stored.Type.ID &&
+                    type.Name != stored.Type.Name;
+    plan.Target = admin.GetBSDemoBMPPath(type, code);
+    const bool moved = !stored.Picture.empty() && stored.Picture != plan.Target;
+    // A chosen picture that already is the construction's or the type's picture is
+    // not copied.
+    plan.Write = !picture.Path.empty() && !SameFile(picture.Path, plan.Target) &&
+                 !SameFile(picture.Path, admin.GetBSTDemoBMPPath(type));
+    if (moved && Nerova::FileExists(stored.Picture))
+    {
+        plan.OldPath = stored.Picture;
+        plan.Move = !plan.Write;
+    }
+    return plan;
+}
+
+// Carries out the plan after the commit; false when a picture could not be placed.
+bool PlacePictures(PicturePlan plan, StoredPlace& stored, CQVBSType& type,
+                   const envcat::ChosenPicture& picture, CQVBSDataAdmin& admin)
+{
+    bool placed = true;
+    if (plan.MoveType)
+    {
+        placed = MoveTypePictures(admin, stored.Type, type);
+        // The construction's old picture has moved into the type's new folder.
+        if (!plan.OldPath.empty())
+            plan.OldPath = admin.GetBSDemoBMPPath(type, stored.Code);
+    }
+    if (plan.Write)
+    {
+        placed = WritePicture(plan.Target, picture.Jpeg) && placed;
+        // The old file was this construction's picture under its former name.
+        if (placed && !plan.OldPath.empty() && plan.OldPath != plan.Target)
+        {
+            std::error_code ec;
+            std::filesystem::remove(std::string(plan.OldPath), ec);
+        }
+    }
+    else if (plan.Move)
+    {
+        placed = (plan.OldPath == plan.Target || MovePicture(plan.OldPath, plan.Target)) && placed;
+    }
+    return placed;
+}
+
+// Writes the type row and the construction's name row as the mode asks; Saved, or the
+// status that stops the save (with NameExists `code` holds the construction that has
+// the name).
+SaveStatus WriteTypeAndCode(envcat::ConstructionSaveMode mode, const CQVBSCategory& category,
+                            CQVBSType& type, CQVBSCode& code)
+{
+    const bool add = mode == envcat::ConstructionSaveMode::Add;
+    if (add)
+        type.BSDLId = category.ID;
+    // Add: the type is inserted unless one has the name (then it holds that row).
+    // Modify: the type row is written unless another has the name (then the
+    // construction moves to that one).
+    const Nerova::DBStatusCode typeStatus =
+        add ? type.AddIfNotExist(nullptr, 1) : type.UpdateIfNoOther(nullptr, 1);
+    if (typeStatus == Nerova::DBStatusFailed)
+        return SaveStatus::DatabaseError;
+    code.BSTId = type.ID;
+    const Nerova::DBStatusCode status =
+        add ? code.AddIfNotExist(nullptr, 1) : code.UpdateIfNoOther(nullptr, 1);
+    if (status == Nerova::DBStatusExist)
+        return SaveStatus::NameExists;
+    if (status != (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
+        return SaveStatus::DatabaseError;
+    return SaveStatus::Saved;
+}
+
+// The status of a save whose check found the construction not as the editor read it.
+SaveStatus ConflictStatus(envcat::EditConflictKind kind)
+{
+    switch (kind)
+    {
+    case envcat::EditConflictKind::None:
+        break;
+    case envcat::EditConflictKind::Changed:
+        return SaveStatus::ChangedMeanwhile;
+    case envcat::EditConflictKind::Deleted:
+        return SaveStatus::DeletedMeanwhile;
+    case envcat::EditConflictKind::CheckFailed:
+        return SaveStatus::DatabaseError;
+    }
+    return SaveStatus::Saved;
+}
 } // namespace
 
 SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
@@ -122,12 +250,16 @@ SaveStatus envcat::CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
     return SaveStatus::Saved;
 }
 
-envcat::ConstructionSaveResult
-envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type, CQVBSCode& code,
-                         CQVBoundingStructure& composition, const ChosenPicture& picture,
-                         CQVBSDataAdmin& admin, const CQVRecordSource* source,
-                         const ConstructionVersion* read)
+envcat::ConstructionSaveResult envcat::SaveConstruction(ConstructionSaveMode mode,
+                                                        ConstructionRecords& records,
+                                                        const ChosenPicture& picture,
+                                                        CQVBSDataAdmin& admin,
+                                                        const ConstructionVersion* read)
 {
+    CQVBSType& type = records.Type;
+    CQVBSCode& code = records.Code;
+    CQVBoundingStructure& composition = records.Composition;
+    const bool modify = mode == ConstructionSaveMode::Modify;
     ConstructionSaveResult result;
     result.Status = CheckConstructionEdit(type, code, composition);
     if (result.Status != SaveStatus::Saved)
@@ -147,101 +279,46 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     {
         unit.Rollback();
         type = keptType;
-        if (status != SaveStatus::NameExists || mode != saveAdd)
+        if (status != SaveStatus::NameExists || modify)
             code = keptCode;
         result.Status = status;
         return result;
     };
     if (!unit.IsActive())
         return fail(SaveStatus::DatabaseError);
-    if (mode == saveModify && read)
+    if (modify && read)
     {
         // Checked before anything is written, and held (locked) until the commit.
         result.Conflict = CheckConstructionUnchanged(db, *read);
-        switch (result.Conflict.Kind)
-        {
-        case EditConflictKind::None:
-            break;
-        case EditConflictKind::Changed:
-            return fail(SaveStatus::ChangedMeanwhile);
-        case EditConflictKind::Deleted:
-            return fail(SaveStatus::DeletedMeanwhile);
-        case EditConflictKind::CheckFailed:
-            return fail(SaveStatus::DatabaseError);
-        }
+        const SaveStatus status = ConflictStatus(result.Conflict.Kind);
+        if (status != SaveStatus::Saved)
+            return fail(status);
     }
 
-    // Where the construction's picture lies before this save: its stored type and name.
-    CString oldPicture;
-    CQVBSCode storedCode;
-    CQVBSType storedType;
-    if (mode == saveModify && code.ID != 0)
-    {
-        const ConstructionVersion& checked = result.Conflict.Current;
-        if (read && checked.Id == code.ID && checked.TypeId != 0 && checked.TypeId == checked.BSTId)
-        {
-            // The check has just read both rows (and holds them).
-            storedCode.ID = checked.Id;
-            storedCode.BSTId = checked.BSTId;
-            storedCode.Name = checked.Name;
-            storedType.ID = checked.TypeId;
-            storedType.BSDLId = checked.TypeBSDLId;
-            storedType.Name = checked.TypeName;
-        }
-        else if (!storedCode.ReadData(code.ID, nullptr) ||
-                 !storedType.ReadData(storedCode.BSTId, nullptr))
-            return fail(SaveStatus::DatabaseError);
-        oldPicture = admin.GetBSDemoBMPPath(storedType, storedCode);
-    }
+    StoredPlace stored;
+    if (modify && code.ID != 0 &&
+        !ReadStoredPlace(code, read ? &result.Conflict.Current : nullptr, admin, stored))
+        return fail(SaveStatus::DatabaseError);
 
-    if (mode == saveAdd || mode == saveModify)
+    const SaveStatus rows = WriteTypeAndCode(mode, records.Category, type, code);
+    if (rows == SaveStatus::NameExists)
     {
-        const bool add = mode == saveAdd;
-        if (add)
-            type.BSDLId = category.ID;
-        // Add: the type is inserted unless one has the name (then it holds that row).
-        // Modify: the type row is written unless another has the name (then the
-        // construction moves to that one).
-        const Nerova::DBStatusCode typeStatus =
-            add ? type.AddIfNotExist(nullptr, 1) : type.UpdateIfNoOther(nullptr, 1);
-        if (typeStatus == Nerova::DBStatusFailed)
-            return fail(SaveStatus::DatabaseError);
-        code.BSTId = type.ID;
-        const Nerova::DBStatusCode status =
-            add ? code.AddIfNotExist(nullptr, 1) : code.UpdateIfNoOther(nullptr, 1);
-        if (status == Nerova::DBStatusExist)
-        {
-            // code holds the construction that has the name.
-            result.ClashTypeName = TypeNameOf(code);
-            result.ClashName = code.Name;
-            return fail(SaveStatus::NameExists);
-        }
-        if (status != (add ? Nerova::DBStatusAdded : Nerova::DBStatusUpdated))
-            return fail(SaveStatus::DatabaseError);
+        // code holds the construction that has the name.
+        result.ClashTypeName = TypeNameOf(code);
+        result.ClashName = code.Name;
     }
+    if (rows != SaveStatus::Saved)
+        return fail(rows);
 
-    PicturePlan plan;
-    plan.MoveType = mode == saveModify && storedType.ID != 0 && keptType.ID == storedType.ID &&
-                    type.ID == storedType.ID && type.Name != storedType.Name;
-    plan.Target = admin.GetBSDemoBMPPath(type, code);
-    const bool moved = !oldPicture.empty() && oldPicture != plan.Target;
-    // A chosen picture that already is the construction's or the type's picture is
-    // not copied.
-    plan.Write = !picture.Path.empty() && !SameFile(picture.Path, plan.Target) &&
-                 !SameFile(picture.Path, admin.GetBSTDemoBMPPath(type));
-    if (moved && Nerova::FileExists(oldPicture))
-    {
-        plan.OldPath = oldPicture;
-        plan.Move = !plan.Write;
-    }
+    const PicturePlan plan = PlanPictures(mode, stored, keptType.ID, type, code, picture, admin);
     composition.HaveDemoBMP = plan.Write || plan.Move || Nerova::FileExists(plan.Target) ? 1 : 0;
     composition.BSCId = code.ID;
     const Nerova::DBStatusCode written = composition.AddOrUpdate(nullptr);
     if (written != Nerova::DBStatusAdded && written != Nerova::DBStatusUpdated)
         return fail(SaveStatus::DatabaseError);
-    if (source)
+    if (records.Source)
     {
-        CQVRecordSource own = *source;
+        CQVRecordSource own = *records.Source;
         own.RecordId = code.ID;
         if (!CQVRecordSource::Store(own))
             return fail(SaveStatus::DatabaseError);
@@ -251,29 +328,7 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
     result.CatalogChanged = true;
     result.Status = SaveStatus::Saved;
 
-    bool placed = true;
-    if (plan.MoveType)
-    {
-        placed = MoveTypePictures(admin, storedType, type);
-        // The construction's old picture has moved into the type's new folder.
-        if (!plan.OldPath.empty())
-            plan.OldPath = admin.GetBSDemoBMPPath(type, storedCode);
-    }
-    if (plan.Write)
-    {
-        placed = WritePicture(plan.Target, picture.Jpeg) && placed;
-        // The old file was this construction's picture under its former name.
-        if (placed && !plan.OldPath.empty() && plan.OldPath != plan.Target)
-        {
-            std::error_code ec;
-            std::filesystem::remove(std::string(plan.OldPath), ec);
-        }
-    }
-    else if (plan.Move)
-    {
-        placed = (plan.OldPath == plan.Target || MovePicture(plan.OldPath, plan.Target)) && placed;
-    }
-    if (!placed)
+    if (!PlacePictures(plan, stored, type, picture, admin))
     {
         result.Status = SaveStatus::SavedWithoutPicture;
         // The rows are committed; the flag follows what is on disk. Should this write

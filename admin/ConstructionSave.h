@@ -13,15 +13,16 @@
 #include "CString.h"
 #include "EditConflict.h"
 
+#include <optional>
 #include <string>
 
 namespace envcat
 {
-// The editor's modes (its m_nMode). Any other mode skips the type and name rows.
-enum ConstructionSaveMode
+// What the editor does with the construction: add a new one or modify the one it shows.
+enum class ConstructionSaveMode
 {
-    saveAdd = 1,
-    saveModify = 2,
+    Add,
+    Modify,
 };
 
 enum class SaveStatus
@@ -69,15 +70,28 @@ struct ConstructionSaveResult
 SaveStatus CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
                                  const CQVBoundingStructure& composition, bool bCheckName = true);
 
-// Saves the editor's records. Add: the type is inserted under `category` unless a
+// The editor's records of one construction: the category it is added under, the
+// type and name rows, the composition, and the source to write with it (none: the
+// stored source stays).
+struct ConstructionRecords
+{
+    CQVBSCategory Category;
+    CQVBSType Type;
+    CQVBSCode Code;
+    CQVBoundingStructure Composition;
+    std::optional<CQVRecordSource> Source;
+};
+
+// Saves the editor's records. Add: the type is inserted under `Category` unless a
 // type of that name exists (then the construction goes under that one), and the
 // construction is inserted. Modify: the type row takes the type's name unless another
 // type has it (then the construction moves to that one), and the construction row
 // takes its name and type. Then the composition row is written with the
-// construction's ID. On success `type` and `code` hold the rows as saved.
+// construction's ID. On success `Type`, `Code` and `Composition` hold the rows as
+// saved.
 //
-// A name clash or a failed write rolls everything back and puts `type` and `code`
-// back as they were, except that after an add-mode clash `code` holds the
+// A name clash or a failed write rolls everything back and puts `Type` and `Code`
+// back as they were, except that after an add-mode clash `Code` holds the
 // construction that has the name. After the commit the picture is placed: a chosen
 // picture is written to the construction's picture path; without one, a construction
 // whose name or type changed takes its picture file along to the new path. The
@@ -89,9 +103,7 @@ SaveStatus CheckConstructionEdit(CQVBSType& type, CQVBSCode& code,
 // construction is still as the editor read it, and stops with ChangedMeanwhile or
 // DeletedMeanwhile when it is not. To overwrite after the user agreed, save again with
 // the version the conflict found (Conflict.Current): a further change is caught again.
-ConstructionSaveResult SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type,
-                                        CQVBSCode& code, CQVBoundingStructure& composition,
+ConstructionSaveResult SaveConstruction(ConstructionSaveMode mode, ConstructionRecords& records,
                                         const ChosenPicture& picture, CQVBSDataAdmin& admin,
-                                        const CQVRecordSource* source = nullptr,
                                         const ConstructionVersion* read = nullptr);
 } // namespace envcat

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the large-catalog check's catalog files: COUNT five-layer walls over 10
-categories x 20 types, one envcat-catalog file per category (an import file is at
-most 64 MiB) into FOLDER as partNN.json; the first one also holds the layers'
-materials. Usage: scale_catalog.py COUNT FOLDER"""
+categories x 20 types, one envcat-catalog file per category into FOLDER as
+partNN.json (imported together, in one transaction); the first one also holds the
+layers' materials. Usage: scale_catalog.py COUNT FOLDER"""
 import json
 import sys
 

@@ -4,6 +4,7 @@
 #include "NumberText.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace envcat::interchange
@@ -103,16 +104,16 @@ std::string WriteConstructionsCsvRows(const CatalogDocument& doc)
             for (const ConstructionEntry& k : t.constructions)
                 for (size_t l = 0; l < k.layers.size(); ++l)
                     Row(out,
-                        {c.name, t.name, k.name, std::to_string(l + 1), k.layers[l].material,
-                         ShortestNumber(k.layers[l].thicknessMm),
+                        {c.name, t.name, k.name, std::to_string(l + 1), k.layers[l].materialType,
+                         k.layers[l].material, ShortestNumber(k.layers[l].thicknessMm),
                          ShortestNumber(k.layers[l].factor)},
                         l == 0 ? k.source : std::nullopt);
     return out;
 }
 
-std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file)
+void ForEachCsvRecord(const std::string& text, const std::string& file,
+                      const std::function<void(CsvRecord&)>& take)
 {
-    std::vector<CsvRecord> records;
     size_t i = 0;
     int line = 1;
     const size_t n = text.size();
@@ -169,19 +170,27 @@ std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file
                 ++i;
                 continue;
             }
-            if (i < n && text[i] == '\r')
+            // CRLF, LF or a CR alone (as older Mac spreadsheets end their lines).
+            const bool cr = i < n && text[i] == '\r';
+            if (cr)
                 ++i;
-            if (i < n && text[i] == '\n')
-            {
+            const bool lf = i < n && text[i] == '\n';
+            if (lf)
                 ++i;
+            if (cr || lf)
                 ++line;
-            }
             break;
         }
         // Blank lines (a spreadsheet's trailing ones) are no records.
         if (!(rec.fields.size() == 1 && rec.fields[0].empty()))
-            records.push_back(std::move(rec));
+            take(rec);
     }
+}
+
+std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file)
+{
+    std::vector<CsvRecord> records;
+    ForEachCsvRecord(text, file, [&](CsvRecord& r) { records.push_back(std::move(r)); });
     return records;
 }
 
@@ -208,88 +217,133 @@ std::string Header(const CsvRecord& r)
         h += (i ? "," : "") + r.fields[i];
     return h;
 }
+
+bool AllEmpty(const std::vector<std::string>& fields, size_t from = 0)
+{
+    for (size_t i = from; i < fields.size(); ++i)
+        if (!fields[i].empty())
+            return false;
+    return true;
+}
 } // namespace
 
-void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDocument& doc)
+namespace
 {
-    const std::vector<CsvRecord> records = ParseCsv(text, file);
-    if (records.empty())
-        throw InputError({file, 1}, "", "the file is empty (a header row was expected)");
-    const std::string header = Header(records[0]);
-    const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                           header == kCsvMaterialsHeaderV1;
-    // The layouts with the three source columns (else the one before the sources), and
-    // the materials' with the vapour data after them.
-    const bool sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                         header == kCsvConstructionsHeader;
-    const bool vapour = header == kCsvMaterialsHeader;
-    if (!materials && header != kCsvConstructionsHeader && header != kCsvConstructionsHeaderV1)
-        throw InputError({file, records[0].line}, "",
-                         "unknown header \"" + header + "\"; expected \"" + kCsvMaterialsHeader +
-                             "\" or \"" + kCsvConstructionsHeader +
-                             "\" (older files end before vapour_permeability or source_edition, "
-                             "or for constructions before source)");
-    const size_t width = records[0].fields.size();
-    static const char* const kMaterialFields[] = {
-        "type",   "name",           "density",     "conductivity",        "specific_heat",
-        "source", "source_edition", "source_note", "vapour_permeability", "max_gain"};
-    static const char* const kConstructionFields[] = {
-        "category",     "type",   "name",   "layer",          "material",
-        "thickness_mm", "factor", "source", "source_edition", "source_note"};
-    const char* const* names = materials ? kMaterialFields : kConstructionFields;
-
-    std::map<std::string, size_t> typeIndex;
-    for (size_t t = 0; t < doc.materialTypes.size(); ++t)
-        typeIndex.emplace(doc.materialTypes[t].name, t);
-    std::map<std::string, size_t> categoryIndex;
-    for (size_t c = 0; c < doc.categories.size(); ++c)
-        categoryIndex.emplace(doc.categories[c].name, c);
-    ConstructionEntry* current = nullptr;
-    std::string currentKey;
-
-    for (size_t r = 1; r < records.size(); ++r)
+// Reads one file's records in turn into the document: the header tells the layout,
+// each further row adds a material or a construction's layer.
+class CsvReader
+{
+public:
+    CsvReader(const std::string& file, CatalogDocument& doc) : m_file(file), m_doc(doc)
     {
-        const CsvRecord& rec = records[r];
-        const SourcePlace place{file, rec.line};
+        for (size_t t = 0; t < doc.materialTypes.size(); ++t)
+            m_typeIndex.emplace(doc.materialTypes[t].name, t);
+        for (size_t c = 0; c < doc.categories.size(); ++c)
+            m_categoryIndex.emplace(doc.categories[c].name, c);
+    }
+
+    void Take(CsvRecord& rec)
+    {
+        // Rows of nothing but separators are no rows.
+        if (AllEmpty(rec.fields))
+            return;
+        if (m_columns.empty())
+            Header(rec);
+        else
+            Row(rec);
+    }
+
+    bool HadHeader() const { return !m_columns.empty(); }
+
+private:
+    void Header(const CsvRecord& rec)
+    {
+        // Empty cells at the end of the header are no columns.
+        std::vector<std::string> columns = rec.fields;
+        while (!columns.empty() && columns.back().empty())
+            columns.pop_back();
+        const std::string header = envcat::interchange::Header({columns, rec.line});
+        m_materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
+                      header == kCsvMaterialsHeaderV1;
+        // The layouts with the three source columns (else the one before the sources),
+        // the materials' with the vapour data after them, the constructions' whose
+        // layers name their material type.
+        m_sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
+                    header == kCsvConstructionsHeader || header == kCsvConstructionsHeaderV2;
+        m_vapour = header == kCsvMaterialsHeader;
+        m_typed = header == kCsvConstructionsHeader;
+        if (!m_materials && header != kCsvConstructionsHeader &&
+            header != kCsvConstructionsHeaderV2 && header != kCsvConstructionsHeaderV1)
+            throw InputError({m_file, rec.line}, "",
+                             "unknown header \"" + header + "\"; expected \"" +
+                                 kCsvMaterialsHeader + "\" or \"" + kCsvConstructionsHeader +
+                                 "\" (older files end before vapour_permeability or "
+                                 "source_edition, or for constructions have no material_type or "
+                                 "end before source)");
+        // The constructions' columns after the layer number: one further with the type.
+        m_material = m_typed ? 5 : 4;
+        m_columns = std::move(columns);
+    }
+
+    void Row(CsvRecord& rec)
+    {
+        const size_t width = m_columns.size();
+        const SourcePlace place{m_file, rec.line};
+        // The empty cells under the header's empty ones go.
+        if (rec.fields.size() > width && AllEmpty(rec.fields, width))
+            rec.fields.resize(width);
         if (rec.fields.size() != width)
-            throw InputError(place, rec.fields.size() < width ? names[rec.fields.size()] : "",
+            throw InputError(place, rec.fields.size() < width ? m_columns[rec.fields.size()] : "",
                              "the row has " + std::to_string(rec.fields.size()) +
                                  " fields, the header " + std::to_string(width));
+        if (m_materials)
+            Material(rec, place);
+        else
+            Layer(rec, place);
+    }
+
+    void Material(const CsvRecord& rec, const SourcePlace& place)
+    {
+        static const char* const kMaterialFields[] = {
+            "type",   "name",           "density",     "conductivity",        "specific_heat",
+            "source", "source_edition", "source_note", "vapour_permeability", "max_gain"};
         const auto& f = rec.fields;
-        if (materials)
-        {
-            auto [it, added] = typeIndex.emplace(f[0], doc.materialTypes.size());
-            if (added)
-                doc.materialTypes.push_back({f[0], {}, place});
-            MaterialEntry m;
-            m.name = f[1];
-            m.density = Number(rec, 2, "density", file);
-            m.conductivity = Number(rec, 3, "conductivity", file);
-            m.specificHeat = Number(rec, 4, "specific_heat", file);
-            if (sources)
-                m.source = SourceAt(f, 5);
-            else if (!f[5].empty())
-                m.source = SourceEntry{f[5], "", ""};
-            // An empty vapour column is no value (the catalog's stays).
-            for (size_t c = 8; vapour && c < 10; ++c)
-                if (!f[c].empty())
-                    m.properties[c == 8 ? kVapourPermeability : kMaxGain] =
-                        Number(rec, c, kMaterialFields[c], file);
-            m.place = place;
-            doc.materialTypes[it->second].materials.push_back(std::move(m));
-            continue;
-        }
-        const double layerNo = Number(rec, 3, "layer", file);
+        auto [it, added] = m_typeIndex.emplace(f[0], m_doc.materialTypes.size());
+        if (added)
+            m_doc.materialTypes.push_back({f[0], {}, place});
+        MaterialEntry m;
+        m.name = f[1];
+        m.density = Number(rec, 2, "density", m_file);
+        m.conductivity = Number(rec, 3, "conductivity", m_file);
+        m.specificHeat = Number(rec, 4, "specific_heat", m_file);
+        if (m_sources)
+            m.source = SourceAt(f, 5);
+        else if (!f[5].empty())
+            m.source = SourceEntry{f[5], "", ""};
+        // An empty vapour column is no value (the catalog's stays).
+        for (size_t c = 8; m_vapour && c < 10; ++c)
+            if (!f[c].empty())
+                m.properties[c == 8 ? kVapourPermeability : kMaxGain] =
+                    Number(rec, c, kMaterialFields[c], m_file);
+        m.place = place;
+        m_doc.materialTypes[it->second].materials.push_back(std::move(m));
+    }
+
+    void Layer(const CsvRecord& rec, const SourcePlace& place)
+    {
+        const auto& f = rec.fields;
+        const size_t thickness = m_material + 1, factor = m_material + 2, source = m_material + 3;
+        const double layerNo = Number(rec, 3, "layer", m_file);
         const std::string key = f[0] + '\x1f' + f[1] + '\x1f' + f[2];
-        if (key != currentKey || layerNo == 1)
+        if (key != m_currentKey || layerNo == 1)
         {
             if (layerNo != 1)
                 throw InputError(place, "layer",
                                  "a construction's first row must be layer 1, got " + f[3]);
-            auto [ci, cAdded] = categoryIndex.emplace(f[0], doc.categories.size());
+            auto [ci, cAdded] = m_categoryIndex.emplace(f[0], m_doc.categories.size());
             if (cAdded)
-                doc.categories.push_back({f[0], -1, {}, place, {}});
-            CategoryEntry& cat = doc.categories[ci->second];
+                m_doc.categories.push_back({f[0], -1, {}, place, {}});
+            CategoryEntry& cat = m_doc.categories[ci->second];
             TypeEntry* type = nullptr;
             for (TypeEntry& t : cat.types)
                 type = t.name == f[1] ? &t : type;
@@ -298,31 +352,56 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                 cat.types.push_back({f[1], {}, place, {}});
                 type = &cat.types.back();
             }
+            // The layers of the construction before are complete: no room kept for more
+            // (with a million layers that room is tens of megabytes).
+            if (m_current)
+                m_current->layers.shrink_to_fit();
             type->constructions.push_back({f[2], false, {}, place, std::nullopt});
-            current = &type->constructions.back();
-            currentKey = key;
-            if (sources)
-                current->source = SourceAt(f, 7);
+            m_current = &type->constructions.back();
+            m_currentKey = key;
+            if (m_sources)
+                m_current->source = SourceAt(f, source);
         }
-        else if (sources && SourceAt(f, 7) != SourceEntry())
+        else if (m_sources && SourceAt(f, source) != SourceEntry())
         {
             throw InputError(place, "source",
                              "a construction's source belongs on its first row (layer 1)");
         }
-        else if (layerNo != static_cast<double>(current->layers.size() + 1))
+        else if (layerNo != static_cast<double>(m_current->layers.size() + 1))
         {
             throw InputError(place, "layer",
                              "layer " + f[3] + " follows layer " +
-                                 std::to_string(current->layers.size()) +
+                                 std::to_string(m_current->layers.size()) +
                                  " (the layers of a construction are numbered 1, 2, … in "
                                  "consecutive rows)");
         }
         LayerEntry layer;
-        layer.material = f[4];
-        layer.thicknessMm = Number(rec, 5, "thickness_mm", file);
-        layer.factor = Number(rec, 6, "factor", file);
+        if (m_typed)
+            layer.materialType = f[4];
+        layer.material = f[m_material];
+        layer.thicknessMm = Number(rec, thickness, "thickness_mm", m_file);
+        layer.factor = Number(rec, factor, "factor", m_file);
         layer.place = place;
-        current->layers.push_back(std::move(layer));
+        m_current->layers.push_back(std::move(layer));
     }
+
+    const std::string& m_file;
+    CatalogDocument& m_doc;
+    std::vector<std::string> m_columns; // the header's, once read
+    bool m_materials = false, m_sources = false, m_vapour = false, m_typed = false;
+    size_t m_material = 4; // the constructions' material column
+    std::map<std::string, size_t> m_typeIndex, m_categoryIndex;
+    ConstructionEntry* m_current = nullptr;
+    std::string m_currentKey;
+};
+} // namespace
+
+void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDocument& doc)
+{
+    // Record by record: the file's rows are never held all at once beside the document.
+    CsvReader reader(file, doc);
+    ForEachCsvRecord(text, file, [&](CsvRecord& rec) { reader.Take(rec); });
+    if (!reader.HadHeader())
+        throw InputError({file, 1}, "", "the file is empty (a header row was expected)");
 }
 } // namespace envcat::interchange

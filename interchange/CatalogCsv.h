@@ -4,21 +4,28 @@
 //
 //   materials.csv      type,name,density,conductivity,specific_heat,
 //                      source,source_edition,source_note
-//   constructions.csv  category,type,name,layer,material,thickness_mm,factor,
-//                      source,source_edition,source_note
+//   constructions.csv  category,type,name,layer,material_type,material,thickness_mm,
+//                      factor,source,source_edition,source_note
 //
 // A construction is its consecutive rows, layer 1 the outer face, which carries its
-// source (the other rows leave the source columns empty); a material is named by its
-// name alone. The source columns are the document, its edition and a note; all three
-// empty is no source. The files carry no category order (categories come in file
-// order), no demo-picture flag and no type or category without constructions.
+// source (the other rows leave the source columns empty); a layer names its material
+// by material type and name, so a name that two types hold is no ambiguity. The
+// source columns are the document, its edition and a note; all three empty is no
+// source. The files carry no category order (categories come in file order), no
+// demo-picture flag and no type or category without constructions.
 //
-// The layouts before the sources are read too: a materials.csv whose one source
-// column gives the document, and a constructions.csv without sources (its
-// constructions keep the catalog's).
+// What spreadsheets leave is ignored: empty cells at the end of the header (with the
+// empty cells under them) and rows of nothing but separators.
+//
+// The older layouts are read too: a constructions.csv whose layers name their
+// material by name alone (the material's type is then the file's or the catalog's
+// one type holding that name; a name in two types is refused as ambiguous), one
+// without sources (its constructions keep the catalog's), and a materials.csv whose
+// one source column gives the document.
 
 #include "CatalogDocument.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +35,10 @@ inline constexpr const char* kCsvMaterialsHeader =
     "type,name,density,conductivity,specific_heat,source,source_edition,source_note,"
     "vapour_permeability,max_gain";
 inline constexpr const char* kCsvConstructionsHeader =
+    "category,type,name,layer,material_type,material,thickness_mm,factor,source,source_edition,"
+    "source_note";
+// The constructions' layout before the layers named their material type.
+inline constexpr const char* kCsvConstructionsHeaderV2 =
     "category,type,name,layer,material,thickness_mm,factor,source,source_edition,source_note";
 // The materials' layout before the vapour data (permeability g/(m·h·Pa), allowed
 // heating-period gain [Δw] %; empty for none).
@@ -56,11 +67,15 @@ struct CsvRecord
 };
 
 // Splits UTF-8 text into records (RFC 4180: fields in double quotes may hold commas,
-// doubled quotes and line breaks; CRLF or LF). Throws InputError at a quote that is
-// not closed or stray text after a closing quote.
+// doubled quotes and line breaks; CRLF, LF or CR alone) and hands each to take in
+// turn (blank lines are none). Throws InputError at a quote that is not closed or
+// stray text after a closing quote.
+void ForEachCsvRecord(const std::string& text, const std::string& file,
+                      const std::function<void(CsvRecord&)>& take);
+// The same records, all of them.
 std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& file);
 
-// Adds the rows of one file (either layout, told apart by the header) to doc.
+// Adds the rows of one file (any layout, told apart by the header) to doc.
 // Throws InputError with file, line and field on bad input.
 void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDocument& doc);
 } // namespace envcat::interchange

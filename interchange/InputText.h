@@ -9,8 +9,9 @@
 
 namespace envcat::interchange
 {
-// The largest import file, bytes: ample for a catalog of 100 000 constructions.
-inline constexpr std::size_t kMaxImportBytes = 64u << 20;
+// The largest import file, bytes: ample for a catalog of 1 000 000 constructions
+// (200 000 five-layer constructions export to about 140 MB of JSON).
+inline constexpr std::size_t kMaxImportBytes = 1u << 30;
 
 // Reads the whole file into bytes; throws InputError (with the file) when it
 // cannot be opened, is not a regular file or holds more than limit bytes.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace envcat::interchange
@@ -41,6 +43,74 @@ long long CountMaterials(const CatalogDocument& doc)
     for (const auto& t : doc.materialTypes)
         n += static_cast<long long>(t.materials.size());
     return n;
+}
+
+// A category's or type's boundary when it comes in two files: the first given stands,
+// another one is refused.
+template <class Entry> void JoinBoundary(Entry& into, const Entry& from, const char* what)
+{
+    if (!into.boundary)
+        into.boundary = from.boundary;
+    else if (from.boundary && *from.boundary != *into.boundary)
+        throw InputError(from.place, "boundary",
+                         std::string("the ") + what + " \"" + from.name +
+                             "\" has another boundary in " + into.place.file + ":" +
+                             std::to_string(into.place.line));
+}
+
+// Adds one file's document to the import's: a material type, category or type of a
+// name the import already has takes the file's entries beside its own (an entry given
+// twice is refused when the whole is checked); the first category order given stands.
+void AppendDocument(CatalogDocument& doc, CatalogDocument&& part)
+{
+    if (doc.materialTypes.empty() && doc.categories.empty())
+    {
+        doc = std::move(part);
+        return;
+    }
+    std::map<std::string, size_t> types, categories;
+    for (size_t t = 0; t < doc.materialTypes.size(); ++t)
+        types.emplace(doc.materialTypes[t].name, t);
+    for (size_t c = 0; c < doc.categories.size(); ++c)
+        categories.emplace(doc.categories[c].name, c);
+    for (MaterialTypeEntry& t : part.materialTypes)
+    {
+        const auto [at, added] = types.emplace(t.name, doc.materialTypes.size());
+        if (added)
+        {
+            doc.materialTypes.push_back(std::move(t));
+            continue;
+        }
+        auto& materials = doc.materialTypes[at->second].materials;
+        std::move(t.materials.begin(), t.materials.end(), std::back_inserter(materials));
+    }
+    for (CategoryEntry& c : part.categories)
+    {
+        const auto [at, added] = categories.emplace(c.name, doc.categories.size());
+        if (added)
+        {
+            doc.categories.push_back(std::move(c));
+            continue;
+        }
+        CategoryEntry& into = doc.categories[at->second];
+        if (into.order < 0)
+            into.order = c.order;
+        JoinBoundary(into, c, "category");
+        for (TypeEntry& t : c.types)
+        {
+            TypeEntry* same = nullptr;
+            for (TypeEntry& mine : into.types)
+                same = mine.name == t.name ? &mine : same;
+            if (!same)
+            {
+                into.types.push_back(std::move(t));
+                continue;
+            }
+            JoinBoundary(*same, t, "type");
+            std::move(t.constructions.begin(), t.constructions.end(),
+                      std::back_inserter(same->constructions));
+        }
+    }
 }
 
 bool ReadForExport(Tavrel::CADODatabase* db, const ExportOptions& options, CatalogDocument& doc,
@@ -273,7 +343,10 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
                                  std::string("the folder holds neither ") + kCsvMaterialsFile +
                                      " nor " + kCsvConstructionsFile);
         }
-        bool json = false;
+        // Every file is read into the one document, so the files are one import: one
+        // transaction, nothing of any of them written when one is refused. A file's
+        // bytes are let go once it is read.
+        bool onlyJson = true;
         std::string skippedNotes;
         for (const std::string& f : files)
         {
@@ -281,26 +354,25 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
             if (format == CatalogFormat::Unknown)
                 throw InputError({f, 0}, "",
                                  "unknown file type (the name must end in .json, .csv or .idf)");
-            const std::string bytes = ReadImportFile(f);
-            std::string encoding;
+            std::string bytes = ReadImportFile(f);
+            std::string encoding, text;
             switch (format)
             {
             case CatalogFormat::Json:
-                if (files.size() > 1)
-                    throw InputError({f, 0}, "",
-                                     "a catalog JSON file is imported on its own, not with other "
-                                     "files");
                 CheckIsText(bytes, f);
-                doc = ReadCatalogJson(bytes, f);
-                json = true;
+                AppendDocument(doc, ReadCatalogJson(bytes, f));
                 break;
             case CatalogFormat::Csv:
-                ReadCatalogCsv(DecodeText(bytes, f, true, encoding), f, doc);
+                text = DecodeText(bytes, f, true, encoding);
+                std::string().swap(bytes);
+                ReadCatalogCsv(text, f, doc);
                 result.notes.push_back(f + ": read as " + encoding);
+                onlyJson = false;
                 break;
             case CatalogFormat::Idf:
             {
-                const std::string text = DecodeCommentedText(bytes, f, '!', encoding);
+                text = DecodeCommentedText(bytes, f, '!', encoding);
+                std::string().swap(bytes);
                 if (encoding != "UTF-8" && encoding != "UTF-8 (BOM)")
                     result.notes.push_back(f + ": names and fields read as " + encoding +
                                            " (they are not UTF-8)");
@@ -313,6 +385,7 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
                     result.notes.push_back(skipped.note);
                     skippedNotes += (skippedNotes.empty() ? "" : "; ") + skipped.note;
                 }
+                onlyJson = false;
                 break;
             }
             case CatalogFormat::Unknown:
@@ -321,7 +394,9 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
         }
         if (result.skipped > 0 && doc.materialTypes.empty() && doc.categories.empty())
             throw InputError({}, "", "nothing could be imported: " + skippedNotes);
-        if (!json)
+        // The JSON reader checks its file as it reads; several files are checked
+        // together (an entry may be in two of them).
+        if (!onlyJson || files.size() > 1)
             ValidateDocument(doc);
         // Further material properties have no column in this catalog yet: say so
         // rather than drop them silently.

@@ -66,9 +66,9 @@ const std::vector<Rule>& Reasons()
         R(R"re(malformed JSON: ',' or '\}' was expected)re", "JSON 格式错误：此处应为“,”或“}”"),
         R(R"re(malformed JSON: ',' or '\]' was expected)re", "JSON 格式错误：此处应为“,”或“]”"),
         R(R"re(the file is empty \(a header row was expected\))re", "文件是空的（应有表头行）"),
-        R(R"re(unknown header "(.*)"; expected "(.*)" or "(.*)" \(older files end before vapour_permeability or source_edition, or for constructions before source\))re",
+        R(R"re(unknown header "(.*)"; expected "(.*)" or "(.*)" \(older files end before vapour_permeability or source_edition, or for constructions have no material_type or end before source\))re",
           "未知的表头“$1”；应为“$2”或“$3”（较早的文件在 vapour_permeability 或 source_edition "
-          "之前结束，围护结构文件在 source 之前结束）"),
+          "之前结束，围护结构文件没有 material_type 或在 source 之前结束）"),
         R(R"re(the row has (\d+) fields, the header (\d+))re", "该行有 $1 个字段，表头有 $2 个"),
         R(R"re(the object has (\d+) fields, the class at most (\d+))re",
           "该对象有 $1 个字段，该类最多 $2 个"),

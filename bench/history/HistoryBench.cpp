@@ -79,13 +79,13 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool che
     const CString thick = "30.00" + thin.substr(thin.find(','));
     long saves = 0;
     envcat::ConstructionVersion read = envcat::ConstructionVersionOf(code, composition, type);
+    envcat::ConstructionRecords records{category, type, code, composition, std::nullopt};
     for (auto _ : state)
     {
         // Every save changes a layer, so each is a real change with its history row.
-        composition.HouDuS = (saves++ % 2) ? thin : thick;
-        const envcat::ConstructionSaveResult result =
-            envcat::SaveConstruction(envcat::saveModify, category, type, code, composition, {},
-                                     admin, nullptr, check ? &read : nullptr);
+        records.Composition.HouDuS = (saves++ % 2) ? thin : thick;
+        const envcat::ConstructionSaveResult result = envcat::SaveConstruction(
+            envcat::ConstructionSaveMode::Modify, records, {}, admin, check ? &read : nullptr);
         if (result.Status != envcat::SaveStatus::Saved &&
             result.Status != envcat::SaveStatus::SavedWithoutPicture)
         {
@@ -93,7 +93,7 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool che
             return;
         }
         // The editor of the next save reads what this one wrote.
-        read = envcat::ConstructionVersionOf(code, composition, type);
+        read = envcat::ConstructionVersionOf(records.Code, records.Composition, records.Type);
     }
 }
 

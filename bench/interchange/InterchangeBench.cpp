@@ -2,8 +2,9 @@
 // = 19 800 five-layer constructions) on a SQLite file, and on PostgreSQL over
 // loopback when ENVCAT_TEST_PG names a server. Floors: the export against the raw
 // read of the same rows (the six table queries through the raw API), the import
-// into an empty catalog against raw prepared inserts of the same rows in one
-// transaction. Goals: each within 2× of its floor, on both engines.
+// into an empty catalog against raw inserts of the same rows in statements of 200
+// rows with their history recorded as the import records it, in one transaction. Goals: each within
+// 2× of its floor, on both engines.
 
 #include "AtomicFile.h"
 #include "BenchCatalog.h"
@@ -162,9 +163,106 @@ void Import(benchmark::State& state, Tavrel::Engine engine)
     state.counters["added"] = static_cast<double>(added);
 }
 
-// The floor of the import: the same rows through raw prepared inserts in one
-// transaction (FillCatalog: each new row's ID read back, as the compositions need
-// them).
+// Inserts a table's rows (values: width cells a row) with statements of up to 200 rows,
+// as the import batches them, each new row's ID read back in order, and records them in
+// the catalog's history as the import does (one statement for the table).
+bool InsertRows(const std::string& table, const std::string& columns, size_t width,
+                const Tavrel::SqlParams& values, std::vector<int>* ids)
+{
+    std::vector<int> own;
+    ids = ids ? ids : &own;
+    const size_t before = ids->size();
+    std::string marks = "(?";
+    for (size_t i = 1; i < width; ++i)
+        marks += ",?";
+    marks += ")";
+    const size_t rows = values.size() / width;
+    for (size_t first = 0; first < rows; first += 200)
+    {
+        const size_t n = std::min<size_t>(200, rows - first);
+        std::string sql = "insert into " + table + " (" + columns + ") values " + marks;
+        for (size_t i = 1; i < n; ++i)
+            sql += "," + marks;
+        const Tavrel::SqlParams params(values.begin() + first * width,
+                                       values.begin() + (first + n) * width);
+        Tavrel::ResultSet rs;
+        if (!Db()->Query(sql + " returning ID", params, rs) || rs.Rows() != n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (!Tavrel::ToInt(rs.cells[i * rs.Width()], ids->emplace_back()))
+                return false;
+    }
+    return Nerova::RecordAddedRows(Db(), table,
+                                   std::vector<int>(ids->begin() + before, ids->end()));
+}
+
+// The catalog's rows written set-based through the raw API in one transaction, with
+// their history rows as the import writes them: what any import of them costs at
+// least, without reading a file or planning.
+bool FillSetBased(const envcat::bench::CatalogShape& shape)
+{
+    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    Tavrel::CADOTransaction tx(Db());
+    std::vector<int> materialType, materials, categories, types, codes;
+    if (!tx.IsActive() || !InsertRows(s->GetTimberingTypeTableName(), "Name", 1,
+                                      {std::string(shape.layerType)}, &materialType))
+        return false;
+    Tavrel::SqlParams values;
+    for (const envcat::bench::LayerMaterial& m : shape.layers)
+        for (Tavrel::SqlValue v :
+             Tavrel::SqlParams{std::string(m.name), materialType.at(0), m.gmd, m.drXs, m.bRr})
+            values.push_back(std::move(v));
+    if (!InsertRows(s->GetTimberingTableName(), "Name,TTId,GMD,DrXs,BRr", 5, values, &materials))
+        return false;
+    std::string ids;
+    for (int id : materials)
+        ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    values.clear();
+    for (int c = 0; c < shape.categories; ++c)
+    {
+        values.emplace_back(std::string(shape.categoryName(c)));
+        values.emplace_back(shape.categoryOrder(c));
+    }
+    if (!InsertRows(s->GetBSDaLeiTableName(), "Name,OrderId", 2, values, &categories))
+        return false;
+    values.clear();
+    for (int c = 0; c < shape.categories; ++c)
+        for (int t = 0; t < shape.typesPerCategory; ++t)
+        {
+            values.emplace_back(std::string(shape.typeName(c, t)));
+            values.emplace_back(categories.at(static_cast<size_t>(c)));
+        }
+    if (!InsertRows(s->GetBSTypeTableName(), "Name,BSDLId", 2, values, &types))
+        return false;
+    values.clear();
+    std::vector<envcat::bench::CatalogPlace> places;
+    const int allTypes = shape.categories * shape.typesPerCategory;
+    for (int c = 0, made = 0; c < shape.categories; ++c)
+        for (int t = 0; t < shape.typesPerCategory; ++t)
+        {
+            const int at = c * shape.typesPerCategory + t;
+            for (const int end = shape.constructions * (at + 1) / allTypes; made < end; ++made)
+            {
+                places.push_back({c, t, made - shape.constructions * at / allTypes, made});
+                values.emplace_back(std::string(shape.codeName(places.back())));
+                values.emplace_back(types.at(static_cast<size_t>(at)));
+            }
+        }
+    if (!InsertRows(s->GetBSCodeTableName(), "Name,BSTId", 2, values, &codes))
+        return false;
+    values.clear();
+    for (size_t k = 0; k < places.size(); ++k)
+        for (Tavrel::SqlValue v :
+             Tavrel::SqlParams{codes.at(k), ids, std::string(shape.thicknesses(places[k])),
+                               std::string(shape.coefficients), 0})
+            values.push_back(std::move(v));
+    return InsertRows(s->GetBoundingStructureTableName(), "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5,
+                      values, nullptr) &&
+           tx.Commit();
+}
+
+// The floor of the import: the same rows and history rows set-based through the raw
+// API in one transaction (FillSetBased).
 void ImportFloor(benchmark::State& state, Tavrel::Engine engine)
 {
     const std::string error = OpenTarget(engine);
@@ -178,7 +276,7 @@ void ImportFloor(benchmark::State& state, Tavrel::Engine engine)
         if (!EmptyTarget())
             return state.SkipWithError("cannot empty the target catalog");
         state.ResumeTiming();
-        if (!envcat::bench::FillCatalog(Db(), shape))
+        if (!FillSetBased(shape))
             return state.SkipWithError(std::string(Db()->GetLastError()).c_str());
     }
     state.counters["constructions"] = kCategories * kTypesPerCategory * kPerType;

@@ -58,9 +58,18 @@ ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenP
     ConstructionVersion& read = *dlg.m_readVersion;
     for (;;)
     {
+        ConstructionRecords records{dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
+                                    dlg.m_boundingStructure, std::nullopt};
+        if (source)
+            records.Source = *source;
+        const ConstructionSaveMode mode = dlg.m_nMode == CQvUiBSInfoDlg::modeAdd
+                                              ? ConstructionSaveMode::Add
+                                              : ConstructionSaveMode::Modify;
         ConstructionSaveResult result =
-            SaveConstruction(dlg.m_nMode, dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
-                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, source, &read);
+            SaveConstruction(mode, records, picture, dlg.m_bsDataAdmin, &read);
+        dlg.m_bsType = records.Type;
+        dlg.m_bsCode = records.Code;
+        dlg.m_boundingStructure = records.Composition;
         const ConstructionCheck& conflict = result.Conflict;
         if (result.Status == SaveStatus::ChangedMeanwhile)
         {

@@ -23,14 +23,7 @@ using envcat_test::CodeTable;
 using envcat_test::CompositionTable;
 using envcat_test::TypeTable;
 
-// The editor's records of one construction.
-struct Edit
-{
-    CQVBSCategory category;
-    CQVBSType type;
-    CQVBSCode code;
-    CQVBoundingStructure composition;
-};
+using Edit = envcat::ConstructionRecords;
 
 class SaveFixture : public AdminDbTest
 {
@@ -56,19 +49,18 @@ protected:
     Edit Load(int codeId)
     {
         Edit e;
-        e.code.ReadData(codeId, nullptr);
-        e.type.ReadData(e.code.BSTId, nullptr);
-        e.category.ReadData(e.type.BSDLId, nullptr);
+        e.Code.ReadData(codeId, nullptr);
+        e.Type.ReadData(e.Code.BSTId, nullptr);
+        e.Category.ReadData(e.Type.BSDLId, nullptr);
         long id = codeId;
-        m_admin.GetBS(e.composition, id);
+        m_admin.GetBS(e.Composition, id);
         return e;
     }
 
-    envcat::ConstructionSaveResult Save(int mode, Edit& e,
+    envcat::ConstructionSaveResult Save(envcat::ConstructionSaveMode mode, Edit& e,
                                         const envcat::ChosenPicture& picture = {})
     {
-        return envcat::SaveConstruction(mode, e.category, e.type, e.code, e.composition, picture,
-                                        m_admin);
+        return envcat::SaveConstruction(mode, e, picture, m_admin);
     }
 
     // Every row of the catalog's construction tables, in ID order.
@@ -157,7 +149,8 @@ protected:
 struct RuleCase
 {
     const char* what;
-    int mode; // the edit starts from 240砖墙 (own picture 砖墙/240砖墙.jpg)
+    envcat::ConstructionSaveMode
+        mode; // the edit starts from 240砖墙 (own picture 砖墙/240砖墙.jpg)
     const char* typeName;
     const char* codeName;
     SaveStatus status;
@@ -189,9 +182,9 @@ TEST_P(SaveRulesTest, SavesOrLeavesTheCatalogAsItWas)
     const std::string before = Dump();
 
     Edit e = Load(m_wall);
-    const int keptTypeId = e.type.ID;
-    e.type.Name = c.typeName;
-    e.code.Name = c.codeName;
+    const int keptTypeId = e.Type.ID;
+    e.Type.Name = c.typeName;
+    e.Code.Name = c.codeName;
     const envcat::ConstructionSaveResult r = Save(c.mode, e);
 
     ASSERT_EQ(r.Status, c.status);
@@ -200,15 +193,16 @@ TEST_P(SaveRulesTest, SavesOrLeavesTheCatalogAsItWas)
     {
         EXPECT_EQ(Dump(), before) << "nothing written";
         EXPECT_FALSE(r.CatalogChanged);
-        EXPECT_EQ(e.type.ID, keptTypeId) << "the type record is put back";
+        EXPECT_EQ(e.Type.ID, keptTypeId) << "the type record is put back";
         EXPECT_TRUE(Exists(WallBmp("砖墙/240砖墙.jpg"))) << "no picture moved";
         if (c.status == SaveStatus::NameExists)
         {
             EXPECT_EQ(r.ClashTypeName, CString(c.clashType));
-            EXPECT_EQ(r.ClashName, CString(e.code.Name));
+            EXPECT_EQ(r.ClashName, CString(e.Code.Name));
             // Add keeps the construction that has the name; modify puts its own back.
-            EXPECT_EQ(e.code.ID,
-                      c.mode == envcat::saveAdd ? CQVBSCode::HasBSCode(c.codeName) : m_wall);
+            EXPECT_EQ(e.Code.ID, c.mode == envcat::ConstructionSaveMode::Add
+                                     ? CQVBSCode::HasBSCode(c.codeName)
+                                     : m_wall);
         }
         return;
     }
@@ -217,16 +211,17 @@ TEST_P(SaveRulesTest, SavesOrLeavesTheCatalogAsItWas)
     name.Trim();
     const int id = CQVBSCode::HasBSCode(name.c_str());
     ASSERT_GT(id, 0);
-    EXPECT_EQ(e.code.ID, id);
-    EXPECT_EQ(e.code.Name, name);
-    EXPECT_EQ(id == m_wall, c.mode == envcat::saveModify) << "modify keeps the row";
+    EXPECT_EQ(e.Code.ID, id);
+    EXPECT_EQ(e.Code.Name, name);
+    EXPECT_EQ(id == m_wall, c.mode == envcat::ConstructionSaveMode::Modify)
+        << "modify keeps the row";
     CQVBSCode saved;
     ASSERT_TRUE(saved.ReadData(id, nullptr));
     CQVBSType under;
     ASSERT_TRUE(under.ReadData(saved.BSTId, nullptr));
     EXPECT_EQ(under.Name, CString(c.savedUnder));
     EXPECT_EQ(under.BSDLId, m_category);
-    EXPECT_EQ(e.type.ID, under.ID);
+    EXPECT_EQ(e.Type.ID, under.ID);
     EXPECT_EQ(Rows(TypeTable()), c.typeRows);
     EXPECT_EQ(CompositionRows(id), 1);
     EXPECT_TRUE(r.CatalogChanged);
@@ -237,7 +232,7 @@ TEST_P(SaveRulesTest, SavesOrLeavesTheCatalogAsItWas)
     {
         EXPECT_EQ(ReadFile(WallBmp(picture)), ownPicture);
     }
-    if (c.mode == envcat::saveAdd)
+    if (c.mode == envcat::ConstructionSaveMode::Add)
     {
         EXPECT_EQ(ReadFile(WallBmp("砖墙/240砖墙.jpg")), ownPicture) << "the source keeps its own";
     }
@@ -248,32 +243,32 @@ TEST_P(SaveRulesTest, SavesOrLeavesTheCatalogAsItWas)
 }
 
 const RuleCase kRuleCases[] = {
-    {"add under a new type", envcat::saveAdd, "多孔砖墙", "190多孔砖墙", SaveStatus::Saved,
-     "多孔砖墙", 3, "", nullptr},
-    {"add under another existing type", envcat::saveAdd, "混凝土墙", "新墙", SaveStatus::Saved,
-     "混凝土墙", 2, "", nullptr},
-    {"add with names trimmed", envcat::saveAdd, " 砖墙\t", "  新砖墙 ", SaveStatus::Saved, "砖墙",
-     2, "", nullptr},
-    {"modify without changes keeps the picture", envcat::saveModify, "砖墙", "240砖墙",
-     SaveStatus::Saved, "砖墙", 2, "砖墙/240砖墙.jpg", nullptr},
-    {"rename carries the picture", envcat::saveModify, "砖墙", "改名砖墙", SaveStatus::Saved,
-     "砖墙", 2, "砖墙/改名砖墙.jpg", nullptr},
-    {"move to an existing type carries the picture", envcat::saveModify, "混凝土墙", "240砖墙",
-     SaveStatus::Saved, "混凝土墙", 2, "混凝土墙/240砖墙.jpg", nullptr},
-    {"a free type name renames the type", envcat::saveModify, "实心砖墙", "240砖墙",
-     SaveStatus::Saved, "实心砖墙", 2, "实心砖墙/240砖墙.jpg", nullptr},
-    {"a type name with a trailing blank is the same type", envcat::saveModify, "砖墙 ", "240砖墙",
-     SaveStatus::Saved, "砖墙", 2, "砖墙/240砖墙.jpg", nullptr},
-    {"add clash under a new type", envcat::saveAdd, "新类型", "200混凝土墙", SaveStatus::NameExists,
-     nullptr, 0, nullptr, "混凝土墙"},
-    {"modify clash with a move", envcat::saveModify, "混凝土墙", "保温砖墙", SaveStatus::NameExists,
-     nullptr, 0, nullptr, "砖墙"},
-    {"modify clash with a type rename", envcat::saveModify, "实心砖墙", "200混凝土墙",
+    {"add under a new type", envcat::ConstructionSaveMode::Add, "多孔砖墙", "190多孔砖墙",
+     SaveStatus::Saved, "多孔砖墙", 3, "", nullptr},
+    {"add under another existing type", envcat::ConstructionSaveMode::Add, "混凝土墙", "新墙",
+     SaveStatus::Saved, "混凝土墙", 2, "", nullptr},
+    {"add with names trimmed", envcat::ConstructionSaveMode::Add, " 砖墙\t", "  新砖墙 ",
+     SaveStatus::Saved, "砖墙", 2, "", nullptr},
+    {"modify without changes keeps the picture", envcat::ConstructionSaveMode::Modify, "砖墙",
+     "240砖墙", SaveStatus::Saved, "砖墙", 2, "砖墙/240砖墙.jpg", nullptr},
+    {"rename carries the picture", envcat::ConstructionSaveMode::Modify, "砖墙", "改名砖墙",
+     SaveStatus::Saved, "砖墙", 2, "砖墙/改名砖墙.jpg", nullptr},
+    {"move to an existing type carries the picture", envcat::ConstructionSaveMode::Modify,
+     "混凝土墙", "240砖墙", SaveStatus::Saved, "混凝土墙", 2, "混凝土墙/240砖墙.jpg", nullptr},
+    {"a free type name renames the type", envcat::ConstructionSaveMode::Modify, "实心砖墙",
+     "240砖墙", SaveStatus::Saved, "实心砖墙", 2, "实心砖墙/240砖墙.jpg", nullptr},
+    {"a type name with a trailing blank is the same type", envcat::ConstructionSaveMode::Modify,
+     "砖墙 ", "240砖墙", SaveStatus::Saved, "砖墙", 2, "砖墙/240砖墙.jpg", nullptr},
+    {"add clash under a new type", envcat::ConstructionSaveMode::Add, "新类型", "200混凝土墙",
      SaveStatus::NameExists, nullptr, 0, nullptr, "混凝土墙"},
-    {"blank name", envcat::saveModify, "砖墙", " \t ", SaveStatus::EmptyName, nullptr, 0, nullptr,
-     nullptr},
-    {"blank type name", envcat::saveAdd, "  ", "新墙", SaveStatus::EmptyTypeName, nullptr, 0,
-     nullptr, nullptr},
+    {"modify clash with a move", envcat::ConstructionSaveMode::Modify, "混凝土墙", "保温砖墙",
+     SaveStatus::NameExists, nullptr, 0, nullptr, "砖墙"},
+    {"modify clash with a type rename", envcat::ConstructionSaveMode::Modify, "实心砖墙",
+     "200混凝土墙", SaveStatus::NameExists, nullptr, 0, nullptr, "混凝土墙"},
+    {"blank name", envcat::ConstructionSaveMode::Modify, "砖墙", " \t ", SaveStatus::EmptyName,
+     nullptr, 0, nullptr, nullptr},
+    {"blank type name", envcat::ConstructionSaveMode::Add, "  ", "新墙", SaveStatus::EmptyTypeName,
+     nullptr, 0, nullptr, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SaveRulesTest, ::testing::ValuesIn(kRuleCases));
@@ -285,9 +280,9 @@ TEST_F(SaveFixture, ARenamedTypeTakesAllItsPicturesAlong)
     WriteFile(WallBmp("砖墙/保温砖墙.jpg"), "sibling");
     WriteFile(WallBmp("砖墙.jpg"), "type");
     Edit e = Load(m_wall);
-    e.type.Name = "实心砖墙";
-    e.code.Name = "改名砖墙";
-    ASSERT_EQ(Save(envcat::saveModify, e).Status, SaveStatus::Saved);
+    e.Type.Name = "实心砖墙";
+    e.Code.Name = "改名砖墙";
+    ASSERT_EQ(Save(envcat::ConstructionSaveMode::Modify, e).Status, SaveStatus::Saved);
     EXPECT_EQ(ReadFile(WallBmp("实心砖墙/改名砖墙.jpg")), "own");
     EXPECT_EQ(ReadFile(WallBmp("实心砖墙/保温砖墙.jpg")), "sibling");
     EXPECT_EQ(ReadFile(WallBmp("实心砖墙.jpg")), "type");
@@ -299,8 +294,8 @@ TEST_F(SaveFixture, AConstructionWithoutLayersIsRefused)
 {
     const std::string before = Dump();
     Edit e = Load(m_wall);
-    e.composition.TIdS = e.composition.HouDuS = e.composition.XzXsS = "";
-    EXPECT_EQ(Save(envcat::saveModify, e).Status, SaveStatus::NoLayers);
+    e.Composition.TIdS = e.Composition.HouDuS = e.Composition.XzXsS = "";
+    EXPECT_EQ(Save(envcat::ConstructionSaveMode::Modify, e).Status, SaveStatus::NoLayers);
     EXPECT_EQ(Dump(), before);
 }
 
@@ -309,7 +304,7 @@ TEST_F(SaveFixture, AConstructionWithoutLayersIsRefused)
 struct FailCase
 {
     const char* what;
-    int mode;
+    envcat::ConstructionSaveMode mode;
     const char* table; // "type", "code" or "composition"
     const char* op;
 };
@@ -336,17 +331,17 @@ TEST_P(SaveFailureTest, RollsBackEverythingAndTheRetrySucceeds)
     const std::string before = Dump();
 
     Edit e = Load(m_wall);
-    e.type.Name = "实心砖墙";
-    e.code.Name = "改名砖墙";
-    const CQVBSType keptType = e.type;
-    const CQVBSCode keptCode = e.code;
+    e.Type.Name = "实心砖墙";
+    e.Code.Name = "改名砖墙";
+    const CQVBSType keptType = e.Type;
+    const CQVBSCode keptCode = e.Code;
     const envcat::ConstructionSaveResult r = Save(c.mode, e);
     EXPECT_EQ(r.Status, SaveStatus::DatabaseError);
     EXPECT_FALSE(r.CatalogChanged);
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(e.type.ID, keptType.ID);
-    EXPECT_EQ(e.code.ID, keptCode.ID);
-    EXPECT_EQ(e.code.BSTId, keptCode.BSTId);
+    EXPECT_EQ(e.Type.ID, keptType.ID);
+    EXPECT_EQ(e.Code.ID, keptCode.ID);
+    EXPECT_EQ(e.Code.BSTId, keptCode.BSTId);
     EXPECT_TRUE(Exists(WallBmp("砖墙/240砖墙.jpg")));
     EXPECT_FALSE(Exists(WallBmp("实心砖墙")));
 
@@ -358,12 +353,13 @@ TEST_P(SaveFailureTest, RollsBackEverythingAndTheRetrySucceeds)
 }
 
 const FailCase kFailCases[] = {
-    {"add: the type insert", envcat::saveAdd, "type", "insert"},
-    {"add: the name insert", envcat::saveAdd, "code", "insert"},
-    {"add: the composition insert", envcat::saveAdd, "composition", "insert"},
-    {"modify: the type update", envcat::saveModify, "type", "update"},
-    {"modify: the name update", envcat::saveModify, "code", "update"},
-    {"modify: the composition update", envcat::saveModify, "composition", "update"},
+    {"add: the type insert", envcat::ConstructionSaveMode::Add, "type", "insert"},
+    {"add: the name insert", envcat::ConstructionSaveMode::Add, "code", "insert"},
+    {"add: the composition insert", envcat::ConstructionSaveMode::Add, "composition", "insert"},
+    {"modify: the type update", envcat::ConstructionSaveMode::Modify, "type", "update"},
+    {"modify: the name update", envcat::ConstructionSaveMode::Modify, "code", "update"},
+    {"modify: the composition update", envcat::ConstructionSaveMode::Modify, "composition",
+     "update"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachWrite, SaveFailureTest, ::testing::ValuesIn(kFailCases));
@@ -387,7 +383,8 @@ TEST_F(SaveFixture, AChosenPictureIsWrittenUnlessItIsTheConstructionsOwn)
             WriteFile(chosen, "png bytes");
         Edit e = Load(m_wall);
         const envcat::ConstructionSaveResult r =
-            Save(envcat::saveModify, e, envcat::ChosenPicture{chosen, "converted jpeg"});
+            Save(envcat::ConstructionSaveMode::Modify, e,
+                 envcat::ChosenPicture{chosen, "converted jpeg"});
         EXPECT_EQ(r.Status, SaveStatus::Saved);
         EXPECT_EQ(ReadFile(own), c.chooseOwn ? "old picture" : "converted jpeg");
         EXPECT_EQ(StoredFlag(m_wall), 1);
@@ -408,7 +405,7 @@ TEST_F(SaveFixture, TheFlagIsOneExactlyWhenThePictureFileExists)
             Db()->RunSql("update " + CompositionTable() + " set HaveDemoBMP=? where BSCId=?",
                          {file ? 0 : 1, m_wall}));
         Edit e = Load(m_wall);
-        ASSERT_EQ(Save(envcat::saveModify, e).Status, SaveStatus::Saved);
+        ASSERT_EQ(Save(envcat::ConstructionSaveMode::Modify, e).Status, SaveStatus::Saved);
         EXPECT_EQ(StoredFlag(m_wall), file ? 1 : 0);
     }
 }
@@ -419,9 +416,10 @@ TEST_F(SaveFixture, APictureThatCannotBeWrittenLeavesTheRowsSavedAndUnflagged)
 {
     WriteFile(WallBmp("砖墙"), "a file where the type's folder must go");
     Edit e = Load(m_wall);
-    e.composition.HouDuS = "370";
+    e.Composition.HouDuS = "370";
     const envcat::ConstructionSaveResult r =
-        Save(envcat::saveModify, e, envcat::ChosenPicture{Temp().Path() + "/x.jpg", "jpeg"});
+        Save(envcat::ConstructionSaveMode::Modify, e,
+             envcat::ChosenPicture{Temp().Path() + "/x.jpg", "jpeg"});
     EXPECT_EQ(r.Status, SaveStatus::SavedWithoutPicture);
     EXPECT_TRUE(r.CatalogChanged);
     CQVBoundingStructure bs;
@@ -459,7 +457,7 @@ TEST_F(SaveFixture, PictureToShowTakesOwnThenTypeThenNone)
         Edit e = Load(m_wall);
         const CString chosen = *c.chosen ? Temp().Path() + "/" + c.chosen : CString();
         const CString expected = *c.expected ? Temp().Path() + "/" + c.expected : CString();
-        EXPECT_EQ(envcat::PictureToShow(m_admin, e.type, e.code, chosen), expected);
+        EXPECT_EQ(envcat::PictureToShow(m_admin, e.Type, e.Code, chosen), expected);
     }
 }
 } // namespace

@@ -32,14 +32,7 @@ using envcat_test::CompositionTable;
 using envcat_test::IsPostgres;
 using envcat_test::MaterialTable;
 
-// The editor's records of one construction.
-struct Edit
-{
-    CQVBSCategory category;
-    CQVBSType type;
-    CQVBSCode code;
-    CQVBoundingStructure composition;
-};
+using Edit = envcat::ConstructionRecords;
 
 class EditConflictTest : public AdminDbTest
 {
@@ -85,20 +78,20 @@ protected:
     Edit Load(int codeId)
     {
         Edit e;
-        EXPECT_EQ(e.code.ReadData(codeId, nullptr), 1);
-        EXPECT_EQ(e.type.ReadData(e.code.BSTId, nullptr), 1);
-        EXPECT_EQ(e.category.ReadData(e.type.BSDLId, nullptr), 1);
+        EXPECT_EQ(e.Code.ReadData(codeId, nullptr), 1);
+        EXPECT_EQ(e.Type.ReadData(e.Code.BSTId, nullptr), 1);
+        EXPECT_EQ(e.Category.ReadData(e.Type.BSDLId, nullptr), 1);
         long id = codeId;
-        EXPECT_EQ(CQVBSDataAdmin().GetBS(e.composition, id), 1);
+        EXPECT_EQ(CQVBSDataAdmin().GetBS(e.Composition, id), 1);
         return e;
     }
 
-    envcat::ConstructionSaveResult Save(Edit& e, const envcat::ConstructionVersion& read,
-                                        int mode = envcat::saveModify)
+    envcat::ConstructionSaveResult
+    Save(Edit& e, const envcat::ConstructionVersion& read,
+         envcat::ConstructionSaveMode mode = envcat::ConstructionSaveMode::Modify)
     {
         CQVBSDataAdmin admin;
-        return envcat::SaveConstruction(mode, e.category, e.type, e.code, e.composition, {}, admin,
-                                        nullptr, &read);
+        return envcat::SaveConstruction(mode, e, {}, admin, &read);
     }
 
     // B renames the construction and changes its layer, in one transaction.
@@ -172,13 +165,13 @@ protected:
 TEST_F(EditConflictTest, ASaveOverAnotherUsersChangeStopsAndOverwritesOnlyWhenAsked)
 {
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.code, a.composition);
+    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.Code, a.Composition);
     ChangeOnB("240砖墙（B）", "370");
     const auto bRows = StoredRows(m_wall);
     const size_t historyBefore = HistoryOf("construction", m_wall).size();
 
-    a.composition.HouDuS = "300";
-    a.code.Name = "240砖墙（A）";
+    a.Composition.HouDuS = "300";
+    a.Code.Name = "240砖墙（A）";
     envcat::ConstructionSaveResult r = Save(a, read);
     ASSERT_EQ(r.Status, SaveStatus::ChangedMeanwhile);
     EXPECT_FALSE(r.CatalogChanged);
@@ -189,7 +182,7 @@ TEST_F(EditConflictTest, ASaveOverAnotherUsersChangeStopsAndOverwritesOnlyWhenAs
     EXPECT_EQ(StoredRows(m_wall), bRows);
     EXPECT_EQ(HistoryOf("construction", m_wall).size(), historyBefore);
     // The editor's records are as the user typed them.
-    EXPECT_EQ(a.code.Name, CString("240砖墙（A）"));
+    EXPECT_EQ(a.Code.Name, CString("240砖墙（A）"));
 
     // Saving with the old version again is stopped again: never a silent overwrite.
     EXPECT_EQ(Save(a, read).Status, SaveStatus::ChangedMeanwhile);
@@ -199,7 +192,7 @@ TEST_F(EditConflictTest, ASaveOverAnotherUsersChangeStopsAndOverwritesOnlyWhenAs
     CQVBSCode stored;
     ASSERT_EQ(stored.ReadData(m_wall, nullptr), 1);
     EXPECT_EQ(stored.Name, CString("240砖墙（A）"));
-    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("300"));
+    EXPECT_EQ(Load(m_wall).Composition.HouDuS, CString("300"));
     const auto history = HistoryOf("construction", m_wall);
     ASSERT_GE(history.size(), historyBefore + 2);
     // B's change, then A's, each with its rows before and after.
@@ -220,13 +213,13 @@ TEST_F(EditConflictTest, ATypeRenamedMeanwhileStopsTheEditorsSave)
 {
     Edit a = Load(m_wall);
     const envcat::ConstructionVersion read =
-        envcat::ConstructionVersionOf(a.code, a.composition, a.type);
+        envcat::ConstructionVersionOf(a.Code, a.Composition, a.Type);
     CQVBSType renamed;
     ASSERT_EQ(renamed.ReadData(m_type, &m_b), 1);
     renamed.Name = "砖墙（B）";
     ASSERT_EQ(renamed.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated) << m_b.GetLastError();
 
-    a.composition.HouDuS = "300";
+    a.Composition.HouDuS = "300";
     envcat::ConstructionSaveResult r = Save(a, read);
     ASSERT_EQ(r.Status, SaveStatus::ChangedMeanwhile);
     ExpectB(r.Conflict.By);
@@ -234,13 +227,13 @@ TEST_F(EditConflictTest, ATypeRenamedMeanwhileStopsTheEditorsSave)
     CQVBSType stored;
     ASSERT_EQ(stored.ReadData(m_type, nullptr), 1);
     EXPECT_EQ(stored.Name, CString("砖墙（B）"));
-    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("240"));
+    EXPECT_EQ(Load(m_wall).Composition.HouDuS, CString("240"));
     // Overwritten on the user's word: the editor's type name and layers.
     r = Save(a, r.Conflict.Current);
     ASSERT_EQ(r.Status, SaveStatus::Saved);
     ASSERT_EQ(stored.ReadData(m_type, nullptr), 1);
     EXPECT_EQ(stored.Name, CString("砖墙"));
-    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("300"));
+    EXPECT_EQ(Load(m_wall).Composition.HouDuS, CString("300"));
 }
 
 // The editors save the record's source too: B's change of only the source is found, for
@@ -249,7 +242,7 @@ TEST_F(EditConflictTest, ASourceChangedMeanwhileIsFound)
 {
     ASSERT_TRUE(CQVRecordSource::IsKept(Db()));
     Edit a = Load(m_wall);
-    envcat::ConstructionVersion construction = envcat::ConstructionVersionOf(a.code, a.composition);
+    envcat::ConstructionVersion construction = envcat::ConstructionVersionOf(a.Code, a.Composition);
     construction.SourceRead = true;
     construction.Source = CQVRecordSource(CQVRecordSource::kConstruction, m_wall);
     CQVTimbering m;
@@ -285,37 +278,37 @@ TEST_F(EditConflictTest, ASourceChangedMeanwhileIsFound)
 TEST_F(EditConflictTest, NoChangeMeanwhileSavesWithoutAQuestion)
 {
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.code, a.composition);
+    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.Code, a.Composition);
     // B writes another construction: not this one's business.
     CQVBSCode other;
     other.Name = "另一墙";
     other.BSTId = m_type;
     ASSERT_EQ(other.AddIfNotExist(&m_b, 1), Nerova::DBStatusAdded);
-    a.composition.HouDuS = "300";
+    a.Composition.HouDuS = "300";
     const envcat::ConstructionSaveResult r = Save(a, read);
     EXPECT_EQ(r.Status, SaveStatus::Saved);
     EXPECT_EQ(r.Conflict.Kind, EditConflictKind::None);
-    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("300"));
+    EXPECT_EQ(Load(m_wall).Composition.HouDuS, CString("300"));
 }
 
 // Deleted meanwhile: stopped with who deleted it; saved as new it is added again.
 TEST_F(EditConflictTest, ASaveOfAConstructionDeletedMeanwhileIsStoppedAndCanBeAddedAnew)
 {
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.code, a.composition);
+    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.Code, a.Composition);
     DeleteOnB();
-    a.composition.HouDuS = "300";
+    a.Composition.HouDuS = "300";
     envcat::ConstructionSaveResult r = Save(a, read);
     ASSERT_EQ(r.Status, SaveStatus::DeletedMeanwhile);
     ExpectB(r.Conflict.By);
     EXPECT_EQ(Rows(CodeTable(), m_wall), 0);
     EXPECT_EQ(Rows(CodeTable()), 0);
 
-    r = Save(a, {}, envcat::saveAdd);
+    r = Save(a, {}, envcat::ConstructionSaveMode::Add);
     ASSERT_EQ(r.Status, SaveStatus::Saved);
-    EXPECT_NE(a.code.ID, m_wall);
-    EXPECT_EQ(a.code.Name, CString("240砖墙"));
-    EXPECT_EQ(Load(a.code.ID).composition.HouDuS, CString("300"));
+    EXPECT_NE(a.Code.ID, m_wall);
+    EXPECT_EQ(a.Code.Name, CString("240砖墙"));
+    EXPECT_EQ(Load(a.Code.ID).Composition.HouDuS, CString("300"));
 }
 
 // B's save is still open when A saves: A waits for it and then sees B's change. Were
@@ -324,7 +317,7 @@ TEST_F(EditConflictTest, ASaveOfAConstructionDeletedMeanwhileIsStoppedAndCanBeAd
 TEST_F(EditConflictTest, ASaveWaitingForAnotherUsersTransactionSeesItsChange)
 {
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.code, a.composition);
+    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.Code, a.Composition);
     Tavrel::CADOTransaction tx(&m_b);
     ASSERT_TRUE(tx.IsActive());
     CQVBoundingStructure bs;
@@ -334,14 +327,14 @@ TEST_F(EditConflictTest, ASaveWaitingForAnotherUsersTransactionSeesItsChange)
     bs.HouDuS = "370";
     ASSERT_EQ(bs.AddOrUpdate(&m_b), Nerova::DBStatusUpdated) << m_b.GetLastError();
 
-    a.composition.HouDuS = "300";
+    a.Composition.HouDuS = "300";
     auto saving = std::async(std::launch::async, [&] { return Save(a, read); });
     EXPECT_EQ(saving.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
         << "the save did not wait for the other transaction";
     ASSERT_EQ(tx.Commit(), 1);
     const envcat::ConstructionSaveResult r = saving.get();
     EXPECT_EQ(r.Status, SaveStatus::ChangedMeanwhile);
-    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("370"));
+    EXPECT_EQ(Load(m_wall).Composition.HouDuS, CString("370"));
 }
 
 // A catalog without the history table: the conflict stands, told without a name.
@@ -351,7 +344,7 @@ TEST_F(EditConflictTest, WithoutHistoryTheUserIsToldAnotherUserChangedIt)
     Nerova::ForgetCatalogState(Db());
     Nerova::ForgetCatalogState(&m_b);
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.code, a.composition);
+    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.Code, a.Composition);
     ChangeOnB("240砖墙（B）", "370");
     const envcat::ConstructionSaveResult r = Save(a, read);
     ASSERT_EQ(r.Status, SaveStatus::ChangedMeanwhile);
@@ -364,31 +357,31 @@ TEST_F(EditConflictTest, DeleteAndCopyOfAConstructionChangedOrDeletedMeanwhile)
 {
     envcat_test::MessageRecorder messages;
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion shown = envcat::ConstructionVersionOf(a.code, a.composition);
+    const envcat::ConstructionVersion shown = envcat::ConstructionVersionOf(a.Code, a.Composition);
     ChangeOnB("240砖墙（B）", "370");
     const auto bRows = StoredRows(m_wall);
     CQVBSDataAdmin admin;
 
     envcat::ConstructionCheck check;
     CQVBSCode copy;
-    EXPECT_EQ(envcat::CopyConstruction(admin, a.type, a.code, copy, &shown, &check),
+    EXPECT_EQ(envcat::CopyConstruction(admin, a.Type, a.Code, copy, &shown, &check),
               envcat::CopyStatus::SourceChanged);
     ExpectB(check.By);
     EXPECT_EQ(Rows(CodeTable()), 1);
-    ASSERT_EQ(envcat::CopyConstruction(admin, a.type, a.code, copy, &check.Current, &check),
+    ASSERT_EQ(envcat::CopyConstruction(admin, a.Type, a.Code, copy, &check.Current, &check),
               envcat::CopyStatus::Copied);
     // The copy is of the source as it is now.
-    EXPECT_EQ(Load(copy.ID).composition.HouDuS, CString("370"));
+    EXPECT_EQ(Load(copy.ID).Composition.HouDuS, CString("370"));
 
-    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, a.code, shown, check),
+    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, a.Code, shown, check),
               envcat::CheckedDelete::Changed);
     EXPECT_EQ(StoredRows(m_wall), bRows);
-    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, a.code, check.Current, check),
+    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, a.Code, check.Current, check),
               envcat::CheckedDelete::Deleted);
     EXPECT_EQ(Rows(CodeTable(), m_wall), 0);
-    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, a.code, shown, check),
+    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, a.Code, shown, check),
               envcat::CheckedDelete::Gone);
-    EXPECT_EQ(envcat::CopyConstruction(admin, a.type, a.code, copy, &shown, &check),
+    EXPECT_EQ(envcat::CopyConstruction(admin, a.Type, a.Code, copy, &shown, &check),
               envcat::CopyStatus::SourceDeleted);
     EXPECT_TRUE(messages.Shown().empty());
 }
@@ -406,16 +399,16 @@ TEST_F(EditConflictTest, TheBrowsersVersionIsTheListItShows)
     admin.GetBSCodeCWallDataAry(type, walls, true, crXs);
     ASSERT_EQ(walls.GetSize(), 1);
     Edit unchanged = Load(m_wall);
-    EXPECT_EQ(envcat::ShownConstructionVersion(unchanged.code, unchanged.composition, walls[0]),
-              envcat::ConstructionVersionOf(unchanged.code, unchanged.composition));
+    EXPECT_EQ(envcat::ShownConstructionVersion(unchanged.Code, unchanged.Composition, walls[0]),
+              envcat::ConstructionVersionOf(unchanged.Code, unchanged.Composition));
 
     ChangeOnB("240砖墙", "370"); // the layers only
     Edit clicked = Load(m_wall); // read after the list
     const envcat::ConstructionVersion shown =
-        envcat::ShownConstructionVersion(clicked.code, clicked.composition, walls[0]);
+        envcat::ShownConstructionVersion(clicked.Code, clicked.Composition, walls[0]);
     EXPECT_EQ(shown.Name, CString("240砖墙"));
     envcat::ConstructionCheck check;
-    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, clicked.code, shown, check),
+    EXPECT_EQ(envcat::DeleteConstructionIfUnchanged(admin, clicked.Code, shown, check),
               envcat::CheckedDelete::Changed);
     EXPECT_EQ(Rows(CodeTable(), m_wall), 1);
 }
@@ -572,10 +565,10 @@ TEST_F(EditConflictTest, ASaveOnAReadOnlyCatalogIsRefusedAsReadOnly)
     }
     ASSERT_TRUE(Nerova::IsSettingsCatalogReadOnly());
     Edit a = Load(m_wall);
-    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.code, a.composition);
-    a.composition.HouDuS = "300";
+    const envcat::ConstructionVersion read = envcat::ConstructionVersionOf(a.Code, a.Composition);
+    a.Composition.HouDuS = "300";
     EXPECT_EQ(Save(a, read).Status, SaveStatus::ReadOnly);
-    EXPECT_EQ(Save(a, {}, envcat::saveAdd).Status, SaveStatus::ReadOnly);
+    EXPECT_EQ(Save(a, {}, envcat::ConstructionSaveMode::Add).Status, SaveStatus::ReadOnly);
     file.reset();
     if (IsPostgres())
     {
@@ -583,6 +576,6 @@ TEST_F(EditConflictTest, ASaveOnAReadOnlyCatalogIsRefusedAsReadOnly)
         Db()->RunSql("drop owned by " + reader);
         Db()->RunSql("drop role if exists " + reader);
     }
-    EXPECT_EQ(Load(m_wall).composition.HouDuS, CString("240"));
+    EXPECT_EQ(Load(m_wall).Composition.HouDuS, CString("240"));
 }
 } // namespace

@@ -239,13 +239,11 @@ TEST_F(RecordSourceTest, ASaveWhoseSourceCannotBeWrittenWritesNothing)
                              std::string(envcat_test::IsPostgres() ? " on " : "") +
                              (envcat_test::IsPostgres() ? CQVRecordSource::GetTableName() : "")),
                 1);
-        CQVBSType t = type;
-        CQVBSCode code;
-        code.Name = "新墙";
-        CQVBoundingStructure composition = layers;
-        composition.ID = 0;
-        const envcat::ConstructionSaveResult r = envcat::SaveConstruction(
-            envcat::saveAdd, category, t, code, composition, {}, admin, &source);
+        envcat::ConstructionRecords records{category, type, {}, layers, source};
+        records.Code.Name = "新墙";
+        records.Composition.ID = 0;
+        const envcat::ConstructionSaveResult r =
+            envcat::SaveConstruction(envcat::ConstructionSaveMode::Add, records, {}, admin);
         EXPECT_EQ(r.Status,
                   refused ? envcat::SaveStatus::DatabaseError : envcat::SaveStatus::Saved);
         const int saved = CQVBSCode::HasBSCode("新墙", nullptr);

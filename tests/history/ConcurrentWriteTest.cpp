@@ -250,33 +250,29 @@ TEST_F(ConcurrentWriteTest, TheDialogsAddRenameAndCopyWaitAndSeeTheOtherWritersN
     };
     {
         SCOPED_TRACE("add");
-        CQVBSType type;
-        type.Name = "砖墙";
-        CQVBSCode code;
-        code.Name = "370砖墙";
-        CQVBoundingStructure bs = composition();
+        envcat::ConstructionRecords records{category, {}, {}, composition(), std::nullopt};
+        records.Type.Name = "砖墙";
+        records.Code.Name = "370砖墙";
         envcat::ConstructionSaveResult result;
         EXPECT_TRUE(WhileBWrites([&] { AddConstructionOnB("370砖墙"); },
                                  [&] {
-                                     result = envcat::SaveConstruction(envcat::saveAdd, category,
-                                                                       type, code, bs, {}, admin);
+                                     result = envcat::SaveConstruction(
+                                         envcat::ConstructionSaveMode::Add, records, {}, admin);
                                  }));
         EXPECT_EQ(result.Status, envcat::SaveStatus::NameExists);
         EXPECT_EQ(Count("BSCode", "370砖墙"), 1);
     }
     {
         SCOPED_TRACE("rename");
-        CQVBSType type;
-        ASSERT_EQ(type.ReadData(m_type, nullptr), 1);
-        CQVBSCode code;
-        ASSERT_EQ(code.ReadData(m_wall, nullptr), 1);
-        code.Name = "490砖墙";
-        CQVBoundingStructure bs = composition();
+        envcat::ConstructionRecords records{category, {}, {}, composition(), std::nullopt};
+        ASSERT_EQ(records.Type.ReadData(m_type, nullptr), 1);
+        ASSERT_EQ(records.Code.ReadData(m_wall, nullptr), 1);
+        records.Code.Name = "490砖墙";
         envcat::ConstructionSaveResult result;
         EXPECT_TRUE(WhileBWrites([&] { AddConstructionOnB("490砖墙"); },
                                  [&] {
-                                     result = envcat::SaveConstruction(envcat::saveModify, category,
-                                                                       type, code, bs, {}, admin);
+                                     result = envcat::SaveConstruction(
+                                         envcat::ConstructionSaveMode::Modify, records, {}, admin);
                                  }));
         EXPECT_EQ(result.Status, envcat::SaveStatus::NameExists);
         EXPECT_EQ(Count("BSCode", "490砖墙"), 1);

@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
 #include <set>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@ namespace
 using namespace envcat::interchange;
 using envcat_test::DumpCatalog;
 using envcat_test::ReadFile;
+using envcat_test::ToGb18030;
 using envcat_test::WriteFile;
 
 class InterchangeTest : public envcat_test::CatalogDbTest
@@ -116,6 +116,55 @@ TEST_F(InterchangeTest, StarterCatalogRoundTripsThroughJson)
     EXPECT_TRUE(again.report.added.empty());
     EXPECT_EQ(again.report.unchanged, 82 + 22);
     EXPECT_EQ(DumpCatalog(Db()), rows);
+}
+
+// Files given together are one import: a category and a type in two of them join,
+// an entry in two of them is refused with its place, and a refusal writes nothing of
+// any of them.
+TEST_F(InterchangeTest, SeveralFilesAreOneImport)
+{
+    LoadStarter();
+    const std::string starter = ExportJson();
+    const CatalogDocument doc = ReadCatalogJson(starter, "starter.json");
+    ASSERT_GE(doc.categories.size(), 2u);
+    CatalogDocument first, second, third;
+    first.materialTypes = doc.materialTypes;
+    first.categories.assign(doc.categories.begin(), doc.categories.begin() + 1);
+    second.categories.assign(doc.categories.begin() + 1, doc.categories.end());
+    // The last construction of a type of the second file comes in a file of its own.
+    CategoryEntry* found = nullptr;
+    TypeEntry* of = nullptr;
+    for (CategoryEntry& c : second.categories)
+        for (TypeEntry& t : c.types)
+            if (!of && t.constructions.size() >= 2)
+            {
+                found = &c;
+                of = &t;
+            }
+    ASSERT_TRUE(of);
+    CategoryEntry& category = *found;
+    TypeEntry& type = *of;
+    third.categories.push_back({category.name, category.order, {}, {}, category.boundary});
+    third.categories[0].types.push_back(
+        {type.name, {type.constructions.back()}, {}, type.boundary});
+    type.constructions.pop_back();
+    const std::vector<std::string> files = {
+        WriteFile(Path("first.json"), WriteCatalogJson(first)),
+        WriteFile(Path("second.json"), WriteCatalogJson(second)),
+        WriteFile(Path("third.json"), WriteCatalogJson(third))};
+    envcat_test::EmptyCatalog(Db());
+    const std::string empty = DumpCatalog(Db());
+    Import(files);
+    EXPECT_EQ(ExportJson(), starter);
+
+    // The third file's construction in the second one too.
+    type.constructions.push_back(third.categories[0].types[0].constructions[0]);
+    WriteFile(files[1], WriteCatalogJson(second));
+    envcat_test::EmptyCatalog(Db());
+    const std::string error = ImportError(files);
+    EXPECT_EQ(error.rfind(files[2] + ":", 0), 0u) << error;
+    EXPECT_NE(error.find("appears twice in the file"), std::string::npos) << error;
+    EXPECT_EQ(DumpCatalog(Db()), empty);
 }
 
 TEST_F(InterchangeTest, BoundariesTravelWithTheirCategoriesAndTypesAndDifferencesAreConflicts)
@@ -550,9 +599,9 @@ const BadInput kBadInputs[] = {
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
      "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain\" or "
-     "\"category,type,name,layer,material,thickness_mm,factor,source,source_edition,"
-     "source_note\" (older files end before vapour_permeability or source_edition, or for "
-     "constructions before source)"},
+     "\"category,type,name,layer,material_type,material,thickness_mm,factor,source,"
+     "source_edition,source_note\" (older files end before vapour_permeability or "
+     "source_edition, or for constructions have no material_type or end before source)"},
     {"layers.csv",
      "category,type,name,layer,material,thickness_mm,factor\n外墙,T,W,1,钢筋混凝土,200,1\n"
      "外墙,T,W,3,钢筋混凝土,200,1\n",
@@ -612,10 +661,10 @@ TEST_F(InterchangeTest, AFileTooLargeIsRefusedBeforeItIsRead)
 {
     const std::string path = Path("huge.json");
     WriteFile(path, "");
-    // A sparse file: reading it whole would take 65 MiB of memory.
-    ASSERT_EQ(truncate(path.c_str(), (65 << 20)), 0);
-    EXPECT_EQ(ImportError({path}),
-              path + ": the file is 68157440 bytes, too large to be a catalog (at most 64 MiB)");
+    // A sparse file: reading it whole would take a GiB of memory.
+    ASSERT_EQ(truncate(path.c_str(), (1LL << 30) + 1), 0);
+    EXPECT_EQ(ImportError({path}), path + ": the file is 1073741825 bytes, too large to be a "
+                                          "catalog (at most 1024 MiB)");
 }
 
 // A catalog file without the materials' further properties (the vapour data) and the
@@ -705,26 +754,13 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
                              "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
-                  "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
-                  "外墙,型,\"墙, \"\"甲\"\"\",2,\"水泥砂浆,\"\"特\"\"\n二号\",30,1.2,,,\r\n");
+                  "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
+                  "外墙,型,\"墙, \"\"甲\"\"\",2,砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",30,1.2,,,\r\n");
 
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import({Temp().Path()});
     EXPECT_EQ(r.notes[0], Path("materials.csv") + ": read as UTF-8 (BOM)");
     EXPECT_EQ(ExportJson(), json);
-}
-
-std::string ToGb18030(const std::string& utf8)
-{
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = out.data();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &outLeft), static_cast<size_t>(-1));
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)

@@ -121,7 +121,8 @@ TEST_F(InterchangeMenuTest, ExportThenImportAChangedFileReplacingTheConflict)
 TEST_F(InterchangeMenuTest, CancelledImportAndBadFileChangeNothing)
 {
     const std::string before = envcat_test::DumpCatalog(Db());
-    const std::string bad = envcat_test::WriteFile(m_dir + "/bad.csv", "type,name\n砂浆,\"水泥\n");
+    const std::string bad = envcat_test::WriteFile(
+        m_dir + "/bad.csv", "type,name,density,conductivity,specific_heat,source\n砂浆,\"水泥\n");
     Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return bad; });
     {
         envcat::gui::DialogScript script;
@@ -216,10 +217,10 @@ TEST_F(InterchangeMenuTest, ARefusedFileIsExplainedInChinese)
         {"rows.csv", "category,type\n",
          ":1: 未知的表头“category,type”；应为“type,name,density,"
          "conductivity,specific_heat,source,source_edition,"
-         "source_note,vapour_permeability,max_gain”或“category,type,name,layer,material,"
-         "thickness_mm,factor,source,source_edition,source_note”"
-         "（较早的文件在 vapour_permeability 或 source_edition 之前结束，围护结构文件在 "
-         "source 之前结束）"},
+         "source_note,vapour_permeability,max_gain”或“category,type,name,layer,material_type,"
+         "material,thickness_mm,factor,source,source_edition,source_note”"
+         "（较早的文件在 vapour_permeability 或 source_edition 之前结束，围护结构文件没有 "
+         "material_type 或在 source 之前结束）"},
         {"missing.json", nullptr, ": 无法打开文件：没有该文件或文件夹"},
     };
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iconv.h>
 #include <string>
 
 namespace envcat_test
@@ -47,6 +48,20 @@ inline std::string WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+// UTF-8 text in GB 18030, as a Chinese Windows spreadsheet saves it.
+inline std::string ToGb18030(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* dst = out.data();
+    EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &outLeft), static_cast<size_t>(-1));
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 inline std::string ReadFile(const std::string& path)

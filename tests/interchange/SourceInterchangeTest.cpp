@@ -207,7 +207,7 @@ TEST_F(SourceInterchangeTest, BadSourcesAreRefusedWithTheirLine)
     // A construction's source belongs on its first row.
     const std::string csv =
         WriteFile(Temp().Path() + "/constructions.csv",
-                  std::string(kCsvConstructionsHeader) +
+                  std::string(kCsvConstructionsHeaderV2) +
                       "\n外墙,砖墙,新墙,1,粘土砖,240,1,,,\n外墙,砖墙,新墙,2,粘土砖,20,1,GB,,\n");
     ImportResult result;
     EXPECT_FALSE(ImportCatalogFiles(Db(), {csv}, ImportOptions(), result));
