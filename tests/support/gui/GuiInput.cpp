@@ -25,13 +25,44 @@ std::unique_ptr<wxUIActionSimulator>& SimulatorSlot()
     return sim;
 }
 
+// How long a move waits for a window of ours to be told of it.
+constexpr int kUnseenMoveMs = 100;
+
+// Where the last pointer event wx dispatched (a motion, an enter or a leave) was, in
+// screen coordinates. GTK hands motion on with its next frame, not when it reads it,
+// so a move is done once wx has dispatched an event at the new point.
+class PointerEvents : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW || type == wxEVT_LEAVE_WINDOW)
+        {
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+                last = window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
+        }
+        return Event_Skip;
+    }
+    wxPoint last = wxDefaultPosition;
+};
+
+std::unique_ptr<PointerEvents>& PointerEventsSlot()
+{
+    static std::unique_ptr<PointerEvents> filter;
+    return filter;
+}
 } // namespace
 
 wxUIActionSimulator& Simulator()
 {
     std::unique_ptr<wxUIActionSimulator>& sim = SimulatorSlot();
     if (!sim)
+    {
         sim = std::make_unique<wxUIActionSimulator>();
+        PointerEventsSlot() = std::make_unique<PointerEvents>();
+        wxEvtHandler::AddFilter(PointerEventsSlot().get());
+    }
     // What the toolkit asked of the server so far (a grab released, a window mapped)
     // and what came back reach the server and wx before the new input does.
     ProcessInput();
@@ -143,14 +174,25 @@ bool WaitUntil(const std::function<bool()>& condition, int deadlineMs)
 
 void EndTestInput()
 {
+    if (PointerEventsSlot())
+        wxEvtHandler::RemoveFilter(PointerEventsSlot().get());
+    PointerEventsSlot().reset();
     SimulatorSlot().reset();
 }
 
 void MovePointer(const wxPoint& screen)
 {
-    Sim().MouseMove(screen);
+    wxUIActionSimulator& sim = Sim();
+    if (wxGetMousePosition() == screen)
+        return;
+    PointerEventsSlot()->last = wxDefaultPosition;
+    sim.MouseMove(screen);
     EXPECT_TRUE(WaitUntil([&] { return wxGetMousePosition() == screen; }))
         << "the pointer did not reach " << screen.x << "," << screen.y;
+    // The window under the new point sees an enter or a motion there. Not every point
+    // has a window of ours that is told (a native part of a control, a modal grab
+    // elsewhere): that wait is short and not a failure.
+    WaitUntil([&] { return PointerEventsSlot()->last == screen; }, kUnseenMoveMs);
 }
 
 void PressMouseButton()
