@@ -172,9 +172,7 @@ TEST_F(BSListDlgReconnectTest, AFrozenServerAnswersTheClickInTimeAndDropsInputGi
                 const auto start = std::chrono::steady_clock::now();
                 sim.MouseClick();
                 sim.Char(WXK_ESCAPE);
-                while (script.Messages().empty() &&
-                       std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-                    envcat::gui::ProcessInput();
+                envcat::gui::WaitUntil([&] { return !script.Messages().empty(); }, 20000);
                 waited =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 envcat::gui::ProcessInput();

@@ -254,18 +254,18 @@ TEST_F(ViewPicDlgTest, EscClosesTheViewer)
     View dlg(path);
     DialogScript script;
     bool openBeforeEsc = false, closedByEsc = false;
-    script.ExpectDialog("picture viewer", RunModal(
-                                              [&](wxDialog*)
-                                              {
-                                                  // The keyboard focus follows the pointer.
-                                                  envcat::gui::MovePointer(
-                                                      dlg.ClientToScreen(wxPoint(20, 20)));
-                                                  openBeforeEsc = dlg.IsModal();
-                                                  envcat::gui::PressKey(WXK_ESCAPE);
-                                                  closedByEsc = !dlg.IsModal();
-                                                  if (dlg.IsModal())
-                                                      dlg.Close();
-                                              }));
+    script.ExpectDialog("picture viewer",
+                        RunModal(
+                            [&](wxDialog*)
+                            {
+                                // The keyboard focus follows the pointer.
+                                envcat::gui::MovePointer(dlg.ClientToScreen(wxPoint(20, 20)));
+                                openBeforeEsc = dlg.IsModal();
+                                envcat::gui::PressKey(WXK_ESCAPE);
+                                closedByEsc = !dlg.IsModal();
+                                if (dlg.IsModal())
+                                    dlg.Close();
+                            }));
     EXPECT_EQ(dlg.DoModal(), 2);
     EXPECT_TRUE(openBeforeEsc);
     EXPECT_TRUE(closedByEsc);

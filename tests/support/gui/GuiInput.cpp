@@ -71,11 +71,6 @@ wxUIActionSimulator& Simulator()
 
 namespace
 {
-wxUIActionSimulator& Sim()
-{
-    return Simulator();
-}
-
 // Whether GTK has an event ready or wx an event queued. Without a running loop (a test
 // that shows a window without a modal loop) a loop object made for the question answers.
 bool EventsPending()
@@ -124,9 +119,9 @@ void PressAt(const wxPoint& screen, Press press)
 {
     MovePointer(screen);
     if (press == Press::Double)
-        Sim().MouseDblClick(wxMOUSE_BTN_LEFT);
+        Simulator().MouseDblClick(wxMOUSE_BTN_LEFT);
     else
-        Sim().MouseClick(press == Press::Right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
+        Simulator().MouseClick(press == Press::Right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
     ProcessInput();
 }
 
@@ -167,7 +162,7 @@ bool WaitUntil(const std::function<bool()>& condition, int deadlineMs)
             return condition();
         ProcessInput();
         if (!EventsPending() && !condition())
-            wxMilliSleep(2); // what is awaited comes from a timer, a thread or the server
+            wxMilliSleep(5); // what is awaited comes from a timer, a thread or the server
     }
     return true;
 }
@@ -182,7 +177,7 @@ void EndTestInput()
 
 void MovePointer(const wxPoint& screen)
 {
-    wxUIActionSimulator& sim = Sim();
+    wxUIActionSimulator& sim = Simulator();
     if (wxGetMousePosition() == screen)
         return;
     PointerEventsSlot()->last = wxDefaultPosition;
@@ -197,13 +192,13 @@ void MovePointer(const wxPoint& screen)
 
 void PressMouseButton()
 {
-    Sim().MouseDown();
+    Simulator().MouseDown();
     ProcessInput();
 }
 
 void ReleaseMouseButton()
 {
-    Sim().MouseUp();
+    Simulator().MouseUp();
     ProcessInput();
 }
 
@@ -276,13 +271,13 @@ void TypeText(const char* text, bool bReplace)
 {
     if (bReplace)
         PressKey('A', wxMOD_CONTROL);
-    Sim().Text(text);
+    Simulator().Text(text);
     ProcessInput();
 }
 
 void PressKey(int keycode, int modifiers)
 {
-    Sim().Char(keycode, modifiers);
+    Simulator().Char(keycode, modifiers);
     ProcessInput();
 }
 } // namespace envcat::gui
