@@ -52,11 +52,12 @@ bool WaitUntil(const std::function<bool()>& condition, int deadlineMs = kInputDe
 // Closes the test's input simulator (the shared main calls it at the end of each test).
 void EndTestInput();
 
-// The test's simulator itself, for input given back to back without waiting between
-// (each call still sends its events through the X server).
+// The test's simulator itself (made at its first input), for input given back to back
+// without waiting between. Before it is handed out, what is pending is dispatched.
 wxUIActionSimulator& Simulator();
 
-// Moves the pointer to a screen point and waits until the server has it there.
+// Moves the pointer to a screen point and waits until the server has it there and the
+// window of ours under it was told (GTK passes motion on with its next frame).
 void MovePointer(const wxPoint& screen);
 // The left button pressed and released where the pointer is (for drags).
 void PressMouseButton();
