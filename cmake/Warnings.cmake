@@ -28,9 +28,13 @@ if(ENVCAT_SANITIZE)
     target_link_options(envcat_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# envcat_add_test(name SOURCES ... DEPS ... LABELS ... [ENGINES sqlite postgresql] [GUI])
+# envcat_add_test(name SOURCES ... DEPS ... LABELS ... [ENGINES sqlite postgresql] [GUI]
+#                 [SHARDS n])
 # One GoogleTest binary per module. With ENGINES the binary runs once per engine
 # (ENVCAT_TEST_ENGINE set), labelled "db" for SQLite and "pg" for PostgreSQL.
+# With SHARDS the binary's tests are split over n ctest entries name_1 … name_n
+# (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), which ctest runs in
+# parallel; each GUI process starts its own Xvfb.
 # Suites without a window may still draw sections (cairo, fontconfig), in process or in
 # the envcat they run; print_suppressions=0 because the CLI suite compares the
 # programs' stderr line by line.
@@ -45,7 +49,7 @@ set(ENVCAT_GUI_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/suppo
     "${ENVCAT_TEST_NO_SYSTEM_SETTINGS}")
 
 function(envcat_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "SHARDS" "SOURCES;DEPS;LABELS;ENGINES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE envcat_options ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -65,12 +69,21 @@ function(envcat_add_test name)
                 ENVIRONMENT "ENVCAT_TEST_ENGINE=${engine};${ENVCAT_TEST_LSAN}")
         endforeach()
     else()
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
         if(ARG_GUI)
-            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ENVCAT_GUI_LSAN}")
+            set(env ${ENVCAT_GUI_LSAN})
         else()
-            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ENVCAT_TEST_LSAN}")
+            set(env ${ENVCAT_TEST_LSAN})
+        endif()
+        if(ARG_SHARDS)
+            foreach(shard RANGE 1 ${ARG_SHARDS})
+                math(EXPR index "${shard} - 1")
+                add_test(NAME ${name}_${shard} COMMAND ${name})
+                set_tests_properties(${name}_${shard} PROPERTIES LABELS "${ARG_LABELS}"
+                    ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${env}")
+            endforeach()
+        else()
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
         endif()
     endif()
 endfunction()

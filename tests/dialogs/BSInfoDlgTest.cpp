@@ -93,7 +93,7 @@ protected:
         script.ExpectDialog("construction editor", RunModal(
                                                        [&dlg, act](wxDialog*)
                                                        {
-                                                           envcat::gui::WaitForInput(100);
+                                                           envcat::gui::ProcessInput();
                                                            act();
                                                            if (dlg.IsModal())
                                                                dlg.EndDialog(Nerova::IDCANCEL);
@@ -294,7 +294,7 @@ TEST_F(BSInfoDlgTest, AddsOnlyAMaterialAsALayer)
             rowsAfterTypeDoubleClick = dlg.GetLayerGrid()->GetRowCount();
             // A double click on a material adds it.
             tree->Expand(TreeItem(dlg, "测试"));
-            envcat::gui::WaitForInput(50);
+            envcat::gui::ProcessInput();
             wxRect rect;
             tree->GetBoundingRect(TreeItem(dlg, "EPS板"), rect, true);
             envcat::gui::DoubleClickWindow(tree, rect.GetLeftTop() + wxPoint(5, rect.height / 2));
@@ -983,7 +983,7 @@ TEST_F(BSInfoDlgTest, TypeNamesAreTrimmedAndBlankTypesAndNoLayersAreRefused)
                     }
                     script.ExpectMessage(c.message, MessageIcon::Exclamation);
                     envcat::gui::ClickButton(dlg.GetExecuteButton());
-                    envcat::gui::WaitForInput(50);
+                    envcat::gui::ProcessInput();
                     typeEditorFocused = dlg.GetGrid()->GetSelection() == dlg.GetTypeItem() &&
                                         dlg.GetGrid()->GetEditorControl() &&
                                         wxWindow::FindFocus() == dlg.GetGrid()->GetEditorControl();
@@ -1020,7 +1020,7 @@ TEST_F(BSInfoDlgTest, AfterAFailedSaveTypingGoesIntoTheNameEditor)
                                    SetName(dlg, dlg.GetNameItem(), c.name);
                                    script.ExpectMessage(c.message, MessageIcon::Exclamation);
                                    envcat::gui::ClickButton(dlg.GetExecuteButton());
-                                   envcat::gui::WaitForInput(50);
+                                   envcat::gui::ProcessInput();
                                    // No click: the keys go where the focus is.
                                    envcat::gui::TypeText(c.typed);
                                    EXPECT_EQ(EditorText(dlg), CString(c.typed));
@@ -1138,7 +1138,7 @@ TEST_F(BSInfoDlgTest, ThePictureChooserSpeaksChineseAndTakesATypedName)
                 RunModal(
                     [&](wxDialog* chooser)
                     {
-                        envcat::gui::WaitForInput(100);
+                        envcat::gui::ProcessInput();
                         title = Nerova::FromWx(chooser->GetTitle());
                         auto* ok = dynamic_cast<wxButton*>(chooser->FindWindow(wxID_OK));
                         auto* no = dynamic_cast<wxButton*>(chooser->FindWindow(wxID_CANCEL));
@@ -1154,7 +1154,7 @@ TEST_F(BSInfoDlgTest, ThePictureChooserSpeaksChineseAndTakesATypedName)
                                 RunModal(
                                     [&](wxDialog* chooser)
                                     {
-                                        envcat::gui::WaitForInput(100);
+                                        envcat::gui::ProcessInput();
                                         // The file name field, as a user clicks into it.
                                         wxTextCtrl* name = nullptr;
                                         std::function<void(wxWindow*)> find = [&](wxWindow* w)
@@ -1208,11 +1208,6 @@ TEST_F(BSInfoDlgTest, Screenshots)
                     Press(dlg, "IDC_BTN_CAL_XJ"); // a red corrected cell
                 }
                 dlg.GetTimbTree()->ExpandAll();
-                for (int i = 0; i < 10; ++i)
-                {
-                    envcat::gui::PumpEvents();
-                    wxMilliSleep(20);
-                }
                 shot = envcat::gui::SaveScreenshot(&dlg, c.name);
             });
         EXPECT_FALSE(shot.empty());

@@ -62,7 +62,7 @@ protected:
         script.ExpectDialog("construction editor", envcat::gui::RunModal(
                                                        [&](wxDialog*)
                                                        {
-                                                           envcat::gui::WaitForInput(100);
+                                                           envcat::gui::ProcessInput();
                                                            act(dlg);
                                                            if (dlg.IsModal())
                                                                dlg.EndDialog(Nerova::IDCANCEL);
@@ -96,11 +96,11 @@ TEST_F(BSInfoMoistureTest, TheLineSaysWhyAndFollowsTheCoefficients)
             wxTextCtrl* inner = XRCCTRL(dlg, "IDC_EDT_HRXS_NBM", wxTextCtrl);
             envcat::gui::ClickWindow(inner);
             envcat::gui::TypeText("8.7");
-            envcat::gui::WaitForInput();
+            envcat::gui::ProcessInput();
             withData = Line(dlg);
             envcat::gui::ClickWindow(inner);
             envcat::gui::TypeText("2");
-            envcat::gui::WaitForInput();
+            envcat::gui::ProcessInput();
             colder = Line(dlg);
         });
     EXPECT_NE(missing.find("内部冷凝：无法验算（材料「EPS板」没有蒸汽渗透系数"), std::string::npos)
@@ -126,7 +126,7 @@ TEST_F(BSInfoMoistureTest, ALongLineIsShownWholeBesideTheButtons)
         {
             wxStaticText* line = XRCCTRL(dlg, "IDC_STC_MOISTURE", wxStaticText);
             wxWindow* button = XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxWindow);
-            envcat::gui::WaitForInput();
+            envcat::gui::ProcessInput();
             shown = Nerova::FromWx(line->GetLabel());
             tip = Line(dlg);
             room = line->GetSize().x;

@@ -164,20 +164,18 @@ TEST_F(BSListDlgReconnectTest, AFrozenServerAnswersTheClickInTimeAndDropsInputGi
                 // The click and, right behind it, an Esc: both reach the queue before
                 // the click's work begins, so the Esc arrives while it waits.
                 wxButton* copy = dlg.GetCopyButton();
-                wxUIActionSimulator sim;
+                wxUIActionSimulator& sim = envcat::gui::Simulator();
                 const wxPoint centre =
                     copy->ClientToScreen(wxPoint(copy->GetSize().x / 2, copy->GetSize().y / 2));
                 sim.MouseMove(centre);
-                envcat::gui::WaitForInput();
+                envcat::gui::ProcessInput();
                 const auto start = std::chrono::steady_clock::now();
                 sim.MouseClick();
                 sim.Char(WXK_ESCAPE);
-                while (script.Messages().empty() &&
-                       std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-                    envcat::gui::WaitForInput(50);
+                envcat::gui::WaitUntil([&] { return !script.Messages().empty(); }, 20000);
                 waited =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                envcat::gui::WaitForInput(300);
+                envcat::gui::ProcessInput();
                 ::kill(backend, SIGCONT);
                 EXPECT_TRUE(dlg.IsModal()) << "the Esc given during the wait closed the browser";
                 EXPECT_EQ(dlg.GetNameGrid()->GetRowCount(), 1);

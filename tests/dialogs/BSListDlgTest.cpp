@@ -117,15 +117,7 @@ protected:
         return dlg.DoModal();
     }
 
-    static void Draw()
-    {
-        // GTK draws a newly shown window over several rounds of its frame clock.
-        for (int i = 0; i < 10; ++i)
-        {
-            envcat::gui::PumpEvents();
-            wxMilliSleep(20);
-        }
-    }
+    static void Draw(wxWindow& dlg) { envcat::gui::WaitUntilDrawn(&dlg); }
 
     // The names grid's Delete-key notification with no row focused.
     static void PressDeleteInNameGrid(Dlg& dlg)
@@ -323,7 +315,7 @@ TEST_F(BSListDlgTest, OpenedOnAConstructionSelectsItsTypeRowLayersAndPicture)
 
             // A row click, by hand: three layers outside to inside, the own picture first.
             WriteJpeg(OwnPicture("砖墙", "砖墙240"), 200);
-            Draw();
+            Draw(dlg);
             envcat::gui::ClickGridCell(names, 0, Dlg::colCrXs);
             EXPECT_EQ(names->GetFocusedRow(), 0);
             EXPECT_EQ(dlg.m_bsCode.ID, m_b240);
@@ -496,7 +488,7 @@ TEST_F(BSListDlgTest, TypingThroughAnIncompleteCoefficientShowsNoMessage)
     Run(dlg, script,
         [&]
         {
-            Draw();
+            Draw(dlg);
             envcat::gui::ClickWindow(dlg.GetEdtHrxsNbm());
             envcat::gui::TypeText("1e1");
             EXPECT_EQ(Nerova::FromWx(dlg.GetEdtHrxsNbm()->GetValue()), CString("1e1"));
@@ -518,7 +510,7 @@ TEST_F(BSListDlgTest, TypedCoefficientThenOKHandsBackTheWallEvaluatedWithIt)
         Run(dlg, script,
             [&]
             {
-                Draw();
+                Draw(dlg);
                 envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
                 envcat::gui::TypeText("25");
                 envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
@@ -544,7 +536,7 @@ TEST_F(BSListDlgTest, EnterInTheCoefficientEdits)
     const int result = Run(dlg, script,
                            [&]
                            {
-                               Draw();
+                               Draw(dlg);
                                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
                                envcat::gui::TypeText("21");
                                envcat::gui::PressEnter();
@@ -577,7 +569,7 @@ TEST_F(BSListDlgTest, EnterOnARefusedCoefficientReportsIt)
     const int result = Run(dlg, script,
                            [&]
                            {
-                               Draw();
+                               Draw(dlg);
                                envcat::gui::ClickWindow(dlg.GetEdtHrxsWbm());
                                envcat::gui::TypeText("0");
                                script.ExpectMessage("外表面换热系数(夏)请输入一个大于 0 的数。");
@@ -738,7 +730,7 @@ TEST_F(BSListDlgTest, RightClickPopupMenuCommandReachesTheHandler)
     Run(dlg, script,
         [&]
         {
-            Draw();
+            Draw(dlg);
             CQvUiReportControl* grid = dlg.GetNameGrid();
             int row = -1;
             for (int r = 0; r < grid->GetRowCount(); ++r)
@@ -751,7 +743,7 @@ TEST_F(BSListDlgTest, RightClickPopupMenuCommandReachesTheHandler)
             {
                 if (chosen)
                     return;
-                wxUIActionSimulator sim;
+                wxUIActionSimulator& sim = envcat::gui::Simulator();
                 if (id == ID_QVMENU_DELETE)
                 {
                     chosen = true;
@@ -791,7 +783,7 @@ TEST_F(BSListDlgTest, RightClickPopupMenuCommandReachesTheHandler)
             script.ExpectMessage("确定要删除该围护结构 \"砖墙240\" 吗?", MessageIcon::Exclamation,
                                  MessageButtons::OkCancel, Nerova::IDCANCEL);
             envcat::gui::RightClickGridCell(grid, row, Dlg::colName);
-            envcat::gui::WaitForInput(300);
+            envcat::gui::ProcessInput();
             dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
             dlg.Unbind(wxEVT_MENU_HIGHLIGHT, onHighlight);
         });
@@ -814,7 +806,7 @@ TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
     Run(dlg, script,
         [&]
         {
-            Draw();
+            Draw(dlg);
             CQvUiReportControl* grid = dlg.GetNameGrid();
             wxRect typeRect;
             ASSERT_TRUE(
@@ -827,7 +819,7 @@ TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
             closeMenu.Bind(wxEVT_TIMER,
                            [](wxTimerEvent&)
                            {
-                               wxUIActionSimulator sim;
+                               wxUIActionSimulator& sim = envcat::gui::Simulator();
                                sim.Char(WXK_ESCAPE);
                            });
             const auto onOpen = [&](wxMenuEvent& e)
@@ -840,7 +832,7 @@ TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
             };
             dlg.Bind(wxEVT_MENU_OPEN, onOpen);
             envcat::gui::RightClickGridCell(grid, 0, Dlg::colName);
-            envcat::gui::WaitForInput(300);
+            envcat::gui::ProcessInput();
             dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
             script.ExpectMessage("确定要删除该围护结构 \"平屋面100\" 吗?", MessageIcon::Exclamation,
                                  MessageButtons::OkCancel, Nerova::IDCANCEL);
@@ -881,7 +873,7 @@ TEST_F(BSListDlgTest, AConstructionWhoseMaterialWasDeletedSaysWhyInsteadOfItsOld
     Run(dlg, script,
         [&]
         {
-            Draw();
+            Draw(dlg);
             before = rows();
             drawnBefore = dlg.GetPictureCtrl()->HasPicture();
             ASSERT_EQ(Nerova::RecordedDelete(Db(), CQVTimbering().GetTableName(), "ID", m_brickMat),
@@ -1272,7 +1264,7 @@ TEST_F(BSListDlgTest, WithoutPicturesTheSectionDrawingIsShown)
             EXPECT_TRUE(picture->GetPicturePath().empty());
             const wxImage before = picture->GetPicture().GetImage();
             EXPECT_GE(before.GetWidth(), picture->GetClientSize().x);
-            Draw();
+            Draw(dlg);
             envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_section");
 
             // Another outer winter coefficient changes the winter profile drawn.
@@ -1328,7 +1320,7 @@ TEST_F(BSListDlgTest, ResizeMovesTheControlsByTheirAnchorsAndThePlacementIsKept)
     Run(dlg, script,
         [&]
         {
-            Draw();
+            Draw(dlg);
             auto rects = [&](wxRect& names, wxRect& layers, wxRect& picture, wxRect& tree,
                              wxRect& add, wxRect& ok, wxRect& edit)
             {
@@ -1343,7 +1335,7 @@ TEST_F(BSListDlgTest, ResizeMovesTheControlsByTheirAnchorsAndThePlacementIsKept)
             rects(names0, layers0, picture0, tree0, add0, ok0, edit0);
             dlg.SetClientSize(dlg.GetClientSize() + wxSize(200, 100));
             dlg.ApplyResize();
-            Draw();
+            Draw(dlg);
             rects(names1, layers1, picture1, tree1, add1, ok1, edit1);
             envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_resized");
         });
@@ -1387,7 +1379,7 @@ TEST_F(BSListDlgTest, ADeletedConstructionIsNotHandedBack)
             const std::vector<CString> names = Column(dlg.GetNameGrid(), Dlg::colName);
             const auto it = std::find(names.begin(), names.end(), CString("复件 复件 砖墙370"));
             ASSERT_NE(it, names.end());
-            Draw();
+            Draw(dlg);
             envcat::gui::ClickGridCell(dlg.GetNameGrid(), static_cast<int>(it - names.begin()),
                                        Dlg::colName);
             ASSERT_EQ(dlg.m_wallData.Name, CString("复件 复件 砖墙370"));
@@ -1442,7 +1434,7 @@ TEST_F(BSListDlgTest, OkWithAutoCalculateOffHandsBackTheEvaluatedWall)
         Run(dlg, script,
             [&]
             {
-                Draw();
+                Draw(dlg);
                 envcat::gui::ClickWindow(dlg.GetAutoCalBox());
                 ASSERT_FALSE(dlg.GetAutoCalBox()->GetValue());
                 EXPECT_EQ(dlg.GetNameGrid()->GetItemText(0, Dlg::colDjCrXs), CString("-"));
@@ -1478,7 +1470,7 @@ TEST_F(BSListDlgTest, OkOnAConstructionThatCannotBeEvaluatedKeepsTheBrowserOpen)
             EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colCrXs), CString("没有构造层"));
             EXPECT_EQ(dlg.GetNameGrid()->GetItemText(row, Dlg::colDjCrXs), CString());
             script.ExpectMessage("该围护结构无法计算，请检查其构造层！", MessageIcon::Exclamation);
-            Draw();
+            Draw(dlg);
             envcat::gui::ClickButton(dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)));
             openAfterOk = dlg.IsModal();
             envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
@@ -1567,7 +1559,7 @@ TEST_F(BSListDlgTest, TheCursorRowIsCurrentForArrowsDeleteAndEnter)
     const int result = Run(dlg, script,
                            [&]
                            {
-                               Draw();
+                               Draw(dlg);
                                envcat::gui::ClickGridCell(dlg.GetNameGrid(), 0, Dlg::colName);
                                envcat::gui::PressKey(WXK_DOWN);
                                EXPECT_EQ(dlg.GetNameGrid()->GetFocusedRow(), 1);
@@ -1600,13 +1592,13 @@ TEST_F(BSListDlgTest, RightClickAndMenuKeyActOnTheirRowAndTabLeavesTheGrid)
     Run(dlg, script,
         [&]
         {
-            Draw();
+            Draw(dlg);
             CQvUiReportControl* grid = dlg.GetNameGrid();
             wxTimer closeMenu;
             closeMenu.Bind(wxEVT_TIMER,
                            [](wxTimerEvent&)
                            {
-                               wxUIActionSimulator sim;
+                               wxUIActionSimulator& sim = envcat::gui::Simulator();
                                sim.Char(WXK_ESCAPE);
                            });
             const auto onOpen = [&](wxMenuEvent& e)
@@ -1617,10 +1609,10 @@ TEST_F(BSListDlgTest, RightClickAndMenuKeyActOnTheirRowAndTabLeavesTheGrid)
             };
             dlg.Bind(wxEVT_MENU_OPEN, onOpen);
             envcat::gui::RightClickGridCell(grid, 2, Dlg::colName);
-            envcat::gui::WaitForInput(300);
+            envcat::gui::ProcessInput();
             envcat::gui::ClickGridCell(grid, 1, Dlg::colName);
             envcat::gui::PressKey(WXK_MENU);
-            envcat::gui::WaitForInput(300);
+            envcat::gui::ProcessInput();
             dlg.Unbind(wxEVT_MENU_OPEN, onOpen);
 
             envcat::gui::ClickGridCell(grid, 0, Dlg::colName);
@@ -1664,7 +1656,7 @@ TEST_F(BSListDlgStarterTest, Screenshots)
         Run(dlg, script,
             [&]
             {
-                Draw();
+                Draw(dlg);
                 EXPECT_GT(dlg.GetNameGrid()->GetRowCount(), 0);
                 EXPECT_EQ(dlg.GetLayerGrid()->GetRowCount(), 3);
                 shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_construction");
@@ -1682,7 +1674,7 @@ TEST_F(BSListDlgStarterTest, Screenshots)
         Run(dlg, script,
             [&]
             {
-                Draw();
+                Draw(dlg);
                 EXPECT_EQ(dlg.GetTree()->GetItemDepth(dlg.GetTree()->GetSelection()), 2);
                 shot = envcat::gui::SaveScreenshot(&dlg, "CQvUiBSListDlg_category");
             });

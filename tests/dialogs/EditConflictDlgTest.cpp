@@ -73,7 +73,7 @@ protected:
         script.ExpectDialog("editor", RunModal(
                                           [&dlg, act](wxDialog*)
                                           {
-                                              envcat::gui::WaitForInput(100);
+                                              envcat::gui::ProcessInput();
                                               act();
                                               if (dlg.IsModal())
                                                   dlg.EndDialog(Nerova::IDCANCEL);
@@ -393,7 +393,7 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeTheMaterialBrowserShowsAndPicksWhatI
                     {
                         auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
                         ASSERT_NE(editor, nullptr);
-                        envcat::gui::WaitForInput(100);
+                        envcat::gui::ProcessInput();
                         CQVTimbering b;
                         ASSERT_EQ(b.ReadData(m_brick, &m_b), 1);
                         b.SetGMD(1650);
@@ -450,7 +450,7 @@ TEST_F(EditConflictDlgTest, AfterAKeptDeleteTheMaterialBrowserNeitherShowsNorPic
                     {
                         auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
                         ASSERT_NE(editor, nullptr);
-                        envcat::gui::WaitForInput(100);
+                        envcat::gui::ProcessInput();
                         ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVTimbering().GetTableName(), "ID",
                                                          m_mortar),
                                   1);
@@ -508,7 +508,7 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
                     {
                         auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
                         ASSERT_NE(editor, nullptr);
-                        envcat::gui::WaitForInput(100);
+                        envcat::gui::ProcessInput();
                         ChangeWallOnB("370");
                         envcat::gui::TypeIntoGridCell(editor->GetLayerGrid(), 0,
                                                       CQvUiBSInfoDlg::posThick, "300");
@@ -539,7 +539,7 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
                     {
                         auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
                         ASSERT_NE(editor, nullptr);
-                        envcat::gui::WaitForInput(100);
+                        envcat::gui::ProcessInput();
                         {
                             Tavrel::CADOTransaction tx(&m_b);
                             ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBSCode().GetTableName(), "ID",

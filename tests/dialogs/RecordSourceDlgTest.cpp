@@ -101,7 +101,7 @@ protected:
         script.ExpectDialog(what, gui::RunModal(
                                       [&](wxDialog*)
                                       {
-                                          gui::WaitForInput(100);
+                                          gui::ProcessInput();
                                           act(dlg);
                                           if (dlg.IsModal())
                                               dlg.EndDialog(Nerova::IDCANCEL);

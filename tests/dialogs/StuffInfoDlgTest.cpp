@@ -235,7 +235,7 @@ TEST_F(StuffInfoDlgTest, ValuesThatAreNotGreaterThanZeroAreRefusedBeforeAnyWrite
                                              MessageIcon::Exclamation);
                         TypeAndPressOK(dlg, c.entry);
                         selected = dlg.GetGrid()->GetSelection();
-                        envcat::gui::WaitForInput();
+                        envcat::gui::ProcessInput();
                         for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
                             gridFocused = gridFocused || w == dlg.GetGrid();
                     });

@@ -494,7 +494,7 @@ TEST_F(StuffListDlgTest, ClickTypeAndClickThroughTheEditorReachesTheDatabase)
             CMutiTreeCtrl* tree = dlg.GetTree();
             const wxTreeItemId item = FindItem(dlg, "砂浆和砌体", "水泥砂浆");
             tree->EnsureVisible(item);
-            gui::WaitForInput();
+            gui::ProcessInput();
             wxRect rect;
             ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
             gui::ClickWindow(tree, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
@@ -522,8 +522,7 @@ TEST_F(StuffListDlgTest, ClickTypeAndClickThroughTheEditorReachesTheDatabase)
 // rests on the dialog's corner, over no control, so nothing is clicked or focused.
 void PointAtDialog(wxDialog& dlg)
 {
-    wxUIActionSimulator().MouseMove(dlg.GetScreenPosition() + wxPoint(3, 3));
-    envcat::gui::WaitForInput();
+    envcat::gui::MovePointer(dlg.GetScreenPosition() + wxPoint(3, 3));
 }
 
 bool HasFocusIn(const wxWindow* container)
@@ -541,10 +540,8 @@ CString TipUnderPointer(CQvUiPropertyGrid* grid, wxPGProperty* item)
     // Over its value, then over its caption (an open in-place editor covers the value):
     // the grid sees the pointer move along the item's row.
     const int y = value.y + value.height / 2;
-    wxUIActionSimulator().MouseMove(wxPoint(value.x + 20, y));
-    envcat::gui::WaitForInput();
-    wxUIActionSimulator().MouseMove(wxPoint(grid->GetScreenPosition().x + 24, y));
-    envcat::gui::WaitForInput();
+    envcat::gui::MovePointer(wxPoint(value.x + 20, y));
+    envcat::gui::MovePointer(wxPoint(grid->GetScreenPosition().x + 24, y));
     return Nerova::FromWx(grid->GetToolTipText());
 }
 

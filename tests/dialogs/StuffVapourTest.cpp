@@ -45,7 +45,7 @@ protected:
                             gui::RunModal(
                                 [&](wxDialog*)
                                 {
-                                    gui::WaitForInput(100);
+                                    gui::ProcessInput();
                                     const auto& items = dlg.GetMaterialGrid();
                                     if (shown)
                                         *shown = dlg.GetGrid()->GetItemString(items.mu);

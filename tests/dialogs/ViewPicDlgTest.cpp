@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
+#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
 #include <csignal>
@@ -220,7 +221,7 @@ TEST_F(ViewPicDlgTest, CornerBetweenTheScrollBarsIsPainted)
                                 shot.LoadFile(Nerova::ToWx(file), wxBITMAP_TYPE_PNG);
                                 // Through the X server, as a user clicks.
                                 envcat::gui::ClickWindow(&dlg, corner.GetTopLeft() + wxPoint(2, 2));
-                                envcat::gui::WaitForInput(200);
+                                envcat::gui::ProcessInput();
                                 if (dlg.IsModal())
                                     dlg.Close();
                             }));
@@ -253,19 +254,18 @@ TEST_F(ViewPicDlgTest, EscClosesTheViewer)
     View dlg(path);
     DialogScript script;
     bool openBeforeEsc = false, closedByEsc = false;
-    script.ExpectDialog("picture viewer", RunModal(
-                                              [&](wxDialog*)
-                                              {
-                                                  // The keyboard focus follows the pointer.
-                                                  wxUIActionSimulator().MouseMove(
-                                                      dlg.ClientToScreen(wxPoint(20, 20)));
-                                                  envcat::gui::WaitForInput();
-                                                  openBeforeEsc = dlg.IsModal();
-                                                  envcat::gui::PressKey(WXK_ESCAPE);
-                                                  closedByEsc = !dlg.IsModal();
-                                                  if (dlg.IsModal())
-                                                      dlg.Close();
-                                              }));
+    script.ExpectDialog("picture viewer",
+                        RunModal(
+                            [&](wxDialog*)
+                            {
+                                // The keyboard focus follows the pointer.
+                                envcat::gui::MovePointer(dlg.ClientToScreen(wxPoint(20, 20)));
+                                openBeforeEsc = dlg.IsModal();
+                                envcat::gui::PressKey(WXK_ESCAPE);
+                                closedByEsc = !dlg.IsModal();
+                                if (dlg.IsModal())
+                                    dlg.Close();
+                            }));
     EXPECT_EQ(dlg.DoModal(), 2);
     EXPECT_TRUE(openBeforeEsc);
     EXPECT_TRUE(closedByEsc);
@@ -291,8 +291,7 @@ TEST_F(ViewPicDlgTest, KeysAndWheelScrollThePicture)
                 vl = dlg.GetScrollLimitOf(wxVERTICAL);
                 before = dlg.GetSize();
                 // The keyboard focus follows the pointer.
-                wxUIActionSimulator().MouseMove(dlg.ClientToScreen(wxPoint(40, 40)));
-                envcat::gui::WaitForInput();
+                envcat::gui::MovePointer(dlg.ClientToScreen(wxPoint(40, 40)));
                 const auto pos = [&] {
                     return wxPoint(dlg.GetScrollPosOf(wxHORIZONTAL),
                                    dlg.GetScrollPosOf(wxVERTICAL));
@@ -363,8 +362,7 @@ public:
             _exit(127);
         }
         // Running once GDK sees its check window on the root.
-        for (int i = 0; i < 200 && !IsRunning(); ++i)
-            envcat::gui::WaitForInput(50);
+        envcat::gui::WaitUntil(IsRunning);
     }
     ~WindowManager()
     {
@@ -374,7 +372,7 @@ public:
             int status = 0;
             waitpid(m_pid, &status, 0);
         }
-        envcat::gui::WaitForInput(200);
+        envcat::gui::ProcessInput();
     }
     static bool IsRunning()
     {
@@ -459,10 +457,25 @@ TEST_F(ViewPicDlgTest, UnderAWindowManagerTheWholePictureCanBeSeen)
                 [&](wxDialog*)
                 {
                     // Until the manager has framed the window and the viewer has fitted
-                    // itself to what it got.
-                    for (int i = 0; i < 40 && dlg.GetSize() == dlg.GetClientSize(); ++i)
-                        envcat::gui::WaitForInput(50);
-                    envcat::gui::WaitForInput(500);
+                    // itself to what it got. The manager is another program and says
+                    // nothing when it is done: the window has its frame, the client
+                    // size the viewer asked for last, and no new size for 200 ms.
+                    wxStopWatch sinceSize;
+                    const auto onSize = [&sinceSize](wxSizeEvent& e)
+                    {
+                        sinceSize.Start();
+                        e.Skip();
+                    };
+                    dlg.Bind(wxEVT_SIZE, onSize);
+                    EXPECT_TRUE(envcat::gui::WaitUntil(
+                        [&]
+                        {
+                            return dlg.GetSize() != dlg.GetClientSize() &&
+                                   RealClientSize(&dlg) == dlg.GetClientSize() &&
+                                   sinceSize.Time() >= 200;
+                        }))
+                        << "framed " << dlg.GetSize().x << "x" << dlg.GetSize().y;
+                    dlg.Unbind(wxEVT_SIZE, onSize);
                     framed = dlg.GetSize() - dlg.GetClientSize();
                     client = RealClientSize(&dlg);
                     wxScrollBar* h = dlg.GetScrollBarCtrl(wxHORIZONTAL);
@@ -474,7 +487,7 @@ TEST_F(ViewPicDlgTest, UnderAWindowManagerTheWholePictureCanBeSeen)
                         SendScroll(h, wxEVT_SCROLL_THUMBTRACK, dlg.GetScrollLimitOf(wxHORIZONTAL));
                     if (vShown)
                         SendScroll(v, wxEVT_SCROLL_THUMBTRACK, dlg.GetScrollLimitOf(wxVERTICAL));
-                    envcat::gui::WaitForInput(100);
+                    envcat::gui::ProcessInput();
                     pictureAtEnd = wxRect(dlg.GetPictureCtrl()->GetPosition(), c.picture);
                     hBar = hShown ? h->GetRect() : wxRect();
                     vBar = vShown ? v->GetRect() : wxRect();

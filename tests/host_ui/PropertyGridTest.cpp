@@ -172,8 +172,7 @@ TEST_F(PropertyGridTest, TypingOnASelectedItemStartsEditingIt)
                                                  {firstChoice, "水泥砂浆"}, false, firstChoice);
     envcat::gui::PumpEvents();
     // Keys go to the window under the pointer: rest it on the frame, off the grid.
-    wxUIActionSimulator().MouseMove(m_frame->GetScreenPosition() + wxPoint(320, 100));
-    envcat::gui::WaitForInput();
+    envcat::gui::MovePointer(m_frame->GetScreenPosition() + wxPoint(320, 100));
     struct Case
     {
         wxPGProperty* item;
@@ -185,7 +184,7 @@ TEST_F(PropertyGridTest, TypingOnASelectedItemStartsEditingIt)
         SCOPED_TRACE(c.item->GetLabel().utf8_string());
         m_grid->SelectProperty(c.item, false);
         m_grid->SetFocus();
-        envcat::gui::WaitForInput();
+        envcat::gui::ProcessInput();
         ASSERT_EQ(wxWindow::FindFocus(), m_grid) << "the grid itself, no editor";
         envcat::gui::TypeText("7", false);
         envcat::gui::PressEnter();

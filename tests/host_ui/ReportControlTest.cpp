@@ -266,10 +266,10 @@ TEST_F(ReportControlTest, ArrowKeysFromNoFocusedRowStartAtTheFirstRowAndHighligh
 {
     Fill();
     envcat::gui::PumpEvents();
-    wxUIActionSimulator().MouseMove(m_grid->GetGridWindow()->GetScreenRect().GetBottomRight() -
-                                    wxPoint(5, 5));
+    envcat::gui::MovePointer(m_grid->GetGridWindow()->GetScreenRect().GetBottomRight() -
+                             wxPoint(5, 5));
     m_grid->SetFocus();
-    envcat::gui::WaitForInput();
+    envcat::gui::ProcessInput();
     ASSERT_FALSE(m_grid->HasFocusedRow());
     std::vector<int> focused, highlighted;
     for (int i = 0; i < 2; ++i)
@@ -315,8 +315,7 @@ TEST(ReportControlInDialog, ClippedCellsShowATooltipAndDraggedWidthsComeBack)
     {
         const wxRect cell = grid->CellToRect(row, col);
         const wxPoint at = grid->CalcScrolledPosition(cell.GetPosition() + wxPoint(10, 5));
-        wxUIActionSimulator().MouseMove(grid->GetGridWindow()->ClientToScreen(at));
-        envcat::gui::WaitForInput();
+        envcat::gui::MovePointer(grid->GetGridWindow()->ClientToScreen(at));
         return Nerova::FromWx(grid->GetGridWindow()->GetToolTipText());
     };
 
@@ -325,34 +324,28 @@ TEST(ReportControlInDialog, ClippedCellsShowATooltipAndDraggedWidthsComeBack)
     {
         CTestEditsDlg dlg;
         DialogScript script;
-        script.ExpectDialog("test dialog", RunModal(
-                                               [&](wxDialog*)
-                                               {
-                                                   CQvUiReportControl* grid = makeGrid(dlg);
-                                                   key = grid->GetWidthKey();
-                                                   tipLong = tipOver(grid, 0, 0);
-                                                   tipShort = tipOver(grid, 1, 0);
-                                                   // Drag the right border of the first column 150
-                                                   // px to the right.
-                                                   wxWindow* header = grid->GetGridColLabelWindow();
-                                                   const wxPoint border = header->ClientToScreen(
-                                                       wxPoint(grid->GetColSize(0) - 1, 8));
-                                                   wxUIActionSimulator sim;
-                                                   sim.MouseMove(border);
-                                                   envcat::gui::WaitForInput(100);
-                                                   sim.MouseDown();
-                                                   envcat::gui::WaitForInput(50);
-                                                   for (int dx = 30; dx <= 150; dx += 30)
-                                                   {
-                                                       sim.MouseMove(border + wxPoint(dx, 0));
-                                                       envcat::gui::WaitForInput(30);
-                                                   }
-                                                   sim.MouseUp();
-                                                   envcat::gui::WaitForInput();
-                                                   widthAfterDrag = grid->GetColSize(0);
-                                                   tipAfterDrag = tipOver(grid, 0, 0);
-                                                   dlg.EndDialog(Nerova::IDCANCEL);
-                                               }));
+        script.ExpectDialog("test dialog",
+                            RunModal(
+                                [&](wxDialog*)
+                                {
+                                    CQvUiReportControl* grid = makeGrid(dlg);
+                                    key = grid->GetWidthKey();
+                                    tipLong = tipOver(grid, 0, 0);
+                                    tipShort = tipOver(grid, 1, 0);
+                                    // Drag the right border of the first column 150
+                                    // px to the right.
+                                    wxWindow* header = grid->GetGridColLabelWindow();
+                                    const wxPoint border =
+                                        header->ClientToScreen(wxPoint(grid->GetColSize(0) - 1, 8));
+                                    envcat::gui::MovePointer(border);
+                                    envcat::gui::PressMouseButton();
+                                    for (int dx = 30; dx <= 150; dx += 30)
+                                        envcat::gui::MovePointer(border + wxPoint(dx, 0));
+                                    envcat::gui::ReleaseMouseButton();
+                                    widthAfterDrag = grid->GetColSize(0);
+                                    tipAfterDrag = tipOver(grid, 0, 0);
+                                    dlg.EndDialog(Nerova::IDCANCEL);
+                                }));
         EXPECT_EQ(dlg.DoModal(), 2);
     }
     EXPECT_EQ(key, CString("IDD_TEST_EDITS.IDC_PLACE_GRID"));

@@ -142,9 +142,8 @@ TEST_F(TreeMenuTest, ClippedItemShowsItsWholeTextAsATooltip)
     {
         wxRect rect;
         EXPECT_TRUE(m_tree->GetBoundingRect(item, rect, true));
-        wxUIActionSimulator().MouseMove(
+        envcat::gui::MovePointer(
             m_tree->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
-        envcat::gui::WaitForInput();
         return Nerova::FromWx(m_tree->GetToolTipText());
     };
     EXPECT_EQ(tipOver(clipped), longName);
@@ -176,7 +175,7 @@ TEST_F(TreeMenuTest, NoTooltipWhileTheContextMenuIsOpen)
                    [&](wxTimerEvent&)
                    {
                        tip = tipped->GetToolTip() != nullptr;
-                       wxUIActionSimulator().Char(WXK_ESCAPE);
+                       envcat::gui::PressKey(WXK_ESCAPE);
                    });
         const auto onOpen = [&](wxMenuEvent& e)
         {
@@ -187,7 +186,7 @@ TEST_F(TreeMenuTest, NoTooltipWhileTheContextMenuIsOpen)
         };
         m_owner->Bind(wxEVT_MENU_OPEN, onOpen);
         envcat::gui::RightClickWindow(window, at);
-        envcat::gui::WaitForInput(300);
+        envcat::gui::ProcessInput();
         m_owner->Unbind(wxEVT_MENU_OPEN, onOpen);
         EXPECT_TRUE(opened) << "the right click opened the menu";
         return tip;
@@ -196,8 +195,7 @@ TEST_F(TreeMenuTest, NoTooltipWhileTheContextMenuIsOpen)
     wxRect rect;
     ASSERT_TRUE(m_tree->GetBoundingRect(clipped, rect, true));
     const wxPoint onItem(rect.x + 10, rect.y + rect.height / 2);
-    wxUIActionSimulator().MouseMove(m_tree->ClientToScreen(onItem));
-    envcat::gui::WaitForInput();
+    envcat::gui::MovePointer(m_tree->ClientToScreen(onItem));
     ASSERT_EQ(Nerova::FromWx(m_tree->GetToolTipText()), longName);
     EXPECT_FALSE(tipWhileMenuOpen(m_tree, onItem, m_tree)) << "the tree's tooltip over its menu";
     EXPECT_EQ(Nerova::FromWx(m_tree->GetToolTipText()), longName) << "back after the menu";
@@ -209,11 +207,13 @@ TEST_F(TreeMenuTest, NoTooltipWhileTheContextMenuIsOpen)
     grid->AddRow({longName});
     grid->Populate();
     grid->AttachMenItemAry(CCtrlMenumGlobalSetting::GetBSListMenuAry());
-    envcat::gui::PumpEvents();
+    envcat::gui::WaitUntilDrawn(grid->GetGridWindow());
     const wxRect cell = grid->CellToRect(0, 0);
     const wxPoint onCell = grid->CalcScrolledPosition(cell.GetPosition() + wxPoint(10, 5));
-    wxUIActionSimulator().MouseMove(grid->GetGridWindow()->ClientToScreen(onCell));
-    envcat::gui::WaitForInput();
+    // The grid was made under the resting pointer: GTK tells it of the pointer when
+    // the pointer comes in from outside the window.
+    envcat::gui::MovePointer(m_owner->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+    envcat::gui::MovePointer(grid->GetGridWindow()->ClientToScreen(onCell));
     ASSERT_EQ(Nerova::FromWx(grid->GetGridWindow()->GetToolTipText()), longName);
     EXPECT_FALSE(tipWhileMenuOpen(grid->GetGridWindow(), onCell, grid->GetGridWindow()))
         << "the grid's tooltip over its menu";

@@ -4,8 +4,10 @@
 // controls see exactly what a user's hands make: focus changes, in-place editors that
 // open on a click, commits on Enter or when the focus leaves, button presses.
 //
-// Every call moves the pointer or presses keys and then yields for a while so that the
-// X events come back and wx has dispatched them before the call returns (WaitForInput).
+// Every call moves the pointer or presses keys and then returns once the X server has
+// answered the input and wx has dispatched every event it made, with what their
+// handlers queued (ProcessInput). What comes later — a timer, a thread, the database
+// server — a test waits for by its condition (WaitUntil), never for a fixed time.
 // Call them from inside a running dialog, e.g. in the act of RunModal, or on a shown
 // window: the target must be shown on screen.
 //
@@ -25,16 +27,41 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class wxButton;
 class wxGrid;
 class wxPGProperty;
 class wxPropertyGrid;
+class wxUIActionSimulator;
 class wxWindow;
 
 namespace envcat::gui
 {
-// Dispatches events for `ms` milliseconds (the time X needs to send them back).
-void WaitForInput(int ms = 150);
+// The bound of every wait for input and conditions: generous, for slow (sanitizer)
+// builds; a wait ends as soon as its condition holds.
+constexpr int kInputDeadlineMs = 10000;
+
+// Dispatches what the input sent so far made: a round trip to the X server, then every
+// event queued, until none is left.
+void ProcessInput();
+// Dispatches events until `condition` holds or `deadlineMs` has passed; returns whether
+// it holds. For what the input starts but something else ends: a timer, a thread, a
+// window the toolkit maps later.
+bool WaitUntil(const std::function<bool()>& condition, int deadlineMs = kInputDeadlineMs);
+// Closes the test's input simulator (the shared main calls it at the end of each test).
+void EndTestInput();
+
+// The test's simulator itself (made at its first input), for input given back to back
+// without waiting between. Before it is handed out, what is pending is dispatched.
+wxUIActionSimulator& Simulator();
+
+// Moves the pointer to a screen point and waits until the server has it there and the
+// window of ours under it was told (GTK passes motion on with its next frame).
+void MovePointer(const wxPoint& screen);
+// The left button pressed and released where the pointer is (for drags).
+void PressMouseButton();
+void ReleaseMouseButton();
 
 // Moves the pointer to a point of a window (client coordinates; the default is its
 // centre) and clicks there with the left (or right) button.

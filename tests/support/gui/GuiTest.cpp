@@ -1,5 +1,7 @@
 #include "GuiTest.h"
 
+#include "GuiInput.h"
+
 #include "QvUiText.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +217,25 @@ void PumpEvents(int rounds)
     }
 }
 
+bool WaitUntilDrawn(wxWindow* window)
+{
+    bool painted = false;
+    const auto onPaint = [&painted](wxPaintEvent& e)
+    {
+        painted = true;
+        e.Skip();
+    };
+    window->Bind(wxEVT_PAINT, onPaint);
+    window->Refresh();
+    const bool drawn = WaitUntil([&painted] { return painted; });
+    window->Unbind(wxEVT_PAINT, onPaint);
+    // The rest of the frame the window was painted in: its children.
+    ProcessInput();
+    if (!drawn)
+        ADD_FAILURE() << "window " << window->GetName().utf8_str().data() << " was not drawn";
+    return drawn;
+}
+
 std::string ScreenshotDir()
 {
     return ENVCAT_SCREENSHOT_DIR;
@@ -228,14 +249,8 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
         return {};
     }
     window->Raise();
-    window->Refresh();
-    window->Update();
-    // GTK draws a newly shown window over several rounds of its frame clock.
-    for (int i = 0; i < 10; ++i)
-    {
-        PumpEvents();
-        wxMilliSleep(20);
-    }
+    if (!WaitUntilDrawn(window))
+        return {};
     const wxRect rect = window->GetScreenRect();
     wxBitmap shot(rect.width, rect.height, 24);
     {

@@ -73,6 +73,10 @@ void OnModalExit(wxDialog* dialog);
 // Processes pending events and paints until nothing is left (bounded).
 void PumpEvents(int rounds = 20);
 
+// Has the shown window drawn again and waits until GTK has painted it (its layout is
+// then done, too); false, with a test failure, if that did not happen in time.
+bool WaitUntilDrawn(wxWindow* window);
+
 // Writes a PNG of a shown window into the build tree's screenshot folder and returns
 // its path (empty on failure, with a test failure). Waits until GTK has drawn the
 // window first, so it can be called right after the window was shown.

@@ -3,6 +3,7 @@
 // unless ENVCAT_GUI_DISPLAY names a display to use; a display that cannot be had fails
 // the run (never a skip).
 
+#include "GuiInput.h"
 #include "GuiTest.h"
 #include "QvUiServices.h"
 #include "XvfbServer.h"
@@ -54,6 +55,12 @@ protected:
     }
     void Exit(wxDialog* dialog) override { envcat::gui::OnModalExit(dialog); }
 };
+
+// Each test's input simulator is closed when the test ends.
+class InputPerTest : public testing::EmptyTestEventListener
+{
+    void OnTestEnd(const testing::TestInfo&) override { envcat::gui::EndTestInput(); }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,6 +101,7 @@ int main(int argc, char** argv)
     ModalInterceptor interceptor;
     interceptor.Register();
     Nerova::InstallWxMessageHandler();
+    testing::UnitTest::GetInstance()->listeners().Append(new InputPerTest);
 
     const int rc = RUN_ALL_TESTS();
 
