@@ -166,6 +166,15 @@ std::string Fit(const std::string& text, double size, double width)
     return cut + "…";
 }
 
+// The vapour column of a layer: its permeability, a thin sheet's resistance H, or
+// "无数据".
+std::string VapourCell(const SheetLayer& l)
+{
+    if (!l.HasVapour)
+        return "无数据";
+    return std::isnan(l.Resistance) ? Significant(l.Permeability) : "H " + Num(l.Resistance, 1);
+}
+
 void LayerTable(const SheetInput& in, Writer& w)
 {
     const double x0 = kMargin;
@@ -209,7 +218,7 @@ void LayerTable(const SheetInput& in, Writer& w)
             Num(l.R, 3),
             Num(l.S, 2),
             Num(l.D, 2),
-            l.HasVapour ? Significant(l.Permeability) : std::string("无数据"),
+            VapourCell(l),
         };
         x = x0;
         for (std::size_t c = 0; c < std::size(kColumns); ++c)
@@ -229,6 +238,12 @@ void LayerTable(const SheetInput& in, Writer& w)
           x0 + 2.0, w.Y(), kTableSize);
     w.Skip(3.5);
     w.Rule(x0, x1);
+    if (std::any_of(in.Layers.begin(), in.Layers.end(),
+                    [](const SheetLayer& l) { return l.HasVapour && !std::isnan(l.Resistance); }))
+    {
+        w.Skip(kRow - 2.0);
+        w.Put("H：薄片材料（油毡、薄膜）整层的蒸汽渗透阻，m²·h·Pa/g", x0 + 2.0, w.Y(), kUnitSize);
+    }
 }
 
 void ResultsTable(const SheetInput& in, Writer& w)
@@ -502,6 +517,7 @@ SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
         {
             l.HasVapour = layers[static_cast<std::size_t>(i)].HasVapour;
             l.Permeability = layers[static_cast<std::size_t>(i)].Permeability;
+            l.Resistance = layers[static_cast<std::size_t>(i)].Resistance;
         }
         in.Layers.push_back(l);
     }

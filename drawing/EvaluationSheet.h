@@ -10,6 +10,7 @@
 #include "SectionLayout.h"
 #include "SectionModel.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct SheetLayer
     double D = 0.0;
     bool HasVapour = false;
     double Permeability = 0.0; // g/(m·h·Pa)
+    // A thin sheet's vapour resistance H, m²·h·Pa/g, shown in place of the
+    // permeability; NaN for other materials.
+    double Resistance = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct SheetResults

@@ -211,18 +211,29 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
             if (!layer.HasVapour)
             {
                 out.Reason = "材料" + QuotedMaterialName(layer.Name) +
-                             "没有蒸汽渗透系数，无法进行内部冷凝验算";
+                             "没有蒸汽渗透系数或蒸汽渗透阻，无法进行内部冷凝验算";
                 return out;
             }
-            if (!(layer.Permeability > 0.0) || !std::isfinite(layer.Permeability))
+            const bool sheet = !std::isnan(layer.Resistance);
+            if (sheet && !(std::isfinite(layer.Resistance) && layer.Resistance > 0.0 &&
+                           layer.Permeability == 0.0))
+            {
+                out.Reason = "材料" + QuotedMaterialName(layer.Name) +
+                             "的蒸汽渗透阻无效（薄片材料只有蒸汽渗透阻，且应大于 0），"
+                             "无法进行内部冷凝验算";
+                return out;
+            }
+            if (!sheet && (!(layer.Permeability > 0.0) || !std::isfinite(layer.Permeability)))
             {
                 out.Reason = "材料" + QuotedMaterialName(layer.Name) +
                              "不透水蒸气（蒸汽渗透系数为 0），无法按稳态蒸汽渗透验算";
                 return out;
             }
             v.R_m2K_W = layer.ThickM / layer.ConductivityC;
-            v.H_m2hPa_g =
-                MoisturePhysics::LayerVapourResistance_m2hPa_g(layer.ThickM, layer.Permeability);
+            // A thin sheet's resistance is given whole, whatever its thickness.
+            v.H_m2hPa_g = sheet ? layer.Resistance
+                                : MoisturePhysics::LayerVapourResistance_m2hPa_g(
+                                      layer.ThickM, layer.Permeability);
         }
         vapour.push_back(v);
     }
@@ -449,6 +460,7 @@ std::vector<MoistureLayer> MoistureLayersFromWall(const CQVWallData& wall,
         {
             m.HasVapour = true;
             m.Permeability = found->second.Permeability;
+            m.Resistance = found->second.Resistance;
             m.MaxGain = found->second.MaxGain;
         }
         out.push_back(m);

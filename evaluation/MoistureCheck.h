@@ -44,11 +44,14 @@ bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error);
 struct MoistureLayer
 {
     std::string Name;
-    double ThickM = 0.0;                                       // m
-    double ConductivityC = 0.0;                                // λc = λ·a, W/(m·K)
-    double Density = 0.0;                                      // kg/m³
-    bool HasVapour = false;                                    // the material has vapour data
-    double Permeability = 0.0;                                 // g/(m·h·Pa), when HasVapour
+    double ThickM = 0.0;        // m
+    double ConductivityC = 0.0; // λc = λ·a, W/(m·K)
+    double Density = 0.0;       // kg/m³
+    bool HasVapour = false;     // the material has vapour data
+    double Permeability = 0.0;  // g/(m·h·Pa), when HasVapour
+    // A thin sheet's (felt, film) vapour resistance H as a whole, m²·h·Pa/g, when
+    // HasVapour and the material is one: its resistance is H, not d/μ. NaN otherwise.
+    double Resistance = std::numeric_limits<double>::quiet_NaN();
     double MaxGain = std::numeric_limits<double>::quiet_NaN(); // allowed gain %, or NaN
 };
 

@@ -81,7 +81,8 @@ std::string WriteMaterialsCsv(const CatalogDocument& doc)
             Row(out,
                 {t.name, m.name, ShortestNumber(m.density), ShortestNumber(m.conductivity),
                  ShortestNumber(m.specificHeat)},
-                m.source, {property(kVapourPermeability), property(kMaxGain)});
+                m.source,
+                {property(kVapourPermeability), property(kMaxGain), property(kVapourResistance)});
         }
     }
     return out;
@@ -216,13 +217,16 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
     if (records.empty())
         throw InputError({file, 1}, "", "the file is empty (a header row was expected)");
     const std::string header = Header(records[0]);
-    const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                           header == kCsvMaterialsHeaderV1;
+    const bool materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV3 ||
+                           header == kCsvMaterialsHeaderV2 || header == kCsvMaterialsHeaderV1;
     // The layouts with the three source columns (else the one before the sources), and
     // the materials' with the vapour data after them.
-    const bool sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                         header == kCsvConstructionsHeader;
-    const bool vapour = header == kCsvMaterialsHeader;
+    const bool sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV3 ||
+                         header == kCsvMaterialsHeaderV2 || header == kCsvConstructionsHeader;
+    // The vapour columns the layout has: permeability and [Δw], then H.
+    const size_t vapourEnd = header == kCsvMaterialsHeader     ? 11
+                             : header == kCsvMaterialsHeaderV3 ? 10
+                                                               : 8;
     if (!materials && header != kCsvConstructionsHeader && header != kCsvConstructionsHeaderV1)
         throw InputError({file, records[0].line}, "",
                          "unknown header \"" + header + "\"; expected \"" + kCsvMaterialsHeader +
@@ -230,9 +234,17 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
                              "\" (older files end before vapour_permeability or source_edition, "
                              "or for constructions before source)");
     const size_t width = records[0].fields.size();
-    static const char* const kMaterialFields[] = {
-        "type",   "name",           "density",     "conductivity",        "specific_heat",
-        "source", "source_edition", "source_note", "vapour_permeability", "max_gain"};
+    static const char* const kMaterialFields[] = {"type",
+                                                  "name",
+                                                  "density",
+                                                  "conductivity",
+                                                  "specific_heat",
+                                                  "source",
+                                                  "source_edition",
+                                                  "source_note",
+                                                  "vapour_permeability",
+                                                  "max_gain",
+                                                  "vapour_resistance"};
     static const char* const kConstructionFields[] = {
         "category",     "type",   "name",   "layer",          "material",
         "thickness_mm", "factor", "source", "source_edition", "source_note"};
@@ -271,10 +283,11 @@ void ReadCatalogCsv(const std::string& text, const std::string& file, CatalogDoc
             else if (!f[5].empty())
                 m.source = SourceEntry{f[5], "", ""};
             // An empty vapour column is no value (the catalog's stays).
-            for (size_t c = 8; vapour && c < 10; ++c)
+            static const char* const kVapourKeys[] = {kVapourPermeability, kMaxGain,
+                                                      kVapourResistance};
+            for (size_t c = 8; c < vapourEnd; ++c)
                 if (!f[c].empty())
-                    m.properties[c == 8 ? kVapourPermeability : kMaxGain] =
-                        Number(rec, c, kMaterialFields[c], file);
+                    m.properties[kVapourKeys[c - 8]] = Number(rec, c, kMaterialFields[c], file);
             m.place = place;
             doc.materialTypes[it->second].materials.push_back(std::move(m));
             continue;

@@ -146,6 +146,27 @@ bool ReadVapour(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
     return false;
 }
 
+// The vapour row a file's material gives (a permeability or a thin sheet's resistance,
+// with [Δw]); TimberingId 1 when it gives one, 0 when it gives none (the catalog's
+// stays). The document's check has refused a material with both.
+CQVTimberingVapour VapourOfFile(const MaterialEntry& m)
+{
+    CQVTimberingVapour row;
+    const auto perm = m.properties.find(kVapourPermeability);
+    const auto sheet = m.properties.find(kVapourResistance);
+    if (perm == m.properties.end() && sheet == m.properties.end())
+        return row;
+    row.TimberingId = 1;
+    if (sheet != m.properties.end())
+        row.Resistance = sheet->second;
+    else
+        row.Permeability = perm->second;
+    const auto gain = m.properties.find(kMaxGain);
+    if (gain != m.properties.end())
+        row.MaxGain = gain->second;
+    return row;
+}
+
 bool ReadSources(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
 {
     rows.sourcesKept = CQVRecordSource::IsKept(db);
@@ -448,7 +469,10 @@ bool BuildDocument(CatalogRows& rows, const std::string& category, CatalogDocume
         const auto vapour = rows.vapour.find(m.id);
         if (vapour != rows.vapour.end())
         {
-            e.properties[kVapourPermeability] = vapour->second.Permeability;
+            if (vapour->second.IsThinSheet())
+                e.properties[kVapourResistance] = vapour->second.Resistance;
+            else
+                e.properties[kVapourPermeability] = vapour->second.Permeability;
             if (!std::isnan(vapour->second.MaxGain))
                 e.properties[kMaxGain] = vapour->second.MaxGain;
         }
@@ -925,22 +949,32 @@ private:
     {
         std::string diff;
         // The vapour data only when the file gives it: a file without it changes none.
-        const auto perm = m.properties.find(kVapourPermeability);
-        if (perm != m.properties.end())
+        const CQVTimberingVapour given = VapourOfFile(m);
+        if (given.TimberingId)
         {
             const auto stored = m_rows.vapour.find(row.id);
-            const auto gain = m.properties.find(kMaxGain);
-            const double fileGain = gain == m.properties.end() ? NAN : gain->second;
+            const char* key = given.IsThinSheet() ? kVapourResistance : kVapourPermeability;
+            const auto value = [](const CQVTimberingVapour& v)
+            { return v.IsThinSheet() ? v.Resistance : v.Permeability; };
             if (stored == m_rows.vapour.end())
-                diff = "no vapour data in the catalog, vapour_permeability " +
-                       ShortestNumber(perm->second) + " in the file";
-            else if (stored->second.Permeability != perm->second ||
-                     !(stored->second.MaxGain == fileGain ||
-                       (std::isnan(stored->second.MaxGain) && std::isnan(fileGain))))
-                diff = "vapour data " + ShortestNumber(stored->second.Permeability) + "/" +
+                diff = "no vapour data in the catalog, " + std::string(key) + " " +
+                       ShortestNumber(value(given)) + " in the file";
+            else if (stored->second.IsThinSheet() != given.IsThinSheet() ||
+                     value(stored->second) != value(given) ||
+                     !(stored->second.MaxGain == given.MaxGain ||
+                       (std::isnan(stored->second.MaxGain) && std::isnan(given.MaxGain))))
+            {
+                // The key of each side where a thin sheet meets a permeability.
+                const char* storedKey =
+                    stored->second.IsThinSheet() ? kVapourResistance : kVapourPermeability;
+                const bool sameKind = storedKey == key;
+                diff = "vapour data " + (sameKind ? "" : std::string(storedKey) + " ") +
+                       ShortestNumber(value(stored->second)) + "/" +
                        ShortestNumber(stored->second.MaxGain) + " in the catalog, " +
-                       ShortestNumber(perm->second) + "/" + ShortestNumber(fileGain) +
-                       " in the file (vapour_permeability/max_gain)";
+                       (sameKind ? "" : std::string(key) + " ") + ShortestNumber(value(given)) +
+                       "/" + ShortestNumber(given.MaxGain) + " in the file (" +
+                       (sameKind ? std::string(key) : "value") + "/max_gain)";
+            }
         }
         p.vapourDiffers = !diff.empty();
         const size_t vapour = diff.size();
@@ -1144,15 +1178,10 @@ private:
             // A replace writes only what differs: an unchanged vapour row keeps its
             // source text, an unchanged source stays as it is.
             const bool written = p.action == Action::Add || p.action == Action::Replace;
-            const auto perm = m.properties.find(kVapourPermeability);
-            if (written && p.vapourDiffers && perm != m.properties.end())
+            CQVTimberingVapour row = VapourOfFile(m);
+            if (written && p.vapourDiffers && row.TimberingId)
             {
-                CQVTimberingVapour row;
                 row.TimberingId = p.id;
-                row.Permeability = perm->second;
-                const auto gain = m.properties.find(kMaxGain);
-                if (gain != m.properties.end())
-                    row.MaxGain = gain->second;
                 row.Source = "导入";
                 if (!CQVTimberingVapour::Store(row, m_db))
                     return fail();

@@ -70,6 +70,7 @@ void CQvUiStuffInfoDlg::DrawUI()
     m_hasVapour = found != vapour.end();
     m_vapourPermeability = row.Permeability;
     m_vapourMaxGain = row.MaxGain;
+    m_vapourResistance = row.Resistance;
     m_vapourSource = row.Source;
     ShowVapour(m_items, m_hasVapour ? &row : nullptr);
     if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kMaterial, m_timb.ID))
@@ -148,10 +149,10 @@ void CQvUiStuffInfoDlg::OnOK()
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
     bool hasVapour = false;
-    double permeability = 0.0, maxGain = 0.0;
-    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability, maxGain))
+    CQVTimberingVapour typed;
+    if (!envcat::material::ReadVapour(m_items, hasVapour, typed))
         return;
-    (void)maxGain; // SaveVapour reads it again, from the same checked items
+    const double permeability = typed.Permeability; // SaveVapour reads the rest again
     if (!CheckData())
         return;
     if (m_nMode == ModeAdd || m_nMode == ModeModify)
@@ -261,19 +262,18 @@ bool CQvUiStuffInfoDlg::SaveVapour(bool hasVapour, double permeability)
 {
     if (!hasVapour)
         return !m_hasVapour || CQVTimberingVapour::Remove(m_timb.ID);
-    // The allowed gain beside it, as OnOK checked it (the signature stays as exported).
+    // The allowed gain and a thin sheet's H beside it, as OnOK checked them (the
+    // signature stays as exported).
     bool has = false;
-    double typed = 0.0, maxGain = 0.0;
-    if (!envcat::material::ReadVapour(m_items, has, typed, maxGain))
+    CQVTimberingVapour row;
+    if (!envcat::material::ReadVapour(m_items, has, row))
         return false;
-    const bool sameGain =
-        std::isnan(maxGain) ? std::isnan(m_vapourMaxGain) : maxGain == m_vapourMaxGain;
-    if (m_hasVapour && m_vapourPermeability == permeability && sameGain)
+    const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    if (m_hasVapour && m_vapourPermeability == permeability && same(row.MaxGain, m_vapourMaxGain) &&
+        same(row.Resistance, m_vapourResistance))
         return true;
     // A value typed here is the user's, whatever source the old one named.
-    CQVTimberingVapour row;
     row.TimberingId = m_timb.ID;
-    row.MaxGain = maxGain;
     row.Permeability = permeability;
     row.Source = "用户输入";
     return CQVTimberingVapour::Store(row);

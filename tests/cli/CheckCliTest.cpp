@@ -172,10 +172,27 @@ TEST_F(CheckCliTest, ACatalogWithoutTheVapourTableHasNoVapourData)
 
 TEST_F(CheckCliTest, TheTextbookRoofIsJudgedAtItsCondensationCalculationInterface)
 {
-    // The starter aerated-concrete roof (教材习题 4-3) condenses under its felt: Glaser
-    // gives two planes, the first under the screed, which has no allowance; the verdict
-    // is the standard's, at the aerated concrete's outer face (hand figures: ωc 0.1720,
-    // Δw 1.72 % ≤ 4 %, H0,i 2915.5 ≥ 1256.3).
+    // The starter felt is a thin sheet without a checked resistance: the roof's internal
+    // check names it and is not possible.
+    const CliResult none = Envcat("check --id 12");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("「沥青油毡、油毡纸」没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos)
+        << none.err;
+    // With the felt's resistance entered as a thin sheet's H (here 0.01 m / 1.44e-8, the
+    // 10 mm sheet at ISO 10456's μ 50 000), the starter aerated-concrete roof (教材习题
+    // 4-3) condenses under its felt: Glaser gives two planes, the first under the
+    // screed, which has no allowance; the verdict is the standard's, at the aerated
+    // concrete's outer face (hand figures: ωc 0.1720, Δw 1.72 % ≤ 4 %, H0,i 2915.5 ≥
+    // 1256.3).
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/c.db"), 1);
+        ASSERT_EQ(db.RunSql("insert into EnvcatVapour (TimberingId, Permeability, Source, "
+                            "Resistance) select ID, 0, 'test', ? from Timbering where Name = ?",
+                            {0.01 / 1.44e-8, std::string("沥青油毡、油毡纸")}),
+                  1)
+            << db.GetLastError();
+    }
     const CliResult r = Envcat("check --json --id 12");
     EXPECT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);

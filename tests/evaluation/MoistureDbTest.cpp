@@ -148,7 +148,7 @@ TEST_F(StarterVapourTest, InitLoadsTheStarterVapourDataWithItsSources)
     EXPECT_EQ(rows[steel].Permeability, 0.0);
     // --force replaces the vapour rows with the catalog's (no duplicate keys).
     ASSERT_EQ(envcat::InitCatalog(Db(), true, error), envcat::InitResult::Created) << error;
-    EXPECT_EQ(envcat::CountRows(Db(), envcat::kVapourTable), 43);
+    EXPECT_EQ(envcat::CountRows(Db(), envcat::kVapourTable), 42);
 }
 } // namespace
 

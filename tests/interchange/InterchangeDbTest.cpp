@@ -549,7 +549,8 @@ const BadInput kBadInputs[] = {
      "short.csv:2: field conductivity: the row has 3 fields, the header 6"},
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
-     "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain\" or "
+     "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain,vapour_"
+     "resistance\" or "
      "\"category,type,name,layer,material,thickness_mm,factor,source,source_edition,"
      "source_note\" (older files end before vapour_permeability or source_edition, or for "
      "constructions before source)"},
@@ -658,7 +659,7 @@ TEST_F(InterchangeTest, CsvCarriesTheVapourDataAndReadsTheLayoutBeforeIt)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_NE(materials.find("\r\n混凝土,加气混凝土、泡沫混凝土(ρ=500),500,0.19,1.05,GB 50176-93 "
-                             "附表4.1,,,0.000111,4\r\n"),
+                             "附表4.1,,,0.000111,4,\r\n"),
               std::string::npos)
         << "the aerated concrete's permeability and [Δw]";
     envcat_test::EmptyCatalog(Db());
@@ -677,13 +678,18 @@ TEST_F(InterchangeTest, CsvCarriesTheVapourDataAndReadsTheLayoutBeforeIt)
     // columns is still read.
     EXPECT_EQ(
         ImportError({WriteFile(Path("bad.csv"), std::string(kCsvMaterialsHeader) +
-                                                    "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,x,\n")}),
+                                                    "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,x,,\n")}),
         Path("bad.csv") + ":2: field vapour_permeability: \"x\" is not a finite number");
     const ImportResult old =
         Import({WriteFile(Path("old.csv"), std::string(kCsvMaterialsHeaderV2) +
                                                "\n砂浆,新砂浆,1800,0.93,1.05,,,\n")});
     EXPECT_EQ(Names(old.report.added),
               (std::vector<std::string>{"material type 砂浆", "material 砂浆/新砂浆"}));
+    // The layout before the thin sheets' column: permeability and [Δw] as before.
+    const ImportResult v3 =
+        Import({WriteFile(Path("v3.csv"), std::string(kCsvMaterialsHeaderV3) +
+                                              "\n砂浆,第三砂浆,1800,0.93,1.05,,,,0.000021,\n")});
+    EXPECT_EQ(Names(v3.report.added), (std::vector<std::string>{"material 砂浆/第三砂浆"}));
 }
 
 TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
@@ -702,7 +708,7 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_EQ(materials, std::string("\xEF\xBB\xBF") + kCsvMaterialsHeader +
-                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,\r\n");
+                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
                   "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
@@ -730,7 +736,7 @@ std::string ToGb18030(const std::string& utf8)
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)
 {
     const std::string utf8 = std::string(kCsvMaterialsHeader) +
-                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,,,\r\n";
+                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,,,,\r\n";
     const std::string gb = ToGb18030(utf8);
     ASSERT_NE(gb, utf8);
     const std::string path = WriteFile(Path("gb.csv"), gb);

@@ -216,7 +216,8 @@ TEST_F(InterchangeMenuTest, ARefusedFileIsExplainedInChinese)
         {"rows.csv", "category,type\n",
          ":1: 未知的表头“category,type”；应为“type,name,density,"
          "conductivity,specific_heat,source,source_edition,"
-         "source_note,vapour_permeability,max_gain”或“category,type,name,layer,material,"
+         "source_note,vapour_permeability,max_gain,vapour_resistance”或“category,type,name,layer,"
+         "material,"
          "thickness_mm,factor,source,source_edition,source_note”"
          "（较早的文件在 vapour_permeability 或 source_edition 之前结束，围护结构文件在 "
          "source 之前结束）"},
