@@ -99,6 +99,97 @@ TEST_F(MoistureDbTest, DamagedRowsAndBadValuesAreFailures)
     EXPECT_FALSE(CQVTimberingVapour::Store(bad)) << "an allowance of 0";
 }
 
+TEST_F(MoistureDbTest, ThinSheetsKeepTheirResistanceAndAnOlderTableGetsItsColumn)
+{
+    // A vapour table as a catalog before the thin sheets had it, with one row.
+    ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kVapourTable));
+    ASSERT_TRUE(Db()->RunSql(CString("create table ") + envcat::kVapourTable +
+                             " (TimberingId integer primary key, Permeability double precision "
+                             "not null, MaxGain double precision, Source text not null default "
+                             "'')"));
+    ASSERT_TRUE(Db()->RunSql(CString("insert into ") + envcat::kVapourTable +
+                                 " (TimberingId, Permeability) values (?, ?)",
+                             {m_mortar, 2.1e-5}));
+    bool column = true;
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_FALSE(column);
+    std::map<int, CQVTimberingVapour> rows;
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_mortar}, rows)) << "read without the column";
+    EXPECT_TRUE(std::isnan(rows[m_mortar].Resistance));
+    // A permeability is stored as before, without adding the column.
+    CQVTimberingVapour mortar = rows[m_mortar];
+    mortar.Permeability = 2.0e-5;
+    ASSERT_TRUE(CQVTimberingVapour::Store(mortar)) << Db()->GetLastError();
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_FALSE(column);
+
+    // A thin sheet and a row that is none are refused as they are.
+    CQVTimberingVapour felt;
+    felt.TimberingId = m_eps;
+    felt.Resistance = 1107.0;
+    struct Bad
+    {
+        const char* what;
+        double permeability, maxGain, resistance;
+    } const bad[] = {
+        {"a permeability beside H", 1.44e-8, NAN, 1107.0},
+        {"an allowance beside H", 0.0, 4.0, 1107.0},
+        {"H 0", 0.0, NAN, 0.0},
+        {"H negative", 0.0, NAN, -5.0},
+    };
+    for (const Bad& b : bad)
+    {
+        CQVTimberingVapour row = felt;
+        row.Permeability = b.permeability;
+        row.MaxGain = b.maxGain;
+        row.Resistance = b.resistance;
+        EXPECT_FALSE(CQVTimberingVapour::Store(row)) << b.what;
+    }
+    // The first thin sheet adds the column; its H reads back, the other row has none.
+    ASSERT_TRUE(CQVTimberingVapour::Store(felt)) << Db()->GetLastError();
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_TRUE(column);
+    rows.clear();
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_mortar, m_eps}, rows));
+    EXPECT_TRUE(rows[m_eps].IsThinSheet());
+    EXPECT_EQ(rows[m_eps].Resistance, 1107.0);
+    EXPECT_EQ(rows[m_eps].Permeability, 0.0);
+    EXPECT_FALSE(rows[m_mortar].IsThinSheet());
+    EXPECT_EQ(rows[m_mortar].Permeability, 2.0e-5);
+    // Back to a permeability: the resistance is cleared.
+    felt.Resistance = NAN;
+    felt.Permeability = 1.2e-5;
+    ASSERT_TRUE(CQVTimberingVapour::Store(felt));
+    rows.clear();
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_eps}, rows));
+    EXPECT_FALSE(rows[m_eps].IsThinSheet());
+
+    // A damaged H in the table is a failed read, not a number.
+    ASSERT_TRUE(Db()->RunSql(CString("update ") + envcat::kVapourTable +
+                                 " set Permeability = 0, Resistance = ? where TimberingId = ?",
+                             {-1.0, m_eps}));
+    EXPECT_FALSE(CQVTimberingVapour::ReadByIds({m_eps}, rows));
+}
+
+TEST_F(MoistureDbTest, UpgradeAddsTheThinSheetColumnToAnOlderVapourTable)
+{
+    ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kVapourTable));
+    ASSERT_TRUE(Db()->RunSql(CString("create table ") + envcat::kVapourTable +
+                             " (TimberingId integer primary key, Permeability double precision "
+                             "not null, MaxGain double precision, Source text not null default "
+                             "'')"));
+    ASSERT_TRUE(
+        Db()->RunSql(CString("update ") + envcat::kSchemaVersionTable + " set Version = 5"));
+    CString error;
+    ASSERT_TRUE(envcat::UpgradeSchema(Db(), error)) << error;
+    bool column = false;
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_TRUE(column);
+    EXPECT_EQ(envcat::ReadSchemaVersion(Db()), envcat::kSchemaVersion);
+    ASSERT_TRUE(envcat::UpgradeSchema(Db(), error))
+        << "a second upgrade changes nothing: " << error;
+}
+
 TEST_F(MoistureDbTest, ConditionsComeFromTheSettingsAndBadOnesAreErrors)
 {
     envcat::MoistureConditions m;
