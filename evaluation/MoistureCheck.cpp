@@ -1,6 +1,7 @@
 #include "MoistureCheck.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
 
 #include <cmath>
@@ -212,6 +213,7 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
             {
                 out.Reason = "材料" + QuotedMaterialName(layer.Name) +
                              "没有蒸汽渗透系数或蒸汽渗透阻，无法进行内部冷凝验算";
+                out.MissingVapourLayer = static_cast<int>(&layer - layers.data());
                 return out;
             }
             const bool sheet = !std::isnan(layer.Resistance);
@@ -393,7 +395,26 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
         out.Condensation = CondensationCheck();
         out.Condensation.Reason = "读取材料的蒸汽渗透系数时出错";
     }
+    else if (!AddSourceOfMissingVapour(wall, out, materialIds))
+        out.Condensation.Reason += "（读取材料来源时出错）";
     return out;
+}
+
+bool AddSourceOfMissingVapour(const CQVWallData& wall, MoistureChecks& checks,
+                              const std::vector<int>* materialIds)
+{
+    const CQVArray<CQVTimberingData> layers = wall.GetTimbering();
+    const int i = checks.Condensation.MissingVapourLayer;
+    if (i < 0 || i >= layers.GetSize())
+        return true;
+    CQVRecordSource source;
+    if (!CQVRecordSource::Read(CQVRecordSource::kMaterial,
+                               static_cast<int>(LayerMaterialId(layers.GetAt(i), i, materialIds)),
+                               source))
+        return false;
+    if (!source.Note.empty())
+        checks.Condensation.Reason += "（材料来源：" + std::string(source.GetText()) + "）";
+    return true;
 }
 
 std::string MoistureSummaryLine(const MoistureChecks& checks)

@@ -113,6 +113,9 @@ struct CondensationCheck
     std::vector<CondensationPlaneCheck> Planes; // Glaser's planes, outermost first: detail
     bool Judged = false;                        // every interface judged
     bool Passes = false;                        // judged and within the allowance
+    // The layer whose material has no vapour data, when that made the check not
+    // possible; -1 otherwise.
+    int MissingVapourLayer = -1;
 };
 
 struct MoistureChecks
@@ -167,6 +170,13 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
                                  const std::vector<std::string>* names = nullptr,
                                  std::vector<MoistureLayer>* layersOut = nullptr,
                                  const ElementBoundary* boundary = nullptr);
+
+// A check that a material without vapour data made impossible says what the material's
+// source notes (the starter's notes name the table that gives no value, or why its value
+// is not entered): "（材料来源：…）" after the reason, nothing for a material without a
+// note. False when the source cannot be read (the reason is left as it is).
+bool AddSourceOfMissingVapour(const CQVWallData& wall, MoistureChecks& checks,
+                              const std::vector<int>* materialIds = nullptr);
 
 // A material as the checks' texts name it: 「name」, 「未命名材料」 for a layer without one.
 std::string QuotedMaterialName(const std::string& name);

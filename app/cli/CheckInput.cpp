@@ -112,6 +112,8 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     else if (c.FromCatalog && !CQVBoundary::ReadForConstruction(c.Wall.BSCId, boundary))
         throw Error("cannot read the boundary of the construction", 1);
     c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions, boundary);
+    if (c.FromCatalog && !envcat::AddSourceOfMissingVapour(c.Wall, c.Checks))
+        throw Error("cannot read the source of the construction's materials", 1);
     return c;
 }
 

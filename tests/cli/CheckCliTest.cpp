@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 
@@ -385,5 +387,86 @@ TEST_F(CheckCliTest, UpgradeAddsTheBoundaryTableAndAnOldCatalogIsExterior)
     r = Envcat("check --id 6");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("checks              none"), std::string::npos) << r.out;
+}
+} // namespace
+
+namespace
+{
+// The materials of the starter catalog without vapour data: every material of
+// data/materials.csv that data/vapour.csv gives no row.
+std::set<std::string> StarterMaterialsWithoutVapour(const nlohmann::json& exported)
+{
+    std::set<std::string> names;
+    for (const auto& t : exported["material_types"])
+        for (const auto& m : t["materials"])
+            if (!m.contains("properties"))
+                names.insert(m["name"].get<std::string>());
+    return names;
+}
+
+TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLacks)
+{
+    const CliResult exported = Envcat("export");
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const std::set<std::string> missing =
+        StarterMaterialsWithoutVapour(nlohmann::json::parse(exported.out));
+    ASSERT_FALSE(missing.empty());
+    const CliResult list = Envcat("list --json --constructions");
+    ASSERT_EQ(list.code, 0) << list.err;
+    int constructions = 0, decided = 0, lacking = 0, tight = 0;
+    const nlohmann::json tree = nlohmann::json::parse(list.out);
+    for (const auto& category : tree["categories"])
+        for (const auto& type : category["types"])
+            for (const auto& construction : type["constructions"])
+            {
+                ++constructions;
+                const std::string id = std::to_string(construction["id"].get<int>());
+                SCOPED_TRACE(id + " " + construction["name"].get<std::string>());
+                const CliResult r = Envcat("check --json --id " + id);
+                const auto j = nlohmann::json::parse(r.out);
+                if (!j["boundary"]["checks_apply"].get<bool>())
+                {
+                    // Between heated rooms: no check, and nothing left undecided.
+                    EXPECT_EQ(r.code, 0) << r.err;
+                    ++decided;
+                    continue;
+                }
+                EXPECT_TRUE(j["surface"]["possible"].get<bool>()) << j["surface"];
+                const auto& c = j["condensation"];
+                if (c["possible"].get<bool>() && c["judged"].get<bool>())
+                {
+                    EXPECT_EQ(r.code, 0) << r.err;
+                    ++decided;
+                    continue;
+                }
+                EXPECT_EQ(r.code, 1);
+                const std::string reason = c["reason"].get<std::string>();
+                // Not decided: the reason names one material, the first layer the check
+                // could not take, in 「」.
+                const auto open = reason.find("「"), close = reason.find("」");
+                ASSERT_NE(open, std::string::npos) << reason;
+                ASSERT_NE(close, std::string::npos) << reason;
+                const std::string named =
+                    reason.substr(open + std::strlen("「"), close - open - std::strlen("「"));
+                if (reason.find("不透水蒸气") != std::string::npos)
+                {
+                    // A vapour-tight layer (glass, steel): its data says so; the steady
+                    // diffusion has no answer through it.
+                    EXPECT_EQ(missing.count(named), 0u) << named;
+                    ++tight;
+                    continue;
+                }
+                // A material without vapour data, with the gap its source notes.
+                EXPECT_EQ(missing.count(named), 1u) << reason;
+                EXPECT_NE(reason.find("没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos) << reason;
+                EXPECT_NE(reason.find("（材料来源："), std::string::npos) << reason;
+                EXPECT_NE(reason.find("蒸汽渗透数据暂缺："), std::string::npos) << reason;
+                ++lacking;
+            }
+    EXPECT_EQ(constructions, decided + lacking + tight);
+    // As the starter data stands: the felt roofs wait for the felt's resistance, the
+    // steel door and the windows for a rule on vapour-tight layers.
+    EXPECT_EQ(lacking, 3);
+    EXPECT_EQ(tight, 5);
 }
 } // namespace
