@@ -223,6 +223,12 @@ LayerTexts MeasureLayerTexts(const SectionInput& in, const LayoutMetrics& m)
     return t;
 }
 
+// The room the pressure scale's values take left of the vapour band.
+double PressureAxisWidth(const LayoutMetrics& m)
+{
+    return TextWidth("00000", m.SmallFont * 0.85) + LayoutMetrics::kLeaderTickPx + 3.0;
+}
+
 // Where the wall goes across the drawing.
 struct WallPlan
 {
@@ -245,6 +251,8 @@ WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetri
     const std::size_t n = in.Layers.size();
     const double minWall =
         std::max(2.0 * m.MinLayer * static_cast<double>(n), m.Font * LayoutMetrics::kMinWallFonts);
+    // The vapour band's pressure scale stands left of the outdoor air.
+    const double axis = in.Vapour.Valid ? PressureAxisWidth(m) : 0.0;
     WallPlan plan;
     plan.Width = widthPx;
     plan.Inside.assign(n, false);
@@ -252,14 +260,14 @@ WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetri
     for (int grow = 0; grow < LayoutMetrics::kGrowTries; ++grow)
     {
         const double W = plan.Width;
-        plan.X0 = m.Margin + m.AirZone;
+        plan.X0 = m.Margin + axis + m.AirZone;
         plan.X1 = W - m.Margin - m.AirZone;
         bool labelsFit = true;
         for (int pass = 0; pass < LayoutMetrics::kPlanPasses; ++pass)
         {
             widths =
                 LayerWidths(in.Layers, std::max(plan.X1 - plan.X0, 1.0), m.MinLayer, plan.PxPerMm);
-            double need = m.Margin + m.AirZone;
+            double need = m.Margin + axis + m.AirZone;
             double x = plan.X0;
             for (std::size_t i = 0; i < n; ++i)
             {
@@ -475,6 +483,37 @@ bool VapourUsable(const SectionVapour& v, std::size_t layers)
            std::isfinite(v.InsideSaturationPa) && std::isfinite(v.OutsideSaturationPa);
 }
 
+// A round step for the pressure scale: about five steps up to the band's largest
+// pressure.
+double PressureStep(double high)
+{
+    for (double base = 1.0; base <= 1e6; base *= 10.0)
+        for (double step : {1.0, 2.0, 2.5, 5.0})
+            if (step * base * 5.0 >= high)
+                return step * base;
+    return 1e6;
+}
+
+// Gridlines at round pressures from 0 Pa, each value written left of the band, its
+// middle at its line.
+void PlacePressureScale(double high, const LayoutMetrics& m, SectionLayout& out)
+{
+    const Box& band = out.VapourBand;
+    const double step = PressureStep(high);
+    const double size = m.SmallFont * 0.85;
+    for (double pa = 0.0; pa <= high + 1e-9; pa += step)
+    {
+        const double y = BandY(band, pa, 0.0, high);
+        out.VapourTickPa.push_back(pa);
+        out.VapourTickY.push_back(y);
+        const std::string text = FormatNumber(pa, 0);
+        const double w = TextWidth(text, size);
+        out.VapourTexts.push_back(PlacedText(text, band.X - LayoutMetrics::kLeaderTickPx - 2.0 - w,
+                                             y + size * LayoutMetrics::kTextMiddle, size, false,
+                                             w));
+    }
+}
+
 // The vapour band from top on: its legend row, then the band with the saturation and
 // vapour pressure lines (0 Pa at the foot) and a mark at each condensation plane; or
 // the note alone. Gives the y below it.
@@ -515,12 +554,11 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
                     BandY(out.VapourBand, v.InsideSaturationPa, 0.0, high));
     out.VapourLine = ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideVapourPa, 0.0, high), vap,
                                  BandY(out.VapourBand, v.InsideVapourPa, 0.0, high));
-    // The legend with the band's scale (0 Pa at its foot, the largest pressure at its
-    // top); the planes named at their marks in a row under the band, each clear of the
-    // one before.
-    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，0–" +
-                                           FormatNumber(high, 0) + " Pa)",
+    // The legend; the pressure scale at the band's left edge; the planes named at their
+    // marks in a row under the band, each clear of the one before.
+    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，单位 Pa)",
                                        left, top + m.SmallFont, m.SmallFont));
+    PlacePressureScale(high, m, out);
     double rowRight = -1e9;
     double below = bandTop + bandH;
     for (int k : v.Planes)
@@ -541,6 +579,24 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
         below = bandTop + bandH + m.Line;
     }
     return below;
+}
+
+// The caption's coefficients, as they apply to what lies outside the element.
+std::string CaptionUText(const SectionInput& in)
+{
+    using Kind = SectionInput::CaptionKind;
+    const std::string winter = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals);
+    const std::string inner = "两侧内表面 K " + FormatNumber(in.InnerU, in.UDecimals);
+    switch (in.Caption)
+    {
+    case Kind::Interior:
+        return inner + " W/(m²·K)";
+    case Kind::Unheated:
+        return winter + "   " + inner + " W/(m²·K)";
+    case Kind::Outdoor:
+        break;
+    }
+    return winter + "   夏季 K " + FormatNumber(in.SummerU, in.UDecimals) + " W/(m²·K)";
 }
 
 // The scale bar (with the note on layers not drawn to scale) and the caption, from y on.
@@ -581,11 +637,12 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
                                           m.SmallFont));
     }
     y += m.Line * LayoutMetrics::kScaleLines;
-    const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
-                              FormatNumber(in.SummerU, in.UDecimals) + " W/(m²·K)";
-    const std::string restText = "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) +
-                                 "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
-                                 " h   D " + FormatNumber(in.D, 2);
+    const std::string kText = CaptionUText(in);
+    const std::string restText =
+        in.Caption == SectionInput::CaptionKind::Outdoor
+            ? "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) + "   延迟 " +
+                  FormatNumber(in.DelayH, in.DelayDecimals) + " h   D " + FormatNumber(in.D, 2)
+            : "D " + FormatNumber(in.D, 2);
     const std::string oneLine = kText + "   " + restText;
     const double oneLineW = TextWidth(oneLine, m.Font, true);
     if (oneLineW <= W - 2 * m.Margin)

@@ -77,6 +77,9 @@ struct SectionLayout
     bool VapourValid = false; // the band has curves
     Box VapourBand;
     double VapourMaxPa = 0.0;
+    // The pressure scale: round pressures from 0 Pa up, each with its y in the band
+    // (gridlines across it); their values are among VapourTexts.
+    std::vector<double> VapourTickPa, VapourTickY;
     std::vector<Point> SaturationLine;
     std::vector<Point> VapourLine;
     std::vector<double> PlaneX; // x of each condensation plane

@@ -65,6 +65,17 @@ struct SectionInput
     double Attenuation = 0.0; // -
     double DelayH = 0.0;      // h
     double D = 0.0;           // thermal inertia index, -
+    // The coefficient with both surfaces inner (between two rooms), W/(m²·K).
+    double InnerU = 0.0;
+    // What the caption gives: an element facing the outdoor air its winter and summer
+    // U, attenuation and delay; one over an unheated space its winter U and the one
+    // between rooms; one between heated rooms the latter alone.
+    enum class CaptionKind
+    {
+        Outdoor,
+        Unheated,
+        Interior,
+    } Caption = CaptionKind::Outdoor;
     // Winter design temperatures, °C.
     double InsideC = 18.0;
     double OutsideC = -10.0;

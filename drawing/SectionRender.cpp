@@ -26,6 +26,7 @@ constexpr Rgb kAirOutside{0.92, 0.95, 1.0};
 constexpr Rgb kSaturation{0.10, 0.35, 0.75};
 constexpr Rgb kVapour{0.10, 0.55, 0.25};
 constexpr Rgb kBandLine{0.75, 0.75, 0.75};
+constexpr Rgb kGrid{0.86, 0.86, 0.86};
 
 // The break mark of a layer drawn wider than its scale: a zigzag across the layer's
 // top edge, reaching a little past both faces.
@@ -124,6 +125,12 @@ void PaintSection(const SectionLayout& L, SectionPainter& p)
         {
             const Box& band = L.VapourBand;
             p.StrokeRect(band.X, band.Y, band.W, band.H, kBandLine, 0.8);
+            // The pressure scale: gridlines across the band, a tick out of its edge.
+            for (double y : L.VapourTickY)
+            {
+                p.Polyline({band.X, y, band.Right(), y}, kGrid, 0.4, true);
+                p.Polyline({band.X - 3.0, y, band.X, y}, kBandLine, 0.8);
+            }
             for (const auto& box : L.Layers)
                 p.Polyline({box.X0, band.Y, box.X0, band.Bottom()}, kBandLine, 0.6, true);
             if (!L.Layers.empty())

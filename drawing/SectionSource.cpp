@@ -107,6 +107,7 @@ SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* m
     in.AlphaOuterWinter = wall.GetDjWHrXsData();
     in.SummerU = wall.WallCharacter.CrXs;
     in.WinterU = wall.DjCrXs;
+    in.InnerU = wall.NCrXs;
     in.Attenuation = wall.WallCharacter.CrSj;
     in.DelayH = wall.WallCharacter.CrYc;
     in.D = wall.WallCharacter.D;

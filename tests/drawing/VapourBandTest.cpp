@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace envcat::drawing;
 
@@ -86,6 +87,33 @@ TEST(VapourBandTest, PointsSitAtTheInterfacesAndScaleWithPressure)
         EXPECT_GT(L.VapourLine[i].Y, L.SaturationLine[i].Y) << i;
     ASSERT_EQ(L.PlaneX.size(), 1u);
     EXPECT_DOUBLE_EQ(L.PlaneX[0], L.Layers[1].X0);
+}
+
+TEST(VapourBandTest, ThePressureScaleHasRoundValuesAtTheirHeightLeftOfTheBand)
+{
+    // Up to 2062.8 Pa: steps of 500 Pa (five steps at most), 0 to 2000, each gridline at
+    // the height of its pressure and its value left of the band, its middle on the line.
+    const SectionLayout L = LayoutSection(WallWithVapour(), 800, 500);
+    ASSERT_EQ(L.VapourTickPa, (std::vector<double>{0, 500, 1000, 1500, 2000}));
+    const Box& b = L.VapourBand;
+    const double pad = b.H * 0.08;
+    for (std::size_t i = 0; i < L.VapourTickPa.size(); ++i)
+    {
+        const double p = L.VapourTickPa[i];
+        EXPECT_NEAR(L.VapourTickY[i], b.Y + pad + (2062.8 - p) / 2062.8 * (b.H - 2 * pad), 1e-9);
+        const std::string value = FormatNumber(p, 0);
+        const auto t = std::find_if(L.VapourTexts.begin(), L.VapourTexts.end(),
+                                    [&](const TextItem& x) { return x.Text == value; });
+        ASSERT_NE(t, L.VapourTexts.end()) << value;
+        EXPECT_LE(t->Bounds.Right(), b.X) << value;
+        EXPECT_GE(t->Bounds.X, 0.0) << value;
+        EXPECT_LT(t->Bounds.Y, L.VapourTickY[i]) << value;
+        EXPECT_GT(t->Bounds.Bottom(), L.VapourTickY[i]) << value;
+    }
+    EXPECT_EQ(std::count_if(L.VapourTexts.begin(), L.VapourTexts.end(),
+                            [](const TextItem& x)
+                            { return x.Text.find("单位 Pa") != std::string::npos; }),
+              1);
 }
 
 TEST(VapourBandTest, TextsStayClearAtEveryWidth)
