@@ -691,9 +691,13 @@ SheetLayout LayoutSheet(const SheetInput& in)
     // The section drawing fills what is left above the diffusion detail and the
     // footer, at its own proportions; the detail follows under it.
     const double footer = kPageH - kMargin;
-    out.Section = LayoutSection(in.Section, kSectionWidthPx, kSectionWidthPx * 0.62);
     const double availW = kPageW - 2 * kMargin,
                  availH = footer - 14.0 - w.Y() - DiffusionDetailHeight(in);
+    // A wall's section at its usual proportions; a roof's or floor's, which stacks its
+    // layers downwards, as tall as the page has room for.
+    out.Section = LayoutSection(
+        in.Section, kSectionWidthPx,
+        kSectionWidthPx * (in.Section.Horizontal ? std::max(0.3, availH / availW) : 0.62));
     out.DrawingScale =
         std::max(0.0, std::min(availW / out.Section.Width, availH / out.Section.Height));
     out.Drawing = {kMargin, w.Y(), out.Section.Width * out.DrawingScale,

@@ -58,8 +58,98 @@ std::vector<double> Flatten(const std::vector<Point>& points)
 }
 } // namespace
 
+namespace
+{
+// A horizontal section (roof, floor): the air above and under the slab, the layers
+// stacked downwards with their leaders, the profiles running down and the vapour band
+// beside the slab with its gridlines across the pressures.
+void PaintHorizontalSection(const SectionLayout& L, SectionPainter& p)
+{
+    const double fs = L.FontSize;
+    p.FillRect(0, 0, L.Width, L.Height, kWhite);
+    const Box& slab = L.Wall;
+    const double airTop = L.Profile.empty() ? slab.Y - fs * 2.0 : L.Profile.front().Y;
+    const double airBottom = L.Profile.empty() ? slab.Bottom() + fs * 2.0 : L.Profile.back().Y;
+    p.FillRect(slab.X, airTop, slab.W, slab.Y - airTop, kAirOutside);
+    p.FillRect(slab.X, slab.Bottom(), slab.W, airBottom - slab.Bottom(), kAirInside);
+    for (std::size_t i = 0; i < L.Layers.size(); ++i)
+    {
+        const LayerBox& box = L.Layers[i];
+        char id[24];
+        std::snprintf(id, sizeof id, "layer-%d", static_cast<int>(i + 1));
+        p.BeginGroup(id);
+        p.FillHatch(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0, box.Pattern,
+                    std::max(5.0, fs * 0.55));
+        p.StrokeRect(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0, kInk, 1.0);
+        p.Polyline(Flatten(box.Leader), kInk, 0.7);
+        for (const auto& t : box.Label)
+            PaintText(p, t);
+        p.EndGroup();
+    }
+    p.BeginGroup("faces");
+    for (const auto& t : L.Faces)
+        PaintText(p, t);
+    p.EndGroup();
+    if (L.ProfileValid)
+    {
+        p.BeginGroup("temperature-profile");
+        for (std::size_t i = 0; i + 1 < L.TemperatureLabelLinks.size(); i += 2)
+            p.Polyline({L.TemperatureLabelLinks[i].X, L.TemperatureLabelLinks[i].Y,
+                        L.TemperatureLabelLinks[i + 1].X, L.TemperatureLabelLinks[i + 1].Y},
+                       {0.85, 0.45, 0.45}, 0.8, true);
+        p.Polyline(Flatten(L.Profile), kProfile, 2.0);
+        for (std::size_t i = 2; i + 2 < L.Profile.size(); ++i)
+            p.Circle(L.Profile[i].X, L.Profile[i].Y, 2.0, kProfile, 1.5);
+        for (const auto& t : L.TemperatureLabels)
+            PaintText(p, t, kProfile);
+        p.EndGroup();
+    }
+    if (L.VapourShown)
+    {
+        p.BeginGroup("vapour-profile");
+        if (L.VapourValid)
+        {
+            const Box& band = L.VapourBand;
+            p.StrokeRect(band.X, band.Y, band.W, band.H, kBandLine, 0.8);
+            for (double x : L.VapourTickY)
+            {
+                p.Polyline({x, band.Y, x, band.Bottom()}, kGrid, 0.4, true);
+                p.Polyline({x, band.Y - 3.0, x, band.Y}, kBandLine, 0.8);
+            }
+            for (const auto& box : L.Layers)
+                p.Polyline({band.X, box.Y0, band.Right(), box.Y0}, kBandLine, 0.6, true);
+            if (!L.Layers.empty())
+                p.Polyline({band.X, L.Layers.back().Y1, band.Right(), L.Layers.back().Y1},
+                           kBandLine, 0.6, true);
+            p.Polyline(Flatten(L.SaturationLine), kSaturation, 1.8);
+            p.Polyline(Flatten(L.VapourLine), kVapour, 1.8, true);
+            for (double y : L.PlaneX)
+                p.Polyline({band.X, y, band.Right(), y}, kProfile, 2.2);
+        }
+        for (const auto& t : L.VapourTexts)
+            PaintText(p, t);
+        p.EndGroup();
+    }
+    p.BeginGroup("scale");
+    if (L.ScaleBar.W > 0.0)
+        p.FillRect(L.ScaleBar.X, L.ScaleBar.Y, L.ScaleBar.W, L.ScaleBar.H, kInk);
+    for (const auto& t : L.ScaleTexts)
+        PaintText(p, t);
+    p.EndGroup();
+    p.BeginGroup("caption");
+    for (const auto& t : L.Caption)
+        PaintText(p, t);
+    p.EndGroup();
+}
+} // namespace
+
 void PaintSection(const SectionLayout& L, SectionPainter& p)
 {
+    if (L.Horizontal)
+    {
+        PaintHorizontalSection(L, p);
+        return;
+    }
     const double fs = L.FontSize;
     p.FillRect(0, 0, L.Width, L.Height, kWhite);
     const Box& wall = L.Wall;
