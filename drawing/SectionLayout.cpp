@@ -95,6 +95,30 @@ std::vector<double> LayerWidths(const std::vector<SectionLayer>& layers, double 
     return widths;
 }
 
+// A text broken into lines no wider than width (a line may end after any character: the
+// texts are Chinese); none for an empty text.
+std::vector<std::string> WrapText(const std::string& text, double size, double width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::string next = text.substr(i, len);
+        if (!line.empty() && TextWidth(line + next, size) > width)
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += next;
+        i += len;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 // A round length for the scale bar, about a sixth of the wall's width.
 double ScaleLength(double pxPerMm, double wallWidth)
 {
@@ -530,9 +554,13 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
     if (!out.VapourValid)
     {
         const std::string note = v.Note.empty() ? std::string("无法绘制水蒸气分压") : v.Note;
-        out.VapourTexts.push_back(MakeText(note, left, top + m.SmallFont, m.SmallFont));
-        out.VapourBand = {plan.X0 - m.AirZone, top, 0.0, m.Line};
-        return top + m.Line;
+        const std::vector<std::string> lines =
+            WrapText(note, m.SmallFont, plan.Width - 2.0 * m.Edge);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out.VapourTexts.push_back(
+                MakeText(lines[i], left, top + m.SmallFont + i * m.Line, m.SmallFont));
+        out.VapourBand = {plan.X0 - m.AirZone, top, 0.0, m.Line * lines.size()};
+        return top + m.Line * lines.size();
     }
     const double bandTop = top + m.Line;
     const double bandH = m.Line * LayoutMetrics::kVapourBandLines;
@@ -688,7 +716,8 @@ SlabPlan PlanSlab(const SectionInput& in, const LayerTexts& t, const LayoutMetri
         const double W = plan.Width;
         plan.TempRight = m.Margin + tempW;
         plan.X0 = plan.TempRight + m.Gap * 2.0;
-        plan.X1 = plan.X0 + std::max(W * 0.34, m.Font * LayoutMetrics::kMinWallFonts);
+        plan.X1 =
+            plan.X0 + std::max(W * (band ? 0.34 : 0.45), m.Font * LayoutMetrics::kMinWallFonts);
         plan.LabelX = plan.X1 + m.Font;
         plan.BandX0 = plan.LabelX + labelW + m.Font * 1.5;
         plan.BandX1 = W - m.Margin - m.Font;
@@ -900,8 +929,12 @@ SectionLayout LayoutHorizontalSection(const SectionInput& in, double widthPx, do
     }
     else if (out.VapourShown)
     {
-        y += m.Line;
-        out.VapourTexts.push_back(MakeText(in.Vapour.Note, m.Edge, y, m.SmallFont));
+        for (const std::string& line :
+             WrapText(in.Vapour.Note, m.SmallFont, plan.Width - 2.0 * m.Edge))
+        {
+            y += m.Line;
+            out.VapourTexts.push_back(MakeText(line, m.Edge, y, m.SmallFont));
+        }
     }
     WallPlan scalePlan;
     scalePlan.Width = plan.Width;
@@ -939,8 +972,11 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     const double wallTop = rowsTop + rows.Rows * m.Line + m.Font * LayoutMetrics::kWallGapFonts;
     const int leaderRows =
         static_cast<int>(std::count(plan.Inside.begin(), plan.Inside.end(), false));
-    const double vapourReserve = in.Vapour.Valid ? m.Line * (LayoutMetrics::kVapourBandLines + 2.0)
-                                                 : (in.Vapour.Note.empty() ? 0.0 : m.Line);
+    const double vapourReserve =
+        in.Vapour.Valid
+            ? m.Line * (LayoutMetrics::kVapourBandLines + 2.0)
+            : m.Line * static_cast<double>(
+                           WrapText(in.Vapour.Note, m.SmallFont, plan.Width - 2.0 * m.Edge).size());
     const double belowWall = m.Font * LayoutMetrics::kBelowWallFonts + leaderRows * m.Line +
                              m.Line * LayoutMetrics::kCaptionReserveLines + 2 * m.Line + m.Margin +
                              vapourReserve;
