@@ -167,6 +167,35 @@ std::string Fit(const std::string& text, double size, double width)
     return cut + "…";
 }
 
+// A table's head at the left margin: a rule, the column titles, their units and a rule
+// under them. Gives the table's right end.
+template <std::size_t N> double TableHead(const Column (&columns)[N], Writer& w)
+{
+    const double x0 = kMargin;
+    double x1 = x0;
+    for (const Column& c : columns)
+        x1 += c.Width;
+    w.Rule(x0, x1);
+    w.Skip(kRow - 2.0);
+    double x = x0;
+    for (const Column& c : columns)
+    {
+        w.Put(c.Title, x + 2.0, w.Y(), kTableSize, true);
+        x += c.Width;
+    }
+    w.Skip(kUnitSize + 2.0);
+    x = x0;
+    for (const Column& c : columns)
+    {
+        if (*c.Unit)
+            w.Put(c.Unit, x + 2.0, w.Y(), kUnitSize);
+        x += c.Width;
+    }
+    w.Skip(3.0);
+    w.Rule(x0, x1);
+    return x1;
+}
+
 // The vapour column of a layer: its permeability, a thin sheet's resistance H, or
 // "无数据".
 std::string VapourCell(const SheetLayer& l)
@@ -179,28 +208,9 @@ std::string VapourCell(const SheetLayer& l)
 void LayerTable(const SheetInput& in, Writer& w)
 {
     const double x0 = kMargin;
-    double x1 = x0;
-    for (const Column& c : kColumns)
-        x1 += c.Width;
     w.Skip(6.0);
-    w.Rule(x0, x1);
-    w.Skip(kRow - 2.0);
+    const double x1 = TableHead(kColumns, w);
     double x = x0;
-    for (const Column& c : kColumns)
-    {
-        w.Put(c.Title, x + 2.0, w.Y(), kTableSize, true);
-        x += c.Width;
-    }
-    w.Skip(kUnitSize + 2.0);
-    x = x0;
-    for (const Column& c : kColumns)
-    {
-        if (*c.Unit)
-            w.Put(c.Unit, x + 2.0, w.Y(), kUnitSize);
-        x += c.Width;
-    }
-    w.Skip(3.0);
-    w.Rule(x0, x1);
     double sumR = 0.0, sumD = 0.0;
     for (std::size_t i = 0; i < in.Layers.size(); ++i)
     {
@@ -442,28 +452,9 @@ void DiffusionDetail(const SheetInput& in, Writer& w)
     const MoisturePhysics::DiffusionResult& d = in.Checks.Condensation.Diffusion;
     w.Paragraph("蒸汽渗透计算（采暖期，各界面；Glaser 图解）", kBodySize, true);
     const double x0 = kMargin;
-    double x1 = x0;
-    for (const Column& c : kDiffusionColumns)
-        x1 += c.Width;
     w.Skip(4.0);
-    w.Rule(x0, x1);
-    w.Skip(kRow - 2.0);
+    const double x1 = TableHead(kDiffusionColumns, w);
     double x = x0;
-    for (const Column& c : kDiffusionColumns)
-    {
-        w.Put(c.Title, x + 2.0, w.Y(), kTableSize, true);
-        x += c.Width;
-    }
-    w.Skip(kUnitSize + 2.0);
-    x = x0;
-    for (const Column& c : kDiffusionColumns)
-    {
-        if (*c.Unit)
-            w.Put(c.Unit, x + 2.0, w.Y(), kUnitSize);
-        x += c.Width;
-    }
-    w.Skip(3.0);
-    w.Rule(x0, x1);
     const std::size_t count = d.Temperature_C.size();
     for (std::size_t i = 0; i < count; ++i)
     {

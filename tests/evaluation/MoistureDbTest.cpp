@@ -28,6 +28,15 @@ protected:
         m_mortar = b.Material("水泥砂浆", 0.93, 1800, 1.05);
         m_eps = b.Material("EPS", 0.039, 20, 1.38);
     }
+    // The vapour table as a catalog made before the thin sheets had it, empty.
+    void MakeVapourTableWithoutResistance()
+    {
+        ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kVapourTable));
+        ASSERT_TRUE(Db()->RunSql(CString("create table ") + envcat::kVapourTable +
+                                 " (TimberingId integer primary key, Permeability double "
+                                 "precision not null, MaxGain double precision, Source text not "
+                                 "null default '')"));
+    }
     int m_mortar = 0, m_eps = 0;
 };
 
@@ -102,11 +111,7 @@ TEST_F(MoistureDbTest, DamagedRowsAndBadValuesAreFailures)
 TEST_F(MoistureDbTest, ThinSheetsKeepTheirResistanceAndAnOlderTableGetsItsColumn)
 {
     // A vapour table as a catalog before the thin sheets had it, with one row.
-    ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kVapourTable));
-    ASSERT_TRUE(Db()->RunSql(CString("create table ") + envcat::kVapourTable +
-                             " (TimberingId integer primary key, Permeability double precision "
-                             "not null, MaxGain double precision, Source text not null default "
-                             "'')"));
+    MakeVapourTableWithoutResistance();
     ASSERT_TRUE(Db()->RunSql(CString("insert into ") + envcat::kVapourTable +
                                  " (TimberingId, Permeability) values (?, ?)",
                              {m_mortar, 2.1e-5}));
@@ -173,11 +178,7 @@ TEST_F(MoistureDbTest, ThinSheetsKeepTheirResistanceAndAnOlderTableGetsItsColumn
 
 TEST_F(MoistureDbTest, UpgradeAddsTheThinSheetColumnToAnOlderVapourTable)
 {
-    ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kVapourTable));
-    ASSERT_TRUE(Db()->RunSql(CString("create table ") + envcat::kVapourTable +
-                             " (TimberingId integer primary key, Permeability double precision "
-                             "not null, MaxGain double precision, Source text not null default "
-                             "'')"));
+    MakeVapourTableWithoutResistance();
     ASSERT_TRUE(
         Db()->RunSql(CString("update ") + envcat::kSchemaVersionTable + " set Version = 5"));
     CString error;
