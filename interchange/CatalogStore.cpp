@@ -968,11 +968,13 @@ private:
                 const char* storedKey =
                     stored->second.IsThinSheet() ? kVapourResistance : kVapourPermeability;
                 const bool sameKind = storedKey == key;
+                // No [Δw] is "none", never "nan".
+                const auto gain = [](double g)
+                { return std::isnan(g) ? std::string("none") : ShortestNumber(g); };
                 diff = "vapour data " + (sameKind ? "" : std::string(storedKey) + " ") +
-                       ShortestNumber(value(stored->second)) + "/" +
-                       ShortestNumber(stored->second.MaxGain) + " in the catalog, " +
-                       (sameKind ? "" : std::string(key) + " ") + ShortestNumber(value(given)) +
-                       "/" + ShortestNumber(given.MaxGain) + " in the file (" +
+                       ShortestNumber(value(stored->second)) + "/" + gain(stored->second.MaxGain) +
+                       " in the catalog, " + (sameKind ? "" : std::string(key) + " ") +
+                       ShortestNumber(value(given)) + "/" + gain(given.MaxGain) + " in the file (" +
                        (sameKind ? std::string(key) : "value") + "/max_gain)";
             }
         }

@@ -3,6 +3,7 @@
 // spreadsheet files with their encodings.
 
 #include "CQVBoundary.h"
+#include "CQVTimberingVapour.h"
 #include "CatalogBuilder.h"
 #include "CatalogCsv.h"
 #include "CatalogJson.h"
@@ -17,7 +18,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iconv.h>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -233,6 +236,93 @@ TEST_F(InterchangeTest, VapourDataRoundTripsAndOtherPropertiesAreNamedNotDropped
                                           "the file (vapour_permeability/max_gain)");
     EXPECT_EQ(Import({Path("q.json")}, true).report.replaced.size(), 1u);
     EXPECT_NE(ExportJson().find("2e-05"), std::string::npos);
+}
+
+TEST_F(InterchangeTest, AThinSheetsResistanceTravelsInEveryFormat)
+{
+    // A felt with its resistance H in a construction, and a mortar with a permeability.
+    envcat_test::CatalogBuilder b(Db());
+    const int type = b.Insert("TimberingType", "Name", {std::string("其他")});
+    const int felt = b.Insert("Timbering", "Name,TTId,GMD,DrXs,BRr",
+                              {std::string("油毡"), type, 600.0, 0.17, 1.47});
+    const int mortar = b.Insert("Timbering", "Name,TTId,GMD,DrXs,BRr",
+                                {std::string("砂浆"), type, 1800.0, 0.93, 1.05});
+    b.Code("油毡屋面", b.Type("平屋面", b.Category("屋面", 1)),
+           std::to_string(felt) + "," + std::to_string(mortar), "4.00,20.00", "1.00,1.00");
+    CQVTimberingVapour sheet;
+    sheet.TimberingId = felt;
+    sheet.Resistance = 1107.0;
+    ASSERT_TRUE(CQVTimberingVapour::Store(sheet)) << Db()->GetLastError();
+    CQVTimberingVapour perm;
+    perm.TimberingId = mortar;
+    perm.Permeability = 2.1e-5;
+    ASSERT_TRUE(CQVTimberingVapour::Store(perm));
+    std::map<int, CQVTimberingVapour> rows;
+    // JSON carries it as its own property and brings it back.
+    const std::string path = WriteFile(Path("h.json"), ExportJson());
+    envcat_test::EmptyCatalog(Db());
+    Import({path});
+    const int imported =
+        static_cast<int>(Number("select ID from Timbering where Name = ?", {std::string("油毡")}));
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({imported}, rows));
+    ASSERT_TRUE(rows[imported].IsThinSheet());
+    EXPECT_EQ(rows[imported].Resistance, 1107.0);
+    EXPECT_EQ(rows[imported].Permeability, 0.0);
+    const std::string json = ExportJson();
+    EXPECT_NE(json.find("\"properties\": {\"vapour_resistance\": 1107}"), std::string::npos)
+        << json;
+
+    // CSV (the materials' last column) and IDF (the !envcat comment) give it back.
+    for (const CatalogFormat format : {CatalogFormat::Csv, CatalogFormat::Idf})
+    {
+        const std::string dir = Temp().Path() + (format == CatalogFormat::Csv ? "/csv" : "/idf");
+        std::filesystem::create_directories(dir);
+        ExportOptions options;
+        options.format = format;
+        ExportResult exported;
+        const std::string target = format == CatalogFormat::Csv ? dir : dir + "/c.idf";
+        ASSERT_TRUE(ExportCatalogFile(Db(), target, options, exported)) << exported.error;
+        if (format == CatalogFormat::Csv)
+        {
+            EXPECT_NE(
+                ReadFile(dir + "/materials.csv").find("\r\n其他,油毡,600,0.17,1.47,,,,,,1107\r\n"),
+                std::string::npos);
+        }
+        envcat_test::EmptyCatalog(Db());
+        Import({target});
+        rows.clear();
+        const int id = static_cast<int>(
+            Number("select ID from Timbering where Name like ?", {std::string("油毡%")}));
+        ASSERT_TRUE(CQVTimberingVapour::ReadByIds({id}, rows));
+        EXPECT_TRUE(rows[id].IsThinSheet()) << static_cast<int>(format);
+        EXPECT_EQ(rows[id].Resistance, 1107.0) << static_cast<int>(format);
+        envcat_test::EmptyCatalog(Db());
+        Import({path});
+    }
+
+    // A permeability where the catalog has H is a conflict naming both kinds; a material
+    // with both, and a [Δw] beside H alone, are refused.
+    std::string changed = json;
+    changed.replace(changed.find("\"vapour_resistance\": 1107"), 25,
+                    "\"vapour_permeability\": 1.44e-08");
+    WriteFile(Path("k.json"), changed);
+    const ImportResult k = Import({Path("k.json")});
+    ASSERT_EQ(k.report.refused.size(), 1u);
+    EXPECT_EQ(k.report.refused[0].reason,
+              "vapour data vapour_resistance 1107/none in the catalog, vapour_permeability "
+              "1.44e-08/none in the file (value/max_gain)");
+    for (const char* both : {"\"vapour_resistance\": 1107, \"vapour_permeability\": 1.44e-08",
+                             "\"vapour_resistance\": 1107, \"max_gain\": 4"})
+    {
+        std::string bad = json;
+        bad.replace(bad.find("\"vapour_resistance\": 1107"), 25, both);
+        const std::string error = ImportError({WriteFile(Path("b.json"), bad)});
+        EXPECT_NE(error.find(std::string(both).find("max_gain") == std::string::npos
+                                 ? "not both"
+                                 : "needs the vapour_permeability"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST_F(InterchangeTest, StoredListsReadAsTheirDecimalNumbers)
