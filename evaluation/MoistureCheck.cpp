@@ -211,9 +211,20 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
         {
             if (!layer.HasVapour)
             {
-                out.Reason = "材料" + QuotedMaterialName(layer.Name) +
-                             "没有蒸汽渗透系数或蒸汽渗透阻，无法进行内部冷凝验算";
-                out.MissingVapourLayer = static_cast<int>(&layer - layers.data());
+                // Every material the check lacks, so that all can be entered at once.
+                std::string names;
+                for (std::size_t k = static_cast<std::size_t>(&layer - layers.data());
+                     k < layers.size(); ++k)
+                {
+                    const MoistureLayer& l = layers[k];
+                    const std::string name = QuotedMaterialName(l.Name);
+                    if (l.ThickM > 0.0 && !l.HasVapour && names.find(name) == std::string::npos)
+                    {
+                        names += (names.empty() ? "" : "、") + name;
+                        out.MissingVapourLayers.push_back(static_cast<int>(k));
+                    }
+                }
+                out.Reason = "材料" + names + "没有蒸汽渗透系数或蒸汽渗透阻，无法进行内部冷凝验算";
                 return out;
             }
             const bool sheet = !std::isnan(layer.Resistance);
@@ -300,6 +311,15 @@ long LayerMaterialId(const CQVTimberingData& layer, int i, const std::vector<int
     if (materialIds && i < static_cast<int>(materialIds->size()))
         return (*materialIds)[static_cast<std::size_t>(i)];
     return layer.GetStuffID();
+}
+// A layer's material name: its object's, else the one given beside the layers.
+std::string NameOfLayer(const CQVArray<CQVTimberingData>& layers, int i,
+                        const std::vector<std::string>* names)
+{
+    const std::string own = layers.GetAt(i).GetStuffName();
+    if (own.empty() && names && i < static_cast<int>(names->size()))
+        return (*names)[static_cast<std::size_t>(i)];
+    return own;
 }
 } // namespace
 
@@ -395,25 +415,38 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
         out.Condensation = CondensationCheck();
         out.Condensation.Reason = "读取材料的蒸汽渗透系数时出错";
     }
-    else if (!AddSourceOfMissingVapour(wall, out, materialIds))
+    else if (!AddSourceOfMissingVapour(wall, out, materialIds, names))
         out.Condensation.Reason += "（读取材料来源时出错）";
     return out;
 }
 
 bool AddSourceOfMissingVapour(const CQVWallData& wall, MoistureChecks& checks,
-                              const std::vector<int>* materialIds)
+                              const std::vector<int>* materialIds,
+                              const std::vector<std::string>* names)
 {
     const CQVArray<CQVTimberingData> layers = wall.GetTimbering();
-    const int i = checks.Condensation.MissingVapourLayer;
-    if (i < 0 || i >= layers.GetSize())
-        return true;
-    CQVRecordSource source;
-    if (!CQVRecordSource::Read(CQVRecordSource::kMaterial,
-                               static_cast<int>(LayerMaterialId(layers.GetAt(i), i, materialIds)),
-                               source))
-        return false;
-    if (!source.Note.empty())
-        checks.Condensation.Reason += "（材料来源：" + std::string(source.GetText()) + "）";
+    const std::vector<int>& missing = checks.Condensation.MissingVapourLayers;
+    std::string notes;
+    for (const int i : missing)
+    {
+        if (i < 0 || i >= layers.GetSize())
+            continue;
+        CQVRecordSource source;
+        if (!CQVRecordSource::Read(
+                CQVRecordSource::kMaterial,
+                static_cast<int>(LayerMaterialId(layers.GetAt(i), i, materialIds)), source))
+            return false;
+        if (source.Note.empty())
+            continue;
+        // One material: "材料来源：…"; several: each named.
+        notes +=
+            (notes.empty() ? "" : "；") +
+            (missing.size() == 1 ? std::string("材料来源：")
+                                 : QuotedMaterialName(NameOfLayer(layers, i, names)) + "来源：") +
+            std::string(source.GetText());
+    }
+    if (!notes.empty())
+        checks.Condensation.Reason += "（" + notes + "）";
     return true;
 }
 

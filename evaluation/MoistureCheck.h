@@ -113,9 +113,9 @@ struct CondensationCheck
     std::vector<CondensationPlaneCheck> Planes; // Glaser's planes, outermost first: detail
     bool Judged = false;                        // every interface judged
     bool Passes = false;                        // judged and within the allowance
-    // The layer whose material has no vapour data, when that made the check not
-    // possible; -1 otherwise.
-    int MissingVapourLayer = -1;
+    // The layers whose materials have no vapour data, when that made the check not
+    // possible (outermost first, each material once); empty otherwise.
+    std::vector<int> MissingVapourLayers;
 };
 
 struct MoistureChecks
@@ -173,10 +173,13 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
 
 // A check that a material without vapour data made impossible says what the material's
 // source notes (the starter's notes name the table that gives no value, or why its value
-// is not entered): "（材料来源：…）" after the reason, nothing for a material without a
-// note. False when the source cannot be read (the reason is left as it is).
+// is not entered): "（材料来源：…）" after the reason, each material named where several
+// lack data (names, when given, name layers whose objects carry none), nothing for a
+// material without a note. False when a source cannot be read (the reason is left as it
+// is).
 bool AddSourceOfMissingVapour(const CQVWallData& wall, MoistureChecks& checks,
-                              const std::vector<int>* materialIds = nullptr);
+                              const std::vector<int>* materialIds = nullptr,
+                              const std::vector<std::string>* names = nullptr);
 
 // A material as the checks' texts name it: 「name」, 「未命名材料」 for a layer without one.
 std::string QuotedMaterialName(const std::string& name);

@@ -441,8 +441,8 @@ TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLac
                 }
                 EXPECT_EQ(r.code, 1);
                 const std::string reason = c["reason"].get<std::string>();
-                // Not decided: the reason names one material, the first layer the check
-                // could not take, in 「」.
+                // Not decided: the reason names the material the check could not take
+                // first, in 「」 (each that lacks data follows, with its source's note).
                 const auto open = reason.find("「"), close = reason.find("」");
                 ASSERT_NE(open, std::string::npos) << reason;
                 ASSERT_NE(close, std::string::npos) << reason;
@@ -459,7 +459,7 @@ TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLac
                 // A material without vapour data, with the gap its source notes.
                 EXPECT_EQ(missing.count(named), 1u) << reason;
                 EXPECT_NE(reason.find("没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos) << reason;
-                EXPECT_NE(reason.find("（材料来源："), std::string::npos) << reason;
+                EXPECT_NE(reason.find("来源："), std::string::npos) << reason;
                 EXPECT_NE(reason.find("蒸汽渗透数据暂缺："), std::string::npos) << reason;
                 ++lacking;
             }
