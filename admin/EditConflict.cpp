@@ -179,8 +179,9 @@ bool MaterialVersion::operator==(const MaterialVersion& o) const
     const bool sameVapour =
         !VapourRead || !o.VapourRead ||
         (HasVapour == o.HasVapour &&
-         (!HasVapour || (SameNumber(Permeability, o.Permeability) &&
-                         SameNumber(MaxGain, o.MaxGain) && VapourSource == o.VapourSource)));
+         (!HasVapour ||
+          (SameNumber(Permeability, o.Permeability) && SameNumber(MaxGain, o.MaxGain) &&
+           SameNumber(Resistance, o.Resistance) && VapourSource == o.VapourSource)));
     return Id == o.Id && Name == o.Name && TTId == o.TTId && SameNumber(GMD, o.GMD) &&
            SameNumber(DrXs, o.DrXs) && SameNumber(BRr, o.BRr) && sameVapour;
 }
@@ -200,6 +201,7 @@ MaterialVersion MaterialVersionOf(const CQVTimbering& material, const CQVTimberi
     {
         v.Permeability = vapour->Permeability;
         v.MaxGain = vapour->MaxGain;
+        v.Resistance = vapour->Resistance;
         v.VapourSource = vapour->Source;
     }
     if (type && type->ID != 0)

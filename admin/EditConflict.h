@@ -83,7 +83,8 @@ struct MaterialVersion
     bool VapourRead = true;
     bool HasVapour = false;
     double Permeability = 0.0;
-    double MaxGain = std::numeric_limits<double>::quiet_NaN(); // NaN: none
+    double MaxGain = std::numeric_limits<double>::quiet_NaN();    // NaN: none
+    double Resistance = std::numeric_limits<double>::quiet_NaN(); // a thin sheet's H; NaN: none
     CString VapourSource;
     // The material type's row, which the editor's save writes too (a rename for all its
     // materials); 0: not compared.

@@ -16,15 +16,16 @@ bool SaveVapour(int materialId, const MaterialVapourEdit& v)
 {
     if (!v.Has)
         return !v.HadRow || CQVTimberingVapour::Remove(materialId);
-    const bool sameGain =
-        std::isnan(v.MaxGain) ? std::isnan(v.ReadMaxGain) : v.MaxGain == v.ReadMaxGain;
-    if (v.HadRow && v.ReadPermeability == v.Permeability && sameGain)
+    const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    if (v.HadRow && v.ReadPermeability == v.Permeability && same(v.MaxGain, v.ReadMaxGain) &&
+        same(v.Resistance, v.ReadResistance))
         return true;
     // A value typed in the editor is the user's, whatever source the old one named.
     CQVTimberingVapour row;
     row.TimberingId = materialId;
     row.MaxGain = v.MaxGain;
     row.Permeability = v.Permeability;
+    row.Resistance = v.Resistance;
     row.Source = "用户输入";
     return CQVTimberingVapour::Store(row) != 0;
 }

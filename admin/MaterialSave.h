@@ -9,6 +9,8 @@
 #include "CString.h"
 #include "EditConflict.h"
 
+#include <limits>
+
 namespace envcat
 {
 enum class MaterialSaveStatus
@@ -31,10 +33,13 @@ struct MaterialVapourEdit
     bool Has = false;          // a vapour row is typed
     double Permeability = 0.0; // g/(m·h·Pa)
     double MaxGain = 0.0;      // allowed heating-period gain, %; NaN for none
+    // A thin sheet's vapour resistance H, m²·h·Pa/g (its permeability is 0); NaN for none.
+    double Resistance = std::numeric_limits<double>::quiet_NaN();
     // The row as the editor read it: an unchanged row is not written again.
     bool HadRow = false;
     double ReadPermeability = 0.0;
     double ReadMaxGain = 0.0;
+    double ReadResistance = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct MaterialSaveResult

@@ -67,7 +67,7 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
         }
     }
     if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error) ||
-        !CreateBoundarySchema(db, error))
+        !CreateBoundarySchema(db, error) || !CreateVapourResistanceSchema(db, error))
         return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
@@ -134,6 +134,27 @@ int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error)
         return 0;
     }
     if (!db->RunSql(BoundaryTableDdl(db->GetEngine())))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    return 1;
+}
+
+int CreateVapourResistanceSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    bool table = false, column = false;
+    if (!db->FindTable(kVapourTable, table) || (table && !FindVapourResistanceColumn(db, column)))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    if (table && !column && !db->RunSql(VapourResistanceColumnDdl()))
     {
         error = db->GetLastError();
         return 0;

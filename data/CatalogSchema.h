@@ -13,8 +13,9 @@ namespace envcat
 {
 // The version this build writes; it grows with each table added to the catalog, and
 // envcat upgrade brings an older catalog up to it in place: 1 the host's tables and
-// the version, 2 the vapour data, 3 the history, 4 the sources, 5 the boundaries.
-constexpr int kSchemaVersion = 5;
+// the version, 2 the vapour data, 3 the history, 4 the sources, 5 the boundaries, 6 the
+// vapour resistance of thin sheets.
+constexpr int kSchemaVersion = 6;
 // Table holding the schema version of a catalog database (one row).
 constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 // Our own table of vapour data per material (keyed by the material's ID): the vapour
@@ -24,10 +25,16 @@ constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 constexpr const char* kVapourTable = "EnvcatVapour";
 // Its columns, as "create table if not exists" takes them after the name (the same on
 // both engines). Permeability g/(m·h·Pa); MaxGain % or NULL for a material that is no
-// insulation.
+// insulation; Resistance, m²·h·Pa/g, the vapour resistance of a thin sheet (felt, film)
+// as a whole, or NULL for a material judged by its permeability. A thin sheet's row
+// holds Permeability 0, so a build that does not know the column reads it as
+// vapour-tight and makes no check with it.
 constexpr const char* kVapourTableColumns =
     " (TimberingId integer primary key, Permeability double precision not null, "
-    "MaxGain double precision, Source text not null default '')";
+    "MaxGain double precision, Source text not null default '', Resistance double "
+    "precision)";
+// The thin-sheet column, added to a vapour table made before it.
+constexpr const char* kVapourResistanceColumn = "Resistance";
 
 // Our own table of the sources of materials and constructions: one row per record,
 // keyed by the record's kind ("material" or "construction") and its ID, with the
@@ -69,6 +76,41 @@ int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error);
 // upgrade brings an older catalog up to it (its elements stay exterior until a
 // boundary is set). Nonzero on success.
 int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error);
+
+// Adds the thin-sheet column (kVapourResistanceColumn) to a vapour table made before
+// it; nothing when the table or the column is there or there is no table. CreateSchema
+// does it too, and so envcat upgrade. Nonzero on success.
+int CreateVapourResistanceSchema(Tavrel::CADODatabase* db, CString& error);
+
+// Whether the vapour table has the thin-sheet column. False when it cannot be read.
+// (Inline: the records use it, and they do not link this folder.)
+inline bool FindVapourResistanceColumn(Tavrel::CADODatabase* db, bool& exists)
+{
+    exists = false;
+    if (!db || !db->IsOpen())
+        return false;
+    Tavrel::ResultSet rs;
+    const bool pg = db->GetEngine() == Tavrel::Engine::PostgreSQL;
+    if (!db->Query(pg ? "select count(*) as n from pg_attribute where attrelid = to_regclass(?) "
+                        "and lower(attname) = lower(?) and attnum > 0 and not attisdropped"
+                      : "select count(*) as n from pragma_table_info(?) where lower(name) = "
+                        "lower(?)",
+                   {CString(kVapourTable), CString(kVapourResistanceColumn)}, rs) ||
+        rs.Rows() != 1)
+        return false;
+    int n = 0;
+    if (!Tavrel::ToInt(rs.cells[0], n))
+        return false;
+    exists = n > 0;
+    return true;
+}
+
+// The statement that adds the thin-sheet column to a vapour table made before it.
+inline CString VapourResistanceColumnDdl()
+{
+    return CString("alter table ") + kVapourTable + " add column " + kVapourResistanceColumn +
+           " double precision";
+}
 
 // The version recorded in the database: 0 when there is none, -1 when unreadable.
 int ReadSchemaVersion(Tavrel::CADODatabase* db);

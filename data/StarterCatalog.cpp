@@ -127,9 +127,14 @@ public:
                 return Fail("starter vapour data: unknown material " + r[0]);
             const Tavrel::SqlValue gain =
                 r[2].empty() ? Tavrel::SqlValue(Tavrel::SqlNull{}) : Tavrel::SqlValue(Number(r[2]));
+            // A thin sheet gives its resistance H (fifth field) and permeability 0.
+            const Tavrel::SqlValue resistance = r.size() < 5 || r[4].empty()
+                                                    ? Tavrel::SqlValue(Tavrel::SqlNull{})
+                                                    : Tavrel::SqlValue(Number(r[4]));
             if (!m_db->RunSql(CString("insert into ") + kVapourTable +
-                                  " (TimberingId,Permeability,MaxGain,Source) values (?,?,?,?)",
-                              {mat->second, Number(r[1]), gain, r[3]}))
+                                  " (TimberingId,Permeability,MaxGain,Source,Resistance) values "
+                                  "(?,?,?,?,?)",
+                              {mat->second, Number(r[1]), gain, r[3], resistance}))
             {
                 m_error = m_db->GetLastError();
                 return false;

@@ -10,7 +10,8 @@ namespace envcat
 const char* StarterMaterialsCsv();
 const char* StarterConstructionsCsv();
 // Vapour data of starter materials: material name, permeability g/(m·h·Pa), allowed
-// heating-period gain % (empty for none), source.
+// heating-period gain % (empty for none), source, and for a thin sheet its vapour
+// resistance H m²·h·Pa/g (with permeability 0; empty for other materials).
 const char* StarterVapourCsv();
 
 // The category names in the order the construction tree lists them ("OrderId" 1..6).

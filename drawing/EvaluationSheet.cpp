@@ -6,6 +6,7 @@
 #include "SectionFont.h"
 #include "SectionRender.h"
 #include "SectionSource.h"
+#include "ThermalSettings.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -166,24 +167,25 @@ std::string Fit(const std::string& text, double size, double width)
     return cut + "…";
 }
 
-void LayerTable(const SheetInput& in, Writer& w)
+// A table's head at the left margin: a rule, the column titles, their units and a rule
+// under them. Gives the table's right end.
+template <std::size_t N> double TableHead(const Column (&columns)[N], Writer& w)
 {
     const double x0 = kMargin;
     double x1 = x0;
-    for (const Column& c : kColumns)
+    for (const Column& c : columns)
         x1 += c.Width;
-    w.Skip(6.0);
     w.Rule(x0, x1);
     w.Skip(kRow - 2.0);
     double x = x0;
-    for (const Column& c : kColumns)
+    for (const Column& c : columns)
     {
         w.Put(c.Title, x + 2.0, w.Y(), kTableSize, true);
         x += c.Width;
     }
     w.Skip(kUnitSize + 2.0);
     x = x0;
-    for (const Column& c : kColumns)
+    for (const Column& c : columns)
     {
         if (*c.Unit)
             w.Put(c.Unit, x + 2.0, w.Y(), kUnitSize);
@@ -191,6 +193,24 @@ void LayerTable(const SheetInput& in, Writer& w)
     }
     w.Skip(3.0);
     w.Rule(x0, x1);
+    return x1;
+}
+
+// The vapour column of a layer: its permeability, a thin sheet's resistance H, or
+// "无数据".
+std::string VapourCell(const SheetLayer& l)
+{
+    if (!l.HasVapour)
+        return "无数据";
+    return std::isnan(l.Resistance) ? Significant(l.Permeability) : "H " + Num(l.Resistance, 1);
+}
+
+void LayerTable(const SheetInput& in, Writer& w)
+{
+    const double x0 = kMargin;
+    w.Skip(6.0);
+    const double x1 = TableHead(kColumns, w);
+    double x = x0;
     double sumR = 0.0, sumD = 0.0;
     for (std::size_t i = 0; i < in.Layers.size(); ++i)
     {
@@ -209,7 +229,7 @@ void LayerTable(const SheetInput& in, Writer& w)
             Num(l.R, 3),
             Num(l.S, 2),
             Num(l.D, 2),
-            l.HasVapour ? Significant(l.Permeability) : std::string("无数据"),
+            VapourCell(l),
         };
         x = x0;
         for (std::size_t c = 0; c < std::size(kColumns); ++c)
@@ -229,11 +249,25 @@ void LayerTable(const SheetInput& in, Writer& w)
           x0 + 2.0, w.Y(), kTableSize);
     w.Skip(3.5);
     w.Rule(x0, x1);
+    if (std::any_of(in.Layers.begin(), in.Layers.end(),
+                    [](const SheetLayer& l) { return l.HasVapour && !std::isnan(l.Resistance); }))
+    {
+        w.Skip(kRow - 2.0);
+        w.Put("H：薄片材料（油毡、薄膜）整层的蒸汽渗透阻，m²·h·Pa/g", x0 + 2.0, w.Y(), kUnitSize);
+    }
+}
+
+// The results' heading: the method the settings choose, the other beside it.
+std::string ResultsHeading(Nerova::ThermalMethod method)
+{
+    return method == Nerova::ThermalMethodISO13786
+               ? "计算结果（采用 ISO 13786 周期传热矩阵法；GB 50176 谐波法并列对照）"
+               : "计算结果（采用 GB 50176 谐波法；ISO 13786 周期传热矩阵法并列对照）";
 }
 
 void ResultsTable(const SheetInput& in, Writer& w)
 {
-    w.Paragraph("计算结果", kHeadingSize, true);
+    w.Paragraph(ResultsHeading(in.Method), kHeadingSize, true);
     w.Paragraph("表面换热系数：内表面 αi " + Num(in.Surfaces.Inner, 2) + "，外表面夏季 αe " +
                     Num(in.Surfaces.OuterSummer, 2) + "，外表面冬季 αe " +
                     Num(in.Surfaces.OuterWinter, 2) + " W/(m²·K)",
@@ -243,8 +277,11 @@ void ResultsTable(const SheetInput& in, Writer& w)
     w.Rule(cols[0], cols[3]);
     w.Skip(kRow - 1.0);
     w.Put("项目", cols[0] + 2.0, w.Y(), kTableSize, true);
-    w.Put("GB 50176 谐波法", cols[1] + 2.0, w.Y(), kTableSize, true);
-    w.Put("ISO 13786 矩阵法", cols[2] + 2.0, w.Y(), kTableSize, true);
+    const bool iso = in.Method == Nerova::ThermalMethodISO13786;
+    w.Put(std::string("GB 50176 谐波法") + (iso ? "" : "（采用）"), cols[1] + 2.0, w.Y(),
+          kTableSize, true);
+    w.Put(std::string("ISO 13786 矩阵法") + (iso ? "（采用）" : ""), cols[2] + 2.0, w.Y(),
+          kTableSize, true);
     w.Skip(3.5);
     w.Rule(cols[0], cols[3]);
     // The rows that apply to the element's boundary: the outdoor coefficients and the
@@ -261,7 +298,7 @@ void ResultsTable(const SheetInput& in, Writer& w)
     } rows[] = {
         {"夏季传热系数 K (W/(m²·K))", in.Gb.SummerU, in.Iso.SummerU, 3, side == Side::Exterior},
         {"冬季传热系数 K (W/(m²·K))", in.Gb.WinterU, in.Iso.WinterU, 3, side != Side::Interior},
-        {"内墙传热系数 K (W/(m²·K))", in.Gb.InnerU, in.Iso.InnerU, 3, side != Side::Exterior},
+        {"两侧内表面传热系数 K (W/(m²·K))", in.Gb.InnerU, in.Iso.InnerU, 3, side != Side::Exterior},
         {"衰减倍数 ν0", in.Gb.Attenuation, in.Iso.Attenuation, 2, side == Side::Exterior},
         {"延迟时间 ξ0 (h)", in.Gb.DelayH, in.Iso.DelayH, 1, side == Side::Exterior},
         {"热惰性指标 D", in.Gb.D, std::nan(""), 2, true},
@@ -369,6 +406,87 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
         w.Paragraph(std::string("结论：") + Verdict(d.Passes), kBodySize, true, !d.Passes);
     else
         w.Paragraph("结论：无法判定（" + d.Reason + "）", kBodySize, true, true);
+}
+
+// The columns of the diffusion detail under the drawing.
+constexpr Column kDiffusionColumns[] = {
+    {"界面", "", 26},          {"位置(外→内)", "", 150},
+    {"θ", "°C", 40},           {"Ps", "Pa", 44},
+    {"P", "Pa", 44},           {"P(Glaser)", "Pa", 50},
+    {"H0,i", "m²·h·Pa/g", 56}, {"内侧层 H", "m²·h·Pa/g", 56},
+    {"冷凝", "g/(m²·h)", 57},
+};
+
+// The height the diffusion detail takes: heading, column titles and units, a row per
+// interface; 0 when there is no diffusion to show.
+double DiffusionDetailHeight(const SheetInput& in)
+{
+    const envcat::CondensationCheck& d = in.Checks.Condensation;
+    if (!in.Checks.Applies || !d.Possible)
+        return 0.0;
+    return kLine * 1.35 + 6.0 + kRow + kUnitSize + 5.0 +
+           static_cast<double>(d.Diffusion.Temperature_C.size()) * kRow + 4.0;
+}
+
+// What lies at an interface: the outer or inner surface, or the two layers it parts.
+std::string InterfacePlace(const SheetInput& in, std::size_t i)
+{
+    const std::size_t n = in.Layers.size();
+    const auto name = [&](std::size_t k)
+    { return envcat::QuotedMaterialName(k < n ? in.Layers[k].Name : std::string()); };
+    if (i == 0)
+        return "外表面 " + name(0);
+    if (i >= n)
+        return "内表面 " + name(n - 1);
+    return name(i - 1) + "|" + name(i);
+}
+
+// The heating-period diffusion interface by interface (outer surface first): the
+// temperature, the saturation pressure, the vapour pressure without and with
+// condensation (Glaser), the resistance from the room to it and of the layer inside it,
+// and the rate where vapour condenses. The inputs of the internal check in full.
+void DiffusionDetail(const SheetInput& in, Writer& w)
+{
+    if (DiffusionDetailHeight(in) <= 0.0)
+        return;
+    const MoisturePhysics::DiffusionResult& d = in.Checks.Condensation.Diffusion;
+    w.Paragraph("蒸汽渗透计算（采暖期，各界面；Glaser 图解）", kBodySize, true);
+    const double x0 = kMargin;
+    w.Skip(4.0);
+    const double x1 = TableHead(kDiffusionColumns, w);
+    double x = x0;
+    const std::size_t count = d.Temperature_C.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::string rate;
+        for (const MoisturePhysics::CondensationPlane& p : d.Planes)
+            if (p.Interface == static_cast<int>(i))
+                rate = Num(p.Rate_g_m2h, 4);
+        // The layer on the room side of the interface, whose resistance lies inside it.
+        const bool layerInside = i < count - 1 && i + 1 < d.ResistanceFromInside_m2hPa_g.size();
+        const std::string cells[] = {
+            Int(static_cast<int>(i)),
+            Fit(InterfacePlace(in, i), kTableSize, kDiffusionColumns[1].Width - 4.0),
+            Num(d.Temperature_C[i], 2),
+            Num(d.Saturation_Pa[i], 1),
+            Num(d.Vapour_Pa[i], 1),
+            Num(d.VapourCondensing_Pa[i], 1),
+            Num(d.ResistanceFromInside_m2hPa_g[i], 1),
+            layerInside
+                ? Num(d.ResistanceFromInside_m2hPa_g[i] - d.ResistanceFromInside_m2hPa_g[i + 1], 1)
+                : std::string(),
+            rate.empty() ? std::string("-") : rate,
+        };
+        w.Skip(kRow);
+        x = x0;
+        for (std::size_t c = 0; c < std::size(kDiffusionColumns); ++c)
+        {
+            w.Put(cells[c], x + 2.0, w.Y(), kTableSize, false, c == 8 && !rate.empty());
+            x += kDiffusionColumns[c].Width;
+        }
+    }
+    w.Skip(3.5);
+    w.Rule(x0, x1);
 }
 
 // Paints everything in the regular face, headings standing out by size: one face to
@@ -502,6 +620,7 @@ SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
         {
             l.HasVapour = layers[static_cast<std::size_t>(i)].HasVapour;
             l.Permeability = layers[static_cast<std::size_t>(i)].Permeability;
+            l.Resistance = layers[static_cast<std::size_t>(i)].Resistance;
         }
         in.Layers.push_back(l);
     }
@@ -528,6 +647,11 @@ SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
     }
     else if (checks.Boundary.Side == ElementBoundary::Kind::Unheated)
         in.Section.OuterName = "不采暖空间";
+    in.Section.Caption = checks.Boundary.Side == ElementBoundary::Kind::Interior
+                             ? SectionInput::CaptionKind::Interior
+                         : checks.Boundary.Side == ElementBoundary::Kind::Unheated
+                             ? SectionInput::CaptionKind::Unheated
+                             : SectionInput::CaptionKind::Outdoor;
     if (!checks.Applies)
         in.Section.Vapour.Note = "水蒸气分压：" + checks.NotApplied;
     return in;
@@ -555,14 +679,22 @@ SheetLayout LayoutSheet(const SheetInput& in)
     CondensationCheckText(in, w);
     w.Skip(8.0);
 
-    // The section drawing fills what is left above the footer, at its own proportions.
+    // The section drawing fills what is left above the diffusion detail and the
+    // footer, at its own proportions; the detail follows under it.
     const double footer = kPageH - kMargin;
-    out.Section = LayoutSection(in.Section, kSectionWidthPx, kSectionWidthPx * 0.62);
-    const double availW = kPageW - 2 * kMargin, availH = footer - 14.0 - w.Y();
+    const double availW = kPageW - 2 * kMargin,
+                 availH = footer - 14.0 - w.Y() - DiffusionDetailHeight(in);
+    // A wall's section at its usual proportions; a roof's or floor's, which stacks its
+    // layers downwards, as tall as the page has room for.
+    out.Section = LayoutSection(
+        in.Section, kSectionWidthPx,
+        kSectionWidthPx * (in.Section.Horizontal ? std::max(0.3, availH / availW) : 0.62));
     out.DrawingScale =
         std::max(0.0, std::min(availW / out.Section.Width, availH / out.Section.Height));
     out.Drawing = {kMargin, w.Y(), out.Section.Width * out.DrawingScale,
                    out.Section.Height * out.DrawingScale};
+    w.Skip(out.Drawing.H);
+    DiffusionDetail(in, w);
     w.Put("计算依据：GB 50176-2016（传热、防潮），GB 50176-93 附录二（谐波法 ν0、ξ0），ISO 13786"
           "（周期传热矩阵法），ISO 13788（饱和水蒸气分压）。",
           kMargin, footer, kUnitSize);
@@ -642,7 +774,8 @@ bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::str
     localtime_r(&now, &local);
     char date[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    sheet.Method = Nerova::GetThermalMethod();
     return error.empty() && WriteSheet(sheet, path, error);
 }
 } // namespace envcat::drawing

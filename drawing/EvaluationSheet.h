@@ -1,7 +1,8 @@
 #pragma once
 // The evaluation sheet (计算书) of one construction: an A4 page with the title and date,
-// the layer table, the results by both methods side by side, the two moisture checks
-// with their inputs, and the section drawing with its temperature and vapour bands.
+// the layer table, the results by both methods side by side (the configured one named),
+// the two moisture checks with their inputs, the section drawing with its temperature
+// and vapour bands, and under it the vapour diffusion interface by interface.
 // Laid out as data first (tests read it), then painted on cairo into a PDF.
 
 #include "CQVWallData.h"
@@ -9,7 +10,9 @@
 #include "MoistureCheck.h"
 #include "SectionLayout.h"
 #include "SectionModel.h"
+#include "ThermalMethod.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,9 @@ struct SheetLayer
     double D = 0.0;
     bool HasVapour = false;
     double Permeability = 0.0; // g/(m·h·Pa)
+    // A thin sheet's vapour resistance H, m²·h·Pa/g, shown in place of the
+    // permeability; NaN for other materials.
+    double Resistance = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct SheetResults
@@ -47,13 +53,17 @@ struct SheetInput
     std::vector<SheetLayer> Layers; // outer face first
     envcat::SurfaceCoefficients Surfaces;
     SheetResults Gb, Iso;
+    // The method the settings choose; the results header names it, the other is shown
+    // beside it for comparison.
+    Nerova::ThermalMethod Method = Nerova::ThermalMethodGB50176;
     envcat::MoistureChecks Checks;
     SectionInput Section; // with the vapour band
 };
 
 // The sheet of a construction: gbWall and isoWall are the same layers calculated by the
-// two methods (winter and summer); layers and checks as the checks saw them. A failed
-// read of the layers' material types from the catalog sets readError.
+// two methods (winter and summer); layers and checks as the checks saw them; the method
+// of the settings named. A failed read of the layers' material types from the catalog
+// sets readError.
 SheetInput SheetFromWalls(const CQVWallData& gbWall, const CQVWallData& isoWall,
                           const std::vector<envcat::MoistureLayer>& layers,
                           const envcat::MoistureChecks& checks, const std::string& date,

@@ -95,6 +95,30 @@ std::vector<double> LayerWidths(const std::vector<SectionLayer>& layers, double 
     return widths;
 }
 
+// A text broken into lines no wider than width (a line may end after any character: the
+// texts are Chinese); none for an empty text.
+std::vector<std::string> WrapText(const std::string& text, double size, double width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::string next = text.substr(i, len);
+        if (!line.empty() && TextWidth(line + next, size) > width)
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += next;
+        i += len;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 // A round length for the scale bar, about a sixth of the wall's width.
 double ScaleLength(double pxPerMm, double wallWidth)
 {
@@ -223,6 +247,12 @@ LayerTexts MeasureLayerTexts(const SectionInput& in, const LayoutMetrics& m)
     return t;
 }
 
+// The room the pressure scale's values take left of the vapour band.
+double PressureAxisWidth(const LayoutMetrics& m)
+{
+    return TextWidth("00000", m.SmallFont * 0.85) + LayoutMetrics::kLeaderTickPx + 3.0;
+}
+
 // Where the wall goes across the drawing.
 struct WallPlan
 {
@@ -245,6 +275,8 @@ WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetri
     const std::size_t n = in.Layers.size();
     const double minWall =
         std::max(2.0 * m.MinLayer * static_cast<double>(n), m.Font * LayoutMetrics::kMinWallFonts);
+    // The vapour band's pressure scale stands left of the outdoor air.
+    const double axis = in.Vapour.Valid ? PressureAxisWidth(m) : 0.0;
     WallPlan plan;
     plan.Width = widthPx;
     plan.Inside.assign(n, false);
@@ -252,14 +284,14 @@ WallPlan PlanWall(const SectionInput& in, const LayerTexts& t, const LayoutMetri
     for (int grow = 0; grow < LayoutMetrics::kGrowTries; ++grow)
     {
         const double W = plan.Width;
-        plan.X0 = m.Margin + m.AirZone;
+        plan.X0 = m.Margin + axis + m.AirZone;
         plan.X1 = W - m.Margin - m.AirZone;
         bool labelsFit = true;
         for (int pass = 0; pass < LayoutMetrics::kPlanPasses; ++pass)
         {
             widths =
                 LayerWidths(in.Layers, std::max(plan.X1 - plan.X0, 1.0), m.MinLayer, plan.PxPerMm);
-            double need = m.Margin + m.AirZone;
+            double need = m.Margin + axis + m.AirZone;
             double x = plan.X0;
             for (std::size_t i = 0; i < n; ++i)
             {
@@ -475,6 +507,37 @@ bool VapourUsable(const SectionVapour& v, std::size_t layers)
            std::isfinite(v.InsideSaturationPa) && std::isfinite(v.OutsideSaturationPa);
 }
 
+// A round step for the pressure scale: about five steps up to the band's largest
+// pressure.
+double PressureStep(double high)
+{
+    for (double base = 1.0; base <= 1e6; base *= 10.0)
+        for (double step : {1.0, 2.0, 2.5, 5.0})
+            if (step * base * 5.0 >= high)
+                return step * base;
+    return 1e6;
+}
+
+// Gridlines at round pressures from 0 Pa, each value written left of the band, its
+// middle at its line.
+void PlacePressureScale(double high, const LayoutMetrics& m, SectionLayout& out)
+{
+    const Box& band = out.VapourBand;
+    const double step = PressureStep(high);
+    const double size = m.SmallFont * 0.85;
+    for (double pa = 0.0; pa <= high + 1e-9; pa += step)
+    {
+        const double y = BandY(band, pa, 0.0, high);
+        out.VapourTickPa.push_back(pa);
+        out.VapourTickY.push_back(y);
+        const std::string text = FormatNumber(pa, 0);
+        const double w = TextWidth(text, size);
+        out.VapourTexts.push_back(PlacedText(text, band.X - LayoutMetrics::kLeaderTickPx - 2.0 - w,
+                                             y + size * LayoutMetrics::kTextMiddle, size, false,
+                                             w));
+    }
+}
+
 // The vapour band from top on: its legend row, then the band with the saturation and
 // vapour pressure lines (0 Pa at the foot) and a mark at each condensation plane; or
 // the note alone. Gives the y below it.
@@ -491,9 +554,13 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
     if (!out.VapourValid)
     {
         const std::string note = v.Note.empty() ? std::string("无法绘制水蒸气分压") : v.Note;
-        out.VapourTexts.push_back(MakeText(note, left, top + m.SmallFont, m.SmallFont));
-        out.VapourBand = {plan.X0 - m.AirZone, top, 0.0, m.Line};
-        return top + m.Line;
+        const std::vector<std::string> lines =
+            WrapText(note, m.SmallFont, plan.Width - 2.0 * m.Edge);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out.VapourTexts.push_back(
+                MakeText(lines[i], left, top + m.SmallFont + i * m.Line, m.SmallFont));
+        out.VapourBand = {plan.X0 - m.AirZone, top, 0.0, m.Line * lines.size()};
+        return top + m.Line * lines.size();
     }
     const double bandTop = top + m.Line;
     const double bandH = m.Line * LayoutMetrics::kVapourBandLines;
@@ -515,12 +582,11 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
                     BandY(out.VapourBand, v.InsideSaturationPa, 0.0, high));
     out.VapourLine = ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideVapourPa, 0.0, high), vap,
                                  BandY(out.VapourBand, v.InsideVapourPa, 0.0, high));
-    // The legend with the band's scale (0 Pa at its foot, the largest pressure at its
-    // top); the planes named at their marks in a row under the band, each clear of the
-    // one before.
-    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，0–" +
-                                           FormatNumber(high, 0) + " Pa)",
+    // The legend; the pressure scale at the band's left edge; the planes named at their
+    // marks in a row under the band, each clear of the one before.
+    out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，单位 Pa)",
                                        left, top + m.SmallFont, m.SmallFont));
+    PlacePressureScale(high, m, out);
     double rowRight = -1e9;
     double below = bandTop + bandH;
     for (int k : v.Planes)
@@ -543,6 +609,24 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
     return below;
 }
 
+// The caption's coefficients, as they apply to what lies outside the element.
+std::string CaptionUText(const SectionInput& in)
+{
+    using Kind = SectionInput::CaptionKind;
+    const std::string winter = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals);
+    const std::string inner = "两侧内表面 K " + FormatNumber(in.InnerU, in.UDecimals);
+    switch (in.Caption)
+    {
+    case Kind::Interior:
+        return inner + " W/(m²·K)";
+    case Kind::Unheated:
+        return winter + "   " + inner + " W/(m²·K)";
+    case Kind::Outdoor:
+        break;
+    }
+    return winter + "   夏季 K " + FormatNumber(in.SummerU, in.UDecimals) + " W/(m²·K)";
+}
+
 // The scale bar (with the note on layers not drawn to scale) and the caption, from y on.
 void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y,
                           const LayoutMetrics& m, double heightPx, SectionLayout& out)
@@ -561,12 +645,14 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
             y + out.ScaleBar.H / 2 + m.SmallFont * LayoutMetrics::kTextMiddle, m.SmallFont));
         if (out.AnyBroken)
         {
+            // A horizontal section draws no break marks.
             std::string note = "薄于 " + FormatNumber(out.MinLayerWidth / out.PxPerMm, 1) +
-                               " mm 的层按最小宽度绘制（折断线），不按比例";
+                               (out.Horizontal ? " mm 的层按最小厚度绘制，不按比例"
+                                               : " mm 的层按最小宽度绘制（折断线），不按比例");
             double noteW = TextWidth(note, m.SmallFont);
             if (noteW > W - m.Margin - plan.X0)
             {
-                note = "折断线：该层按最小宽度绘制";
+                note = out.Horizontal ? "薄层按最小厚度绘制" : "折断线：该层按最小宽度绘制";
                 noteW = TextWidth(note, m.SmallFont);
             }
             out.ScaleTexts.push_back(PlacedText(
@@ -581,11 +667,12 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
                                           m.SmallFont));
     }
     y += m.Line * LayoutMetrics::kScaleLines;
-    const std::string kText = "冬季 K " + FormatNumber(in.WinterU, in.UDecimals) + "   夏季 K " +
-                              FormatNumber(in.SummerU, in.UDecimals) + " W/(m²·K)";
-    const std::string restText = "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) +
-                                 "   延迟 " + FormatNumber(in.DelayH, in.DelayDecimals) +
-                                 " h   D " + FormatNumber(in.D, 2);
+    const std::string kText = CaptionUText(in);
+    const std::string restText =
+        in.Caption == SectionInput::CaptionKind::Outdoor
+            ? "衰减 " + FormatNumber(in.Attenuation, in.AttenuationDecimals) + "   延迟 " +
+                  FormatNumber(in.DelayH, in.DelayDecimals) + " h   D " + FormatNumber(in.D, 2)
+            : "D " + FormatNumber(in.D, 2);
     const std::string oneLine = kText + "   " + restText;
     const double oneLineW = TextWidth(oneLine, m.Font, true);
     if (oneLineW <= W - 2 * m.Margin)
@@ -600,10 +687,269 @@ void PlaceScaleAndCaption(const SectionInput& in, const WallPlan& plan, double y
     out.Height = std::max(std::max(heightPx, out.Wall.Bottom()),
                           out.Caption.back().Bounds.Bottom() + m.Margin);
 }
+
+// ---- The horizontal section of a roof or floor: outside on top. ----
+
+// Where its columns go across the drawing: the interface temperatures, the slab, the
+// layer labels and the vapour band.
+struct SlabPlan
+{
+    double Width = 0.0;
+    double TempRight = 0.0;    // right end of the temperature labels
+    double X0 = 0.0, X1 = 0.0; // the slab
+    double LabelX = 0.0;       // left end of the layer labels
+    double BandX0 = 0.0, BandX1 = 0.0;
+};
+
+SlabPlan PlanSlab(const SectionInput& in, const LayerTexts& t, const LayoutMetrics& m,
+                  double widthPx)
+{
+    SlabPlan plan;
+    plan.Width = widthPx;
+    const double tempW = TextWidth("-00.0°C", m.SmallFont) + LayoutMetrics::kLeaderTickPx;
+    double labelW = 0.0;
+    for (double w : t.LeaderW)
+        labelW = std::max(labelW, w);
+    const bool band = in.Vapour.Valid;
+    for (int grow = 0; grow < LayoutMetrics::kGrowTries; ++grow)
+    {
+        const double W = plan.Width;
+        plan.TempRight = m.Margin + tempW;
+        plan.X0 = plan.TempRight + m.Gap * 2.0;
+        plan.X1 =
+            plan.X0 + std::max(W * (band ? 0.34 : 0.45), m.Font * LayoutMetrics::kMinWallFonts);
+        plan.LabelX = plan.X1 + m.Font;
+        plan.BandX0 = plan.LabelX + labelW + m.Font * 1.5;
+        plan.BandX1 = W - m.Margin - m.Font;
+        // The labels within the drawing, and a band of readable width beside them.
+        const bool fits =
+            band ? plan.BandX1 - plan.BandX0 >= W * 0.2 : plan.LabelX + labelW <= W - m.Edge;
+        if (fits)
+            break;
+        plan.Width = std::ceil(W * LayoutMetrics::kGrowth);
+    }
+    if (!band)
+        plan.BandX0 = plan.BandX1 = plan.LabelX + labelW;
+    return plan;
+}
+
+// x of a value in a band across [x0, x1] whose curves span [low, high], with a pad at
+// both ends.
+double AcrossX(double x0, double x1, double value, double low, double high)
+{
+    if (high - low <= 0.0)
+        return (x0 + x1) / 2.0;
+    const double pad = (x1 - x0) * LayoutMetrics::kProfilePad;
+    return x0 + pad + (value - low) / (high - low) * (x1 - x0 - 2 * pad);
+}
+
+// A line down through the air above the slab, the interfaces and the air under it.
+std::vector<Point> DownLine(double top, double slabTop, double slabBottom, double bottom,
+                            double outsideX, const std::vector<double>& interfaceX,
+                            const std::vector<double>& interfaceY, double insideX)
+{
+    const double outerShare = slabTop - (slabTop - top) * LayoutMetrics::kAirValueShare;
+    const double innerShare = slabBottom + (bottom - slabBottom) * LayoutMetrics::kAirValueShare;
+    std::vector<Point> line{{outsideX, top}, {outsideX, outerShare}};
+    for (std::size_t i = 0; i < interfaceY.size(); ++i)
+        line.push_back({interfaceX[i], interfaceY[i]});
+    line.push_back({insideX, innerShare});
+    line.push_back({insideX, bottom});
+    return line;
+}
+
+// Texts stacked down a column: each at its wanted baseline, pushed down to keep a line
+// clear of the one before. Gives the baselines.
+std::vector<double> StackDown(const std::vector<double>& wanted, double pitch)
+{
+    std::vector<double> out;
+    double last = -1e9;
+    for (double y : wanted)
+    {
+        last = std::max(y, last + pitch);
+        out.push_back(last);
+    }
+    return out;
+}
+
+// The pressure scale and the lines of the vapour band beside the slab.
+void PlaceSlabVapour(const SectionInput& in, const SlabPlan& plan, const std::vector<double>& ys,
+                     double top, double bottom, const LayoutMetrics& m, SectionLayout& out)
+{
+    const SectionVapour& v = in.Vapour;
+    const double slabTop = ys.front(), slabBottom = ys.back();
+    out.VapourBand = {plan.BandX0, top, plan.BandX1 - plan.BandX0, bottom - top};
+    double high = std::max(
+        {v.InsideSaturationPa, v.OutsideSaturationPa, v.InsideVapourPa, v.OutsideVapourPa});
+    for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
+        high = std::max({high, v.SaturationPa[i], v.VapourPa[i]});
+    out.VapourMaxPa = high;
+    const auto x = [&](double pa) { return AcrossX(plan.BandX0, plan.BandX1, pa, 0.0, high); };
+    std::vector<double> sat, vap;
+    for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
+    {
+        sat.push_back(x(v.SaturationPa[i]));
+        vap.push_back(x(v.VapourPa[i]));
+    }
+    out.SaturationLine = DownLine(top, slabTop, slabBottom, bottom, x(v.OutsideSaturationPa), sat,
+                                  ys, x(v.InsideSaturationPa));
+    out.VapourLine = DownLine(top, slabTop, slabBottom, bottom, x(v.OutsideVapourPa), vap, ys,
+                              x(v.InsideVapourPa));
+    const double size = m.SmallFont * 0.85;
+    const double step = PressureStep(high);
+    for (double pa = 0.0; pa <= high + 1e-9; pa += step)
+    {
+        out.VapourTickPa.push_back(pa);
+        out.VapourTickY.push_back(x(pa));
+        const std::string text = FormatNumber(pa, 0);
+        const double w = TextWidth(text, size);
+        out.VapourTexts.push_back(PlacedText(
+            text, x(pa) - w / 2.0, top - LayoutMetrics::kLeaderTickPx - 1.0, size, false, w));
+    }
+    for (int k : v.Planes)
+        if (k >= 0 && k < static_cast<int>(ys.size()))
+            out.PlaneX.push_back(ys[static_cast<std::size_t>(k)]);
+}
+
+SectionLayout LayoutHorizontalSection(const SectionInput& in, double widthPx, double heightPx)
+{
+    SectionLayout out;
+    out.Horizontal = true;
+    const LayoutMetrics m(widthPx);
+    out.FontSize = m.Font;
+    out.MinLayerWidth = m.MinLayer;
+    const std::size_t n = in.Layers.size();
+    const LayerTexts t = MeasureLayerTexts(in, m);
+    const SlabPlan plan = PlanSlab(in, t, m, widthPx);
+    out.Width = plan.Width;
+    out.ProfileValid = ComputeProfile(in, out);
+    out.VapourValid = VapourUsable(in.Vapour, n);
+    out.VapourShown = out.VapourValid || !in.Vapour.Note.empty();
+
+    // Top to bottom: the outside face, the scale's values, the air above, the slab, the
+    // air under it, the inside face, the legend or note, the scale, the caption.
+    const double legendRows = out.VapourShown ? (out.VapourValid ? 2.0 : 1.0) : 0.0;
+    const double outerBaseline = m.Margin + m.Font;
+    const double airTop = outerBaseline + m.Line * (out.VapourValid ? 1.6 : 0.6);
+    const double air = m.Line * 1.6;
+    const double below = air +
+                         m.Line * (1.6 + legendRows + LayoutMetrics::kScaleLines +
+                                   LayoutMetrics::kCaptionReserveLines) +
+                         m.Margin;
+    const double slabH =
+        std::max(heightPx - airTop - air - below, m.Font * LayoutMetrics::kMinBandFonts * 1.6);
+    const double slabTop = airTop + air;
+    std::vector<double> heights = LayerWidths(in.Layers, slabH, m.MinLayer, out.PxPerMm);
+    std::vector<double> ys{slabTop};
+    for (double h : heights)
+        ys.push_back(ys.back() + h);
+    const double slabBottom = ys.back();
+    const double airBottom = slabBottom + air;
+    out.Wall = {plan.X0, slabTop, plan.X1 - plan.X0, n == 0 ? 0.0 : slabBottom - slabTop};
+
+    // The layers, each named beside the slab at its middle (pushed down clear of the
+    // one above) on a leader from the slab's edge.
+    std::vector<double> wanted;
+    for (std::size_t i = 0; i < n; ++i)
+        wanted.push_back((ys[i] + ys[i + 1]) / 2.0 + m.Font * LayoutMetrics::kTextMiddle);
+    const std::vector<double> labelBase = StackDown(wanted, m.Line);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        LayerBox box;
+        box.X0 = plan.X0;
+        box.X1 = plan.X1;
+        box.Y0 = ys[i];
+        box.Y1 = ys[i + 1];
+        box.Broken = in.Layers[i].ThickMm * out.PxPerMm < out.MinLayerWidth - 1e-9;
+        out.AnyBroken = out.AnyBroken || box.Broken;
+        box.Pattern = HatchForMaterial(in.Layers[i].MaterialType, in.Layers[i].Material);
+        const double mid = (ys[i] + ys[i + 1]) / 2.0;
+        const double textMid = labelBase[i] - m.Font * LayoutMetrics::kTextMiddle;
+        box.Leader = {{plan.X1, mid}, {plan.LabelX - m.Gap, textMid}};
+        box.Label.push_back(
+            PlacedText(t.Leaders[i], plan.LabelX, labelBase[i], m.Font, false, t.LeaderW[i]));
+        out.Layers.push_back(box);
+    }
+
+    // The temperature profile across the slab (cold at the left), its values left of
+    // it at each interface.
+    if (out.ProfileValid)
+    {
+        const double high = std::max(in.InsideC, in.OutsideC);
+        const double low = std::min(in.InsideC, in.OutsideC);
+        const auto x = [&](double c) { return AcrossX(plan.X0, plan.X1, c, low, high); };
+        std::vector<double> xs;
+        for (double c : out.InterfaceC)
+            xs.push_back(x(c));
+        out.Profile =
+            DownLine(airTop, slabTop, slabBottom, airBottom, x(in.OutsideC), xs, ys, x(in.InsideC));
+        std::vector<double> wantedT;
+        for (double y : ys)
+            wantedT.push_back(y + m.SmallFont * LayoutMetrics::kTextMiddle);
+        const std::vector<double> base = StackDown(wantedT, m.SmallFont * 1.15);
+        for (std::size_t i = 0; i < out.InterfaceC.size(); ++i)
+        {
+            const std::string text = TemperatureText(out.InterfaceC[i]);
+            const double w = TextWidth(text, m.SmallFont);
+            out.TemperatureLabels.push_back(
+                PlacedText(text, plan.TempRight - w, base[i], m.SmallFont, false, w));
+            out.TemperatureLabelLinks.push_back(
+                {plan.TempRight + 1.0, base[i] - m.SmallFont * LayoutMetrics::kTextMiddle});
+            out.TemperatureLabelLinks.push_back({xs[i], ys[i]});
+        }
+    }
+
+    // The faces: outside above the slab, inside under it.
+    out.Faces.push_back(MakeText(in.OuterName + " " + TemperatureText(in.OutsideC), plan.X0,
+                                 outerBaseline, m.Font, true));
+    double y = airBottom + m.Line;
+    out.Faces.push_back(MakeText("室内 " + TemperatureText(in.InsideC), plan.X0, y, m.Font, true));
+
+    if (out.VapourValid)
+    {
+        PlaceSlabVapour(in, plan, ys, airTop, airBottom, m, out);
+        const std::string legend[] = {"饱和水蒸气分压 ——", "水蒸气分压 - - -（采暖期，Pa）"};
+        const double legendW =
+            std::max(TextWidth(legend[0], m.SmallFont), TextWidth(legend[1], m.SmallFont));
+        const double legendX = std::min(plan.BandX0, plan.Width - m.Margin - legendW);
+        out.VapourTexts.push_back(MakeText(legend[0], legendX, airBottom + m.Line, m.SmallFont));
+        out.VapourTexts.push_back(
+            MakeText(legend[1], legendX, airBottom + 2.0 * m.Line, m.SmallFont));
+        for (int k : in.Vapour.Planes)
+            if (k >= 0 && k <= static_cast<int>(n))
+            {
+                const double py = ys[static_cast<std::size_t>(k)];
+                const std::string text = "冷凝面";
+                const double w = TextWidth(text, m.SmallFont);
+                out.VapourTexts.push_back(
+                    PlacedText(text, plan.BandX1 - w - 2.0, py - 2.0, m.SmallFont, false, w));
+                break; // one name: the marks say where the others are
+            }
+        y = airBottom + 2.0 * m.Line;
+    }
+    else if (out.VapourShown)
+    {
+        for (const std::string& line :
+             WrapText(in.Vapour.Note, m.SmallFont, plan.Width - 2.0 * m.Edge))
+        {
+            y += m.Line;
+            out.VapourTexts.push_back(MakeText(line, m.Edge, y, m.SmallFont));
+        }
+    }
+    WallPlan scalePlan;
+    scalePlan.Width = plan.Width;
+    scalePlan.X0 = plan.X0;
+    scalePlan.X1 = plan.X1;
+    PlaceScaleAndCaption(in, scalePlan, y + m.Line * LayoutMetrics::kScaleGapLines, m, heightPx,
+                         out);
+    return out;
+}
 } // namespace
 
 SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heightPx)
 {
+    if (in.Horizontal)
+        return LayoutHorizontalSection(in, widthPx, heightPx);
     SectionLayout out;
     const LayoutMetrics m(widthPx);
     out.FontSize = m.Font;
@@ -626,8 +972,11 @@ SectionLayout LayoutSection(const SectionInput& in, double widthPx, double heigh
     const double wallTop = rowsTop + rows.Rows * m.Line + m.Font * LayoutMetrics::kWallGapFonts;
     const int leaderRows =
         static_cast<int>(std::count(plan.Inside.begin(), plan.Inside.end(), false));
-    const double vapourReserve = in.Vapour.Valid ? m.Line * (LayoutMetrics::kVapourBandLines + 2.0)
-                                                 : (in.Vapour.Note.empty() ? 0.0 : m.Line);
+    const double vapourReserve =
+        in.Vapour.Valid
+            ? m.Line * (LayoutMetrics::kVapourBandLines + 2.0)
+            : m.Line * static_cast<double>(
+                           WrapText(in.Vapour.Note, m.SmallFont, plan.Width - 2.0 * m.Edge).size());
     const double belowWall = m.Font * LayoutMetrics::kBelowWallFonts + leaderRows * m.Line +
                              m.Line * LayoutMetrics::kCaptionReserveLines + 2 * m.Line + m.Margin +
                              vapourReserve;

@@ -41,8 +41,11 @@ struct TextItem
 
 struct LayerBox
 {
-    double X0 = 0.0;     // outer face of the layer, px
-    double X1 = 0.0;     // inner face of the layer, px
+    // A vertical section: the outer and inner face of the layer, px. A horizontal one:
+    // the slab's left and right edge, the faces at Y0 (outer, above) and Y1.
+    double X0 = 0.0;
+    double X1 = 0.0;
+    double Y0 = 0.0, Y1 = 0.0;
     bool Broken = false; // drawn at the minimum width, not to scale
     Hatch Pattern = Hatch::Plain;
     std::vector<TextItem> Label; // material name, thickness
@@ -52,6 +55,10 @@ struct LayerBox
 
 struct SectionLayout
 {
+    // A horizontal section (roof, floor): outside on top. The wall band is then the
+    // slab, the interfaces lie at the layers' Y0 (and the last Y1), the profiles run
+    // downwards and the vapour band stands right of the slab with pressure across it.
+    bool Horizontal = false;
     double Width = 0.0, Height = 0.0; // px
     double FontSize = 0.0;            // px
     Box Wall;                         // the band of the layers
@@ -77,9 +84,12 @@ struct SectionLayout
     bool VapourValid = false; // the band has curves
     Box VapourBand;
     double VapourMaxPa = 0.0;
+    // The pressure scale: round pressures from 0 Pa up, each with its y in the band
+    // (x when Horizontal; gridlines across it); their values are among VapourTexts.
+    std::vector<double> VapourTickPa, VapourTickY;
     std::vector<Point> SaturationLine;
     std::vector<Point> VapourLine;
-    std::vector<double> PlaneX; // x of each condensation plane
+    std::vector<double> PlaneX; // x of each condensation plane (y when Horizontal)
     std::vector<TextItem> VapourTexts;
 
     std::vector<TextItem> Faces; // 室外 / 室内 with their air temperatures

@@ -69,4 +69,12 @@ const char* HatchName(Hatch hatch)
     }
     return "未知类型";
 }
+
+bool IsHorizontalCategory(const std::string& categoryName)
+{
+    for (const char* word : {"屋面", "屋顶", "楼板", "楼面", "地面", "地板"})
+        if (categoryName.find(word) != std::string::npos)
+            return true;
+    return false;
+}
 } // namespace envcat::drawing

@@ -27,6 +27,11 @@ Hatch HatchForMaterial(const std::string& materialType, const std::string& mater
 // The legend name of a hatch (Chinese).
 const char* HatchName(Hatch hatch);
 
+// Whether the elements of a category with this name lie flat (roofs, floors): a name
+// with 屋面, 屋顶, 楼板, 楼面, 地面 or 地板 in it. Such an element is drawn as a
+// horizontal section, outside on top.
+bool IsHorizontalCategory(const std::string& categoryName);
+
 struct SectionLayer
 {
     std::string Material;      // material name
@@ -65,6 +70,17 @@ struct SectionInput
     double Attenuation = 0.0; // -
     double DelayH = 0.0;      // h
     double D = 0.0;           // thermal inertia index, -
+    // The coefficient with both surfaces inner (between two rooms), W/(m²·K).
+    double InnerU = 0.0;
+    // What the caption gives: an element facing the outdoor air its winter and summer
+    // U, attenuation and delay; one over an unheated space its winter U and the one
+    // between rooms; one between heated rooms the latter alone.
+    enum class CaptionKind
+    {
+        Outdoor,
+        Unheated,
+        Interior,
+    } Caption = CaptionKind::Outdoor;
     // Winter design temperatures, °C.
     double InsideC = 18.0;
     double OutsideC = -10.0;
@@ -76,5 +92,8 @@ struct SectionInput
     int DelayDecimals = 1;
     // The second band under the wall; left out when neither valid nor noted.
     SectionVapour Vapour;
+    // A roof or floor: drawn as a horizontal section, outside on top, the layers stacked
+    // downwards and the vapour pressures beside them at the same depths.
+    bool Horizontal = false;
 };
 } // namespace envcat::drawing

@@ -26,6 +26,7 @@ constexpr Rgb kAirOutside{0.92, 0.95, 1.0};
 constexpr Rgb kSaturation{0.10, 0.35, 0.75};
 constexpr Rgb kVapour{0.10, 0.55, 0.25};
 constexpr Rgb kBandLine{0.75, 0.75, 0.75};
+constexpr Rgb kGrid{0.86, 0.86, 0.86};
 
 // The break mark of a layer drawn wider than its scale: a zigzag across the layer's
 // top edge, reaching a little past both faces.
@@ -57,8 +58,127 @@ std::vector<double> Flatten(const std::vector<Point>& points)
 }
 } // namespace
 
+namespace
+{
+// What both orientations draw over the layers: the faces, the temperature profile with
+// its values, the vapour band with its pressure scale (gridlines across the pressures:
+// horizontal in a wall's band, vertical in a slab's), the scale and the caption.
+void PaintOverlay(const SectionLayout& L, SectionPainter& p)
+{
+    p.BeginGroup("faces");
+    for (const auto& t : L.Faces)
+        PaintText(p, t);
+    p.EndGroup();
+
+    if (L.ProfileValid)
+    {
+        p.BeginGroup("temperature-profile");
+        for (std::size_t i = 0; i + 1 < L.TemperatureLabelLinks.size(); i += 2)
+            p.Polyline({L.TemperatureLabelLinks[i].X, L.TemperatureLabelLinks[i].Y,
+                        L.TemperatureLabelLinks[i + 1].X, L.TemperatureLabelLinks[i + 1].Y},
+                       {0.85, 0.45, 0.45}, 0.8, true);
+        p.Polyline(Flatten(L.Profile), kProfile, 2.0);
+        for (std::size_t i = 2; i + 2 < L.Profile.size(); ++i)
+            p.Circle(L.Profile[i].X, L.Profile[i].Y, 2.0, kProfile, 1.5);
+        for (const auto& t : L.TemperatureLabels)
+            PaintText(p, t, kProfile);
+        p.EndGroup();
+    }
+
+    if (L.VapourShown)
+    {
+        p.BeginGroup("vapour-profile");
+        if (L.VapourValid)
+        {
+            const Box& band = L.VapourBand;
+            p.StrokeRect(band.X, band.Y, band.W, band.H, kBandLine, 0.8);
+            // A line across the band: at a depth of a slab's, at a position of a wall's.
+            const auto across = [&](double at, Rgb colour, double width, bool dashed)
+            {
+                if (L.Horizontal)
+                    p.Polyline({band.X, at, band.Right(), at}, colour, width, dashed);
+                else
+                    p.Polyline({at, band.Y, at, band.Bottom()}, colour, width, dashed);
+            };
+            // The pressure scale: gridlines across the band, a tick out of its edge.
+            for (double at : L.VapourTickY)
+            {
+                if (L.Horizontal)
+                {
+                    p.Polyline({at, band.Y, at, band.Bottom()}, kGrid, 0.4, true);
+                    p.Polyline({at, band.Y - 3.0, at, band.Y}, kBandLine, 0.8);
+                }
+                else
+                {
+                    p.Polyline({band.X, at, band.Right(), at}, kGrid, 0.4, true);
+                    p.Polyline({band.X - 3.0, at, band.X, at}, kBandLine, 0.8);
+                }
+            }
+            for (const auto& box : L.Layers)
+                across(L.Horizontal ? box.Y0 : box.X0, kBandLine, 0.6, true);
+            if (!L.Layers.empty())
+                across(L.Horizontal ? L.Layers.back().Y1 : L.Layers.back().X1, kBandLine, 0.6,
+                       true);
+            p.Polyline(Flatten(L.SaturationLine), kSaturation, 1.8);
+            p.Polyline(Flatten(L.VapourLine), kVapour, 1.8, true);
+            for (double at : L.PlaneX)
+                across(at, kProfile, 2.2, false);
+        }
+        for (const auto& t : L.VapourTexts)
+            PaintText(p, t);
+        p.EndGroup();
+    }
+
+    p.BeginGroup("scale");
+    if (L.ScaleBar.W > 0.0)
+        p.FillRect(L.ScaleBar.X, L.ScaleBar.Y, L.ScaleBar.W, L.ScaleBar.H, kInk);
+    for (const auto& t : L.ScaleTexts)
+        PaintText(p, t);
+    p.EndGroup();
+
+    p.BeginGroup("caption");
+    for (const auto& t : L.Caption)
+        PaintText(p, t);
+    p.EndGroup();
+}
+
+// A horizontal section (roof, floor): the air above and under the slab, the layers
+// stacked downwards with their leaders, the profiles running down and the vapour band
+// beside the slab with its gridlines across the pressures.
+void PaintHorizontalSection(const SectionLayout& L, SectionPainter& p)
+{
+    const double fs = L.FontSize;
+    p.FillRect(0, 0, L.Width, L.Height, kWhite);
+    const Box& slab = L.Wall;
+    const double airTop = L.Profile.empty() ? slab.Y - fs * 2.0 : L.Profile.front().Y;
+    const double airBottom = L.Profile.empty() ? slab.Bottom() + fs * 2.0 : L.Profile.back().Y;
+    p.FillRect(slab.X, airTop, slab.W, slab.Y - airTop, kAirOutside);
+    p.FillRect(slab.X, slab.Bottom(), slab.W, airBottom - slab.Bottom(), kAirInside);
+    for (std::size_t i = 0; i < L.Layers.size(); ++i)
+    {
+        const LayerBox& box = L.Layers[i];
+        char id[24];
+        std::snprintf(id, sizeof id, "layer-%d", static_cast<int>(i + 1));
+        p.BeginGroup(id);
+        p.FillHatch(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0, box.Pattern,
+                    std::max(5.0, fs * 0.55));
+        p.StrokeRect(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0, kInk, 1.0);
+        p.Polyline(Flatten(box.Leader), kInk, 0.7);
+        for (const auto& t : box.Label)
+            PaintText(p, t);
+        p.EndGroup();
+    }
+    PaintOverlay(L, p);
+}
+} // namespace
+
 void PaintSection(const SectionLayout& L, SectionPainter& p)
 {
+    if (L.Horizontal)
+    {
+        PaintHorizontalSection(L, p);
+        return;
+    }
     const double fs = L.FontSize;
     p.FillRect(0, 0, L.Width, L.Height, kWhite);
     const Box& wall = L.Wall;
@@ -97,61 +217,7 @@ void PaintSection(const SectionLayout& L, SectionPainter& p)
         p.EndGroup();
     }
 
-    p.BeginGroup("faces");
-    for (const auto& t : L.Faces)
-        PaintText(p, t);
-    p.EndGroup();
-
-    if (L.ProfileValid)
-    {
-        p.BeginGroup("temperature-profile");
-        for (std::size_t i = 0; i + 1 < L.TemperatureLabelLinks.size(); i += 2)
-            p.Polyline({L.TemperatureLabelLinks[i].X, L.TemperatureLabelLinks[i].Y,
-                        L.TemperatureLabelLinks[i + 1].X, L.TemperatureLabelLinks[i + 1].Y},
-                       {0.85, 0.45, 0.45}, 0.8, true);
-        p.Polyline(Flatten(L.Profile), kProfile, 2.0);
-        for (std::size_t i = 2; i + 2 < L.Profile.size(); ++i)
-            p.Circle(L.Profile[i].X, L.Profile[i].Y, 2.0, kProfile, 1.5);
-        for (const auto& t : L.TemperatureLabels)
-            PaintText(p, t, kProfile);
-        p.EndGroup();
-    }
-
-    if (L.VapourShown)
-    {
-        p.BeginGroup("vapour-profile");
-        if (L.VapourValid)
-        {
-            const Box& band = L.VapourBand;
-            p.StrokeRect(band.X, band.Y, band.W, band.H, kBandLine, 0.8);
-            for (const auto& box : L.Layers)
-                p.Polyline({box.X0, band.Y, box.X0, band.Bottom()}, kBandLine, 0.6, true);
-            if (!L.Layers.empty())
-                p.Polyline({L.Layers.back().X1, band.Y, L.Layers.back().X1, band.Bottom()},
-                           kBandLine, 0.6, true);
-            p.Polyline(Flatten(L.SaturationLine), kSaturation, 1.8);
-            p.Polyline(Flatten(L.VapourLine), kVapour, 1.8, true);
-            for (double x : L.PlaneX)
-                p.Polyline({x, band.Y, x, band.Bottom()}, kProfile, 2.2);
-        }
-        for (const auto& t : L.VapourTexts)
-            PaintText(p, t);
-        p.EndGroup();
-    }
-
-    p.BeginGroup("scale");
-    if (L.ScaleBar.W > 0.0)
-    {
-        p.FillRect(L.ScaleBar.X, L.ScaleBar.Y, L.ScaleBar.W, L.ScaleBar.H, kInk);
-    }
-    for (const auto& t : L.ScaleTexts)
-        PaintText(p, t);
-    p.EndGroup();
-
-    p.BeginGroup("caption");
-    for (const auto& t : L.Caption)
-        PaintText(p, t);
-    p.EndGroup();
+    PaintOverlay(L, p);
 }
 
 bool FormatOfPath(const std::string& path, SectionFormat& format)

@@ -1,6 +1,9 @@
 #include "SectionSource.h"
 
 #include "ADODatabase.h"
+#include "CQVBSCategory.h"
+#include "CQVBSCode.h"
+#include "CQVBSType.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVTimbering.h"
 #include "CQVTimberingType.h"
@@ -103,10 +106,27 @@ SectionInput SectionFromWall(const CQVWallData& wall, const std::vector<long>* m
         }
         in.Layers.push_back(out);
     }
+    // A roof or floor lies flat: its category's name says so.
+    if (wall.BSCId > 0)
+    {
+        if (!db)
+        {
+            db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+            failures = db ? db->GetFailureCount() : 0;
+        }
+        CQVBSCode code;
+        CQVBSType type;
+        CQVBSCategory category;
+        if (db && code.ReadData(wall.BSCId, nullptr) && type.ReadData(code.BSTId, nullptr) &&
+            category.ReadData(type.BSDLId, nullptr))
+            in.Horizontal = IsHorizontalCategory(std::string(category.Name));
+        failed("cannot read the category of construction", wall.BSCId);
+    }
     in.AlphaInner = wall.GetNHrXsData();
     in.AlphaOuterWinter = wall.GetDjWHrXsData();
     in.SummerU = wall.WallCharacter.CrXs;
     in.WinterU = wall.DjCrXs;
+    in.InnerU = wall.NCrXs;
     in.Attenuation = wall.WallCharacter.CrSj;
     in.DelayH = wall.WallCharacter.CrYc;
     in.D = wall.WallCharacter.D;

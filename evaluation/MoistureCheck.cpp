@@ -1,6 +1,7 @@
 #include "MoistureCheck.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "CQVRecordSource.h"
 #include "CQVTimberingVapour.h"
 
 #include <cmath>
@@ -210,19 +211,42 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
         {
             if (!layer.HasVapour)
             {
-                out.Reason = "材料" + QuotedMaterialName(layer.Name) +
-                             "没有蒸汽渗透系数，无法进行内部冷凝验算";
+                // Every material the check lacks, so that all can be entered at once.
+                std::string names;
+                for (std::size_t k = static_cast<std::size_t>(&layer - layers.data());
+                     k < layers.size(); ++k)
+                {
+                    const MoistureLayer& l = layers[k];
+                    const std::string name = QuotedMaterialName(l.Name);
+                    if (l.ThickM > 0.0 && !l.HasVapour && names.find(name) == std::string::npos)
+                    {
+                        names += (names.empty() ? "" : "、") + name;
+                        out.MissingVapourLayers.push_back(static_cast<int>(k));
+                    }
+                }
+                out.Reason = "材料" + names + "没有蒸汽渗透系数或蒸汽渗透阻，无法进行内部冷凝验算";
                 return out;
             }
-            if (!(layer.Permeability > 0.0) || !std::isfinite(layer.Permeability))
+            const bool sheet = !std::isnan(layer.Resistance);
+            if (sheet && !(std::isfinite(layer.Resistance) && layer.Resistance > 0.0 &&
+                           layer.Permeability == 0.0))
+            {
+                out.Reason = "材料" + QuotedMaterialName(layer.Name) +
+                             "的蒸汽渗透阻无效（薄片材料只有蒸汽渗透阻，且应大于 0），"
+                             "无法进行内部冷凝验算";
+                return out;
+            }
+            if (!sheet && (!(layer.Permeability > 0.0) || !std::isfinite(layer.Permeability)))
             {
                 out.Reason = "材料" + QuotedMaterialName(layer.Name) +
                              "不透水蒸气（蒸汽渗透系数为 0），无法按稳态蒸汽渗透验算";
                 return out;
             }
             v.R_m2K_W = layer.ThickM / layer.ConductivityC;
-            v.H_m2hPa_g =
-                MoisturePhysics::LayerVapourResistance_m2hPa_g(layer.ThickM, layer.Permeability);
+            // A thin sheet's resistance is given whole, whatever its thickness.
+            v.H_m2hPa_g = sheet ? layer.Resistance
+                                : MoisturePhysics::LayerVapourResistance_m2hPa_g(
+                                      layer.ThickM, layer.Permeability);
         }
         vapour.push_back(v);
     }
@@ -287,6 +311,15 @@ long LayerMaterialId(const CQVTimberingData& layer, int i, const std::vector<int
     if (materialIds && i < static_cast<int>(materialIds->size()))
         return (*materialIds)[static_cast<std::size_t>(i)];
     return layer.GetStuffID();
+}
+// A layer's material name: its object's, else the one given beside the layers.
+std::string NameOfLayer(const CQVArray<CQVTimberingData>& layers, int i,
+                        const std::vector<std::string>* names)
+{
+    const std::string own = layers.GetAt(i).GetStuffName();
+    if (own.empty() && names && i < static_cast<int>(names->size()))
+        return (*names)[static_cast<std::size_t>(i)];
+    return own;
 }
 } // namespace
 
@@ -382,7 +415,39 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
         out.Condensation = CondensationCheck();
         out.Condensation.Reason = "读取材料的蒸汽渗透系数时出错";
     }
+    else if (!AddSourceOfMissingVapour(wall, out, materialIds, names))
+        out.Condensation.Reason += "（读取材料来源时出错）";
     return out;
+}
+
+bool AddSourceOfMissingVapour(const CQVWallData& wall, MoistureChecks& checks,
+                              const std::vector<int>* materialIds,
+                              const std::vector<std::string>* names)
+{
+    const CQVArray<CQVTimberingData> layers = wall.GetTimbering();
+    const std::vector<int>& missing = checks.Condensation.MissingVapourLayers;
+    std::string notes;
+    for (const int i : missing)
+    {
+        if (i < 0 || i >= layers.GetSize())
+            continue;
+        CQVRecordSource source;
+        if (!CQVRecordSource::Read(
+                CQVRecordSource::kMaterial,
+                static_cast<int>(LayerMaterialId(layers.GetAt(i), i, materialIds)), source))
+            return false;
+        if (source.Note.empty())
+            continue;
+        // One material: "材料来源：…"; several: each named.
+        notes +=
+            (notes.empty() ? "" : "；") +
+            (missing.size() == 1 ? std::string("材料来源：")
+                                 : QuotedMaterialName(NameOfLayer(layers, i, names)) + "来源：") +
+            std::string(source.GetText());
+    }
+    if (!notes.empty())
+        checks.Condensation.Reason += "（" + notes + "）";
+    return true;
 }
 
 std::string MoistureSummaryLine(const MoistureChecks& checks)
@@ -449,6 +514,7 @@ std::vector<MoistureLayer> MoistureLayersFromWall(const CQVWallData& wall,
         {
             m.HasVapour = true;
             m.Permeability = found->second.Permeability;
+            m.Resistance = found->second.Resistance;
             m.MaxGain = found->second.MaxGain;
         }
         out.push_back(m);

@@ -44,11 +44,14 @@ bool ReadMoistureConditions(MoistureConditions& conditions, std::string& error);
 struct MoistureLayer
 {
     std::string Name;
-    double ThickM = 0.0;                                       // m
-    double ConductivityC = 0.0;                                // λc = λ·a, W/(m·K)
-    double Density = 0.0;                                      // kg/m³
-    bool HasVapour = false;                                    // the material has vapour data
-    double Permeability = 0.0;                                 // g/(m·h·Pa), when HasVapour
+    double ThickM = 0.0;        // m
+    double ConductivityC = 0.0; // λc = λ·a, W/(m·K)
+    double Density = 0.0;       // kg/m³
+    bool HasVapour = false;     // the material has vapour data
+    double Permeability = 0.0;  // g/(m·h·Pa), when HasVapour
+    // A thin sheet's (felt, film) vapour resistance H as a whole, m²·h·Pa/g, when
+    // HasVapour and the material is one: its resistance is H, not d/μ. NaN otherwise.
+    double Resistance = std::numeric_limits<double>::quiet_NaN();
     double MaxGain = std::numeric_limits<double>::quiet_NaN(); // allowed gain %, or NaN
 };
 
@@ -110,6 +113,9 @@ struct CondensationCheck
     std::vector<CondensationPlaneCheck> Planes; // Glaser's planes, outermost first: detail
     bool Judged = false;                        // every interface judged
     bool Passes = false;                        // judged and within the allowance
+    // The layers whose materials have no vapour data, when that made the check not
+    // possible (outermost first, each material once); empty otherwise.
+    std::vector<int> MissingVapourLayers;
 };
 
 struct MoistureChecks
@@ -164,6 +170,16 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
                                  const std::vector<std::string>* names = nullptr,
                                  std::vector<MoistureLayer>* layersOut = nullptr,
                                  const ElementBoundary* boundary = nullptr);
+
+// A check that a material without vapour data made impossible says what the material's
+// source notes (the starter's notes name the table that gives no value, or why its value
+// is not entered): "（材料来源：…）" after the reason, each material named where several
+// lack data (names, when given, name layers whose objects carry none), nothing for a
+// material without a note. False when a source cannot be read (the reason is left as it
+// is).
+bool AddSourceOfMissingVapour(const CQVWallData& wall, MoistureChecks& checks,
+                              const std::vector<int>* materialIds = nullptr,
+                              const std::vector<std::string>* names = nullptr);
 
 // A material as the checks' texts name it: 「name」, 「未命名材料」 for a layer without one.
 std::string QuotedMaterialName(const std::string& name);

@@ -82,7 +82,8 @@ std::string WriteMaterialsCsv(const CatalogDocument& doc)
             Row(out,
                 {t.name, m.name, ShortestNumber(m.density), ShortestNumber(m.conductivity),
                  ShortestNumber(m.specificHeat)},
-                m.source, {property(kVapourPermeability), property(kMaxGain)});
+                m.source,
+                {property(kVapourPermeability), property(kMaxGain), property(kVapourResistance)});
         }
     }
     return out;
@@ -263,14 +264,16 @@ private:
         while (!columns.empty() && columns.back().empty())
             columns.pop_back();
         const std::string header = envcat::interchange::Header({columns, rec.line});
-        m_materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                      header == kCsvMaterialsHeaderV1;
+        m_materials = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV3 ||
+                      header == kCsvMaterialsHeaderV2 || header == kCsvMaterialsHeaderV1;
         // The layouts with the three source columns (else the one before the sources),
         // the materials' with the vapour data after them, the constructions' whose
         // layers name their material type.
-        m_sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV2 ||
-                    header == kCsvConstructionsHeader || header == kCsvConstructionsHeaderV2;
-        m_vapour = header == kCsvMaterialsHeader;
+        m_sources = header == kCsvMaterialsHeader || header == kCsvMaterialsHeaderV3 ||
+                    header == kCsvMaterialsHeaderV2 || header == kCsvConstructionsHeader ||
+                    header == kCsvConstructionsHeaderV2;
+        // The vapour columns the layout has: permeability and [Δw], then H.
+        m_vapourEnd = header == kCsvMaterialsHeader ? 11 : header == kCsvMaterialsHeaderV3 ? 10 : 8;
         m_typed = header == kCsvConstructionsHeader;
         if (!m_materials && header != kCsvConstructionsHeader &&
             header != kCsvConstructionsHeaderV2 && header != kCsvConstructionsHeaderV1)
@@ -304,9 +307,17 @@ private:
 
     void Material(const CsvRecord& rec, const SourcePlace& place)
     {
-        static const char* const kMaterialFields[] = {
-            "type",   "name",           "density",     "conductivity",        "specific_heat",
-            "source", "source_edition", "source_note", "vapour_permeability", "max_gain"};
+        static const char* const kMaterialFields[] = {"type",
+                                                      "name",
+                                                      "density",
+                                                      "conductivity",
+                                                      "specific_heat",
+                                                      "source",
+                                                      "source_edition",
+                                                      "source_note",
+                                                      "vapour_permeability",
+                                                      "max_gain",
+                                                      "vapour_resistance"};
         const auto& f = rec.fields;
         auto [it, added] = m_typeIndex.emplace(f[0], m_doc.materialTypes.size());
         if (added)
@@ -321,10 +332,10 @@ private:
         else if (!f[5].empty())
             m.source = SourceEntry{f[5], "", ""};
         // An empty vapour column is no value (the catalog's stays).
-        for (size_t c = 8; m_vapour && c < 10; ++c)
+        static const char* const kVapourKeys[] = {kVapourPermeability, kMaxGain, kVapourResistance};
+        for (size_t c = 8; c < m_vapourEnd; ++c)
             if (!f[c].empty())
-                m.properties[c == 8 ? kVapourPermeability : kMaxGain] =
-                    Number(rec, c, kMaterialFields[c], m_file);
+                m.properties[kVapourKeys[c - 8]] = Number(rec, c, kMaterialFields[c], m_file);
         m.place = place;
         m_doc.materialTypes[it->second].materials.push_back(std::move(m));
     }
@@ -388,8 +399,9 @@ private:
     const std::string& m_file;
     CatalogDocument& m_doc;
     std::vector<std::string> m_columns; // the header's, once read
-    bool m_materials = false, m_sources = false, m_vapour = false, m_typed = false;
-    size_t m_material = 4; // the constructions' material column
+    bool m_materials = false, m_sources = false, m_typed = false;
+    size_t m_vapourEnd = 8; // the materials' columns up to the last vapour one
+    size_t m_material = 4;  // the constructions' material column
     std::map<std::string, size_t> m_typeIndex, m_categoryIndex;
     ConstructionEntry* m_current = nullptr;
     std::string m_currentKey;

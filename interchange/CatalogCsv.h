@@ -33,7 +33,7 @@ namespace envcat::interchange
 {
 inline constexpr const char* kCsvMaterialsHeader =
     "type,name,density,conductivity,specific_heat,source,source_edition,source_note,"
-    "vapour_permeability,max_gain";
+    "vapour_permeability,max_gain,vapour_resistance";
 inline constexpr const char* kCsvConstructionsHeader =
     "category,type,name,layer,material_type,material,thickness_mm,factor,source,source_edition,"
     "source_note";
@@ -44,6 +44,10 @@ inline constexpr const char* kCsvConstructionsHeaderV2 =
 // heating-period gain [Δw] %; empty for none).
 inline constexpr const char* kCsvMaterialsHeaderV2 =
     "type,name,density,conductivity,specific_heat,source,source_edition,source_note";
+// The materials' layout before the thin sheets' vapour resistance H (m²·h·Pa/g).
+inline constexpr const char* kCsvMaterialsHeaderV3 =
+    "type,name,density,conductivity,specific_heat,source,source_edition,source_note,"
+    "vapour_permeability,max_gain";
 // The layouts before the sources.
 inline constexpr const char* kCsvMaterialsHeaderV1 =
     "type,name,density,conductivity,specific_heat,source";

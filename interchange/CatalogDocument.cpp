@@ -81,6 +81,15 @@ void ValidateDocument(const CatalogDocument& doc)
                 throw InputError(m.place, kVapourPermeability,
                                  "the value must be 0 or more, got " +
                                      ShortestNumber(perm->second));
+            const auto sheet = m.properties.find(kVapourResistance);
+            if (sheet != m.properties.end())
+            {
+                if (perm != m.properties.end())
+                    throw InputError(m.place, kVapourResistance,
+                                     "a material has either a vapour_permeability or a "
+                                     "vapour_resistance (a thin sheet), not both");
+                CheckPositive(sheet->second, m.place, kVapourResistance);
+            }
             const auto gain = m.properties.find(kMaxGain);
             if (gain != m.properties.end())
             {

@@ -24,6 +24,9 @@ struct SourcePlace
 // of an insulation over a heating period, %, > 0.
 inline constexpr const char* kVapourPermeability = "vapour_permeability";
 inline constexpr const char* kMaxGain = "max_gain";
+// A thin sheet (felt, film) carries its vapour resistance as a whole, H, m²·h·Pa/g,
+// > 0, instead of a permeability.
+inline constexpr const char* kVapourResistance = "vapour_resistance";
 
 // Where an entry's values come from (the catalog's source table): the document (a
 // standard with its table, a manufacturer's data sheet), its edition and a free note.

@@ -432,8 +432,9 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, const std::string& versi
                                      {"factor", factor},
                                      {"density", mat.density},
                                      {"specific_heat", mat.specificHeat}});
-        // The vapour data (permeability, allowed gain [Δw]) where the material has it.
-        for (const char* key : {kVapourPermeability, kMaxGain})
+        // The vapour data (permeability or a thin sheet's resistance, allowed gain [Δw])
+        // where the material has it.
+        for (const char* key : {kVapourPermeability, kMaxGain, kVapourResistance})
         {
             const auto v = mat.properties.find(key);
             if (v == mat.properties.end())
@@ -819,7 +820,7 @@ private:
             {
                 m.source = MetaSource(*meta);
                 // The vapour data the comment carries (the IDF object has no field for it).
-                for (const char* key : {kVapourPermeability, kMaxGain})
+                for (const char* key : {kVapourPermeability, kMaxGain, kVapourResistance})
                 {
                     double v = 0.0;
                     if (MetaNumber(*meta, key, v))

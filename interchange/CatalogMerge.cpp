@@ -31,6 +31,27 @@ bool SameNumber(double stored, double file)
     return std::fabs(stored - file) <= 1e-12 * std::max(std::fabs(stored), std::fabs(file));
 }
 
+// The vapour row a file's material gives (a permeability or a thin sheet's resistance,
+// with [Δw]); TimberingId 1 when it gives one, 0 when it gives none (the catalog's
+// stays). The document's check has refused a material with both.
+CQVTimberingVapour VapourOfFile(const MaterialEntry& m)
+{
+    CQVTimberingVapour row;
+    const auto perm = m.properties.find(kVapourPermeability);
+    const auto sheet = m.properties.find(kVapourResistance);
+    if (perm == m.properties.end() && sheet == m.properties.end())
+        return row;
+    row.TimberingId = 1;
+    if (sheet != m.properties.end())
+        row.Resistance = sheet->second;
+    else
+        row.Permeability = perm->second;
+    const auto gain = m.properties.find(kMaxGain);
+    if (gain != m.properties.end())
+        row.MaxGain = gain->second;
+    return row;
+}
+
 bool SameBoundary(const BoundaryEntry& stored, const BoundaryEntry& file)
 {
     return stored.side == file.side &&
@@ -364,21 +385,33 @@ private:
     {
         std::string diff;
         // The vapour data only when the file gives it: a file without it changes none.
-        const auto perm = m.properties.find(kVapourPermeability);
-        if (perm != m.properties.end())
+        const CQVTimberingVapour given = VapourOfFile(m);
+        if (given.TimberingId)
         {
             const auto stored = m_rows.vapour.find(row.id);
-            const auto gain = m.properties.find(kMaxGain);
-            const double fileGain = gain == m.properties.end() ? NAN : gain->second;
+            const char* key = given.IsThinSheet() ? kVapourResistance : kVapourPermeability;
+            const auto value = [](const CQVTimberingVapour& v)
+            { return v.IsThinSheet() ? v.Resistance : v.Permeability; };
             if (stored == m_rows.vapour.end())
-                diff = "no vapour data in the catalog, vapour_permeability " +
-                       ShortestNumber(perm->second) + " in the file";
-            else if (!SameNumber(stored->second.Permeability, perm->second) ||
-                     !SameNumber(stored->second.MaxGain, fileGain))
-                diff = "vapour data " + ShortestNumber(stored->second.Permeability) + "/" +
-                       ShortestNumber(stored->second.MaxGain) + " in the catalog, " +
-                       ShortestNumber(perm->second) + "/" + ShortestNumber(fileGain) +
-                       " in the file (vapour_permeability/max_gain)";
+                diff = "no vapour data in the catalog, " + std::string(key) + " " +
+                       ShortestNumber(value(given)) + " in the file";
+            else if (stored->second.IsThinSheet() != given.IsThinSheet() ||
+                     !SameNumber(value(stored->second), value(given)) ||
+                     !SameNumber(stored->second.MaxGain, given.MaxGain))
+            {
+                // The key of each side where a thin sheet meets a permeability.
+                const char* storedKey =
+                    stored->second.IsThinSheet() ? kVapourResistance : kVapourPermeability;
+                const bool sameKind = storedKey == key;
+                // No [Δw] is "none", never "nan".
+                const auto gain = [](double g)
+                { return std::isnan(g) ? std::string("none") : ShortestNumber(g); };
+                diff = "vapour data " + (sameKind ? "" : std::string(storedKey) + " ") +
+                       ShortestNumber(value(stored->second)) + "/" + gain(stored->second.MaxGain) +
+                       " in the catalog, " + (sameKind ? "" : std::string(key) + " ") +
+                       ShortestNumber(value(given)) + "/" + gain(given.MaxGain) + " in the file (" +
+                       (sameKind ? std::string(key) : "value") + "/max_gain)";
+            }
         }
         p.vapourDiffers = !diff.empty();
         const size_t vapour = diff.size();
@@ -603,18 +636,14 @@ private:
                 continue;
             // A replace writes only what differs: an unchanged vapour row keeps its
             // source text, an unchanged source stays as it is.
-            const auto perm = m.properties.find(kVapourPermeability);
-            if (p.vapourDiffers && perm != m.properties.end())
+            CQVTimberingVapour row = VapourOfFile(m);
+            if (p.vapourDiffers && row.TimberingId)
             {
-                CQVTimberingVapour row;
                 row.TimberingId = p.id;
-                row.Permeability = perm->second;
-                const auto gain = m.properties.find(kMaxGain);
-                if (gain != m.properties.end())
-                    row.MaxGain = gain->second;
                 row.Source = "导入";
-                // A catalog without the table gets it from the records' first row.
-                if (p.action == Action::Add && vapourTable)
+                // A catalog without the table gets it from the records' first row, and
+                // a thin sheet its resistance column when the table has none.
+                if (p.action == Action::Add && vapourTable && !row.IsThinSheet())
                 {
                     for (SqlValue v :
                          Tavrel::SqlParams{row.TimberingId, row.Permeability,

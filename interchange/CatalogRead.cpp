@@ -141,7 +141,10 @@ private:
             const auto vapour = m_rows.vapour.find(m.id);
             if (vapour != m_rows.vapour.end())
             {
-                e.properties[kVapourPermeability] = vapour->second.Permeability;
+                if (vapour->second.IsThinSheet())
+                    e.properties[kVapourResistance] = vapour->second.Resistance;
+                else
+                    e.properties[kVapourPermeability] = vapour->second.Permeability;
                 if (!std::isnan(vapour->second.MaxGain))
                     e.properties[kMaxGain] = vapour->second.MaxGain;
             }

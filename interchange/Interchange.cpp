@@ -405,7 +405,8 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
             for (const auto& m : t.materials)
                 for (const auto& [name, value] : m.properties)
                 {
-                    if (name != kVapourPermeability && name != kMaxGain)
+                    if (name != kVapourPermeability && name != kMaxGain &&
+                        name != kVapourResistance)
                         properties.insert(name);
                 }
         for (const std::string& name : properties)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <strings.h>
 
 namespace
 {
@@ -20,7 +21,19 @@ constexpr std::size_t kIdsPerStatement = 500;
 bool ValidRow(const CQVTimberingVapour& row)
 {
     return std::isfinite(row.Permeability) && row.Permeability >= 0.0 &&
-           (std::isnan(row.MaxGain) || (std::isfinite(row.MaxGain) && row.MaxGain > 0.0));
+           (std::isnan(row.MaxGain) || (std::isfinite(row.MaxGain) && row.MaxGain > 0.0)) &&
+           (std::isnan(row.Resistance) || (std::isfinite(row.Resistance) && row.Resistance > 0.0 &&
+                                           row.Permeability == 0.0 && std::isnan(row.MaxGain)));
+}
+
+// The position of a column in a result, by name in any case (PostgreSQL gives names
+// in lower case); -1 when the result has no such column.
+int ColumnIndex(const Tavrel::ResultSet& rs, const char* name)
+{
+    for (std::size_t c = 0; c < rs.columns.size(); ++c)
+        if (strcasecmp(rs.columns[c].c_str(), name) == 0)
+            return static_cast<int>(c);
+    return -1;
 }
 } // namespace
 
@@ -35,8 +48,8 @@ int CQVTimberingVapour::ReadByIds(const std::vector<int>& ids,
     for (std::size_t first = 0; first < ids.size(); first += kIdsPerStatement)
     {
         const std::size_t last = std::min(ids.size(), first + kIdsPerStatement);
-        CString sql = CString("select TimberingId, Permeability, MaxGain, Source from ") +
-                      envcat::kVapourTable + " where TimberingId in (";
+        // Every column: a table made before the thin-sheet column reads without it.
+        CString sql = CString("select * from ") + envcat::kVapourTable + " where TimberingId in (";
         Tavrel::SqlParams params;
         for (std::size_t i = first; i < last; ++i)
         {
@@ -47,16 +60,25 @@ int CQVTimberingVapour::ReadByIds(const std::vector<int>& ids,
         Tavrel::ResultSet rs;
         if (!db->Query(sql, params, rs))
             return 0;
+        const int id = ColumnIndex(rs, "TimberingId"), perm = ColumnIndex(rs, "Permeability"),
+                  gain = ColumnIndex(rs, "MaxGain"), src = ColumnIndex(rs, "Source"),
+                  resistance = ColumnIndex(rs, envcat::kVapourResistanceColumn);
+        if (id < 0 || perm < 0 || gain < 0 || src < 0)
+            return 0;
         for (std::size_t r = 0; r < rs.Rows(); ++r)
         {
             const Tavrel::SqlValue* cells = &rs.cells[r * rs.Width()];
             CQVTimberingVapour row;
             std::string source;
-            if (!Tavrel::ToInt(cells[0], row.TimberingId) ||
-                !Tavrel::ToDouble(cells[1], row.Permeability) || !Tavrel::ToText(cells[3], source))
+            if (!Tavrel::ToInt(cells[id], row.TimberingId) ||
+                !Tavrel::ToDouble(cells[perm], row.Permeability) ||
+                !Tavrel::ToText(cells[src], source))
                 return 0;
-            if (!std::holds_alternative<Tavrel::SqlNull>(cells[2]) &&
-                !Tavrel::ToDouble(cells[2], row.MaxGain))
+            if (!std::holds_alternative<Tavrel::SqlNull>(cells[gain]) &&
+                !Tavrel::ToDouble(cells[gain], row.MaxGain))
+                return 0;
+            if (resistance >= 0 && !std::holds_alternative<Tavrel::SqlNull>(cells[resistance]) &&
+                !Tavrel::ToDouble(cells[resistance], row.Resistance))
                 return 0;
             row.Source = source;
             if (!ValidRow(row))
@@ -80,6 +102,17 @@ int CQVTimberingVapour::Store(const CQVTimberingVapour& row, Tavrel::CADODatabas
         !db->RunSql(CString("create table if not exists ") + envcat::kVapourTable +
                     envcat::kVapourTableColumns))
         return 0;
+    // A table made before the thin-sheet column gets it with the first thin sheet; rows
+    // of other materials are written as before.
+    bool hasResistance = false;
+    if (!envcat::FindVapourResistanceColumn(db, hasResistance))
+        return 0;
+    if (!hasResistance && row.IsThinSheet())
+    {
+        if (!db->RunSql(envcat::VapourResistanceColumnDdl()))
+            return 0;
+        hasResistance = true;
+    }
     const Tavrel::SqlValue gain = std::isnan(row.MaxGain) ? Tavrel::SqlValue(Tavrel::SqlNull{})
                                                           : Tavrel::SqlValue(row.MaxGain);
     // Through the catalog's history, as every write of a material: the material's row
@@ -87,6 +120,10 @@ int CQVTimberingVapour::Store(const CQVTimberingVapour& row, Tavrel::CADODatabas
     // added when it has none.
     Nerova::WrittenFields fields = {
         {"Permeability", row.Permeability}, {"MaxGain", gain}, {"Source", std::string(row.Source)}};
+    if (hasResistance)
+        fields.push_back({envcat::kVapourResistanceColumn,
+                          row.IsThinSheet() ? Tavrel::SqlValue(row.Resistance)
+                                            : Tavrel::SqlValue(Tavrel::SqlNull{})});
     long long changed = 0;
     if (!Nerova::RecordedUpdate(db, envcat::kVapourTable, fields, row.TimberingId, changed))
         return 0;

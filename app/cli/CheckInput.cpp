@@ -32,11 +32,27 @@ void VapourFromJson(const std::string& text, std::vector<envcat::MoistureLayer>&
             layers[i].HasVapour = true;
             layers[i].Permeability = v.get<double>();
         }
+        if (layer.contains("vapour_resistance"))
+        {
+            // A thin sheet (felt, film): its resistance H as a whole, instead of a
+            // permeability.
+            const nlohmann::json& v = layer["vapour_resistance"];
+            if (layer.contains("vapour_permeability"))
+                throw Error(at + "give either \"vapour_permeability\" or \"vapour_resistance\", "
+                                 "not both");
+            if (!v.is_number() || !std::isfinite(v.get<double>()) || !(v.get<double>() > 0.0))
+                throw Error(at + "\"vapour_resistance\" must be a number > 0");
+            layers[i].HasVapour = true;
+            layers[i].Permeability = 0.0;
+            layers[i].Resistance = v.get<double>();
+        }
         if (layer.contains("max_gain"))
         {
             const nlohmann::json& v = layer["max_gain"];
             if (!v.is_number() || !std::isfinite(v.get<double>()) || !(v.get<double>() > 0.0))
                 throw Error(at + "\"max_gain\" must be a number > 0");
+            if (!layer.contains("vapour_permeability"))
+                throw Error(at + "\"max_gain\" needs the layer's \"vapour_permeability\"");
             layers[i].MaxGain = v.get<double>();
         }
     }
@@ -96,6 +112,8 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     else if (c.FromCatalog && !CQVBoundary::ReadForConstruction(c.Wall.BSCId, boundary))
         throw Error("cannot read the boundary of the construction", 1);
     c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions, boundary);
+    if (c.FromCatalog && !envcat::AddSourceOfMissingVapour(c.Wall, c.Checks))
+        throw Error("cannot read the source of the construction's materials", 1);
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include "CliCommon.h"
 #include "ConstructionInput.h"
 #include "EvaluationSheet.h"
+#include "ThermalSettings.h"
 
 #include <cstdio>
 #include <ctime>
@@ -64,6 +65,7 @@ int RunSheet(const std::vector<std::string>& argvIn)
         envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, Today(), readError);
     if (!readError.empty())
         throw cli::Error(readError, 1);
+    sheet.Method = Nerova::GetThermalMethod();
     catalog.reset();
     for (std::size_t i = 0; i < c.Types.size() && i < sheet.Section.Layers.size(); ++i)
         sheet.Section.Layers[i].MaterialType = c.Types[i];

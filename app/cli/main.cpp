@@ -100,7 +100,8 @@ const cli::Command kCommands[] = {
      "  temperatures. Conditions: settings [Moisture] InsideTemperature (18),\n"
      "  InsideHumidity (60), OutsideTemperature (-10), HeatingOutsideTemperature (-1.6),\n"
      "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
-     "  \"vapour_permeability\" (g/(m.h.Pa)) and \"max_gain\" (%). Exit 1 when a check\n"
+     "  \"vapour_permeability\" (g/(m.h.Pa)) or, for a thin sheet (felt, film), its\n"
+     "  \"vapour_resistance\" H (m2.h.Pa/g), and \"max_gain\" (%). Exit 1 when a check\n"
      "  cannot be made or judged (missing data), with the reason.\n",
      RunCheck},
     {"sheet", "write a construction's evaluation sheet (A4 PDF)",
@@ -109,16 +110,18 @@ const cli::Command kCommands[] = {
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
      "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
      "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
-     "  vapour permeability), the results by GB 50176 and ISO 13786 side by side, both\n"
-     "  moisture checks with their inputs (as envcat check) and the section drawing with\n"
-     "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
+     "  vapour permeability or a thin sheet's resistance H), the results by GB 50176 and\n"
+     "  ISO 13786 side by side, both moisture checks with their inputs (as envcat check)\n"
+     "  and the section drawing with its temperature and vapour bands. Exit 1 when a result or "
+     "check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
     {"upgrade", "add the vapour, history, source and boundary tables to an older catalog",
      "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
      "  Adds the tables a catalog made by an older version lacks (the vapour data, the\n"
      "  history, the sources of materials and constructions, the boundaries of\n"
-     "  elements) and records the schema version; the rows stay as they are. Materials\n"
+     "  elements; the vapour table's column for the resistance of thin sheets) and\n"
+     "  records the schema version; the rows stay as they are. Materials\n"
      "  and constructions of the starter catalog that are unchanged (same names and\n"
      "  values) get the sources and vapour data they lack, its categories and types\n"
      "  (same names) their boundaries; the count is printed. On PostgreSQL every role that may "

@@ -61,6 +61,7 @@ void CQvUiStuffInfoDlg::DrawUI()
     m_hasVapour = found != vapour.end();
     m_vapourPermeability = row.Permeability;
     m_vapourMaxGain = row.MaxGain;
+    m_vapourResistance = row.Resistance;
     m_vapourSource = row.Source;
     ShowVapour(m_items, m_hasVapour ? &row : nullptr);
     if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kMaterial, m_timb.ID))
@@ -139,8 +140,8 @@ void CQvUiStuffInfoDlg::OnOK()
     if (!envcat::material::ReadMaterial(m_items, m_timb))
         return;
     bool hasVapour = false;
-    double permeability = 0.0, maxGain = 0.0;
-    if (!envcat::material::ReadVapour(m_items, hasVapour, permeability, maxGain))
+    CQVTimberingVapour typed;
+    if (!envcat::material::ReadVapour(m_items, hasVapour, typed))
         return;
     if (!CheckData())
         return;
@@ -148,11 +149,13 @@ void CQvUiStuffInfoDlg::OnOK()
     {
         envcat::MaterialVapourEdit vapour;
         vapour.Has = hasVapour;
-        vapour.Permeability = permeability;
-        vapour.MaxGain = maxGain;
+        vapour.Permeability = typed.Permeability;
+        vapour.MaxGain = typed.MaxGain;
+        vapour.Resistance = typed.Resistance;
         vapour.HadRow = m_hasVapour;
         vapour.ReadPermeability = m_vapourPermeability;
         vapour.ReadMaxGain = m_vapourMaxGain;
+        vapour.ReadResistance = m_vapourResistance;
         const CQVRecordSource source =
             envcat::SourceOfItems(m_source, CQVRecordSource::kMaterial, m_timb.ID);
         const envcat::MaterialSaveResult saved = envcat::SaveMaterial(

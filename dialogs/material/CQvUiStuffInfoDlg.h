@@ -64,4 +64,6 @@ private:
     double m_vapourPermeability = 0.0; // g/(m·h·Pa)
     double m_vapourMaxGain = 0.0;      // allowed heating-period gain, %; NaN for none
     CString m_vapourSource;
+    // A thin sheet's vapour resistance H, m²·h·Pa/g; NaN for other materials.
+    double m_vapourResistance = 0.0;
 };

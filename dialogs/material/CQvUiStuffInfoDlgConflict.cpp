@@ -62,8 +62,8 @@ void ShowReadOnlyIfCatalogIs(CQvUiStuffInfoDlg& dlg)
     if (!Nerova::IsSettingsCatalogReadOnly())
         return;
     const material::MaterialGrid& items = dlg.GetMaterialGrid();
-    for (wxPGProperty* item :
-         {items.type, items.name, items.gmd, items.drXs, items.bRr, items.mu, items.maxGain})
+    for (wxPGProperty* item : {items.type, items.name, items.gmd, items.drXs, items.bRr, items.mu,
+                               items.sheetH, items.maxGain})
         if (item)
             items.grid->SetPropertyReadOnly(item, true);
     if (dlg.m_btnOK)

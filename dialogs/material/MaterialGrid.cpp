@@ -41,10 +41,12 @@ MaterialGrid BuildMaterialGrid(wxWindow* dialog, const char* placeholderName, CS
     items.drXs = grid->AddNumberItem(params, kItemDrXs, 0, "%0.3f", bReadOnly);
     items.bRr = grid->AddNumberItem(params, kItemBRr, 0, "%0.3f", bReadOnly);
     items.mu = grid->AddTextItem(params, kItemMu, nullptr);
+    items.sheetH = grid->AddTextItem(params, kItemSheetH, nullptr);
     items.maxGain = grid->AddTextItem(params, kItemMaxGain, nullptr);
     if (bReadOnly)
     {
         grid->SetPropertyReadOnly(items.mu);
+        grid->SetPropertyReadOnly(items.sheetH);
         grid->SetPropertyReadOnly(items.maxGain);
     }
     grid->SetSplitterLeft();
@@ -101,21 +103,42 @@ CString PermeabilityText(double permeability)
     return text;
 }
 
-// [Δw] as the table prints it (4, 15, 2.5); empty for none.
+// [Δw] or a thin sheet's H as the tables print them (4, 15, 2.5, 1107); empty for none.
 CString GainText(double maxGain)
 {
     if (!std::isfinite(maxGain))
         return CString();
     char number[32];
-    std::snprintf(number, sizeof number, "%g", maxGain);
+    std::snprintf(number, sizeof number, "%.10g", maxGain);
     return number;
+}
+
+// A value typed into one of the vapour items: empty for none, else a plain number that
+// `valid` accepts; false with the refusal shown and the item focused.
+bool ReadVapourNumber(const MaterialGrid& items, wxPGProperty* item, bool (*valid)(double),
+                      const char* refusal, bool& given, double& value)
+{
+    CString text = items.grid->GetItemString(item);
+    text.Trim();
+    given = !text.empty();
+    if (!given)
+        return true;
+    if (!Nerova::ParseWholeNumber(text, value) || !valid(value))
+    {
+        Nerova::ShowMessage(refusal, Nerova::MessageIcon::Exclamation);
+        items.grid->FocusItem(item);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
 void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour)
 {
-    items.grid->SetItemString(items.mu,
-                              vapour ? PermeabilityText(vapour->Permeability) : CString());
+    const bool sheet = vapour && vapour->IsThinSheet();
+    items.grid->SetItemString(items.mu, vapour && !sheet ? PermeabilityText(vapour->Permeability)
+                                                         : CString());
+    items.grid->SetItemString(items.sheetH, sheet ? GainText(vapour->Resistance) : CString());
     items.grid->SetItemString(items.maxGain, vapour ? GainText(vapour->MaxGain) : CString());
 }
 
@@ -123,7 +146,7 @@ bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
                         std::optional<CQVTimberingVapour>& shown)
 {
     shown.reset();
-    CString text, gain; // no material chosen
+    CString text, sheetH, gain; // no material chosen
     bool read = true;
     if (timberingId > 0)
     {
@@ -135,7 +158,10 @@ bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
         }
         else if (const auto found = vapour.find(timberingId); found != vapour.end())
         {
-            text = PermeabilityText(found->second.Permeability);
+            if (found->second.IsThinSheet())
+                sheetH = GainText(found->second.Resistance);
+            else
+                text = PermeabilityText(found->second.Permeability);
             gain = GainText(found->second.MaxGain);
             shown = found->second;
         }
@@ -143,49 +169,50 @@ bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
             text = kNoVapourData;
     }
     items.grid->SetItemString(items.mu, text);
+    items.grid->SetItemString(items.sheetH, sheetH);
     items.grid->SetItemString(items.maxGain, gain);
     return read;
 }
 
-bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability, double& maxGain)
+bool ReadVapour(const MaterialGrid& items, bool& has, CQVTimberingVapour& row)
 {
     has = false;
-    maxGain = std::nan("");
+    row.Permeability = 0.0;
+    row.Resistance = row.MaxGain = std::nan("");
     if (!items.grid->CommitPendingEdit())
         return false;
-    CString gain = items.grid->GetItemString(items.maxGain);
-    gain.Trim();
-    CString text = items.grid->GetItemString(items.mu);
-    text.Trim();
-    if (!gain.empty())
+    bool mu = false, sheet = false, gain = false;
+    double permeability = 0.0, resistance = 0.0, maxGain = 0.0;
+    if (!ReadVapourNumber(
+            items, items.maxGain, [](double v) { return v > 0.0; }, kMaxGainRefusedText, gain,
+            maxGain) ||
+        !ReadVapourNumber(
+            items, items.mu, [](double v) { return v >= 0.0; },
+            "蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！", mu, permeability) ||
+        !ReadVapourNumber(
+            items, items.sheetH, [](double v) { return v > 0.0; }, kSheetHRefusedText, sheet,
+            resistance))
+        return false;
+    if (mu && sheet)
     {
-        double value = -1.0;
-        if (!Nerova::ParsePlainDecimal(gain, value) || !(value > 0.0))
-        {
-            Nerova::ShowMessage(kMaxGainRefusedText, Nerova::MessageIcon::Exclamation);
-            items.grid->FocusItem(items.maxGain);
-            return false;
-        }
-        if (text.empty())
-        {
-            Nerova::ShowMessage(kMaxGainWithoutMuText, Nerova::MessageIcon::Exclamation);
-            items.grid->FocusItem(items.mu);
-            return false;
-        }
-        maxGain = value;
+        Nerova::ShowMessage(kMuAndSheetHText, Nerova::MessageIcon::Exclamation);
+        items.grid->FocusItem(items.sheetH);
+        return false;
     }
-    if (text.empty())
-        return true;
-    double value = 0;
-    if (!Nerova::ParseWholeNumber(text, value) || value < 0.0)
+    // [Δw] is an insulation's, and an insulation has a permeability.
+    if (gain && !mu)
     {
-        Nerova::ShowMessage("蒸汽渗透系数应为不小于 0 的数（g/(m·h·Pa)），无数据时请留空！",
-                            Nerova::MessageIcon::Exclamation);
+        Nerova::ShowMessage(kMaxGainWithoutMuText, Nerova::MessageIcon::Exclamation);
         items.grid->FocusItem(items.mu);
         return false;
     }
-    has = true;
-    permeability = value;
+    has = mu || sheet;
+    if (mu)
+        row.Permeability = permeability;
+    if (sheet)
+        row.Resistance = resistance;
+    if (gain)
+        row.MaxGain = maxGain;
     return true;
 }
 } // namespace envcat::material

@@ -27,18 +27,19 @@ void ShowNumberTips(const MaterialGrid& items);
 // pending edit was refused (the message was shown; `timb` is left as it was).
 bool ReadMaterial(const MaterialGrid& items, CQVTimbering& timb);
 
-// Shows a vapour permeability (g/(m·h·Pa)) and the allowed gain [Δw] (%) in the
-// editor's items; without them, empty.
+// Shows a vapour permeability (g/(m·h·Pa)) or a thin sheet's H (m²·h·Pa/g) and the
+// allowed gain [Δw] (%) in the editor's items; without them, empty.
 void ShowVapour(const MaterialGrid& items, const CQVTimberingVapour* vapour);
 // Shows the vapour data of the material with this ID in the browser's read-only items:
-// its permeability and [Δw] (empty for none), "无数据" when it has none, the database error text
-// when the vapour table cannot be read; empty when no material is chosen (ID 0). shown gets the
-// vapour row it shows, none when the material has none; false when it could not be read.
+// its permeability or H and [Δw] (empty for none), "无数据" when it has none, the database error
+// text when the vapour table cannot be read; empty when no material is chosen (ID 0). shown gets
+// the vapour row it shows, none when the material has none; false when it could not be read.
 bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
                         std::optional<CQVTimberingVapour>& shown);
-// Reads the vapour items: has is false for an empty permeability; maxGain NaN for an
-// empty [Δw]. False, with the message shown and the item focused, for a permeability
-// that is not a plain number ≥ 0, a [Δw] that is not a plain number > 0, or a [Δw]
-// without a permeability.
-bool ReadVapour(const MaterialGrid& items, bool& has, double& permeability, double& maxGain);
+// Reads the vapour items into row's Permeability, Resistance (a thin sheet's H; NaN
+// for an empty item) and MaxGain (NaN for an empty [Δw]): has is false when neither a
+// permeability nor an H is given. False, with the message shown and the item focused,
+// for a permeability that is not a plain number ≥ 0, an H or a [Δw] that is not a plain
+// number > 0, both a permeability and an H, or a [Δw] without a permeability.
+bool ReadVapour(const MaterialGrid& items, bool& has, CQVTimberingVapour& row);
 } // namespace envcat::material

@@ -25,6 +25,9 @@ struct MaterialGrid
     // Vapour permeability, g/(m·h·Pa), as text: typed in the editor (empty: no vapour
     // data), shown read-only in the browser.
     wxPGProperty* mu = nullptr;
+    // A thin sheet's vapour resistance H, m²·h·Pa/g, as text, in place of the
+    // permeability (empty for other materials); shown and read as the permeability.
+    wxPGProperty* sheetH = nullptr;
     // Allowed heating-period gain [Δw], %, as text (empty: no insulation), shown and
     // read as the permeability.
     wxPGProperty* maxGain = nullptr;

@@ -297,7 +297,8 @@ TEST_F(RecordSourceTest, TheStarterCatalogCarriesItsSources)
         const char* note;
     } materialCases[] = {
         {"钢筋混凝土", "GB 50176-93 附表4.1", ""},
-        {"膨胀矿渣珠混凝土(ρ=2000)", "JGJ 24-86", ""},
+        // A material without vapour data notes why.
+        {"膨胀矿渣珠混凝土(ρ=2000)", "JGJ 24-86", "蒸汽渗透数据暂缺：JGJ 24-86 未能对照原文核实"},
     };
     for (const auto& c : materialCases)
     {

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 
@@ -172,10 +174,27 @@ TEST_F(CheckCliTest, ACatalogWithoutTheVapourTableHasNoVapourData)
 
 TEST_F(CheckCliTest, TheTextbookRoofIsJudgedAtItsCondensationCalculationInterface)
 {
-    // The starter aerated-concrete roof (教材习题 4-3) condenses under its felt: Glaser
-    // gives two planes, the first under the screed, which has no allowance; the verdict
-    // is the standard's, at the aerated concrete's outer face (hand figures: ωc 0.1720,
-    // Δw 1.72 % ≤ 4 %, H0,i 2915.5 ≥ 1256.3).
+    // The starter felt is a thin sheet without a checked resistance: the roof's internal
+    // check names it and is not possible.
+    const CliResult none = Envcat("check --id 12");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("「沥青油毡、油毡纸」没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos)
+        << none.err;
+    // With the felt's resistance entered as a thin sheet's H (here 0.01 m / 1.44e-8, the
+    // 10 mm sheet at ISO 10456's μ 50 000), the starter aerated-concrete roof (教材习题
+    // 4-3) condenses under its felt: Glaser gives two planes, the first under the
+    // screed, which has no allowance; the verdict is the standard's, at the aerated
+    // concrete's outer face (hand figures: ωc 0.1720, Δw 1.72 % ≤ 4 %, H0,i 2915.5 ≥
+    // 1256.3).
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/c.db"), 1);
+        ASSERT_EQ(db.RunSql("insert into EnvcatVapour (TimberingId, Permeability, Source, "
+                            "Resistance) select ID, 0, 'test', ? from Timbering where Name = ?",
+                            {0.01 / 1.44e-8, std::string("沥青油毡、油毡纸")}),
+                  1)
+            << db.GetLastError();
+    }
     const CliResult r = Envcat("check --json --id 12");
     EXPECT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
@@ -368,5 +387,86 @@ TEST_F(CheckCliTest, UpgradeAddsTheBoundaryTableAndAnOldCatalogIsExterior)
     r = Envcat("check --id 6");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("checks              none"), std::string::npos) << r.out;
+}
+} // namespace
+
+namespace
+{
+// The materials of the starter catalog without vapour data: every material of
+// data/materials.csv that data/vapour.csv gives no row.
+std::set<std::string> StarterMaterialsWithoutVapour(const nlohmann::json& exported)
+{
+    std::set<std::string> names;
+    for (const auto& t : exported["material_types"])
+        for (const auto& m : t["materials"])
+            if (!m.contains("properties"))
+                names.insert(m["name"].get<std::string>());
+    return names;
+}
+
+TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLacks)
+{
+    const CliResult exported = Envcat("export");
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const std::set<std::string> missing =
+        StarterMaterialsWithoutVapour(nlohmann::json::parse(exported.out));
+    ASSERT_FALSE(missing.empty());
+    const CliResult list = Envcat("list --json --constructions");
+    ASSERT_EQ(list.code, 0) << list.err;
+    int constructions = 0, decided = 0, lacking = 0, tight = 0;
+    const nlohmann::json tree = nlohmann::json::parse(list.out);
+    for (const auto& category : tree["categories"])
+        for (const auto& type : category["types"])
+            for (const auto& construction : type["constructions"])
+            {
+                ++constructions;
+                const std::string id = std::to_string(construction["id"].get<int>());
+                SCOPED_TRACE(id + " " + construction["name"].get<std::string>());
+                const CliResult r = Envcat("check --json --id " + id);
+                const auto j = nlohmann::json::parse(r.out);
+                if (!j["boundary"]["checks_apply"].get<bool>())
+                {
+                    // Between heated rooms: no check, and nothing left undecided.
+                    EXPECT_EQ(r.code, 0) << r.err;
+                    ++decided;
+                    continue;
+                }
+                EXPECT_TRUE(j["surface"]["possible"].get<bool>()) << j["surface"];
+                const auto& c = j["condensation"];
+                if (c["possible"].get<bool>() && c["judged"].get<bool>())
+                {
+                    EXPECT_EQ(r.code, 0) << r.err;
+                    ++decided;
+                    continue;
+                }
+                EXPECT_EQ(r.code, 1);
+                const std::string reason = c["reason"].get<std::string>();
+                // Not decided: the reason names the material the check could not take
+                // first, in 「」 (each that lacks data follows, with its source's note).
+                const auto open = reason.find("「"), close = reason.find("」");
+                ASSERT_NE(open, std::string::npos) << reason;
+                ASSERT_NE(close, std::string::npos) << reason;
+                const std::string named =
+                    reason.substr(open + std::strlen("「"), close - open - std::strlen("「"));
+                if (reason.find("不透水蒸气") != std::string::npos)
+                {
+                    // A vapour-tight layer (glass, steel): its data says so; the steady
+                    // diffusion has no answer through it.
+                    EXPECT_EQ(missing.count(named), 0u) << named;
+                    ++tight;
+                    continue;
+                }
+                // A material without vapour data, with the gap its source notes.
+                EXPECT_EQ(missing.count(named), 1u) << reason;
+                EXPECT_NE(reason.find("没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos) << reason;
+                EXPECT_NE(reason.find("来源："), std::string::npos) << reason;
+                EXPECT_NE(reason.find("蒸汽渗透数据暂缺："), std::string::npos) << reason;
+                ++lacking;
+            }
+    EXPECT_EQ(constructions, decided + lacking + tight);
+    // As the starter data stands: the felt roofs wait for the felt's resistance, the
+    // steel door and the windows for a rule on vapour-tight layers.
+    EXPECT_EQ(lacking, 3);
+    EXPECT_EQ(tight, 5);
 }
 } // namespace

@@ -96,7 +96,7 @@ protected:
         r = Envcat("upgrade " + db);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("the source of 81 materials and 1 constructions, the vapour data of "
-                             "42 materials, the boundary of 7 categories and types\n"),
+                             "41 materials, the boundary of 7 categories and types\n"),
                   std::string::npos)
             << r.out;
         r = Envcat("export -o $T/upgraded.json " + db);
@@ -122,7 +122,7 @@ protected:
                 sources += a[m].contains("source");
             }
         }
-        EXPECT_EQ(vapour, 42);
+        EXPECT_EQ(vapour, 41);
         EXPECT_EQ(sources, 81);
         // Constructions: the one that does not use the changed material has its source.
         int constructionSources = 0;

@@ -1,6 +1,7 @@
-// The material editor's vapour permeability and allowed gain [Δw]: shown from our vapour
-// table, typed and saved with the material, removed by clearing them, refused when they
-// are not numbers (each with its own text) or [Δw] comes without a permeability.
+// The material editor's vapour permeability, a thin sheet's resistance H and the allowed
+// gain [Δw]: shown from our vapour table, typed and saved with the material, removed by
+// clearing them, refused when they are not numbers (each with its own text), when a
+// permeability and an H are both given, or [Δw] comes without a permeability.
 
 #include "CQVTimberingVapour.h"
 #include "CQvUiStuffInfoDlg.h"
@@ -190,5 +191,67 @@ TEST_F(StuffVapourTest, AllowedGainIsTypedSavedClearedAndRefusedWithItsOwnText)
     rows = Row();
     ASSERT_EQ(rows.count(m_rc), 1u);
     EXPECT_TRUE(std::isnan(rows[m_rc].MaxGain));
+}
+
+TEST_F(StuffVapourTest, AThinSheetsHIsTypedInPlaceOfThePermeabilityAndBothAreRefused)
+{
+    // The permeability cleared and the sheet's H typed: saved as a thin sheet.
+    EXPECT_EQ(Edit(
+                  [](CQvUiStuffInfoDlg& dlg, DialogScript&)
+                  {
+                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
+                      gui::PressKey(WXK_BACK);
+                      gui::TypeText("");
+                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().sheetH);
+                      gui::TypeText("1107");
+                      gui::PressEnter();
+                      gui::ClickButton(dlg.GetOKButton());
+                  },
+                  nullptr),
+              1);
+    auto rows = Row();
+    ASSERT_EQ(rows.count(m_rc), 1u);
+    EXPECT_TRUE(rows[m_rc].IsThinSheet());
+    EXPECT_EQ(rows[m_rc].Resistance, 1107.0);
+    EXPECT_EQ(rows[m_rc].Permeability, 0.0);
+    EXPECT_EQ(rows[m_rc].Source, "用户输入");
+
+    struct Case
+    {
+        const char* item; // "mu" or "h": where the text is typed
+        const char* text;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"mu", "0.0000158", envcat::material::kMuAndSheetHText},
+        {"h", "0", envcat::material::kSheetHRefusedText},
+        {"h", "-3", envcat::material::kSheetHRefusedText},
+        {"h", "abc", envcat::material::kSheetHRefusedText},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.text);
+        bool open = false;
+        std::string shown;
+        Edit(
+            [&](CQvUiStuffInfoDlg& dlg, DialogScript& script)
+            {
+                EXPECT_EQ(dlg.GetGrid()->GetItemString(dlg.GetMaterialGrid().sheetH),
+                          CString("1107"));
+                script.ExpectMessage(c.message, Nerova::MessageIcon::Exclamation);
+                gui::ClickPropertyValue(dlg.GetGrid(), std::string(c.item) == "mu"
+                                                           ? dlg.GetMaterialGrid().mu
+                                                           : dlg.GetMaterialGrid().sheetH);
+                gui::TypeText(c.text);
+                gui::ClickButton(dlg.GetOKButton());
+                open = dlg.IsModal();
+            },
+            &shown);
+        EXPECT_EQ(shown, "") << "a thin sheet shows no permeability";
+        EXPECT_TRUE(open);
+        rows = Row();
+        ASSERT_EQ(rows.count(m_rc), 1u);
+        EXPECT_EQ(rows[m_rc].Resistance, 1107.0);
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -87,7 +88,7 @@ TEST(EvaluationSheetTest, EverythingFitsOnTheA4PageWithoutOverlaps)
     const SheetLayout L = LayoutSheet(BrickSheet());
     EXPECT_EQ(L.Width, 595.0);
     EXPECT_EQ(L.Height, 842.0);
-    double lowestText = 0.0;
+    double lowestText = 0.0, detailTop = 842.0, footerTop = 842.0;
     for (std::size_t i = 0; i < L.Texts.size(); ++i)
     {
         const Box& b = L.Texts[i].Bounds;
@@ -97,13 +98,26 @@ TEST(EvaluationSheetTest, EverythingFitsOnTheA4PageWithoutOverlaps)
         for (std::size_t j = i + 1; j < L.Texts.size(); ++j)
             EXPECT_FALSE(b.Overlaps(L.Texts[j].Bounds))
                 << L.Texts[i].Text << " / " << L.Texts[j].Text;
-        if (L.Texts[i].Text.rfind("计算依据", 0) != 0)
+        if (L.Texts[i].Text.rfind("计算依据", 0) == 0)
+            footerTop = b.Y;
+        else if (b.Y >= L.Drawing.Y)
+            detailTop = std::min(detailTop, b.Y);
+        else
             lowestText = std::max(lowestText, b.Bottom());
     }
-    // The drawing below every text but the footer, inside the page, not shrunk to nothing.
+    // The drawing between the texts above it and the diffusion detail under it, inside
+    // the page, not shrunk to nothing; the detail ends above the footer.
     EXPECT_GE(L.Drawing.Y, lowestText);
+    EXPECT_GE(detailTop, L.Drawing.Bottom());
+    EXPECT_TRUE(HasText(L, "蒸汽渗透计算（采暖期，各界面"));
     EXPECT_LE(L.Drawing.Right(), 595.0 - 36.0 + 1e-9);
-    EXPECT_LE(L.Drawing.Bottom(), 842.0 - 36.0);
+    for (const auto& t : L.Texts)
+    {
+        if (t.Text.rfind("计算依据", 0) != 0)
+        {
+            EXPECT_LE(t.Bounds.Bottom(), footerTop) << t.Text;
+        }
+    }
     EXPECT_GT(L.DrawingScale, 0.5);
     EXPECT_TRUE(L.Section.VapourValid) << "the drawing carries the vapour band";
 }
@@ -122,19 +136,72 @@ TEST(EvaluationSheetTest, TableResultsAndChecksAreOnThePage)
     EXPECT_TRUE(HasText(L, "θi = " + FormatNumber(s.SurfaceC, 2) + "°C"));
 }
 
+TEST(EvaluationSheetTest, TheResultsNameTheConfiguredMethod)
+{
+    SheetInput in = BrickSheet();
+    SheetLayout L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "计算结果（采用 GB 50176 谐波法；ISO 13786 周期传热矩阵法并列对照）"));
+    EXPECT_TRUE(HasText(L, "GB 50176 谐波法（采用）"));
+    in.Method = Nerova::ThermalMethodISO13786;
+    L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "计算结果（采用 ISO 13786 周期传热矩阵法；GB 50176 谐波法并列对照）"));
+    EXPECT_TRUE(HasText(L, "ISO 13786 矩阵法（采用）"));
+    EXPECT_FALSE(HasText(L, "GB 50176 谐波法（采用）"));
+}
+
+TEST(EvaluationSheetTest, TheDiffusionDetailGivesEveryInterfaceUnderTheDrawing)
+{
+    const SheetInput in = BrickSheet();
+    const SheetLayout L = LayoutSheet(in);
+    const auto& d = in.Checks.Condensation.Diffusion;
+    ASSERT_EQ(d.Temperature_C.size(), 5u);
+    // A row per interface: its place, temperature, saturation and vapour pressures, the
+    // resistance from the room; the plane's rate in red.
+    const auto row = [&](const std::string& first)
+    {
+        std::vector<std::string> cells;
+        for (const auto& t : L.Texts)
+            if (t.Bounds.Y > L.Drawing.Bottom() && t.Text == first)
+                for (const auto& u : L.Texts)
+                    if (u.Baseline == t.Baseline)
+                        cells.push_back(u.Text);
+        return cells;
+    };
+    const auto has = [](const std::vector<std::string>& cells, const std::string& text)
+    { return std::find(cells.begin(), cells.end(), text) != cells.end(); };
+    const std::vector<std::string> outer = row("外表面 「水泥砂浆」");
+    EXPECT_TRUE(has(outer, FormatNumber(d.Temperature_C[0], 2)));
+    EXPECT_TRUE(has(outer, FormatNumber(d.Saturation_Pa[0], 1)));
+    EXPECT_TRUE(has(outer, FormatNumber(d.ResistanceFromInside_m2hPa_g[0], 1)));
+    EXPECT_TRUE(has(row("「水泥砂浆」|「模塑聚苯板(EPS)」"), FormatNumber(d.Vapour_Pa[1], 1)));
+    EXPECT_TRUE(has(row("内表面 「石灰水泥砂浆(混合砂浆)」"), FormatNumber(d.Temperature_C[4], 2)));
+
+    // The textbook wall (振动砖板, 泡沫混凝土, 石灰砂浆) condenses at the foam concrete's
+    // outer face: its row gives the Glaser pressure and the rate, in red.
+    const SheetInput wet = SheetOfLayers({Moist("振动砖板", 140, 0.81, 1800, 0.14 / 2098.95),
+                                          Moist("泡沫混凝土", 50, 0.19, 500, 0.05 / 251.51, 4.0),
+                                          Moist("石灰砂浆", 20, 0.81, 1600, 0.02 / 166.67)});
+    const SheetLayout W = LayoutSheet(wet);
+    const auto& planes = wet.Checks.Condensation.Diffusion.Planes;
+    ASSERT_EQ(planes.size(), 1u);
+    EXPECT_EQ(planes[0].Interface, 1);
+    EXPECT_TRUE(HasText(W, "「振动砖板」|「泡沫混凝土」"));
+    EXPECT_TRUE(HasText(W, FormatNumber(planes[0].Rate_g_m2h, 4), true));
+}
+
 TEST(EvaluationSheetTest, RowsAndChecksFollowTheBoundary)
 {
     // Facing the outdoor air: summer and winter U, attenuation and delay; no U between rooms.
     SheetLayout L = LayoutSheet(BrickSheet());
     for (const char* part : {"夏季传热系数", "冬季传热系数", "衰减倍数", "延迟时间"})
         EXPECT_TRUE(HasText(L, part)) << part;
-    EXPECT_FALSE(HasText(L, "内墙传热系数"));
+    EXPECT_FALSE(HasText(L, "两侧内表面传热系数"));
     // Between heated rooms: the U between rooms only, and no moisture check, with why.
     SheetInput in = BrickSheet();
     in.Checks = envcat::CheckMoisture({}, in.Surfaces, envcat::MoistureConditions(),
                                       ElementBoundary{ElementBoundary::Kind::Interior});
     L = LayoutSheet(in);
-    EXPECT_TRUE(HasText(L, "内墙传热系数"));
+    EXPECT_TRUE(HasText(L, "两侧内表面传热系数"));
     for (const char* part : {"夏季传热系数", "冬季传热系数", "衰减倍数", "无法验算", "结论"})
         EXPECT_FALSE(HasText(L, part)) << part;
     EXPECT_TRUE(HasText(L, "外侧边界：采暖房间"));
@@ -146,7 +213,7 @@ TEST(EvaluationSheetTest, RowsAndChecksFollowTheBoundary)
     L = LayoutSheet(in);
     EXPECT_TRUE(HasText(L, "外侧边界：不采暖空间或地面 5.0°C"));
     EXPECT_TRUE(HasText(L, "冬季外侧计算温度 5.0°C"));
-    EXPECT_TRUE(HasText(L, "内墙传热系数"));
+    EXPECT_TRUE(HasText(L, "两侧内表面传热系数"));
     EXPECT_FALSE(HasText(L, "夏季传热系数"));
 }
 

@@ -161,6 +161,40 @@ TEST(SectionLayoutTest, TextsDoNotOverlapAtLargeAndSmallSizes)
     }
 }
 
+TEST(SectionLayoutTest, TheCaptionGivesTheCoefficientsOfWhatLiesOutside)
+{
+    SectionInput in = BrickWall();
+    in.WinterU = 0.40;
+    in.SummerU = 0.39;
+    in.InnerU = 0.38;
+    struct Case
+    {
+        SectionInput::CaptionKind kind;
+        std::vector<const char*> shown, absent;
+    } const cases[] = {
+        {SectionInput::CaptionKind::Outdoor,
+         {"冬季 K 0.40", "夏季 K 0.39", "衰减", "延迟"},
+         {"两侧内表面"}},
+        {SectionInput::CaptionKind::Unheated,
+         {"冬季 K 0.40", "两侧内表面 K 0.38", "D "},
+         {"夏季", "衰减", "延迟"}},
+        {SectionInput::CaptionKind::Interior,
+         {"两侧内表面 K 0.38 W/(m²·K)", "D "},
+         {"冬季", "夏季", "衰减", "延迟"}},
+    };
+    for (const Case& c : cases)
+    {
+        in.Caption = c.kind;
+        std::string caption;
+        for (const TextItem& t : LayoutSection(in, 800, 500).Caption)
+            caption += t.Text + "\n";
+        for (const char* part : c.shown)
+            EXPECT_NE(caption.find(part), std::string::npos) << part << " in " << caption;
+        for (const char* part : c.absent)
+            EXPECT_EQ(caption.find(part), std::string::npos) << part << " in " << caption;
+    }
+}
+
 TEST(SectionLayoutTest, UndefinedResultsDrawNoProfile)
 {
     SectionInput in = BrickWall();

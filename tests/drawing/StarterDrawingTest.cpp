@@ -88,6 +88,8 @@ TEST_F(StarterDrawingTest, EveryStarterConstructionDrawsWithKnownHatchesAndNoOve
                 << layer.Material;
             seen.insert(HatchForMaterial(layer.MaterialType, layer.Material));
         }
+        // Roofs and floors lie flat: drawn as horizontal sections, outside on top.
+        EXPECT_EQ(in.Horizontal, category == "屋面" || category == "楼板") << category;
         EXPECT_DOUBLE_EQ(in.InsideC, 18.0);
         EXPECT_DOUBLE_EQ(in.OutsideC, -10.0);
 

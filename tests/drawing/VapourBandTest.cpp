@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace envcat::drawing;
 
@@ -88,6 +89,33 @@ TEST(VapourBandTest, PointsSitAtTheInterfacesAndScaleWithPressure)
     EXPECT_DOUBLE_EQ(L.PlaneX[0], L.Layers[1].X0);
 }
 
+TEST(VapourBandTest, ThePressureScaleHasRoundValuesAtTheirHeightLeftOfTheBand)
+{
+    // Up to 2062.8 Pa: steps of 500 Pa (five steps at most), 0 to 2000, each gridline at
+    // the height of its pressure and its value left of the band, its middle on the line.
+    const SectionLayout L = LayoutSection(WallWithVapour(), 800, 500);
+    ASSERT_EQ(L.VapourTickPa, (std::vector<double>{0, 500, 1000, 1500, 2000}));
+    const Box& b = L.VapourBand;
+    const double pad = b.H * 0.08;
+    for (std::size_t i = 0; i < L.VapourTickPa.size(); ++i)
+    {
+        const double p = L.VapourTickPa[i];
+        EXPECT_NEAR(L.VapourTickY[i], b.Y + pad + (2062.8 - p) / 2062.8 * (b.H - 2 * pad), 1e-9);
+        const std::string value = FormatNumber(p, 0);
+        const auto t = std::find_if(L.VapourTexts.begin(), L.VapourTexts.end(),
+                                    [&](const TextItem& x) { return x.Text == value; });
+        ASSERT_NE(t, L.VapourTexts.end()) << value;
+        EXPECT_LE(t->Bounds.Right(), b.X) << value;
+        EXPECT_GE(t->Bounds.X, 0.0) << value;
+        EXPECT_LT(t->Bounds.Y, L.VapourTickY[i]) << value;
+        EXPECT_GT(t->Bounds.Bottom(), L.VapourTickY[i]) << value;
+    }
+    EXPECT_EQ(std::count_if(L.VapourTexts.begin(), L.VapourTexts.end(),
+                            [](const TextItem& x)
+                            { return x.Text.find("单位 Pa") != std::string::npos; }),
+              1);
+}
+
 TEST(VapourBandTest, TextsStayClearAtEveryWidth)
 {
     for (double width : {300.0, 500.0, 800.0, 1400.0})
@@ -135,5 +163,76 @@ TEST(VapourBandTest, SvgHasTheBandAsAGroup)
     const std::string svg = RenderSvg(WallWithVapour(), 800, 500);
     EXPECT_NE(svg.find("vapour-profile"), std::string::npos);
     EXPECT_NE(svg.find("冷凝面"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+TEST(VapourBandTest, ARoofIsAHorizontalSectionWithTheOutsideOnTop)
+{
+    SectionInput in = WallWithVapour();
+    in.Horizontal = true;
+    const SectionLayout L = LayoutSection(in, 800, 700);
+    ASSERT_TRUE(L.Horizontal);
+    ASSERT_EQ(L.Layers.size(), 4u);
+    // The layers stacked downwards from the outer face, to scale (none drawn thicker):
+    // 20, 80, 370, 20 mm.
+    EXPECT_DOUBLE_EQ(L.Layers[0].Y0, L.Wall.Y);
+    const double thick[] = {20, 80, 370, 20};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(L.Layers[i].Y1 - L.Layers[i].Y0, thick[i] * L.PxPerMm, 1e-9) << i;
+        if (i > 0)
+        {
+            EXPECT_DOUBLE_EQ(L.Layers[i].Y0, L.Layers[i - 1].Y1) << i;
+        }
+        // Each named beside the slab.
+        EXPECT_GT(L.Layers[i].Label.front().Bounds.X, L.Wall.Right()) << i;
+    }
+    EXPECT_DOUBLE_EQ(L.Layers.back().Y1, L.Wall.Bottom());
+    // Outside above the slab, inside under it.
+    ASSERT_EQ(L.Faces.size(), 2u);
+    EXPECT_EQ(L.Faces[0].Text.rfind("室外", 0), 0u);
+    EXPECT_LT(L.Faces[0].Bounds.Bottom(), L.Wall.Y);
+    EXPECT_GT(L.Faces[1].Bounds.Y, L.Wall.Bottom());
+    // The temperature profile runs down through the interfaces, colder further up (at
+    // the left), its values left of the slab.
+    ASSERT_TRUE(L.ProfileValid);
+    ASSERT_EQ(L.Profile.size(), 9u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_DOUBLE_EQ(L.Profile[i + 2].Y, L.Layers[i].Y0) << i;
+        EXPECT_LT(L.Profile[i + 2].X, L.Profile[i + 3].X) << i;
+        EXPECT_LE(L.TemperatureLabels[i].Bounds.Right(), L.Wall.X) << i;
+    }
+    // The vapour band beside the labels, pressure across it: at the same depths, the
+    // saturation line right of the vapour line where nothing condenses.
+    ASSERT_TRUE(L.VapourValid);
+    EXPECT_GT(L.VapourBand.X, L.Layers[2].Label.front().Bounds.Right());
+    ASSERT_EQ(L.VapourLine.size(), 9u);
+    for (std::size_t i = 2; i < 7; ++i)
+    {
+        EXPECT_DOUBLE_EQ(L.VapourLine[i].Y, L.Profile[i].Y) << i;
+        EXPECT_GT(L.SaturationLine[i].X, L.VapourLine[i].X) << i;
+    }
+    ASSERT_EQ(L.VapourTickPa, (std::vector<double>{0, 500, 1000, 1500, 2000}));
+    for (std::size_t i = 1; i < L.VapourTickY.size(); ++i)
+        EXPECT_GT(L.VapourTickY[i], L.VapourTickY[i - 1]) << "ticks run across, left to right";
+    ASSERT_EQ(L.PlaneX.size(), 1u);
+    EXPECT_DOUBLE_EQ(L.PlaneX[0], L.Layers[1].Y0) << "the plane at its depth";
+    // Nothing overlaps, at the picture control's width too.
+    for (double width : {190.0, 800.0})
+    {
+        const SectionLayout S = LayoutSection(in, width, width * 0.8);
+        const auto texts = S.AllTexts();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            EXPECT_GE(texts[i]->Bounds.X, 0.0) << width << ": " << texts[i]->Text;
+            EXPECT_LE(texts[i]->Bounds.Right(), S.Width + 0.5) << width << ": " << texts[i]->Text;
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i]->Bounds.Overlaps(texts[j]->Bounds))
+                    << width << ": " << texts[i]->Text << " / " << texts[j]->Text;
+        }
+    }
 }
 } // namespace

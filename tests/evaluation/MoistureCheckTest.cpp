@@ -27,6 +27,14 @@ MoistureLayer Layer(const char* name, double thickMm, double lambdaC, double den
     return l;
 }
 
+// A thin sheet (felt, film): its vapour resistance H as a whole, no permeability.
+MoistureLayer Sheet(const char* name, double thickMm, double lambdaC, double density, double h)
+{
+    MoistureLayer l = Layer(name, thickMm, lambdaC, density, 0.0);
+    l.Resistance = h;
+    return l;
+}
+
 // The condensation example of 刘加平《建筑物理》(热环境例题, 例 2), outer face first:
 // vibrated brick panel 140 (λ 0.81, H 2098.95), foam concrete 50 (λ 0.19, H 251.51,
 // taken as ρ0 500 with the 4 % GB 50176 allows porous concrete), lime mortar 20
@@ -147,11 +155,29 @@ TEST(MoistureCheckTest, MissingInputsMakeTheCheckNotPossible)
         {"a layer without vapour data",
          {Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5), Layer("无数据板", 50, 0.04, 30, NAN)},
          true,
-         "「无数据板」没有蒸汽渗透系数"},
+         "「无数据板」没有蒸汽渗透系数或蒸汽渗透阻"},
+        {"two materials without vapour data, each named once",
+         {Layer("无数据甲", 20, 0.93, 1800, NAN), Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5),
+          Layer("无数据乙", 50, 0.04, 30, NAN), Layer("无数据甲", 20, 0.93, 1800, NAN)},
+         true,
+         "材料「无数据甲」、「无数据乙」没有蒸汽渗透系数或蒸汽渗透阻，"},
         {"a vapour-tight layer",
          {Layer("钢板", 1.5, 58.2, 7850, 0.0), Layer("岩棉", 40, 0.05, 80, 7.2e-4)},
          true,
          "「钢板」不透水蒸气"},
+        {"a thin sheet with a permeability beside its resistance",
+         {[]
+          {
+              MoistureLayer both = Sheet("油毡", 4, 0.17, 600, 1107.0);
+              both.Permeability = 1.44e-8;
+              return both;
+          }()},
+         true,
+         "「油毡」的蒸汽渗透阻无效"},
+        {"a thin sheet whose resistance is 0",
+         {Sheet("薄膜", 0.2, 0.4, 900, 0.0), Layer("岩棉", 40, 0.05, 80, 7.2e-4)},
+         true,
+         "「薄膜」的蒸汽渗透阻无效"},
         {"no layers", {}, true, "无构造层"},
         {"a layer without conductivity",
          {Layer("坏材料", 20, 0.0, 1800, 2.1e-5)},
@@ -375,5 +401,27 @@ TEST(MoistureCheckTest, TheBoundaryDecidesWhichChecksRunAndAtWhatTemperature)
         floor, envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions(), bad);
     EXPECT_FALSE(c.Surface.Possible);
     EXPECT_FALSE(c.Condensation.Possible);
+}
+TEST(MoistureCheckTest, AThinSheetsResistanceIsItsHWhateverItsThickness)
+{
+    // The textbook roof with its felt as a thin sheet of H 1107 m²·h·Pa/g (a test value):
+    // outside the aerated concrete lie the felt and 20 mm of cement mortar, so H0,e =
+    // 1107 + 0.02/2.1e-5 = 2059.38, whether the felt is drawn 4 or 10 mm thick; the
+    // whole construction's H0 adds the 2915.5 inside.
+    for (const double felt : {4.0, 10.0})
+    {
+        std::vector<MoistureLayer> roof = TextbookRoof();
+        roof[0] = Sheet("沥青油毡", felt, 0.17, 600, 1107.0);
+        const envcat::MoistureChecks c = envcat::CheckMoisture(
+            roof, envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions());
+        ASSERT_TRUE(c.Condensation.Possible) << felt << ": " << c.Condensation.Reason;
+        EXPECT_NEAR(c.Condensation.Diffusion.TotalH_m2hPa_g, 1107.0 + 952.38 + 2915.5, 0.05)
+            << felt;
+        ASSERT_EQ(c.Condensation.Interfaces.size(), 1u) << felt;
+        const envcat::CondensationInterfaceCheck& i = c.Condensation.Interfaces[0];
+        EXPECT_NEAR(i.OuterH, 2059.38, 0.01) << felt;
+        EXPECT_NEAR(i.InnerH, 2915.5, 0.05) << felt;
+        EXPECT_TRUE(i.Judged) << felt;
+    }
 }
 } // namespace

@@ -28,6 +28,15 @@ protected:
         m_mortar = b.Material("水泥砂浆", 0.93, 1800, 1.05);
         m_eps = b.Material("EPS", 0.039, 20, 1.38);
     }
+    // The vapour table as a catalog made before the thin sheets had it, empty.
+    void MakeVapourTableWithoutResistance()
+    {
+        ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kVapourTable));
+        ASSERT_TRUE(Db()->RunSql(CString("create table ") + envcat::kVapourTable +
+                                 " (TimberingId integer primary key, Permeability double "
+                                 "precision not null, MaxGain double precision, Source text not "
+                                 "null default '')"));
+    }
     int m_mortar = 0, m_eps = 0;
 };
 
@@ -99,6 +108,89 @@ TEST_F(MoistureDbTest, DamagedRowsAndBadValuesAreFailures)
     EXPECT_FALSE(CQVTimberingVapour::Store(bad)) << "an allowance of 0";
 }
 
+TEST_F(MoistureDbTest, ThinSheetsKeepTheirResistanceAndAnOlderTableGetsItsColumn)
+{
+    // A vapour table as a catalog before the thin sheets had it, with one row.
+    MakeVapourTableWithoutResistance();
+    ASSERT_TRUE(Db()->RunSql(CString("insert into ") + envcat::kVapourTable +
+                                 " (TimberingId, Permeability) values (?, ?)",
+                             {m_mortar, 2.1e-5}));
+    bool column = true;
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_FALSE(column);
+    std::map<int, CQVTimberingVapour> rows;
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_mortar}, rows)) << "read without the column";
+    EXPECT_TRUE(std::isnan(rows[m_mortar].Resistance));
+    // A permeability is stored as before, without adding the column.
+    CQVTimberingVapour mortar = rows[m_mortar];
+    mortar.Permeability = 2.0e-5;
+    ASSERT_TRUE(CQVTimberingVapour::Store(mortar)) << Db()->GetLastError();
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_FALSE(column);
+
+    // A thin sheet and a row that is none are refused as they are.
+    CQVTimberingVapour felt;
+    felt.TimberingId = m_eps;
+    felt.Resistance = 1107.0;
+    struct Bad
+    {
+        const char* what;
+        double permeability, maxGain, resistance;
+    } const bad[] = {
+        {"a permeability beside H", 1.44e-8, NAN, 1107.0},
+        {"an allowance beside H", 0.0, 4.0, 1107.0},
+        {"H 0", 0.0, NAN, 0.0},
+        {"H negative", 0.0, NAN, -5.0},
+    };
+    for (const Bad& b : bad)
+    {
+        CQVTimberingVapour row = felt;
+        row.Permeability = b.permeability;
+        row.MaxGain = b.maxGain;
+        row.Resistance = b.resistance;
+        EXPECT_FALSE(CQVTimberingVapour::Store(row)) << b.what;
+    }
+    // The first thin sheet adds the column; its H reads back, the other row has none.
+    ASSERT_TRUE(CQVTimberingVapour::Store(felt)) << Db()->GetLastError();
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_TRUE(column);
+    rows.clear();
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_mortar, m_eps}, rows));
+    EXPECT_TRUE(rows[m_eps].IsThinSheet());
+    EXPECT_EQ(rows[m_eps].Resistance, 1107.0);
+    EXPECT_EQ(rows[m_eps].Permeability, 0.0);
+    EXPECT_FALSE(rows[m_mortar].IsThinSheet());
+    EXPECT_EQ(rows[m_mortar].Permeability, 2.0e-5);
+    // Back to a permeability: the resistance is cleared.
+    felt.Resistance = NAN;
+    felt.Permeability = 1.2e-5;
+    ASSERT_TRUE(CQVTimberingVapour::Store(felt));
+    rows.clear();
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({m_eps}, rows));
+    EXPECT_FALSE(rows[m_eps].IsThinSheet());
+
+    // A damaged H in the table is a failed read, not a number.
+    ASSERT_TRUE(Db()->RunSql(CString("update ") + envcat::kVapourTable +
+                                 " set Permeability = 0, Resistance = ? where TimberingId = ?",
+                             {-1.0, m_eps}));
+    EXPECT_FALSE(CQVTimberingVapour::ReadByIds({m_eps}, rows));
+}
+
+TEST_F(MoistureDbTest, UpgradeAddsTheThinSheetColumnToAnOlderVapourTable)
+{
+    MakeVapourTableWithoutResistance();
+    ASSERT_TRUE(
+        Db()->RunSql(CString("update ") + envcat::kSchemaVersionTable + " set Version = 5"));
+    CString error;
+    ASSERT_TRUE(envcat::UpgradeSchema(Db(), error)) << error;
+    bool column = false;
+    ASSERT_TRUE(envcat::FindVapourResistanceColumn(Db(), column));
+    EXPECT_TRUE(column);
+    EXPECT_EQ(envcat::ReadSchemaVersion(Db()), envcat::kSchemaVersion);
+    ASSERT_TRUE(envcat::UpgradeSchema(Db(), error))
+        << "a second upgrade changes nothing: " << error;
+}
+
 TEST_F(MoistureDbTest, ConditionsComeFromTheSettingsAndBadOnesAreErrors)
 {
     envcat::MoistureConditions m;
@@ -148,7 +240,7 @@ TEST_F(StarterVapourTest, InitLoadsTheStarterVapourDataWithItsSources)
     EXPECT_EQ(rows[steel].Permeability, 0.0);
     // --force replaces the vapour rows with the catalog's (no duplicate keys).
     ASSERT_EQ(envcat::InitCatalog(Db(), true, error), envcat::InitResult::Created) << error;
-    EXPECT_EQ(envcat::CountRows(Db(), envcat::kVapourTable), 43);
+    EXPECT_EQ(envcat::CountRows(Db(), envcat::kVapourTable), 42);
 }
 } // namespace
 

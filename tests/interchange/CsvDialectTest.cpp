@@ -90,9 +90,9 @@ TEST_F(CsvDialectTest, EveryEncodingLineEndAndLeftoverReadsTheSameCatalog)
 {
     const std::vector<std::string> materials = {
         kCsvMaterialsHeader,
-        "砂浆,水泥砂浆,1800,0.93,1.05,,,,,",
-        "保温砂浆,水泥砂浆,800,0.29,1.05,,,,,",
-        "砌体,粘土砖,1800,0.81,1.05,GB 50176-2016,,,,",
+        "砂浆,水泥砂浆,1800,0.93,1.05,,,,,,",
+        "保温砂浆,水泥砂浆,800,0.29,1.05,,,,,,",
+        "砌体,粘土砖,1800,0.81,1.05,GB 50176-2016,,,,,",
     };
     for (const Dialect& encoding : kEncodings)
         for (const char* end : kLineEnds)
@@ -170,8 +170,8 @@ TEST_F(CsvDialectTest, OnlyEmptyLeftoversAreIgnored)
         const char* row;
         const char* error;
     } const cases[] = {
-        {"砂浆,水泥砂浆,1800,0.93,1.05,,,,,,x\n", ":2: the row has 11 fields, the header 10"},
-        {"砂浆,水泥砂浆,1800\n", ":2: field conductivity: the row has 3 fields, the header 10"},
+        {"砂浆,水泥砂浆,1800,0.93,1.05,,,,,,,x\n", ":2: the row has 12 fields, the header 11"},
+        {"砂浆,水泥砂浆,1800\n", ":2: field conductivity: the row has 3 fields, the header 11"},
     };
     for (const Case& c : cases)
     {
@@ -188,8 +188,8 @@ TEST_F(CsvDialectTest, OnlyEmptyLeftoversAreIgnored)
 TEST_F(CsvDialectTest, ANameInTwoTypesRoundTrips)
 {
     const std::string materials = std::string(kCsvMaterialsHeader) +
-                                  "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,,"
-                                  "\n保温砂浆,水泥砂浆,800,0.29,1.05,,,,,\n";
+                                  "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,,,"
+                                  "\n保温砂浆,水泥砂浆,800,0.29,1.05,,,,,,\n";
     const std::string constructions = std::string(kCsvConstructionsHeader) +
                                       "\n外墙,砖墙,两种砂浆,1,砂浆,水泥砂浆,20,1,,,"
                                       "\n外墙,砖墙,两种砂浆,2,保温砂浆,水泥砂浆,50,1.2,,,\n";
@@ -247,7 +247,7 @@ TEST_F(CsvDialectTest, FifteenDigitsBackFromASpreadsheetAreTheSameNumbers)
 {
     const std::string materials = std::string(kCsvMaterialsHeader) + "\n保温,聚苯板," +
                                   ShortestNumber(1000.0 / 3) + "," + ShortestNumber(1.0 / 15) +
-                                  ",1.38,,,," + ShortestNumber(1.0 / 90000) + ",15\n";
+                                  ",1.38,,,," + ShortestNumber(1.0 / 90000) + ",15,\n";
     const std::string constructions =
         std::string(kCsvConstructionsHeader) + "\n外墙,保温墙,聚苯墙,1,保温,聚苯板," +
         ShortestNumber(100.0 / 3) + "," + ShortestNumber(1 / 0.9) + ",,,\n";

@@ -3,6 +3,7 @@
 // spreadsheet files with their encodings.
 
 #include "CQVBoundary.h"
+#include "CQVTimberingVapour.h"
 #include "CatalogBuilder.h"
 #include "CatalogCsv.h"
 #include "CatalogJson.h"
@@ -17,6 +18,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -282,6 +285,93 @@ TEST_F(InterchangeTest, VapourDataRoundTripsAndOtherPropertiesAreNamedNotDropped
                                           "the file (vapour_permeability/max_gain)");
     EXPECT_EQ(Import({Path("q.json")}, true).report.replaced.size(), 1u);
     EXPECT_NE(ExportJson().find("2e-05"), std::string::npos);
+}
+
+TEST_F(InterchangeTest, AThinSheetsResistanceTravelsInEveryFormat)
+{
+    // A felt with its resistance H in a construction, and a mortar with a permeability.
+    envcat_test::CatalogBuilder b(Db());
+    const int type = b.Insert("TimberingType", "Name", {std::string("其他")});
+    const int felt = b.Insert("Timbering", "Name,TTId,GMD,DrXs,BRr",
+                              {std::string("油毡"), type, 600.0, 0.17, 1.47});
+    const int mortar = b.Insert("Timbering", "Name,TTId,GMD,DrXs,BRr",
+                                {std::string("砂浆"), type, 1800.0, 0.93, 1.05});
+    b.Code("油毡屋面", b.Type("平屋面", b.Category("屋面", 1)),
+           std::to_string(felt) + "," + std::to_string(mortar), "4.00,20.00", "1.00,1.00");
+    CQVTimberingVapour sheet;
+    sheet.TimberingId = felt;
+    sheet.Resistance = 1107.0;
+    ASSERT_TRUE(CQVTimberingVapour::Store(sheet)) << Db()->GetLastError();
+    CQVTimberingVapour perm;
+    perm.TimberingId = mortar;
+    perm.Permeability = 2.1e-5;
+    ASSERT_TRUE(CQVTimberingVapour::Store(perm));
+    std::map<int, CQVTimberingVapour> rows;
+    // JSON carries it as its own property and brings it back.
+    const std::string path = WriteFile(Path("h.json"), ExportJson());
+    envcat_test::EmptyCatalog(Db());
+    Import({path});
+    const int imported =
+        static_cast<int>(Number("select ID from Timbering where Name = ?", {std::string("油毡")}));
+    ASSERT_TRUE(CQVTimberingVapour::ReadByIds({imported}, rows));
+    ASSERT_TRUE(rows[imported].IsThinSheet());
+    EXPECT_EQ(rows[imported].Resistance, 1107.0);
+    EXPECT_EQ(rows[imported].Permeability, 0.0);
+    const std::string json = ExportJson();
+    EXPECT_NE(json.find("\"properties\": {\"vapour_resistance\": 1107}"), std::string::npos)
+        << json;
+
+    // CSV (the materials' last column) and IDF (the !envcat comment) give it back.
+    for (const CatalogFormat format : {CatalogFormat::Csv, CatalogFormat::Idf})
+    {
+        const std::string dir = Temp().Path() + (format == CatalogFormat::Csv ? "/csv" : "/idf");
+        std::filesystem::create_directories(dir);
+        ExportOptions options;
+        options.format = format;
+        ExportResult exported;
+        const std::string target = format == CatalogFormat::Csv ? dir : dir + "/c.idf";
+        ASSERT_TRUE(ExportCatalogFile(Db(), target, options, exported)) << exported.error;
+        if (format == CatalogFormat::Csv)
+        {
+            EXPECT_NE(
+                ReadFile(dir + "/materials.csv").find("\r\n其他,油毡,600,0.17,1.47,,,,,,1107\r\n"),
+                std::string::npos);
+        }
+        envcat_test::EmptyCatalog(Db());
+        Import({target});
+        rows.clear();
+        const int id = static_cast<int>(
+            Number("select ID from Timbering where Name like ?", {std::string("油毡%")}));
+        ASSERT_TRUE(CQVTimberingVapour::ReadByIds({id}, rows));
+        EXPECT_TRUE(rows[id].IsThinSheet()) << static_cast<int>(format);
+        EXPECT_EQ(rows[id].Resistance, 1107.0) << static_cast<int>(format);
+        envcat_test::EmptyCatalog(Db());
+        Import({path});
+    }
+
+    // A permeability where the catalog has H is a conflict naming both kinds; a material
+    // with both, and a [Δw] beside H alone, are refused.
+    std::string changed = json;
+    changed.replace(changed.find("\"vapour_resistance\": 1107"), 25,
+                    "\"vapour_permeability\": 1.44e-08");
+    WriteFile(Path("k.json"), changed);
+    const ImportResult k = Import({Path("k.json")});
+    ASSERT_EQ(k.report.refused.size(), 1u);
+    EXPECT_EQ(k.report.refused[0].reason,
+              "vapour data vapour_resistance 1107/none in the catalog, vapour_permeability "
+              "1.44e-08/none in the file (value/max_gain)");
+    for (const char* both : {"\"vapour_resistance\": 1107, \"vapour_permeability\": 1.44e-08",
+                             "\"vapour_resistance\": 1107, \"max_gain\": 4"})
+    {
+        std::string bad = json;
+        bad.replace(bad.find("\"vapour_resistance\": 1107"), 25, both);
+        const std::string error = ImportError({WriteFile(Path("b.json"), bad)});
+        EXPECT_NE(error.find(std::string(both).find("max_gain") == std::string::npos
+                                 ? "not both"
+                                 : "needs the vapour_permeability"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST_F(InterchangeTest, StoredListsReadAsTheirDecimalNumbers)
@@ -598,7 +688,8 @@ const BadInput kBadInputs[] = {
      "short.csv:2: field conductivity: the row has 3 fields, the header 6"},
     {"header.csv", "类型,名称\n砂浆,水泥砂浆\n",
      "header.csv:1: unknown header \"类型,名称\"; expected \"type,name,density,conductivity,"
-     "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain\" or "
+     "specific_heat,source,source_edition,source_note,vapour_permeability,max_gain,"
+     "vapour_resistance\" or "
      "\"category,type,name,layer,material_type,material,thickness_mm,factor,source,"
      "source_edition,source_note\" (older files end before vapour_permeability or "
      "source_edition, or for constructions have no material_type or end before source)"},
@@ -707,7 +798,7 @@ TEST_F(InterchangeTest, CsvCarriesTheVapourDataAndReadsTheLayoutBeforeIt)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_NE(materials.find("\r\n混凝土,加气混凝土、泡沫混凝土(ρ=500),500,0.19,1.05,GB 50176-93 "
-                             "附表4.1,,,0.000111,4\r\n"),
+                             "附表4.1,,,0.000111,4,\r\n"),
               std::string::npos)
         << "the aerated concrete's permeability and [Δw]";
     envcat_test::EmptyCatalog(Db());
@@ -726,13 +817,18 @@ TEST_F(InterchangeTest, CsvCarriesTheVapourDataAndReadsTheLayoutBeforeIt)
     // columns is still read.
     EXPECT_EQ(
         ImportError({WriteFile(Path("bad.csv"), std::string(kCsvMaterialsHeader) +
-                                                    "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,x,\n")}),
+                                                    "\n砂浆,水泥砂浆,1800,0.93,1.05,,,,x,,\n")}),
         Path("bad.csv") + ":2: field vapour_permeability: \"x\" is not a finite number");
     const ImportResult old =
         Import({WriteFile(Path("old.csv"), std::string(kCsvMaterialsHeaderV2) +
                                                "\n砂浆,新砂浆,1800,0.93,1.05,,,\n")});
     EXPECT_EQ(Names(old.report.added),
               (std::vector<std::string>{"material type 砂浆", "material 砂浆/新砂浆"}));
+    // The layout before the thin sheets' column: permeability and [Δw] as before.
+    const ImportResult v3 =
+        Import({WriteFile(Path("v3.csv"), std::string(kCsvMaterialsHeaderV3) +
+                                              "\n砂浆,第三砂浆,1800,0.93,1.05,,,,0.000021,\n")});
+    EXPECT_EQ(Names(v3.report.added), (std::vector<std::string>{"material 砂浆/第三砂浆"}));
 }
 
 TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
@@ -751,7 +847,7 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
     ASSERT_TRUE(ExportCatalogFile(Db(), Temp().Path(), options, result)) << result.error;
     const std::string materials = ReadFile(Path("materials.csv"));
     EXPECT_EQ(materials, std::string("\xEF\xBB\xBF") + kCsvMaterialsHeader +
-                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,\r\n");
+                             "\r\n砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",1800,0.93,1.05,,,,,,\r\n");
     EXPECT_EQ(ReadFile(Path("constructions.csv")),
               std::string("\xEF\xBB\xBF") + kCsvConstructionsHeader +
                   "\r\n外墙,型,\"墙, \"\"甲\"\"\",1,砂浆,\"水泥砂浆,\"\"特\"\"\n二号\",20,1,,,\r\n"
@@ -766,7 +862,7 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
 TEST_F(InterchangeTest, Gb18030CsvIsDetectedAndConverted)
 {
     const std::string utf8 = std::string(kCsvMaterialsHeader) +
-                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,,,\r\n";
+                             "\r\n保温材料,聚苯乙烯泡沫塑料,30,0.042,1.38,GB 50176,,,,,\r\n";
     const std::string gb = ToGb18030(utf8);
     ASSERT_NE(gb, utf8);
     const std::string path = WriteFile(Path("gb.csv"), gb);

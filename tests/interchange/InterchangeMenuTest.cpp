@@ -217,8 +217,8 @@ TEST_F(InterchangeMenuTest, ARefusedFileIsExplainedInChinese)
         {"rows.csv", "category,type\n",
          ":1: 未知的表头“category,type”；应为“type,name,density,"
          "conductivity,specific_heat,source,source_edition,"
-         "source_note,vapour_permeability,max_gain”或“category,type,name,layer,material_type,"
-         "material,thickness_mm,factor,source,source_edition,source_note”"
+         "source_note,vapour_permeability,max_gain,vapour_resistance”或“category,type,name,layer,"
+         "material_type,material,thickness_mm,factor,source,source_edition,source_note”"
          "（较早的文件在 vapour_permeability 或 source_edition 之前结束，围护结构文件没有 "
          "material_type 或在 source 之前结束）"},
         {"missing.json", nullptr, ": 无法打开文件：没有该文件或文件夹"},
