@@ -210,6 +210,7 @@ TEST_F(BSListDlgReconnectTest, ARevokedRightIsNamedInTheErrorBox)
         const std::string& prefix;
         ~DropRoles()
         {
+            admin.RunSql("drop owned by " + prefix + "wang");
             admin.RunSql("drop role if exists " + prefix + "wang");
             for (const CString& role :
                  {envcat::ReadRoleName(prefix.c_str()), envcat::EditRoleName(prefix.c_str())})
@@ -224,6 +225,15 @@ TEST_F(BSListDlgReconnectTest, ARevokedRightIsNamedInTheErrorBox)
     const std::string editRole = envcat::EditRoleName(prefix.c_str());
     Db()->RunSql("drop role if exists " + login);
     ASSERT_EQ(Db()->RunSql("create role " + login + " login in role " + editRole), 1)
+        << Db()->GetLastError();
+    // The login keeps the schema of its own: without it the server may answer "no such
+    // table" instead of "permission denied" once the role is revoked (a backend skips
+    // a schema it has no right to use in its search path, depending on when it
+    // notices), and what is revoked here is the right on the tables.
+    ASSERT_EQ(Db()->RunSql("do $$ begin execute format('grant usage on schema %I to %I', "
+                           "current_schema(), '" +
+                           login + "'); end $$"),
+              1)
         << Db()->GetLastError();
     std::string uri = Uri();
     const size_t from = uri.find("://") + 3;
