@@ -137,9 +137,16 @@ CString TableOfKey(const CString& key)
 
 // What a row of the table is to a user, and which catalog entry its history belongs
 // to: a composition row is part of its construction's history.
+// Our tables of a construction's envelope data: rows keyed by the construction (BSCId).
+bool IsConstructionDataKey(const CString& key)
+{
+    return strcasecmp(key.c_str(), "EnvcatAbsorptance") == 0 ||
+           strcasecmp(key.c_str(), "EnvcatBridge") == 0;
+}
+
 CString SubjectOfKey(const CString& key)
 {
-    if (key == "BSCode" || key == "BoundingStructure")
+    if (key == "BSCode" || key == "BoundingStructure" || IsConstructionDataKey(key))
         return "construction";
     if (key == "BSType")
         return "type";
@@ -268,7 +275,7 @@ int AppendHistoryRows(Tavrel::CADODatabase* db, const char* change, const CStrin
             const int recordId = RowId(row, KeyColumn(key));
             int subjectId = recordId;
             CString subject = SubjectOfKey(key);
-            if (key == "BoundingStructure")
+            if (key == "BoundingStructure" || IsConstructionDataKey(key))
             {
                 const auto it = row.find("bscid");
                 subjectId = it != row.end() && it->is_number_integer() ? it->get<int>() : 0;

@@ -1,0 +1,28 @@
+#pragma once
+// The average heat-transfer coefficient of an element with linear thermal bridges
+// (GB 50176-2016, 3.4 and Appendix C): Km = K + Σψ·l/A, ψ in W/(m·K) and l/A the
+// bridge's length per m² of element.
+
+#include "CQVThermalBridge.h"
+
+#include <string>
+#include <vector>
+
+namespace envcat
+{
+struct AverageCoefficient
+{
+    bool Valid = false;  // K finite and every bridge usable
+    std::string Reason;  // why not, naming the bridge
+    double K = 0.0;      // the plain element's coefficient, W/(m²·K)
+    double Bridges = 0.0; // Σψ·l/A, W/(m²·K)
+    double Km = 0.0;     // W/(m²·K)
+    int Count = 0;       // bridges summed
+};
+
+// Km of an element of coefficient k with these bridges; with none Km = K.
+AverageCoefficient AverageCoefficientOf(double k, const std::vector<ThermalBridge>& bridges);
+
+// The clause the average coefficient follows, for texts that say which K they show.
+constexpr const char* kAverageCoefficientClause = "GB 50176-2016 第3.4节、附录C";
+} // namespace envcat
