@@ -156,7 +156,7 @@ SummerCheck CheckSummer(const CQVWallData& wall, double absorptance, const Summe
     {
         c.LimitC = room.RoomC + room.AllowanceK;
         c.LimitText = "室内空气温度 " + Fixed(room.RoomC, 1) + "°C + " +
-                      Fixed(room.AllowanceK, 1) + " K";
+                      Fixed(room.AllowanceK, 1) + " K = " + Fixed(c.LimitC, 2) + "°C";
     }
     else
     {

@@ -17,8 +17,9 @@ constexpr double kDay_s = kDay_h * Units::kSecondsPerHour;
 // Largest ξ of a layer for which the matrix stays finite (e^700 is near the end of the
 // double range), as for the 24 h transmittance.
 constexpr double kMaxLayerXi = 700.0;
-// Grid of the search for the daily maximum: 480 points.
-constexpr double kGridStep_h = 0.05;
+// Grid of the search for the daily maximum: 240 points, 20 per period of the 12th
+// harmonic, refined by a parabola.
+constexpr double kGridStep_h = 0.1;
 constexpr int kGridPoints = static_cast<int>(kDay_h / kGridStep_h);
 
 struct Matrix
@@ -56,13 +57,17 @@ DailyHarmonics FromHourly(const double (&values)[kHoursPerDay], int harmonics)
     for (double v : values)
         sum += v;
     f.Mean = sum / kHoursPerDay;
+    // e^{−i·ω·m} for m = 0…23 h: every factor of the sums below is one of them.
+    Complex twiddle[kHoursPerDay];
+    for (int m = 0; m < kHoursPerDay; ++m)
+        twiddle[m] = std::polar(1.0, -kOmega_rad_h * m);
     for (int n = 1; n <= f.Count; ++n)
     {
         // Discrete Fourier coefficient: c_n = (2/N)·Σ f_k·e^{−i·n·ω·t_k}, halved at the
         // Nyquist harmonic (n = 12), whose sine part 24 samples cannot carry.
         Complex c(0.0);
         for (int k = 0; k < kHoursPerDay; ++k)
-            c += values[k] * std::polar(1.0, -kOmega_rad_h * n * (k + 1));
+            c += values[k] * twiddle[(n * (k + 1)) % kHoursPerDay];
         f.Amplitude[n - 1] = c * (n == kHoursPerDay / 2 ? 1.0 : 2.0) / double(kHoursPerDay);
     }
     return f;

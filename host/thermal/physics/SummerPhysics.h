@@ -42,7 +42,7 @@ double ValueAt(const DailyHarmonics& f, double hour);
 DailyHarmonics Combine(double a, const DailyHarmonics& f, double b, const DailyHarmonics& g,
                        double c = 0.0);
 
-// The largest value over the day and its time (0 ≤ hour < 24), found on a 0.05 h grid
+// The largest value over the day and its time (0 ≤ hour < 24), found on a 0.1 h grid
 // and refined by the parabola through the grid's three best points.
 void DailyMaximum(const DailyHarmonics& f, double& maximum, double& hourOfMax);
 
