@@ -96,6 +96,7 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     else if (c.FromCatalog && !CQVBoundary::ReadForConstruction(c.Wall.BSCId, boundary))
         throw Error("cannot read the boundary of the construction", 1);
     c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions, boundary);
+    c.Document = std::move(text);
     return c;
 }
 
