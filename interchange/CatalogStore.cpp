@@ -3,6 +3,8 @@
 #include "CQVBoundary.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
+#include "CQVSolarAbsorptance.h"
+#include "CQVThermalBridge.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "CompositionLists.h"
@@ -90,6 +92,10 @@ struct CatalogRows
     std::map<int, CQVRecordSource> materialSources, constructionSources;
     // The boundaries of categories and types that have their own, by ID.
     std::map<int, ElementBoundary> categoryBoundaries, typeBoundaries;
+    // The constructions' absorptance and thermal bridges, by construction ID, where one
+    // has them.
+    std::map<int, CQVSolarAbsorptance> absorptance;
+    std::map<int, std::vector<ThermalBridge>> bridges;
 };
 
 // Runs a query and hands each row (its cells) to take; false with error set when the
@@ -163,6 +169,81 @@ bool ReadBoundaries(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& er
         return true;
     error = "the boundaries cannot be read: " + std::string(db->GetLastError());
     return false;
+}
+
+// The absorptance and bridges of the constructions read so far.
+bool ReadEnvelope(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.codes.size());
+    for (const auto& c : rows.codes)
+        ids.push_back(c.id);
+    rows.absorptance.clear();
+    rows.bridges.clear();
+    if (CQVSolarAbsorptance::ReadByIds(ids, rows.absorptance, db) &&
+        CQVThermalBridge::ReadByIds(ids, rows.bridges, db))
+        return true;
+    error = "the absorptance and thermal bridges cannot be read: " +
+            std::string(db->GetLastError());
+    return false;
+}
+
+// The document's form of a construction's stored absorptance and bridges.
+void EnvelopeOf(const CatalogRows& rows, int id, ConstructionEntry& code)
+{
+    const auto a = rows.absorptance.find(id);
+    if (a != rows.absorptance.end())
+        code.absorptance = AbsorptanceEntry{a->second.Absorptance, a->second.Source};
+    const auto b = rows.bridges.find(id);
+    if (b == rows.bridges.end())
+        return;
+    auto& list = code.bridges.emplace();
+    for (const ThermalBridge& t : b->second)
+        list.push_back({t.Kind, t.Psi, t.LengthPerArea, t.Source});
+}
+
+// What differs between the file's absorptance and bridges of a construction and the
+// catalog's; nothing for what the file does not give.
+std::string EnvelopeDiff(const CatalogRows& rows, int id, const ConstructionEntry& file)
+{
+    ConstructionEntry stored;
+    EnvelopeOf(rows, id, stored);
+    std::string diff;
+    if (file.absorptance && !(stored.absorptance && *stored.absorptance == *file.absorptance))
+        diff = "absorptance " +
+               (stored.absorptance ? ShortestNumber(stored.absorptance->value) : "none") +
+               " in the catalog, " + ShortestNumber(file.absorptance->value) + " in the file";
+    const std::vector<BridgeEntry> none;
+    if (file.bridges && !(*file.bridges == stored.bridges.value_or(none)))
+        diff += (diff.empty() ? "" : ", ") + std::string("thermal bridges differ");
+    return diff;
+}
+
+// Writes the file's absorptance and bridges of an added or replaced construction (what
+// the file does not give stays as it is).
+bool StoreEnvelope(Tavrel::CADODatabase* db, int id, const ConstructionEntry& file)
+{
+    if (file.absorptance)
+    {
+        CQVSolarAbsorptance row;
+        row.BSCId = id;
+        row.Absorptance = file.absorptance->value;
+        row.Source = file.absorptance->source;
+        if (!CQVSolarAbsorptance::Store(row, db))
+            return false;
+    }
+    if (!file.bridges)
+        return true;
+    std::vector<ThermalBridge> bridges;
+    for (const BridgeEntry& b : *file.bridges)
+    {
+        ThermalBridge& t = bridges.emplace_back();
+        t.Kind = b.kind;
+        t.Psi = b.psi;
+        t.LengthPerArea = b.lengthPerArea;
+        t.Source = b.source;
+    }
+    return CQVThermalBridge::Store(id, bridges, db) != 0;
 }
 
 // The document's form of a stored boundary; none when the record has none.
@@ -269,7 +350,8 @@ bool LoadCodeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& erro
                           Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
                           Tavrel::ToInt(c[5], m.demo);
                },
-               params);
+               params) &&
+           ReadEnvelope(db, rows, error);
 }
 
 bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
@@ -492,6 +574,7 @@ bool BuildDocument(CatalogRows& rows, const std::string& category, CatalogDocume
                 // Each construction row is read once: its name moves into the document.
                 code.name = std::move(k->name);
                 code.source = SourceOf(rows.constructionSources, k->id);
+                EnvelopeOf(rows, k->id, code);
                 if (const CatalogRows::Composition* comp = compositionOf.Find(k->id))
                 {
                     auto where = [&] {
@@ -671,6 +754,7 @@ private:
         std::vector<MaterialPlan*> layerPlans;          // per layer: the file's material, or null
         std::vector<int> layerIds;                      // per layer: the catalog material (0: new)
         bool layersDiffer = true, sourceDiffers = true; // what a replace writes
+        bool envelopeDiffers = true;
     };
 
     void Plan()
@@ -866,10 +950,14 @@ private:
                 const std::string layers = ConstructionDiff(stored, p);
                 const std::string source =
                     SourceDiff(m_rows.constructionSources, p.codeId, k.source);
+                const std::string envelope = EnvelopeDiff(m_rows, p.codeId, k);
                 p.layersDiffer = !layers.empty();
                 p.sourceDiffers = !source.empty();
-                const std::string diff =
+                p.envelopeDiffers = !envelope.empty();
+                std::string diff =
                     layers.empty() || source.empty() ? layers + source : layers + "; " + source;
+                if (!envelope.empty())
+                    diff += (diff.empty() ? "" : "; ") + envelope;
                 if (diff.empty())
                 {
                     p.action = Action::Same;
@@ -1270,6 +1358,9 @@ private:
         {
             if ((p.action == Action::Add || p.action == Action::Replace) && p.sourceDiffers &&
                 !StoreSource(CQVRecordSource::kConstruction, p.codeId, p.entry->source))
+                return fail();
+            if ((p.action == Action::Add || p.action == Action::Replace) && p.envelopeDiffers &&
+                !StoreEnvelope(m_db, p.codeId, *p.entry))
                 return fail();
         }
         return true;
