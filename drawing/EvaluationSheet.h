@@ -6,6 +6,7 @@
 
 #include "CQVWallData.h"
 #include "ConstructionEvaluation.h"
+#include "EvaluationSheetEnvelope.h"
 #include "MoistureCheck.h"
 #include "SectionLayout.h"
 #include "SectionModel.h"
@@ -49,6 +50,7 @@ struct SheetInput
     SheetResults Gb, Iso;
     envcat::MoistureChecks Checks;
     SectionInput Section; // with the vapour band
+    SheetEnvelope Envelope; // thermal bridges and the summer check, where given
 };
 
 // The sheet of a construction: gbWall and isoWall are the same layers calculated by the

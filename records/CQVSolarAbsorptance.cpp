@@ -125,6 +125,11 @@ int CQVSolarAbsorptance::Store(const CQVSolarAbsorptance& row, Tavrel::CADODatab
     return tx.Commit();
 }
 
+const char* CQVSolarAbsorptance::GetTableName()
+{
+    return envcat::kAbsorptanceTable;
+}
+
 int CQVSolarAbsorptance::Remove(int bscId, Tavrel::CADODatabase* db)
 {
     db = DatabaseOr(db);

@@ -34,6 +34,8 @@ public:
     // it had; a catalog without the table gets it first. Zero on failure (also for a
     // value out of range).
     static int Store(const CQVSolarAbsorptance& row, Tavrel::CADODatabase* db = nullptr);
+    // The table's name.
+    static const char* GetTableName();
     // Removes the row of a construction (no row is no failure).
     static int Remove(int bscId, Tavrel::CADODatabase* db = nullptr);
     // Gives construction toId the row of construction fromId (none when it has none).

@@ -142,6 +142,11 @@ int CQVThermalBridge::Store(int bscId, const std::vector<ThermalBridge>& bridges
     return tx.Commit();
 }
 
+const char* CQVThermalBridge::GetTableName()
+{
+    return envcat::kBridgeTable;
+}
+
 int CQVThermalBridge::Remove(int bscId, Tavrel::CADODatabase* db)
 {
     db = DatabaseOr(db);

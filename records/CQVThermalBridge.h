@@ -46,6 +46,8 @@ public:
     // it first. Zero on failure, also when a bridge has a problem (nothing is written).
     static int Store(int bscId, const std::vector<ThermalBridge>& bridges,
                      Tavrel::CADODatabase* db = nullptr);
+    // The table's name.
+    static const char* GetTableName();
     // Removes the bridges of a construction (none is no failure).
     static int Remove(int bscId, Tavrel::CADODatabase* db = nullptr);
     // Gives construction toId the bridges of construction fromId.
