@@ -3,9 +3,11 @@
 #include "ADODatabase.h"
 #include "AtomicFile.h"
 #include "CQVDBGlobalSetting.h"
+#include "CQVSolarAbsorptance.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,7 +128,7 @@ envcat::ConstructionSaveResult
 envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& type, CQVBSCode& code,
                          CQVBoundingStructure& composition, const ChosenPicture& picture,
                          CQVBSDataAdmin& admin, const CQVRecordSource* source,
-                         const ConstructionVersion* read)
+                         const ConstructionVersion* read, const ConstructionEnvelopeEdit* envelope)
 {
     ConstructionSaveResult result;
     result.Status = CheckConstructionEdit(type, code, composition);
@@ -246,6 +248,8 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
         if (!CQVRecordSource::Store(own))
             return fail(SaveStatus::DatabaseError);
     }
+    if (envelope && !StoreConstructionEnvelope(code.ID, *envelope))
+        return fail(SaveStatus::DatabaseError);
     if (!unit.Commit())
         return fail(SaveStatus::DatabaseError);
     result.CatalogChanged = true;
@@ -287,4 +291,23 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
         }
     }
     return result;
+}
+
+int envcat::StoreConstructionEnvelope(int codeId, const ConstructionEnvelopeEdit& envelope)
+{
+    if (std::isnan(envelope.Absorptance))
+    {
+        if (!CQVSolarAbsorptance::Remove(codeId))
+            return 0;
+    }
+    else
+    {
+        CQVSolarAbsorptance row;
+        row.BSCId = codeId;
+        row.Absorptance = envelope.Absorptance;
+        row.Source = envelope.AbsorptanceSource;
+        if (!CQVSolarAbsorptance::Store(row))
+            return 0;
+    }
+    return CQVThermalBridge::Store(codeId, envelope.Bridges);
 }

@@ -23,6 +23,16 @@ struct AverageCoefficient
 // Km of an element of coefficient k with these bridges; with none Km = K.
 AverageCoefficient AverageCoefficientOf(double k, const std::vector<ThermalBridge>& bridges);
 
+// The bridges as one line for an edit box: "kind, ψ, l/A, source" per bridge, bridges
+// separated by "; " (the source left out when empty).
+std::string BridgesText(const std::vector<ThermalBridge>& bridges);
+// Reads that line back ("，" and "；" as well as "," and ";"; blanks around the fields
+// ignored; an empty line is no bridge; a source may hold further commas). False with
+// the reason, naming the bridge, for a bridge with fewer than three fields, a ψ or l/A
+// that is no plain number, or one ThermalBridge::Problem refuses.
+bool ParseBridgesText(const std::string& text, std::vector<ThermalBridge>& bridges,
+                      std::string& error);
+
 // The clause the average coefficient follows, for texts that say which K they show.
 constexpr const char* kAverageCoefficientClause = "GB 50176-2016 第3.4节、附录C";
 } // namespace envcat

@@ -51,7 +51,8 @@ bool ReadStoredConstruction(CQvUiBSInfoDlg& dlg)
 }
 
 ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
-                                              const CQVRecordSource* source)
+                                              const CQVRecordSource* source,
+                                              const ConstructionEnvelopeEdit* envelope)
 {
     if (!dlg.m_readVersion)
         RememberEditorVersion(dlg);
@@ -60,7 +61,8 @@ ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenP
     {
         ConstructionSaveResult result =
             SaveConstruction(dlg.m_nMode, dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
-                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, source, &read);
+                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, source, &read,
+                             envelope);
         const ConstructionCheck& conflict = result.Conflict;
         if (result.Status == SaveStatus::ChangedMeanwhile)
         {

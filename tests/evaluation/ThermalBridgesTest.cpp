@@ -69,3 +69,45 @@ TEST(ThermalBridgesTest, AverageCoefficientCases)
     }
 }
 } // namespace
+
+namespace
+{
+// The editor's one-line form: read as typed (Chinese or ASCII separators, a source with
+// commas), written back the same, and refused with the bridge's number.
+TEST(ThermalBridgesTest, TextFormReadsAndWritesBack)
+{
+    std::vector<ThermalBridge> bridges;
+    std::string error;
+    ASSERT_TRUE(envcat::ParseBridgesText(
+        " 楼板与外墙，0.45，0.6，计算书 表2, 第3行； 窗洞口, 0.1, 1.2 ;", bridges, error))
+        << error;
+    ASSERT_EQ(bridges.size(), 2u);
+    EXPECT_EQ(bridges[0].Kind, "楼板与外墙");
+    EXPECT_EQ(bridges[0].Psi, 0.45);
+    EXPECT_EQ(bridges[0].LengthPerArea, 0.6);
+    EXPECT_EQ(bridges[0].Source, "计算书 表2, 第3行");
+    EXPECT_EQ(bridges[1].Source, "");
+    const std::string text = envcat::BridgesText(bridges);
+    EXPECT_EQ(text, "楼板与外墙, 0.45, 0.6, 计算书 表2, 第3行; 窗洞口, 0.1, 1.2");
+    std::vector<ThermalBridge> again;
+    ASSERT_TRUE(envcat::ParseBridgesText(text, again, error));
+    EXPECT_EQ(again, bridges);
+    EXPECT_TRUE(envcat::ParseBridgesText("  ", again, error));
+    EXPECT_TRUE(again.empty());
+
+    const struct
+    {
+        const char* text;
+        const char* reason;
+    } bad[] = {{"窗洞口, 0.1", "第 1 个热桥：须写作"},
+               {"檐口, 0.3, 0.1; 窗洞口, 0.1,", "第 2 个热桥：须写作"},
+               {"窗洞口, 0x1, 1", "须为数字"},
+               {"窗洞口, 0.1, 0", "长度须大于 0"},
+               {"外角, -0.05, 0.5", "负的线传热系数 ψ 须注明来源"}};
+    for (const auto& b : bad)
+    {
+        EXPECT_FALSE(envcat::ParseBridgesText(b.text, again, error)) << b.text;
+        EXPECT_NE(error.find(b.reason), std::string::npos) << b.text << ": " << error;
+    }
+}
+} // namespace
