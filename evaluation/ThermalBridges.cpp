@@ -145,4 +145,28 @@ bool ParseBridgesText(const std::string& text, std::vector<ThermalBridge>& bridg
     }
     return true;
 }
+bool AverageCoefficientTexts(const std::vector<std::pair<int, double>>& constructions,
+                             int decimals, std::map<int, std::string>& out)
+{
+    out.clear();
+    std::vector<int> ids;
+    for (const auto& [id, k] : constructions)
+        if (id > 0)
+            ids.push_back(id);
+    std::map<int, std::vector<ThermalBridge>> bridges;
+    if (!CQVThermalBridge::ReadByIds(ids, bridges))
+        return false;
+    for (const auto& [id, k] : constructions)
+    {
+        const auto it = bridges.find(id);
+        if (it == bridges.end())
+            continue;
+        const AverageCoefficient a = AverageCoefficientOf(k, it->second);
+        char text[64] = "-";
+        if (a.Valid)
+            std::snprintf(text, sizeof text, "%.*f", decimals, a.Km);
+        out[id] = std::string(text) + "（" + std::to_string(it->second.size()) + "处热桥）";
+    }
+    return true;
+}
 } // namespace envcat

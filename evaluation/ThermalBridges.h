@@ -5,6 +5,9 @@
 
 #include "CQVThermalBridge.h"
 
+#include <map>
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +35,12 @@ std::string BridgesText(const std::vector<ThermalBridge>& bridges);
 // that is no plain number, or one ThermalBridge::Problem refuses.
 bool ParseBridgesText(const std::string& text, std::vector<ThermalBridge>& bridges,
                       std::string& error);
+
+// The browser's Km column: for each construction (its ID and K) with bridges in the
+// catalog, by its ID, "0.58（2处热桥）" (decimals as given; "-" when Km is undefined);
+// constructions without bridges are absent. False when the bridges cannot be read.
+bool AverageCoefficientTexts(const std::vector<std::pair<int, double>>& constructions,
+                             int decimals, std::map<int, std::string>& out);
 
 // The clause the average coefficient follows, for texts that say which K they show.
 constexpr const char* kAverageCoefficientClause = "GB 50176-2016 第3.4节、附录C";

@@ -21,6 +21,7 @@
 #include "QvUiResources.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "EnvelopeGrid.h"
 #include "RecordSourceGrid.h"
 #include "SectionPicture.h"
 #include "ThicknessCorrection.h"

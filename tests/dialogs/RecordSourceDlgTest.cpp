@@ -317,6 +317,7 @@ TEST_F(RecordSourceDlgTest, ConstructionEditorSavesAbsorptanceAndBridges)
                                [&](CQvUiBSInfoDlg& dlg)
                                {
                                    const auto& items = dlg.GetEnvelopeItems();
+                                   gui::SaveScreenshot(&dlg, "construction-editor-envelope");
                                    shownBridges = dlg.GetGrid()->GetItemString(items.bridges);
                                    shownAbsorptance =
                                        dlg.GetGrid()->GetItemString(items.absorptance);

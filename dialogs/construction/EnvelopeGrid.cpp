@@ -1,4 +1,4 @@
-#include "EnvelopeItems.h"
+#include "EnvelopeGrid.h"
 
 #include "CQVSolarAbsorptance.h"
 #include "CQvUiPropertyGrid.h"
