@@ -181,7 +181,7 @@ const cli::Command kCommands[] = {
      "  absorptance: the outer surface's solar absorptance rho_s (0..1) with its source,\n"
      "  for the summer check. bridges: a JSON list [{\"kind\": \"...\", \"psi\": W/(m.K),\n"
      "  \"length_per_area\": m/m2, \"source\": \"...\"}, ...] that replaces the\n"
-     "  construction's bridges; evaluate, list and the sheet then give Km = K + sum of\n"
+     "  construction's bridges; evaluate, the browser and the sheet then give Km = K + sum of\n"
      "  psi*l/A (GB 50176-2016 3.4, Appendix C). A length must be > 0; a negative psi needs\n"
      "  its source. clear without a word removes both.\n",
      RunEnvelope},
