@@ -148,7 +148,8 @@ int CreateEnvelopeSchema(Tavrel::CADODatabase* db, CString& error)
         error = "no database is open";
         return 0;
     }
-    for (const CString& sql : {AbsorptanceTableDdl(db->GetEngine()), BridgeTableDdl(db->GetEngine())})
+    for (const CString& sql :
+         {AbsorptanceTableDdl(db->GetEngine()), BridgeTableDdl(db->GetEngine())})
         if (!db->RunSql(sql))
         {
             error = db->GetLastError();

@@ -649,9 +649,11 @@ bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::str
     char date[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
-    if (error.empty() && wall.BSCId > 0 && !CQVThermalBridge::Read(wall.BSCId, sheet.Envelope.Bridges))
+    if (error.empty() && wall.BSCId > 0 &&
+        !CQVThermalBridge::Read(wall.BSCId, sheet.Envelope.Bridges))
         error = "读取热桥失败";
-    sheet.Envelope.SummerKm = envcat::AverageCoefficientOf(gb.WallCharacter.CrXs, sheet.Envelope.Bridges);
+    sheet.Envelope.SummerKm =
+        envcat::AverageCoefficientOf(gb.WallCharacter.CrXs, sheet.Envelope.Bridges);
     sheet.Envelope.WinterKm = envcat::AverageCoefficientOf(gb.DjCrXs, sheet.Envelope.Bridges);
     return error.empty() && WriteSheet(sheet, path, error);
 }

@@ -49,7 +49,7 @@ struct SheetInput
     envcat::SurfaceCoefficients Surfaces;
     SheetResults Gb, Iso;
     envcat::MoistureChecks Checks;
-    SectionInput Section; // with the vapour band
+    SectionInput Section;   // with the vapour band
     SheetEnvelope Envelope; // thermal bridges and the summer check, where given
 };
 

@@ -18,14 +18,14 @@ std::string Num(double v, int decimals)
 
 void Bridges(const SheetEnvelope& e, std::vector<SheetParagraph>& out)
 {
-    out.push_back({std::string("平均传热系数（") + envcat::kAverageCoefficientClause +
-                       "：Km = K + Σψ·l/A）",
-                   true, false});
+    out.push_back(
+        {std::string("平均传热系数（") + envcat::kAverageCoefficientClause + "：Km = K + Σψ·l/A）",
+         true, false});
     for (std::size_t i = 0; i < e.Bridges.size(); ++i)
     {
         const ThermalBridge& b = e.Bridges[i];
-        out.push_back({std::to_string(i + 1) + ". " + std::string(b.Kind) + "：ψ = " +
-                           Num(b.Psi, 3) + " W/(m·K)，l/A = " + Num(b.LengthPerArea, 3) +
+        out.push_back({std::to_string(i + 1) + ". " + std::string(b.Kind) +
+                           "：ψ = " + Num(b.Psi, 3) + " W/(m·K)，l/A = " + Num(b.LengthPerArea, 3) +
                            " m/m²，ψ·l/A = " + Num(b.Psi * b.LengthPerArea, 3) + " W/(m²·K)" +
                            (b.Source.empty() ? std::string("（来源未注明）")
                                              : "（来源：" + std::string(b.Source) + "）"),
@@ -38,20 +38,20 @@ void Bridges(const SheetEnvelope& e, std::vector<SheetParagraph>& out)
         out.push_back({"无法计算 Km：" + (w.Valid ? s.Reason : w.Reason), false, true});
         return;
     }
-    out.push_back({"Σψ·l/A = " + Num(w.Bridges, 3) + " W/(m²·K)；冬季 Km = " + Num(w.K, 3) +
-                       " + " + Num(w.Bridges, 3) + " = " + Num(w.Km, 3) + " W/(m²·K)，夏季 Km = " +
-                       Num(s.Km, 3) + " W/(m²·K)。限值比较用 Km。",
+    out.push_back({"Σψ·l/A = " + Num(w.Bridges, 3) + " W/(m²·K)；冬季 Km = " + Num(w.K, 3) + " + " +
+                       Num(w.Bridges, 3) + " = " + Num(w.Km, 3) +
+                       " W/(m²·K)，夏季 Km = " + Num(s.Km, 3) + " W/(m²·K)。限值比较用 Km。",
                    false, false});
 }
 
 void Summer(const SheetEnvelope& e, std::vector<SheetParagraph>& out)
 {
     const envcat::SummerCheck& c = e.Summer;
-    out.push_back({"隔热验算（GB 50176-2016 第6章，" +
-                       (e.Day.Orientation.empty() ? std::string("屋面或东、西外墙")
-                                                  : e.Day.Orientation) +
-                       "，" + e.Room.Caption() + "）",
-                   true, false});
+    out.push_back(
+        {"隔热验算（GB 50176-2016 第6章，" +
+             (e.Day.Orientation.empty() ? std::string("屋面或东、西外墙") : e.Day.Orientation) +
+             "，" + e.Room.Caption() + "）",
+         true, false});
     std::string day = "夏季设计日：";
     if (e.Day.AirHourly.empty())
         day += "室外气温最高 " + Num(e.Day.AirMaxC, 1) + "°C（" + Num(e.Day.AirMaxHour, 0) +
@@ -86,8 +86,8 @@ void Summer(const SheetEnvelope& e, std::vector<SheetParagraph>& out)
         !e.Room.AllowanceSource.empty())
         out.push_back({"允许温升来源：" + e.Room.AllowanceSource, false, false});
     out.push_back({"内表面最高温度 θi,max = " + Num(c.InnerMaxC, 2) + "°C（" +
-                       Num(c.InnerMaxHour, 1) + " 时）" + (c.Passes ? " ≤ " : " > ") +
-                       c.LimitText + "：" + (c.Passes ? "满足" : "不满足"),
+                       Num(c.InnerMaxHour, 1) + " 时）" + (c.Passes ? " ≤ " : " > ") + c.LimitText +
+                       "：" + (c.Passes ? "满足" : "不满足"),
                    false, !c.Passes});
 }
 } // namespace

@@ -16,7 +16,7 @@ struct SheetEnvelope
 {
     std::vector<ThermalBridge> Bridges;
     envcat::AverageCoefficient SummerKm, WinterKm; // with the bridges
-    bool HasSummer = false;                         // a design day was given
+    bool HasSummer = false;                        // a design day was given
     envcat::SummerDesignDay Day;
     envcat::SummerRoom Room;
     std::string AbsorptanceSource;

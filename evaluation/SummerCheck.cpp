@@ -155,8 +155,8 @@ SummerCheck CheckSummer(const CQVWallData& wall, double absorptance, const Summe
     if (room.Ventilation == SummerRoom::Kind::AirConditioned)
     {
         c.LimitC = room.RoomC + room.AllowanceK;
-        c.LimitText = "室内空气温度 " + Fixed(room.RoomC, 1) + "°C + " +
-                      Fixed(room.AllowanceK, 1) + " K = " + Fixed(c.LimitC, 2) + "°C";
+        c.LimitText = "室内空气温度 " + Fixed(room.RoomC, 1) + "°C + " + Fixed(room.AllowanceK, 1) +
+                      " K = " + Fixed(c.LimitC, 2) + "°C";
     }
     else
     {
@@ -172,8 +172,8 @@ std::string SummerSummaryLine(const SummerCheck& check)
 {
     if (!check.Possible)
         return "隔热验算：无法进行（" + check.Reason + "）";
-    return "隔热验算：θi,max " + Fixed(check.InnerMaxC, 2) + "°C（" +
-           Fixed(check.InnerMaxHour, 1) + " 时）" + (check.Passes ? "≤ " : "> ") +
-           check.LimitText + "，" + (check.Passes ? "满足" : "不满足");
+    return "隔热验算：θi,max " + Fixed(check.InnerMaxC, 2) + "°C（" + Fixed(check.InnerMaxHour, 1) +
+           " 时）" + (check.Passes ? "≤ " : "> ") + check.LimitText + "，" +
+           (check.Passes ? "满足" : "不满足");
 }
 } // namespace envcat

@@ -10,8 +10,8 @@
 // up to the 12th harmonic when it is given hour by hour); each harmonic goes through
 // the wall by the transfer matrices of ISO 13786 (the mean through the total
 // resistance); their sum is the inner surface temperature over the day, whose maximum
-// and its time are found on a 0.1 h grid refined by a parabola. In a naturally ventilated room the room air
-// follows the outdoor air; in an air-conditioned room it is constant.
+// and its time are found on a 0.1 h grid refined by a parabola. In a naturally ventilated room the
+// room air follows the outdoor air; in an air-conditioned room it is constant.
 
 #include "CQVWallData.h"
 

@@ -145,8 +145,8 @@ bool ParseBridgesText(const std::string& text, std::vector<ThermalBridge>& bridg
     }
     return true;
 }
-bool AverageCoefficientTexts(const std::vector<std::pair<int, double>>& constructions,
-                             int decimals, std::map<int, std::string>& out)
+bool AverageCoefficientTexts(const std::vector<std::pair<int, double>>& constructions, int decimals,
+                             std::map<int, std::string>& out)
 {
     out.clear();
     std::vector<int> ids;

@@ -15,12 +15,12 @@ namespace envcat
 {
 struct AverageCoefficient
 {
-    bool Valid = false;  // K finite and every bridge usable
-    std::string Reason;  // why not, naming the bridge
-    double K = 0.0;      // the plain element's coefficient, W/(m²·K)
+    bool Valid = false;   // K finite and every bridge usable
+    std::string Reason;   // why not, naming the bridge
+    double K = 0.0;       // the plain element's coefficient, W/(m²·K)
     double Bridges = 0.0; // Σψ·l/A, W/(m²·K)
-    double Km = 0.0;     // W/(m²·K)
-    int Count = 0;       // bridges summed
+    double Km = 0.0;      // W/(m²·K)
+    int Count = 0;        // bridges summed
 };
 
 // Km of an element of coefficient k with these bridges; with none Km = K.
@@ -39,8 +39,8 @@ bool ParseBridgesText(const std::string& text, std::vector<ThermalBridge>& bridg
 // The browser's Km column: for each construction (its ID and K) with bridges in the
 // catalog, by its ID, "0.58（2处热桥）" (decimals as given; "-" when Km is undefined);
 // constructions without bridges are absent. False when the bridges cannot be read.
-bool AverageCoefficientTexts(const std::vector<std::pair<int, double>>& constructions,
-                             int decimals, std::map<int, std::string>& out);
+bool AverageCoefficientTexts(const std::vector<std::pair<int, double>>& constructions, int decimals,
+                             std::map<int, std::string>& out);
 
 // The clause the average coefficient follows, for texts that say which K they show.
 constexpr const char* kAverageCoefficientClause = "GB 50176-2016 第3.4节、附录C";

@@ -563,8 +563,7 @@ private:
 
     void Bridge(BridgeEntry& b, int line)
     {
-        Object(line, "bridges", "a thermal bridge is an object",
-               {"kind", "psi", "length_per_area"},
+        Object(line, "bridges", "a thermal bridge is an object", {"kind", "psi", "length_per_area"},
                [&](int member, int at)
                {
                    if (member == 0)

@@ -183,8 +183,8 @@ bool ReadEnvelope(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& erro
     if (CQVSolarAbsorptance::ReadByIds(ids, rows.absorptance, db) &&
         CQVThermalBridge::ReadByIds(ids, rows.bridges, db))
         return true;
-    error = "the absorptance and thermal bridges cannot be read: " +
-            std::string(db->GetLastError());
+    error =
+        "the absorptance and thermal bridges cannot be read: " + std::string(db->GetLastError());
     return false;
 }
 

@@ -15,9 +15,9 @@
 class CQVSolarAbsorptance
 {
 public:
-    int BSCId = 0;           // the construction's ID
+    int BSCId = 0;            // the construction's ID
     double Absorptance = 0.0; // ρs, 0…1
-    CString Source;          // where the value comes from (a table, a data sheet)
+    CString Source;           // where the value comes from (a table, a data sheet)
 
     // ρs in [0, 1] and finite.
     static bool IsValidValue(double absorptance);

@@ -78,8 +78,8 @@ int CQVThermalBridge::ReadByIds(const std::vector<int>& ids,
             std::string kind, source;
             ThermalBridge b;
             if (!Tavrel::ToInt(cells[0], bscId) || !Tavrel::ToText(cells[1], kind) ||
-                !Tavrel::ToDouble(cells[2], b.Psi) || !Tavrel::ToDouble(cells[3], b.LengthPerArea) ||
-                !Tavrel::ToText(cells[4], source))
+                !Tavrel::ToDouble(cells[2], b.Psi) ||
+                !Tavrel::ToDouble(cells[3], b.LengthPerArea) || !Tavrel::ToText(cells[4], source))
                 return 0;
             b.Kind = kind;
             b.Source = source;

@@ -39,8 +39,7 @@ public:
                          std::map<int, std::vector<ThermalBridge>>& out,
                          Tavrel::CADODatabase* db = nullptr);
     // The bridges of one construction (none when it has none). Zero on a failed read.
-    static int Read(int bscId, std::vector<ThermalBridge>& out,
-                    Tavrel::CADODatabase* db = nullptr);
+    static int Read(int bscId, std::vector<ThermalBridge>& out, Tavrel::CADODatabase* db = nullptr);
     // Replaces the bridges of a construction by these, in one transaction through the
     // catalog's history (an empty list removes them); a catalog without the table gets
     // it first. Zero on failure, also when a bridge has a problem (nothing is written).

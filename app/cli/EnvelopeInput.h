@@ -48,5 +48,5 @@ bool SummerFromArgs(const Args& args, envcat::SummerDesignDay& day, envcat::Summ
 
 // The value options of SummerFromArgs.
 inline const std::vector<std::string> kSummerOptions = {"summer", "room", "room-temperature",
-                                                         "allowance", "allowance-source"};
+                                                        "allowance", "allowance-source"};
 } // namespace cli

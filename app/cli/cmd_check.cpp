@@ -117,23 +117,23 @@ nlohmann::ordered_json SummerJson(const envcat::SummerCheck& s, const envcat::Su
 {
     using cli::NumberOrNull;
     const auto number = [&](double v) { return s.Possible ? NumberOrNull(v) : nullptr; };
-    return {{"orientation", day.Orientation},
-            {"source", day.Source},
-            {"room", room.Ventilation == envcat::SummerRoom::Kind::AirConditioned ? "conditioned"
-                                                                                  : "natural"},
-            {"possible", s.Possible},
-            {"reason", s.Possible ? nlohmann::ordered_json(nullptr)
-                                  : nlohmann::ordered_json(s.Reason)},
-            {"absorptance", NumberOrNull(s.Absorptance)},
-            {"harmonics", s.Harmonics},
-            {"sol_air_mean_c", number(s.SolAirMeanC)},
-            {"sol_air_max_c", number(s.SolAirMaxC)},
-            {"sol_air_max_hour", number(s.SolAirMaxHour)},
-            {"inner_mean_c", number(s.InnerMeanC)},
-            {"inner_max_c", number(s.InnerMaxC)},
-            {"inner_max_hour", number(s.InnerMaxHour)},
-            {"limit_c", number(s.LimitC)},
-            {"passes", s.Possible ? nlohmann::ordered_json(s.Passes) : nullptr}};
+    return {
+        {"orientation", day.Orientation},
+        {"source", day.Source},
+        {"room",
+         room.Ventilation == envcat::SummerRoom::Kind::AirConditioned ? "conditioned" : "natural"},
+        {"possible", s.Possible},
+        {"reason", s.Possible ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.Reason)},
+        {"absorptance", NumberOrNull(s.Absorptance)},
+        {"harmonics", s.Harmonics},
+        {"sol_air_mean_c", number(s.SolAirMeanC)},
+        {"sol_air_max_c", number(s.SolAirMaxC)},
+        {"sol_air_max_hour", number(s.SolAirMaxHour)},
+        {"inner_mean_c", number(s.InnerMeanC)},
+        {"inner_max_c", number(s.InnerMaxC)},
+        {"inner_max_hour", number(s.InnerMaxHour)},
+        {"limit_c", number(s.LimitC)},
+        {"passes", s.Possible ? nlohmann::ordered_json(s.Passes) : nullptr}};
 }
 
 nlohmann::ordered_json ReasonOr(bool possible, const std::string& reason)
@@ -224,7 +224,7 @@ void PrintJson(const cli::CheckedConstruction& c, const nlohmann::ordered_json& 
 
 int RunCheck(const std::vector<std::string>& argv)
 {
-    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner", "id",
+    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner",    "id",
                                         "name",         "db",           "boundary", "temperature"};
     options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
     options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());

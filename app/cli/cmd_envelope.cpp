@@ -52,7 +52,7 @@ void Show(int id, Tavrel::CADODatabase* db, bool json)
                             {"source", std::string(b.Source)}});
         nlohmann::ordered_json out = {{"id", id}};
         out["absorptance"] = found ? nlohmann::ordered_json{{"value", a.Absorptance},
-                                                             {"source", std::string(a.Source)}}
+                                                            {"source", std::string(a.Source)}}
                                    : nlohmann::ordered_json(nullptr);
         out["bridges"] = list;
         std::cout << cli::DumpJson(out, 2) << "\n";
@@ -73,8 +73,7 @@ void Show(int id, Tavrel::CADODatabase* db, bool json)
 
 int RunEnvelope(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv, {"db", "id", "name", "absorptance", "source", "bridges"},
-                         {"json"});
+    const cli::Args args(argv, {"db", "id", "name", "absorptance", "source", "bridges"}, {"json"});
     const std::vector<std::string>& words = args.Positional();
     const std::string action = words.empty() ? "show" : words[0];
     if (action != "show" && action != "set" && action != "clear")
@@ -84,7 +83,8 @@ int RunEnvelope(const std::vector<std::string>& argv)
     if (args.Has("bridges"))
     {
         const std::string path = args.Get("bridges");
-        const nlohmann::json list = nlohmann::json::parse(cli::ReadDocument({path}), nullptr, false);
+        const nlohmann::json list =
+            nlohmann::json::parse(cli::ReadDocument({path}), nullptr, false);
         if (list.is_discarded())
             throw cli::Error(path + ": not valid JSON");
         bridges = cli::BridgesFromJson(list, path);
@@ -131,16 +131,17 @@ int RunEnvelope(const std::vector<std::string>& argv)
     }
     Tavrel::CADOTransaction unit(db);
     if (!unit.IsActive())
-        throw cli::Error(cli::WriteFailure(db, "cannot write the catalog: " + db->GetLastError()), 1);
+        throw cli::Error(cli::WriteFailure(db, "cannot write the catalog: " + db->GetLastError()),
+                         1);
     const int id = ConstructionId(args, db);
     absorptance.BSCId = id;
-    const bool ok =
-        (!args.Has("absorptance") || CQVSolarAbsorptance::Store(absorptance, db)) &&
-        (!args.Has("bridges") || CQVThermalBridge::Store(id, bridges, db)) &&
-        (!clearAbsorptance || CQVSolarAbsorptance::Remove(id, db)) &&
-        (!clearBridges || CQVThermalBridge::Remove(id, db));
+    const bool ok = (!args.Has("absorptance") || CQVSolarAbsorptance::Store(absorptance, db)) &&
+                    (!args.Has("bridges") || CQVThermalBridge::Store(id, bridges, db)) &&
+                    (!clearAbsorptance || CQVSolarAbsorptance::Remove(id, db)) &&
+                    (!clearBridges || CQVThermalBridge::Remove(id, db));
     if (!ok || !unit.Commit())
-        throw cli::Error(cli::WriteFailure(db, "cannot write the envelope data: " + db->GetLastError()), 1);
+        throw cli::Error(
+            cli::WriteFailure(db, "cannot write the envelope data: " + db->GetLastError()), 1);
     Tavrel::CADOReadSnapshot snapshot(db);
     Show(id, db, args.Has("json"));
     return 0;

@@ -83,10 +83,10 @@ void PrintText(const CQVWallData& wall, const cli::ConstructionEnvelope& envelop
 
 int RunEvaluate(const std::vector<std::string>& argv)
 {
-    const cli::Args args(argv,
-                         {"outer-summer", "outer-winter", "inner", "method", "id", "name", "db",
-                          "absorptance"},
-                         {"json"});
+    const cli::Args args(
+        argv,
+        {"outer-summer", "outer-winter", "inner", "method", "id", "name", "db", "absorptance"},
+        {"json"});
     const envcat::SurfaceCoefficients surfaces = cli::SurfacesFromArgs(args);
     const Nerova::ThermalMethod method = cli::MethodFromArgs(args);
 

@@ -40,9 +40,8 @@ int RunSheet(const std::vector<std::string>& argvIn)
     std::vector<std::string> argv;
     for (const auto& a : argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
-    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner", "id",
-                                        "name",         "db",           "boundary", "temperature",
-                                        "output"};
+    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner", "id", "name", "db",
+                                        "boundary",     "temperature",  "output"};
     options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
     options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());
     const cli::Args args(argv, options, {});

@@ -11,6 +11,7 @@
 #include "ConstructionPicture.h"
 #include "ConstructionSave.h"
 #include "DisplayText.h"
+#include "EnvelopeGrid.h"
 #include "FileCheck.h"
 #include "MoistureCheck.h"
 #include "NumberText.h"
@@ -21,7 +22,6 @@
 #include "QvUiResources.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
-#include "EnvelopeGrid.h"
 #include "RecordSourceGrid.h"
 #include "SectionPicture.h"
 #include "ThicknessCorrection.h"
@@ -672,9 +672,9 @@ void CQvUiBSInfoDlg::OnBtnExecute()
     }
     const CQVRecordSource source =
         envcat::SourceOfItems(m_source, CQVRecordSource::kConstruction, m_bsCode.ID);
-    const envcat::ConstructionSaveResult result = envcat::SaveEditorConstruction(
-        *this, picture, m_source.IsSaved() ? &source : nullptr,
-        m_envelope.read ? &envelope : nullptr);
+    const envcat::ConstructionSaveResult result =
+        envcat::SaveEditorConstruction(*this, picture, m_source.IsSaved() ? &source : nullptr,
+                                       m_envelope.read ? &envelope : nullptr);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();

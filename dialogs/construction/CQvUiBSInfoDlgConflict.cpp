@@ -59,10 +59,9 @@ ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenP
     ConstructionVersion& read = *dlg.m_readVersion;
     for (;;)
     {
-        ConstructionSaveResult result =
-            SaveConstruction(dlg.m_nMode, dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
-                             dlg.m_boundingStructure, picture, dlg.m_bsDataAdmin, source, &read,
-                             envelope);
+        ConstructionSaveResult result = SaveConstruction(
+            dlg.m_nMode, dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode, dlg.m_boundingStructure,
+            picture, dlg.m_bsDataAdmin, source, &read, envelope);
         const ConstructionCheck& conflict = result.Conflict;
         if (result.Status == SaveStatus::ChangedMeanwhile)
         {

@@ -13,7 +13,8 @@ void AddEnvelopeItems(CQvUiPropertyGrid* grid, EnvelopeItems& items)
 {
     wxPGProperty* category = grid->AddCategory("外表面与热桥", true);
     items.absorptance = grid->AddTextItem(category, "太阳辐射吸收系数ρs", &items.Absorptance);
-    grid->SetItemTip(items.absorptance, "外表面的太阳辐射吸收系数（0～1），隔热验算用；空白为未给出");
+    grid->SetItemTip(items.absorptance,
+                     "外表面的太阳辐射吸收系数（0～1），隔热验算用；空白为未给出");
     items.absorptanceSource = grid->AddTextItem(category, "ρs来源", &items.AbsorptanceSource);
     items.bridges = grid->AddTextItem(category, "线性热桥", &items.Bridges);
     grid->SetItemTip(items.bridges,
@@ -40,14 +41,13 @@ bool ShowEnvelopeItems(CQvUiPropertyGrid* grid, EnvelopeItems& items, int codeId
     return items.read;
 }
 
-bool EnvelopeOfItems(const EnvelopeItems& items, ConstructionEnvelopeEdit& edit,
-                     std::string& error, wxPGProperty*& wrong)
+bool EnvelopeOfItems(const EnvelopeItems& items, ConstructionEnvelopeEdit& edit, std::string& error,
+                     wxPGProperty*& wrong)
 {
     edit = ConstructionEnvelopeEdit();
     const CString absorptance = CString(items.Absorptance).Trim();
-    if (!absorptance.empty() &&
-        (!Nerova::ParsePlainDecimal(absorptance, edit.Absorptance) ||
-         !CQVSolarAbsorptance::IsValidValue(edit.Absorptance)))
+    if (!absorptance.empty() && (!Nerova::ParsePlainDecimal(absorptance, edit.Absorptance) ||
+                                 !CQVSolarAbsorptance::IsValidValue(edit.Absorptance)))
     {
         error = "太阳辐射吸收系数ρs须为 0～1 之间的数字，或留空。";
         wrong = items.absorptance;

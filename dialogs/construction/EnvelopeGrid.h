@@ -17,6 +17,6 @@ void AddEnvelopeItems(CQvUiPropertyGrid* grid, EnvelopeItems& items);
 // cannot be read: the items are then read-only and nothing of them is saved.
 bool ShowEnvelopeItems(CQvUiPropertyGrid* grid, EnvelopeItems& items, int codeId);
 // What the items hold, checked: false with the reason and the item to correct.
-bool EnvelopeOfItems(const EnvelopeItems& items, ConstructionEnvelopeEdit& edit,
-                     std::string& error, wxPGProperty*& wrong);
+bool EnvelopeOfItems(const EnvelopeItems& items, ConstructionEnvelopeEdit& edit, std::string& error,
+                     wxPGProperty*& wrong);
 } // namespace envcat

@@ -342,16 +342,15 @@ TEST_F(RecordSourceDlgTest, ConstructionEditorSavesAbsorptanceAndBridges)
     EXPECT_EQ(bridges[1].Source, "calc p3");
 
     // A zero length: named, and the stored bridges stay.
-    EXPECT_EQ(EditConstruction(CQvUiBSInfoDlg::modeModify, m_wall,
-                               [&](CQvUiBSInfoDlg& dlg)
-                               {
-                                   m_script->ExpectMessage(
-                                       "线性热桥：第 1 个热桥：单位面积的热桥长度须大于 0。",
-                                       Nerova::MessageIcon::Exclamation);
-                                   TypeInto(dlg.GetGrid(), dlg.GetEnvelopeItems().bridges,
-                                            "eave, 0.3, 0");
-                                   gui::ClickButton(XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxButton));
-                               }),
+    EXPECT_EQ(EditConstruction(
+                  CQvUiBSInfoDlg::modeModify, m_wall,
+                  [&](CQvUiBSInfoDlg& dlg)
+                  {
+                      m_script->ExpectMessage("线性热桥：第 1 个热桥：单位面积的热桥长度须大于 0。",
+                                              Nerova::MessageIcon::Exclamation);
+                      TypeInto(dlg.GetGrid(), dlg.GetEnvelopeItems().bridges, "eave, 0.3, 0");
+                      gui::ClickButton(XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxButton));
+                  }),
               Nerova::IDCANCEL);
     ASSERT_EQ(CQVThermalBridge::Read(m_wall, bridges), 1);
     EXPECT_EQ(bridges.size(), 2u);

@@ -2,9 +2,9 @@
 // inner-surface figures, the ISO 13786 example, both room kinds' verdicts, and "not
 // possible" with its reason when an input is missing.
 
+#include "SummerCheck.h"
 #include "CQVMateralData.h"
 #include "ConstructionEvaluation.h"
-#include "SummerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +122,8 @@ TEST(SummerCheckTest, Iso13786ExampleAsAConditionedRoof)
 // given by its maximum and mean.
 TEST(SummerCheckTest, HourlyDayMatchesItsCosine)
 {
-    const CQVWallData roof =
-        Evaluated({{40, 0.93, 1800, 1.05}, {50, 0.03, 35, 1.38}, {120, 1.74, 2500, 0.92}}, 19.0, 8.7);
+    const CQVWallData roof = Evaluated(
+        {{40, 0.93, 1800, 1.05}, {50, 0.03, 35, 1.38}, {120, 1.74, 2500, 0.92}}, 19.0, 8.7);
     envcat::SummerDesignDay hourly = HandDay();
     const double kOmega = 2 * 3.14159265358979323846 / 24;
     for (int k = 1; k <= 24; ++k)

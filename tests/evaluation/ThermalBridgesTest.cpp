@@ -53,7 +53,12 @@ TEST(ThermalBridgesTest, AverageCoefficientCases)
         {"ψ beyond 10", 0.5, {Bridge("窗洞口", 12.0, 1.0)}, false, 0, "ψ 须在"},
         {"length beyond 100", 0.5, {Bridge("窗洞口", 0.1, 150.0)}, false, 0, "100 m/m²"},
         {"undefined K", NAN, {Bridge("窗洞口", 0.1, 1.0)}, false, 0, "K 无效"},
-        {"bridges outweigh K", 0.2, {Bridge("外墙外角", -0.5, 1.0, "计算书")}, false, 0, "不大于 0"},
+        {"bridges outweigh K",
+         0.2,
+         {Bridge("外墙外角", -0.5, 1.0, "计算书")},
+         false,
+         0,
+         "不大于 0"},
     };
     for (const auto& c : cases)
     {

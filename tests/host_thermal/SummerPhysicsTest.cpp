@@ -54,8 +54,9 @@ TEST(SummerPhysicsTest, Iso13786ExampleThroughTheAirToAirMatrix)
 // maximum of the sum is the one a fine scan of the cosines finds.
 TEST(SummerPhysicsTest, HourlyValuesGiveTheirHarmonicsAndMaximum)
 {
-    const auto f = [](double t)
-    { return 30.0 + 10.0 * std::cos(kOmega * (t - 14.0)) + 4.0 * std::cos(2 * kOmega * (t - 3.0)); };
+    const auto f = [](double t) {
+        return 30.0 + 10.0 * std::cos(kOmega * (t - 14.0)) + 4.0 * std::cos(2 * kOmega * (t - 3.0));
+    };
     double values[24];
     for (int k = 0; k < 24; ++k)
         values[k] = f(k + 1);
@@ -118,8 +119,9 @@ TEST(SummerPhysicsTest, OverflowIsReported)
 {
     const auto slab = Layer(200.0, 1.8, 2400, 1.0); // ξ ≈ 1400 at 24 h
     SummerPhysics::DailyHarmonics room, surface;
-    EXPECT_EQ(SummerPhysics::InnerSurfaceTemperature(
-                  &slab, 1, 8.7, 19.0, SummerPhysics::FromMeanAndMaximum(30, 40, 12), room, surface),
+    EXPECT_EQ(SummerPhysics::InnerSurfaceTemperature(&slab, 1, 8.7, 19.0,
+                                                     SummerPhysics::FromMeanAndMaximum(30, 40, 12),
+                                                     room, surface),
               Nerova::ErrorHarmonicOverflow);
 }
 } // namespace

@@ -121,8 +121,8 @@ void DailyMaximum(const DailyHarmonics& f, double& maximum, double& hourOfMax)
     const double after = grid[(best + 1) % kGridPoints];
     const double curvature = before - 2.0 * grid[best] + after;
     // The vertex of the parabola through the three points, within half a step.
-    const double shift = curvature < 0.0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5)
-                                         : 0.0;
+    const double shift =
+        curvature < 0.0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
     hourOfMax = std::fmod((best + shift) * kGridStep_h + kDay_h, kDay_h);
     maximum = std::max(grid[best], ValueAt(f, hourOfMax));
 }
