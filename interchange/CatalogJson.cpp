@@ -144,7 +144,17 @@ void Source(TextOut& out, const std::optional<SourceEntry>& source)
     out += "}";
 }
 
-void Number(TextOut& out, const char* key, double v);
+void Number(TextOut& out, const char* key, double v)
+{
+    out += ", ";
+    Member(out, key);
+    // JSON has no text for NaN or infinity; the catalog's own check refuses them on
+    // import, so they are written as null and the import names the field.
+    if (std::isfinite(v))
+        out.Number(v);
+    else
+        out += "null";
+}
 
 void JsonText(TextOut& out, const char* field, const std::string& text)
 {
@@ -178,18 +188,6 @@ void Envelope(TextOut& out, const ConstructionEntry& code)
         out += "}";
     }
     out += "]";
-}
-
-void Number(TextOut& out, const char* key, double v)
-{
-    out += ", ";
-    Member(out, key);
-    // JSON has no text for NaN or infinity; the catalog's own check refuses them on
-    // import, so they are written as null and the import names the field.
-    if (std::isfinite(v))
-        out.Number(v);
-    else
-        out += "null";
 }
 
 void WriteHead(TextOut& out, const CatalogDocument& doc)
