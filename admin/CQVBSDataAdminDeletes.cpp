@@ -8,6 +8,8 @@
 #include "ADORecordset.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
+#include "CQVSolarAbsorptance.h"
+#include "CQVThermalBridge.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogHistory.h"
 #include "DisplayText.h"
@@ -49,6 +51,17 @@ bool CQVBSDataAdmin::DeleteBSCodeRows(int codeId, CString& message)
     if (!CQVRecordSource::Remove(CQVRecordSource::kConstruction, codeId, db))
     {
         message = DeleteFailedText(CQVRecordSource::GetTableName());
+        return false;
+    }
+    // The construction's absorptance and thermal bridges go with it.
+    if (!CQVSolarAbsorptance::Remove(codeId, db))
+    {
+        message = DeleteFailedText(CQVSolarAbsorptance::GetTableName());
+        return false;
+    }
+    if (!CQVThermalBridge::Remove(codeId, db))
+    {
+        message = DeleteFailedText(CQVThermalBridge::GetTableName());
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include "CQVBoundingStructure.h"
 #include "CQVDBGlobalSetting.h"
 #include "CQVRecordSource.h"
+#include "CQVSolarAbsorptance.h"
+#include "CQVThermalBridge.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
 
@@ -85,7 +87,8 @@ CopyStatus CopyConstruction(CQVBSDataAdmin& admin, CQVBSType& type, const CQVBSC
         // The copy names the same source as its original.
         bOk = rows.AddOrUpdate(nullptr) == Nerova::DBStatusAdded &&
               CQVRecordSource::Copy(CQVRecordSource::kConstruction, source.ID, added.ID) &&
-              unit.Commit();
+              CQVSolarAbsorptance::Copy(source.ID, added.ID) &&
+              CQVThermalBridge::Copy(source.ID, added.ID) && unit.Commit();
     }
     if (!bOk)
     {

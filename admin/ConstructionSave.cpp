@@ -3,9 +3,11 @@
 #include "ADODatabase.h"
 #include "AtomicFile.h"
 #include "CQVDBGlobalSetting.h"
+#include "CQVSolarAbsorptance.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -323,6 +325,8 @@ envcat::ConstructionSaveResult envcat::SaveConstruction(ConstructionSaveMode mod
         if (!CQVRecordSource::Store(own))
             return fail(SaveStatus::DatabaseError);
     }
+    if (records.Envelope && !StoreConstructionEnvelope(code.ID, *records.Envelope))
+        return fail(SaveStatus::DatabaseError);
     if (!unit.Commit())
         return fail(SaveStatus::DatabaseError);
     result.CatalogChanged = true;
@@ -342,4 +346,23 @@ envcat::ConstructionSaveResult envcat::SaveConstruction(ConstructionSaveMode mod
         }
     }
     return result;
+}
+
+int envcat::StoreConstructionEnvelope(int codeId, const ConstructionEnvelopeEdit& envelope)
+{
+    if (std::isnan(envelope.Absorptance))
+    {
+        if (!CQVSolarAbsorptance::Remove(codeId))
+            return 0;
+    }
+    else
+    {
+        CQVSolarAbsorptance row;
+        row.BSCId = codeId;
+        row.Absorptance = envelope.Absorptance;
+        row.Source = envelope.AbsorptanceSource;
+        if (!CQVSolarAbsorptance::Store(row))
+            return 0;
+    }
+    return CQVThermalBridge::Store(codeId, envelope.Bridges);
 }

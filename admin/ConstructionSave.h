@@ -10,11 +10,14 @@
 #include "CQVBSType.h"
 #include "CQVBoundingStructure.h"
 #include "CQVRecordSource.h"
+#include "CQVThermalBridge.h"
 #include "CString.h"
 #include "EditConflict.h"
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace envcat
 {
@@ -51,6 +54,20 @@ struct ChosenPicture
     std::string Jpeg;
 };
 
+// The editor's envelope data of the construction: the outer surface's solar
+// absorptance (NaN: none, its row removed) with its source, and the thermal bridges
+// (none: removed).
+struct ConstructionEnvelopeEdit
+{
+    double Absorptance = std::numeric_limits<double>::quiet_NaN();
+    CString AbsorptanceSource;
+    std::vector<ThermalBridge> Bridges;
+};
+
+// Writes an envelope edit for the construction inside the caller's transaction.
+// Nonzero on success.
+int StoreConstructionEnvelope(int codeId, const ConstructionEnvelopeEdit& envelope);
+
 struct ConstructionSaveResult
 {
     SaveStatus Status = SaveStatus::DatabaseError;
@@ -80,6 +97,8 @@ struct ConstructionRecords
     CQVBSCode Code;
     CQVBoundingStructure Composition;
     std::optional<CQVRecordSource> Source;
+    // The editor's envelope data (absorptance, thermal bridges), when it has them.
+    std::optional<ConstructionEnvelopeEdit> Envelope;
 };
 
 // Saves the editor's records. Add: the type is inserted under `Category` unless a
@@ -97,7 +116,7 @@ struct ConstructionRecords
 // whose name or type changed takes its picture file along to the new path. The
 // composition's HaveDemoBMP is 1 exactly when the construction's picture file exists.
 // A source, when given, is written for the construction (whatever its RecordId says)
-// in the same transaction.
+// in the same transaction, and so is an envelope edit.
 //
 // With `read` (modify mode), the save first checks, in its transaction, that the
 // construction is still as the editor read it, and stops with ChangedMeanwhile or

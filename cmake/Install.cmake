@@ -60,6 +60,7 @@ set(envcat_public_headers
     dialogs/construction/CQvUiBSQueryDlg.h dialogs/construction/CQvUiBSViewPicDlg.h
     dialogs/material/CQvUiStuffListDlg.h dialogs/material/CQvUiStuffInfoDlg.h
     dialogs/material/MaterialGridItems.h dialogs/RecordSourceItems.h
+    dialogs/construction/EnvelopeItems.h
     entry/EntryFunctions.h entry/EntrySymbols.h)
 set(envcat_hostlayer_headers)
 foreach(dir host/record_store history host/thermal host/thermal/physics host/thermal/settings host/ui)

@@ -72,6 +72,10 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error, const CString& 
     // So are the boundaries of categories and types.
     if (db->TableExists(kBoundaryTable))
         catalog += CString(",") + kBoundaryTable;
+    // And the constructions' absorptance and thermal bridges.
+    for (const char* t : {kAbsorptanceTable, kBridgeTable})
+        if (db->TableExists(t))
+            catalog += CString(",") + t;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;
@@ -160,7 +164,8 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
     std::vector<CString> kept, sequences;
     std::vector<CString> sql;
     bool history = false;
-    for (const char* t : {kVapourTable, kSourceTable, kBoundaryTable, Nerova::kHistoryTable})
+    for (const char* t : {kVapourTable, kSourceTable, kBoundaryTable, kAbsorptanceTable,
+                          kBridgeTable, Nerova::kHistoryTable})
     {
         bool exists = false;
         if (!db->FindTable(t, exists))

@@ -67,7 +67,8 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
         }
     }
     if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error) ||
-        !CreateBoundarySchema(db, error) || !CreateVapourResistanceSchema(db, error))
+        !CreateBoundarySchema(db, error) || !CreateVapourResistanceSchema(db, error) ||
+        !CreateEnvelopeSchema(db, error))
         return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
@@ -159,6 +160,23 @@ int CreateVapourResistanceSchema(Tavrel::CADODatabase* db, CString& error)
         error = db->GetLastError();
         return 0;
     }
+    return 1;
+}
+
+int CreateEnvelopeSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    for (const CString& sql :
+         {AbsorptanceTableDdl(db->GetEngine()), BridgeTableDdl(db->GetEngine())})
+        if (!db->RunSql(sql))
+        {
+            error = db->GetLastError();
+            return 0;
+        }
     return 1;
 }
 
@@ -261,7 +279,8 @@ int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems,
 
 std::vector<CString> OwnTableNames()
 {
-    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable, kBoundaryTable};
+    return {kSchemaVersionTable, kVapourTable,      Nerova::kHistoryTable, kSourceTable,
+            kBoundaryTable,      kAbsorptanceTable, kBridgeTable};
 }
 
 int CountRows(Tavrel::CADODatabase* db, const CString& table)

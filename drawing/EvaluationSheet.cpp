@@ -677,6 +677,12 @@ SheetLayout LayoutSheet(const SheetInput& in)
     SurfaceCheckText(in, w);
     w.Skip(2.0);
     CondensationCheckText(in, w);
+    for (const SheetParagraph& p : EnvelopeParagraphs(in.Envelope))
+    {
+        if (p.Heading)
+            w.Skip(2.0);
+        w.Paragraph(p.Text, p.Heading ? kHeadingSize : kBodySize, p.Heading, p.Red);
+    }
     w.Skip(8.0);
 
     // The section drawing fills what is left above the diffusion detail and the
@@ -776,6 +782,12 @@ bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::str
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
     sheet.Method = Nerova::GetThermalMethod();
+    if (error.empty() && wall.BSCId > 0 &&
+        !CQVThermalBridge::Read(wall.BSCId, sheet.Envelope.Bridges))
+        error = "读取热桥失败";
+    sheet.Envelope.SummerKm =
+        envcat::AverageCoefficientOf(gb.WallCharacter.CrXs, sheet.Envelope.Bridges);
+    sheet.Envelope.WinterKm = envcat::AverageCoefficientOf(gb.DjCrXs, sheet.Envelope.Bridges);
     return error.empty() && WriteSheet(sheet, path, error);
 }
 } // namespace envcat::drawing

@@ -7,6 +7,7 @@
 
 #include "CQVWallData.h"
 #include "ConstructionEvaluation.h"
+#include "EvaluationSheetEnvelope.h"
 #include "MoistureCheck.h"
 #include "SectionLayout.h"
 #include "SectionModel.h"
@@ -57,7 +58,8 @@ struct SheetInput
     // beside it for comparison.
     Nerova::ThermalMethod Method = Nerova::ThermalMethodGB50176;
     envcat::MoistureChecks Checks;
-    SectionInput Section; // with the vapour band
+    SectionInput Section;   // with the vapour band
+    SheetEnvelope Envelope; // thermal bridges and the summer check, where given
 };
 
 // The sheet of a construction: gbWall and isoWall are the same layers calculated by the

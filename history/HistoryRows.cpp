@@ -83,9 +83,15 @@ CString TableOfKey(const CString& key)
     return key;
 }
 
+bool IsConstructionDataKey(const CString& key)
+{
+    return strcasecmp(key.c_str(), "EnvcatAbsorptance") == 0 ||
+           strcasecmp(key.c_str(), "EnvcatBridge") == 0;
+}
+
 CString SubjectOfKey(const CString& key)
 {
-    if (key == "BSCode" || key == "BoundingStructure")
+    if (key == "BSCode" || key == "BoundingStructure" || IsConstructionDataKey(key))
         return "construction";
     if (key == "BSType")
         return "type";

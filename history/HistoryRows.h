@@ -28,6 +28,9 @@ ENVCAT_HISTORY_INTERNAL CString TableOfKey(const CString& key);
 // What a row of the table is to a user, and which catalog entry its history belongs
 // to: a composition row is part of its construction's history.
 ENVCAT_HISTORY_INTERNAL CString SubjectOfKey(const CString& key);
+// Our tables of a construction's envelope data (absorptance, thermal bridges): rows
+// keyed by the construction (BSCId), part of its history.
+ENVCAT_HISTORY_INTERNAL bool IsConstructionDataKey(const CString& key);
 // The column that identifies a row of the table: "ID" for the catalog's tables; the
 // vapour data of a material is kept by the material's id.
 ENVCAT_HISTORY_INTERNAL CString KeyColumn(const CString& key);

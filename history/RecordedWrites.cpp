@@ -84,7 +84,7 @@ int AppendHistoryRows(Tavrel::CADODatabase* db, const char* change, const CStrin
             const int recordId = RowId(row, KeyColumn(key));
             int subjectId = recordId;
             CString subject = SubjectOfKey(key);
-            if (key == "BoundingStructure")
+            if (key == "BoundingStructure" || IsConstructionDataKey(key))
             {
                 const auto it = row.find("bscid");
                 subjectId = it != row.end() && it->is_number_integer() ? it->get<int>() : 0;
@@ -398,8 +398,9 @@ int RecordAddedRows(Tavrel::CADODatabase* db, const CString& table, const std::v
     bool usable = false;
     // A source row's subject is named in the row: such rows go row by row.
     if (strcasecmp(key.c_str(), "EnvcatSource") != 0 &&
-        !AddedRowSqlOf(db, table, keyColumn, key == "BoundingStructure" ? "BSCId" : "", rowSql,
-                       usable))
+        !AddedRowSqlOf(db, table, keyColumn,
+                       key == "BoundingStructure" || IsConstructionDataKey(key) ? "BSCId" : "",
+                       rowSql, usable))
         return 0;
     long long recorded = 0;
     if (usable)

@@ -76,6 +76,31 @@ struct LayerEntry
     SourcePlace place;
 };
 
+// The outer surface's solar absorptance ρs (0…1) with where it comes from.
+struct AbsorptanceEntry
+{
+    double value = 0.0;
+    std::string source;
+    bool operator==(const AbsorptanceEntry& o) const
+    {
+        return value == o.value && source == o.source;
+    }
+};
+
+// A linear thermal bridge: kind, ψ W/(m·K), length per m² of element, source of ψ.
+struct BridgeEntry
+{
+    std::string kind;
+    double psi = 0.0;
+    double lengthPerArea = 0.0;
+    std::string source;
+    bool operator==(const BridgeEntry& o) const
+    {
+        return kind == o.kind && psi == o.psi && lengthPerArea == o.lengthPerArea &&
+               source == o.source;
+    }
+};
+
 struct ConstructionEntry
 {
     std::string name;
@@ -83,6 +108,9 @@ struct ConstructionEntry
     std::vector<LayerEntry> layers; // outer face first
     SourcePlace place;
     std::optional<SourceEntry> source; // as a material's
+    // Optional, as the source: an entry without them keeps the catalog's.
+    std::optional<AbsorptanceEntry> absorptance = std::nullopt;
+    std::optional<std::vector<BridgeEntry>> bridges = std::nullopt;
 };
 
 // What lies outside the elements of a category or type (the catalog's boundary table):

@@ -1,5 +1,7 @@
 #include "CatalogJson.h"
 
+#include "CQVThermalBridge.h"
+
 #include "JsonText.h"
 
 #include <algorithm>
@@ -154,6 +156,40 @@ void Number(TextOut& out, const char* key, double v)
         out += "null";
 }
 
+void JsonText(TextOut& out, const char* field, const std::string& text)
+{
+    if (!IsValidUtf8(text))
+        throw InputError({}, field, "the text \"" + text + "\" is not valid UTF-8");
+    out.JsonString(text);
+}
+
+// ", \"absorptance\": {...}" and ", \"bridges\": [...]" of a construction that has them.
+void Envelope(TextOut& out, const ConstructionEntry& code)
+{
+    if (code.absorptance)
+    {
+        out += ", \"absorptance\": {\"value\": " + ShortestNumber(code.absorptance->value) +
+               ", \"source\": ";
+        JsonText(out, "absorptance", code.absorptance->source);
+        out += "}";
+    }
+    if (!code.bridges)
+        return;
+    out += ", \"bridges\": [";
+    for (size_t i = 0; i < code.bridges->size(); ++i)
+    {
+        const BridgeEntry& b = (*code.bridges)[i];
+        out += i ? ", {\"kind\": " : "{\"kind\": ";
+        JsonText(out, "bridges", b.kind);
+        Number(out, "psi", b.psi);
+        Number(out, "length_per_area", b.lengthPerArea);
+        out += ", \"source\": ";
+        JsonText(out, "bridges", b.source);
+        out += "}";
+    }
+    out += "]";
+}
+
 void WriteHead(TextOut& out, const CatalogDocument& doc)
 {
     out += "{\n  \"format\": \"";
@@ -245,6 +281,7 @@ void WriteCategories(TextOut& out, const CatalogDocument& doc, bool first)
                 out += ",\n              \"demo_picture\": ";
                 out += code.demoPicture ? "true" : "false";
                 Source(out, code.source);
+                Envelope(out, code);
                 out += ",\n              \"layers\": [";
                 for (size_t l = 0; l < code.layers.size(); ++l)
                 {
@@ -483,6 +520,14 @@ private:
                        code.demoPicture = Bool(at, "demo_picture");
                    else if (member == 3)
                        Source(code.source, at);
+                   else if (member == 4)
+                       Absorptance(code.absorptance, at);
+                   else if (member == 5)
+                   {
+                       auto& bridges = code.bridges.emplace();
+                       Array(at, "bridges",
+                             [&](int item) { Bridge(bridges.emplace_back(), item); });
+                   }
                    else
                    {
                        // Gathered in a list kept for all constructions, then moved into
@@ -493,7 +538,50 @@ private:
                                           std::make_move_iterator(m_layers.end()));
                    }
                },
+               {"source", "absorptance", "bridges"});
+    }
+
+    void Absorptance(std::optional<AbsorptanceEntry>& into, int line)
+    {
+        AbsorptanceEntry& a = into.emplace();
+        Object(line, "absorptance", "an absorptance is an object", {"value"},
+               [&](int member, int at)
+               {
+                   if (member == 0)
+                   {
+                       a.value = Num(at, "absorptance");
+                       if (!(a.value >= 0.0 && a.value <= 1.0))
+                           Fail(at, "absorptance", "the absorptance must be in [0, 1]");
+                   }
+                   else
+                       Text(at, "source", a.source);
+               },
                {"source"});
+    }
+
+    void Bridge(BridgeEntry& b, int line)
+    {
+        Object(line, "bridges", "a thermal bridge is an object", {"kind", "psi", "length_per_area"},
+               [&](int member, int at)
+               {
+                   if (member == 0)
+                       Text(at, "kind", b.kind);
+                   else if (member == 1)
+                       b.psi = Num(at, "psi");
+                   else if (member == 2)
+                       b.lengthPerArea = Num(at, "length_per_area");
+                   else
+                       Text(at, "source", b.source);
+               },
+               {"source"});
+        ThermalBridge check;
+        check.Kind = b.kind;
+        check.Psi = b.psi;
+        check.LengthPerArea = b.lengthPerArea;
+        check.Source = b.source;
+        const std::string problem = check.Problem();
+        if (!problem.empty())
+            Fail(line, "bridges", problem);
     }
 
     // A source: its texts, each optional (an absent one is empty).

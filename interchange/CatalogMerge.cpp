@@ -52,6 +52,50 @@ CQVTimberingVapour VapourOfFile(const MaterialEntry& m)
     return row;
 }
 
+// What differs between the file's absorptance and bridges of a construction and the
+// catalog's; nothing for what the file does not give.
+std::string EnvelopeDiff(const CatalogRows& rows, int id, const ConstructionEntry& file)
+{
+    ConstructionEntry stored;
+    EnvelopeOf(rows, id, stored);
+    std::string diff;
+    if (file.absorptance && !(stored.absorptance && *stored.absorptance == *file.absorptance))
+        diff = "absorptance " +
+               (stored.absorptance ? ShortestNumber(stored.absorptance->value) : "none") +
+               " in the catalog, " + ShortestNumber(file.absorptance->value) + " in the file";
+    const std::vector<BridgeEntry> none;
+    if (file.bridges && !(*file.bridges == stored.bridges.value_or(none)))
+        diff += (diff.empty() ? "" : ", ") + std::string("thermal bridges differ");
+    return diff;
+}
+
+// Writes the file's absorptance and bridges of an added or replaced construction (what
+// the file does not give stays as it is).
+bool StoreEnvelope(Tavrel::CADODatabase* db, int id, const ConstructionEntry& file)
+{
+    if (file.absorptance)
+    {
+        CQVSolarAbsorptance row;
+        row.BSCId = id;
+        row.Absorptance = file.absorptance->value;
+        row.Source = file.absorptance->source;
+        if (!CQVSolarAbsorptance::Store(row, db))
+            return false;
+    }
+    if (!file.bridges)
+        return true;
+    std::vector<ThermalBridge> bridges;
+    for (const BridgeEntry& b : *file.bridges)
+    {
+        ThermalBridge& t = bridges.emplace_back();
+        t.Kind = b.kind;
+        t.Psi = b.psi;
+        t.LengthPerArea = b.lengthPerArea;
+        t.Source = b.source;
+    }
+    return CQVThermalBridge::Store(id, bridges, db) != 0;
+}
+
 bool SameBoundary(const BoundaryEntry& stored, const BoundaryEntry& file)
 {
     return stored.side == file.side &&
@@ -126,6 +170,7 @@ private:
         std::vector<MaterialPlan*> layerPlans;          // per layer: the file's material, or null
         std::vector<int> layerIds;                      // per layer: the catalog material (0: new)
         bool layersDiffer = true, sourceDiffers = true; // what a replace writes
+        bool envelopeDiffers = true;
     };
 
     void Plan()
@@ -326,10 +371,14 @@ private:
                 const std::string layers = ConstructionDiff(stored, p);
                 const std::string source =
                     SourceDiff(m_rows.constructionSources, p.codeId, k.source);
+                const std::string envelope = EnvelopeDiff(m_rows, p.codeId, k);
                 p.layersDiffer = !layers.empty();
                 p.sourceDiffers = !source.empty();
-                const std::string diff =
+                p.envelopeDiffers = !envelope.empty();
+                std::string diff =
                     layers.empty() || source.empty() ? layers + source : layers + "; " + source;
+                if (!envelope.empty())
+                    diff += (diff.empty() ? "" : "; ") + envelope;
                 if (diff.empty())
                 {
                     p.action = Action::Same;
@@ -821,6 +870,9 @@ private:
             if ((p.action == Action::Add || p.action == Action::Replace) && p.sourceDiffers &&
                 !WriteSource(CQVRecordSource::kConstruction, p.action, p.codeId, p.entry->source,
                              rows))
+                return fail();
+            if ((p.action == Action::Add || p.action == Action::Replace) && p.envelopeDiffers &&
+                !StoreEnvelope(m_db, p.codeId, *p.entry))
                 return fail();
         }
         return InsertSources(rows) ? true : fail();

@@ -179,6 +179,7 @@ private:
                 // Each construction row is read once: its name moves into the document.
                 code.name = std::move(k->name);
                 code.source = SourceOf(m_rows.constructionSources, k->id);
+                EnvelopeOf(m_rows, k->id, code);
                 const CatalogRows::Composition* comp = m_compositionOf.Find(k->id);
                 if (comp && !Layers(*comp, code, error))
                 {

@@ -84,6 +84,36 @@ std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& source
     return SourceEntry{it->second.Document, it->second.Edition, it->second.Note};
 }
 
+// The absorptance and bridges of the constructions read so far.
+bool ReadEnvelope(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.codes.size());
+    for (const auto& c : rows.codes)
+        ids.push_back(c.id);
+    rows.absorptance.clear();
+    rows.bridges.clear();
+    if (CQVSolarAbsorptance::ReadByIds(ids, rows.absorptance, db) &&
+        CQVThermalBridge::ReadByIds(ids, rows.bridges, db))
+        return true;
+    error =
+        "the absorptance and thermal bridges cannot be read: " + std::string(db->GetLastError());
+    return false;
+}
+
+void EnvelopeOf(const CatalogRows& rows, int id, ConstructionEntry& code)
+{
+    const auto a = rows.absorptance.find(id);
+    if (a != rows.absorptance.end())
+        code.absorptance = AbsorptanceEntry{a->second.Absorptance, a->second.Source};
+    const auto b = rows.bridges.find(id);
+    if (b == rows.bridges.end())
+        return;
+    auto& list = code.bridges.emplace();
+    for (const ThermalBridge& t : b->second)
+        list.push_back({t.Kind, t.Psi, t.LengthPerArea, t.Source});
+}
+
 bool LoadTreeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
 {
     const Tables t;
@@ -157,7 +187,8 @@ bool LoadCodeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& erro
                           Text(c[2], m.ids) && Text(c[3], m.thick) && Text(c[4], m.factors) &&
                           Tavrel::ToInt(c[5], m.demo);
                },
-               params);
+               params) &&
+           ReadEnvelope(db, rows, error);
 }
 
 bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)

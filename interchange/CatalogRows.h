@@ -6,6 +6,8 @@
 #include "ADODatabase.h"
 #include "CQVBoundary.h"
 #include "CQVRecordSource.h"
+#include "CQVSolarAbsorptance.h"
+#include "CQVThermalBridge.h"
 #include "CQVTimberingVapour.h"
 #include "CString.h"
 #include "CatalogDocument.h"
@@ -74,6 +76,10 @@ struct CatalogRows
     std::map<int, CQVRecordSource> materialSources, constructionSources;
     // The boundaries of categories and types that have their own, by ID.
     std::map<int, ElementBoundary> categoryBoundaries, typeBoundaries;
+    // The constructions' absorptance and thermal bridges, by construction ID, where one
+    // has them.
+    std::map<int, CQVSolarAbsorptance> absorptance;
+    std::map<int, std::vector<ThermalBridge>> bridges;
 };
 
 // Runs a query and hands each row (its cells) to take; false with error set when the
@@ -118,6 +124,8 @@ bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error);
 std::optional<BoundaryEntry> BoundaryOf(const std::map<int, ElementBoundary>& boundaries, int id);
 // The document's form of a stored source; none when the record has none.
 std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& sources, int id);
+// The document's form of a construction's stored absorptance and bridges.
+void EnvelopeOf(const CatalogRows& rows, int id, ConstructionEntry& code);
 
 // A stored composition as numbers, read by the records' own reader of the lists.
 struct ParsedComposition

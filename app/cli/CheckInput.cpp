@@ -114,6 +114,7 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions, boundary);
     if (c.FromCatalog && !envcat::AddSourceOfMissingVapour(c.Wall, c.Checks))
         throw Error("cannot read the source of the construction's materials", 1);
+    c.Document = std::move(text);
     return c;
 }
 

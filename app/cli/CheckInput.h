@@ -24,6 +24,7 @@ struct CheckedConstruction
     std::vector<std::string> Types; // material types of a JSON document's layers
     std::vector<envcat::MoistureLayer> Layers;
     envcat::MoistureChecks Checks;
+    std::string Document; // the JSON document's text, for a document's construction
 };
 
 // --id/--name (a catalog construction; vapour data from the catalog's vapour table) or a

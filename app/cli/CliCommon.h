@@ -197,6 +197,7 @@ int RunDraw(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
+int RunEnvelope(const std::vector<std::string>& args);
 int RunSheet(const std::vector<std::string>& args);
 int RunUpgrade(const std::vector<std::string>& args);
 int RunHistory(const std::vector<std::string>& args);

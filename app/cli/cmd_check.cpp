@@ -3,6 +3,8 @@
 
 #include "CheckInput.h"
 #include "CliCommon.h"
+#include "EnvelopeInput.h"
+#include "SummerCheck.h"
 #include "ThermalSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -89,12 +91,57 @@ void PrintText(const cli::CheckedConstruction& c)
     }
 }
 
+void PrintSummerText(const envcat::SummerCheck& s, const envcat::SummerDesignDay& day,
+                     const envcat::SummerRoom& room)
+{
+    std::printf("summer day          %s%s%s\n", cli::Printable(day.Orientation).c_str(),
+                day.Orientation.empty() ? "" : ", ", cli::Printable(day.Source).c_str());
+    std::printf("summer room         %s\n", room.Caption());
+    if (!s.Possible)
+    {
+        std::printf("summer heat check   not possible: %s\n", s.Reason.c_str());
+        return;
+    }
+    std::printf("absorptance rho_s   %s\n", cli::Fixed(s.Absorptance, 2).c_str());
+    std::printf("sol-air temperature mean %s °C, max %s °C at %s h\n",
+                cli::Fixed(s.SolAirMeanC, 2).c_str(), cli::Fixed(s.SolAirMaxC, 2).c_str(),
+                cli::Fixed(s.SolAirMaxHour, 1).c_str());
+    std::printf("inner surface max   %s °C at %s h (mean %s °C, %d harmonics), limit %s °C: %s\n",
+                cli::Fixed(s.InnerMaxC, 2).c_str(), cli::Fixed(s.InnerMaxHour, 1).c_str(),
+                cli::Fixed(s.InnerMeanC, 2).c_str(), s.Harmonics, cli::Fixed(s.LimitC, 2).c_str(),
+                Verdict(s.Passes));
+}
+
+nlohmann::ordered_json SummerJson(const envcat::SummerCheck& s, const envcat::SummerDesignDay& day,
+                                  const envcat::SummerRoom& room)
+{
+    using cli::NumberOrNull;
+    const auto number = [&](double v) { return s.Possible ? NumberOrNull(v) : nullptr; };
+    return {
+        {"orientation", day.Orientation},
+        {"source", day.Source},
+        {"room",
+         room.Ventilation == envcat::SummerRoom::Kind::AirConditioned ? "conditioned" : "natural"},
+        {"possible", s.Possible},
+        {"reason", s.Possible ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.Reason)},
+        {"absorptance", NumberOrNull(s.Absorptance)},
+        {"harmonics", s.Harmonics},
+        {"sol_air_mean_c", number(s.SolAirMeanC)},
+        {"sol_air_max_c", number(s.SolAirMaxC)},
+        {"sol_air_max_hour", number(s.SolAirMaxHour)},
+        {"inner_mean_c", number(s.InnerMeanC)},
+        {"inner_max_c", number(s.InnerMaxC)},
+        {"inner_max_hour", number(s.InnerMaxHour)},
+        {"limit_c", number(s.LimitC)},
+        {"passes", s.Possible ? nlohmann::ordered_json(s.Passes) : nullptr}};
+}
+
 nlohmann::ordered_json ReasonOr(bool possible, const std::string& reason)
 {
     return possible ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(reason);
 }
 
-void PrintJson(const cli::CheckedConstruction& c)
+void PrintJson(const cli::CheckedConstruction& c, const nlohmann::ordered_json& summer)
 {
     using cli::NumberOrNull;
     const envcat::MoistureChecks& k = c.Checks;
@@ -169,28 +216,49 @@ void PrintJson(const cli::CheckedConstruction& c)
                                   {"vapour_pa", NumberOrNull(d.Diffusion.Vapour_Pa[i])}});
     cond["interfaces"] = interfaces;
     out["condensation"] = cond;
+    if (!summer.is_null())
+        out["summer"] = summer;
     std::cout << cli::DumpJson(out, -1) << "\n";
 }
 } // namespace
 
 int RunCheck(const std::vector<std::string>& argv)
 {
-    const cli::Args args(
-        argv,
-        {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary", "temperature"},
-        {"json"});
+    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner",    "id",
+                                        "name",         "db",           "boundary", "temperature"};
+    options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
+    options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());
+    const cli::Args args(argv, options, {"json"});
+    envcat::SummerDesignDay day;
+    envcat::SummerRoom room;
+    const bool summer = cli::SummerFromArgs(args, day, room);
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
+    envcat::SummerCheck heat;
+    if (summer)
+        heat = envcat::CheckSummer(
+            c.Wall, cli::EnvelopeFor(args, c.Wall, c.FromCatalog, c.Document).Absorptance, day,
+            room);
     if (args.Has("json"))
-        PrintJson(c);
+        PrintJson(c, summer ? SummerJson(heat, day, room) : nlohmann::ordered_json());
     else
+    {
         PrintText(c);
+        if (summer)
+            PrintSummerText(heat, day, room);
+    }
     // The checks are printed either way; a check that could not be made or judged is a
     // failure with its reason, never a pass.
     const std::string problem = cli::CheckProblem(c.Checks);
     if (!problem.empty())
     {
         std::fprintf(stderr, "envcat check: %s\n", problem.c_str());
+        return 1;
+    }
+    if (summer && !heat.Possible)
+    {
+        std::fprintf(stderr, "envcat check: summer heat check not possible: %s\n",
+                     heat.Reason.c_str());
         return 1;
     }
     return 0;

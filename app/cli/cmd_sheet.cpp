@@ -4,6 +4,7 @@
 #include "CheckInput.h"
 #include "CliCommon.h"
 #include "ConstructionInput.h"
+#include "EnvelopeInput.h"
 #include "EvaluationSheet.h"
 #include "ThermalSettings.h"
 
@@ -40,15 +41,19 @@ int RunSheet(const std::vector<std::string>& argvIn)
     std::vector<std::string> argv;
     for (const auto& a : argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
-    const cli::Args args(argv,
-                         {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary",
-                          "temperature", "output"},
-                         {});
+    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner", "id", "name", "db",
+                                        "boundary",     "temperature",  "output"};
+    options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
+    options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());
+    const cli::Args args(argv, options, {});
     if (!args.Has("output"))
         throw cli::Error("give the sheet's file with -o FILE.pdf");
     const std::string output = args.Get("output");
     if (!EndsWithPdf(output))
         throw cli::Error("the sheet is a PDF: " + output + " must end in .pdf");
+
+    envcat::drawing::SheetEnvelope envelope;
+    envelope.HasSummer = cli::SummerFromArgs(args, envelope.Day, envelope.Room);
 
     // Both methods over the same layers: the checks' construction is evaluated by GB 50176.
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
@@ -60,12 +65,23 @@ int RunSheet(const std::vector<std::string>& argvIn)
     const Nerova::ErrorType isoError = envcat::FillAndCalculate(
         iso, c.Wall.GetTimbering(), c.Surfaces, Nerova::ThermalMethodISO13786);
 
+    const cli::ConstructionEnvelope given =
+        cli::EnvelopeFor(args, c.Wall, c.FromCatalog, c.Document);
+    envelope.Bridges = given.Bridges;
+    envelope.SummerKm = envcat::AverageCoefficientOf(c.Wall.WallCharacter.CrXs, given.Bridges);
+    envelope.WinterKm = envcat::AverageCoefficientOf(c.Wall.DjCrXs, given.Bridges);
+    envelope.AbsorptanceSource = given.AbsorptanceSource;
+    if (envelope.HasSummer)
+        envelope.Summer =
+            envcat::CheckSummer(c.Wall, given.Absorptance, envelope.Day, envelope.Room);
+
     std::string readError;
     envcat::drawing::SheetInput sheet =
         envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, Today(), readError);
     if (!readError.empty())
         throw cli::Error(readError, 1);
     sheet.Method = Nerova::GetThermalMethod();
+    sheet.Envelope = envelope;
     catalog.reset();
     for (std::size_t i = 0; i < c.Types.size() && i < sheet.Section.Layers.size(); ++i)
         sheet.Section.Layers[i].MaterialType = c.Types[i];
@@ -85,6 +101,18 @@ int RunSheet(const std::vector<std::string>& argvIn)
     if (!problem.empty())
     {
         std::fprintf(stderr, "envcat sheet: %s\n", problem.c_str());
+        code = 1;
+    }
+    if (envelope.HasSummer && !envelope.Summer.Possible)
+    {
+        std::fprintf(stderr, "envcat sheet: summer heat check not possible: %s\n",
+                     envelope.Summer.Reason.c_str());
+        code = 1;
+    }
+    if (!envelope.Bridges.empty() && !envelope.WinterKm.Valid)
+    {
+        std::fprintf(stderr, "envcat sheet: average coefficient undefined: %s\n",
+                     envelope.WinterKm.Reason.c_str());
         code = 1;
     }
     return code;

@@ -45,7 +45,9 @@ const cli::Command kCommands[] = {
      "       envcat evaluate --id N | --name NAME [--db URI] [same options]\n"
      "  FILE (or stdin) holds {\"layers\":[{\"thickness\":mm,\"factor\":a,\"density\":kg/m3,\n"
      "  \"conductivity\":W/(m.K),\"specific_heat\":kJ/(kg.K)}, ...]}, outer face first.\n"
-     "  --id/--name evaluate a construction of the catalog.\n",
+     "  --id/--name evaluate a construction of the catalog. FILE may add \"bridges\" and\n"
+     "  \"absorptance\" as envcat envelope takes them; with thermal bridges the average\n"
+     "  coefficients Km = K + sum of psi*l/A follow (GB 50176-2016 3.4, Appendix C).\n",
      RunEvaluate},
     {"search", "find constructions whose summer U lies between two bounds",
      "usage: envcat search --min A --max B [--kind NAME | --all] [--outer-summer X]\n"
@@ -88,7 +90,8 @@ const cli::Command kCommands[] = {
     {"check", "check a construction for inner-surface and internal condensation",
      "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
-     "                    [--db URI] [--json]\n"
+     "                    [--summer FILE [room options]] [--absorptance X] [--db URI]\n"
+     "                    [--json]\n"
      "  The inner surface temperature at the winter design conditions against the dew\n"
      "  point of the room air, and the heating-period vapour diffusion through the layers,\n"
      "  judged by GB 50176-2016 7.1.4-7.1.6 at the condensation-calculation interface\n"
@@ -102,7 +105,12 @@ const cli::Command kCommands[] = {
      "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
      "  \"vapour_permeability\" (g/(m.h.Pa)) or, for a thin sheet (felt, film), its\n"
      "  \"vapour_resistance\" H (m2.h.Pa/g), and \"max_gain\" (%). Exit 1 when a check\n"
-     "  cannot be made or judged (missing data), with the reason.\n",
+     "  cannot be made or judged (missing data), with the reason.\n"
+     "  --summer FILE adds the summer heat-insulation check (GB 50176-2016 chapter 6) of a\n"
+     "  roof or east/west wall: the design day of FILE (docs/summer-and-bridges.md), the\n"
+     "  room --room natural|conditioned [--room-temperature C --allowance K\n"
+     "  [--allowance-source TEXT]] (overriding FILE's), the construction's absorptance\n"
+     "  (envcat envelope; --absorptance X overrides it; a FILE may give \"absorptance\").\n",
      RunCheck},
     {"sheet", "write a construction's evaluation sheet (A4 PDF)",
      "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
@@ -172,6 +180,18 @@ const cli::Command kCommands[] = {
      "  take in place of the outdoor temperatures. A type without its own boundary takes\n"
      "  its category's; clear removes the type's own (or makes the category exterior).\n",
      RunBoundary},
+    {"envelope", "show or set a construction's solar absorptance and thermal bridges",
+     "usage: envcat envelope [show] --id N | --name NAME [--json] [--db URI]\n"
+     "       envcat envelope set --id N | --name NAME [--absorptance X [--source TEXT]]\n"
+     "                       [--bridges FILE|-] [--db URI]\n"
+     "       envcat envelope clear [absorptance] [bridges] --id N | --name NAME [--db URI]\n"
+     "  absorptance: the outer surface's solar absorptance rho_s (0..1) with its source,\n"
+     "  for the summer check. bridges: a JSON list [{\"kind\": \"...\", \"psi\": W/(m.K),\n"
+     "  \"length_per_area\": m/m2, \"source\": \"...\"}, ...] that replaces the\n"
+     "  construction's bridges; evaluate, the browser and the sheet then give Km = K + sum of\n"
+     "  psi*l/A (GB 50176-2016 3.4, Appendix C). A length must be > 0; a negative psi needs\n"
+     "  its source. clear without a word removes both.\n",
+     RunEnvelope},
 };
 
 void PrintUsage(FILE* out)

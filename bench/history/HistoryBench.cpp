@@ -79,7 +79,8 @@ void Save(benchmark::State& state, Tavrel::Engine engine, bool history, bool che
     const CString thick = "30.00" + thin.substr(thin.find(','));
     long saves = 0;
     envcat::ConstructionVersion read = envcat::ConstructionVersionOf(code, composition, type);
-    envcat::ConstructionRecords records{category, type, code, composition, std::nullopt};
+    envcat::ConstructionRecords records{category,    type,         code,
+                                        composition, std::nullopt, std::nullopt};
     for (auto _ : state)
     {
         // Every save changes a layer, so each is a real change with its history row.

@@ -11,6 +11,7 @@
 #include "ConstructionPicture.h"
 #include "ConstructionSave.h"
 #include "DisplayText.h"
+#include "EnvelopeGrid.h"
 #include "FileCheck.h"
 #include "MoistureCheck.h"
 #include "NumberText.h"
@@ -206,6 +207,7 @@ void CQvUiBSInfoDlg::DrawUI()
         m_itemType = m_grid->AddTextItem(category, "围护结构类型", &m_bsType.Name);
         m_itemName = m_grid->AddTextItem(category, "围护结构名称", &m_bsCode.Name);
         envcat::AddSourceItems(m_grid, m_source);
+        envcat::AddEnvelopeItems(m_grid, m_envelope);
         m_grid->SetSplitterLeft();
 
         m_gridTimbOfBS = new CQvUiReportControl;
@@ -333,7 +335,8 @@ void CQvUiBSInfoDlg::ShowUIData()
     m_grid->SetItemString(m_itemCategory, m_bsCategory.Name);
     m_grid->UpdateBoundItems();
     // In add mode the editor starts from the browser's construction, its source too.
-    if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kConstruction, m_bsCode.ID))
+    if (!envcat::ShowSourceItems(m_grid, m_source, CQVRecordSource::kConstruction, m_bsCode.ID) ||
+        !envcat::ShowEnvelopeItems(m_grid, m_envelope, m_bsCode.ID))
         Nerova::ShowMessage(Nerova::kDatabaseErrorText, MessageIcon::Stop);
 
     m_gridTimbOfBS->RemoveAllRows();
@@ -658,10 +661,20 @@ void CQvUiBSInfoDlg::OnBtnExecute()
             return;
         }
     }
+    envcat::ConstructionEnvelopeEdit envelope;
+    std::string envelopeError;
+    wxPGProperty* wrong = nullptr;
+    if (m_envelope.read && !envcat::EnvelopeOfItems(m_envelope, envelope, envelopeError, wrong))
+    {
+        Nerova::ShowMessage(envelopeError, MessageIcon::Exclamation);
+        FocusItemEditor(m_grid, wrong);
+        return;
+    }
     const CQVRecordSource source =
         envcat::SourceOfItems(m_source, CQVRecordSource::kConstruction, m_bsCode.ID);
     const envcat::ConstructionSaveResult result =
-        envcat::SaveEditorConstruction(*this, picture, m_source.IsSaved() ? &source : nullptr);
+        envcat::SaveEditorConstruction(*this, picture, m_source.IsSaved() ? &source : nullptr,
+                                       m_envelope.read ? &envelope : nullptr);
     if (result.CatalogChanged)
         m_bCatalogChanged = 1;
     m_grid->UpdateBoundItems();

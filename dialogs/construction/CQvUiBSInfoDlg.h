@@ -26,6 +26,7 @@
 #include "CQvUiPropertyGrid.h"
 #include "CQvUiReportControl.h"
 #include "EnvcatApi.h"
+#include "EnvelopeItems.h"
 #include "EvaluationTypes.h"
 #include "RecordSourceItems.h"
 
@@ -117,6 +118,7 @@ public:
     wxPGProperty* GetTypeItem() const { return m_itemType; }
     wxPGProperty* GetCategoryItem() const { return m_itemCategory; }
     const envcat::RecordSourceItems& GetSourceItems() const { return m_source; }
+    const envcat::EnvelopeItems& GetEnvelopeItems() const { return m_envelope; }
 
     // Handlers, as the events of the dialog run them.
     void OnBtnAddt();
@@ -173,6 +175,8 @@ private:
     // The construction's source, in the grid's "来源" category when the catalog keeps
     // sources; saved with the construction.
     envcat::RecordSourceItems m_source;
+    // The construction's absorptance and thermal bridges ("外表面与热桥").
+    envcat::EnvelopeItems m_envelope;
     bool m_bCommitting = false;
     bool m_bUiDrawn = false;
 };

@@ -51,17 +51,20 @@ bool ReadStoredConstruction(CQvUiBSInfoDlg& dlg)
 }
 
 ConstructionSaveResult SaveEditorConstruction(CQvUiBSInfoDlg& dlg, const ChosenPicture& picture,
-                                              const CQVRecordSource* source)
+                                              const CQVRecordSource* source,
+                                              const ConstructionEnvelopeEdit* envelope)
 {
     if (!dlg.m_readVersion)
         RememberEditorVersion(dlg);
     ConstructionVersion& read = *dlg.m_readVersion;
     for (;;)
     {
-        ConstructionRecords records{dlg.m_bsCategory, dlg.m_bsType, dlg.m_bsCode,
-                                    dlg.m_boundingStructure, std::nullopt};
+        ConstructionRecords records{dlg.m_bsCategory,        dlg.m_bsType, dlg.m_bsCode,
+                                    dlg.m_boundingStructure, std::nullopt, std::nullopt};
         if (source)
             records.Source = *source;
+        if (envelope)
+            records.Envelope = *envelope;
         const ConstructionSaveMode mode = dlg.m_nMode == CQvUiBSInfoDlg::modeAdd
                                               ? ConstructionSaveMode::Add
                                               : ConstructionSaveMode::Modify;

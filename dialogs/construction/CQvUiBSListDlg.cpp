@@ -11,6 +11,7 @@
 #include "QvUiServices.h"
 #include "QvUiText.h"
 #include "SectionPicture.h"
+#include "ThermalBridges.h"
 #include "WallReason.h"
 
 #include <wx/button.h>
@@ -19,6 +20,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,8 @@ void CQvUiBSListDlg::DrawUI()
         m_gridBSName->AddColumn("传热系数(内)(W/㎡·K)", 80);
         m_gridBSName->AddColumn("传热衰减", 80);
         m_gridBSName->AddColumn("传热延迟(h)", 80);
+        // With thermal bridges: the average coefficient Km (winter), saying so.
+        m_gridBSName->AddColumn("平均传热系数Km(冬)(W/㎡·K)", 120);
         m_gridBSName->EnableSort(false);
         // The row under the cursor is current: the arrow keys, and a click or right click
         // (which move the cursor first), make it so before anything acts on it.
@@ -520,18 +524,30 @@ void CQvUiBSListDlg::ResetGridBSC(bool bCal)
     m_gridBSName->RemoveAllRows();
     m_gridBSTimb->RemoveAllRows();
     CalculateCRXS(bCal);
+    std::vector<std::pair<int, double>> constructions;
+    for (const CQVWallData& wall : m_wallDataAry)
+        constructions.emplace_back(wall.BSCId, wall.DjCrXs);
+    std::map<int, std::string> averages;
+    const bool averagesRead = envcat::AverageCoefficientTexts(constructions, 2, averages);
+    const auto average = [&](const CQVWallData& wall) -> CString
+    {
+        if (!averagesRead)
+            return "热桥读取失败";
+        const auto it = averages.find(wall.BSCId);
+        return it == averages.end() ? CString() : CString(it->second);
+    };
     for (CQVWallData& wall : m_wallDataAry)
     {
         // An evaluated wall without values says why where its numbers would be.
         if (bCal && m_bWallDataRead && !envcat::IsWallEvaluated(wall))
             m_gridBSName->AddRow({wall.Name, envcat::UndefinedWallReason(wall.BSCId), CString(),
-                                  CString(), CString(), CString()},
+                                  CString(), CString(), CString(), CString()},
                                  &wall);
         else
             m_gridBSName->AddRow({wall.Name, Nerova::DblToStr(wall.WallCharacter.CrXs, 2),
                                   Nerova::DblToStr(wall.DjCrXs, 2), Nerova::DblToStr(wall.NCrXs, 2),
                                   Nerova::DblToStr(wall.WallCharacter.CrSj, 2),
-                                  Nerova::DblToStr(wall.WallCharacter.CrYc, 1)},
+                                  Nerova::DblToStr(wall.WallCharacter.CrYc, 1), average(wall)},
                                  &wall);
     }
     m_gridBSName->Populate();

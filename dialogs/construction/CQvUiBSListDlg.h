@@ -69,6 +69,7 @@ public:
         colNCrXs,  // inner coefficient
         colCrSj,   // attenuation
         colCrYc,   // delay
+        colKm,     // average coefficient Km (winter), where the construction has bridges
     };
 
     // Columns of the layer grid.

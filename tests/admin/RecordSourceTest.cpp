@@ -239,7 +239,7 @@ TEST_F(RecordSourceTest, ASaveWhoseSourceCannotBeWrittenWritesNothing)
                              std::string(envcat_test::IsPostgres() ? " on " : "") +
                              (envcat_test::IsPostgres() ? CQVRecordSource::GetTableName() : "")),
                 1);
-        envcat::ConstructionRecords records{category, type, {}, layers, source};
+        envcat::ConstructionRecords records{category, type, {}, layers, source, std::nullopt};
         records.Code.Name = "新墙";
         records.Composition.ID = 0;
         const envcat::ConstructionSaveResult r =

@@ -247,7 +247,8 @@ TEST_F(CliTest, SourcesAreCountedAndListed)
     r = Envcat("info $DB");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)  EnvcatBoundary\n"),
+    EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)  EnvcatBoundary  "
+                         "EnvcatAbsorptance  EnvcatBridge\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\nupgrade: needed (run envcat upgrade)\n"), std::string::npos) << r.out;
@@ -1010,9 +1011,10 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
               1);
     ASSERT_EQ(m_admin.RunSql("create role " + prefix + "editor login in role " + prefix + "edit"),
               1);
-    // The catalog as it was before the vapour data, the history, the sources and the
-    // boundaries.
-    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary"})
+    // The catalog as it was before the vapour data, the history, the sources, the
+    // boundaries, the absorptance and the thermal bridges.
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary",
+                          "envcatabsorptance", "envcatbridge"})
         ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
     ASSERT_EQ(m_admin.RunSql("update " + m_schema + ".envcatschema set Version = 1"), 1);
     // info tells the old catalog from an upgraded one.
@@ -1026,7 +1028,9 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
                                     R"({"table":"EnvcatVapour","exists":false},)"
                                     R"({"table":"EnvcatHistory","exists":false},)"
                                     R"({"table":"EnvcatSource","exists":false},)"
-                                    R"({"table":"EnvcatBoundary","exists":false}])"));
+                                    R"({"table":"EnvcatBoundary","exists":false},)"
+                                    R"({"table":"EnvcatAbsorptance","exists":false},)"
+                                    R"({"table":"EnvcatBridge","exists":false}])"));
 
     r = Envcat("upgrade --db '" + Uri() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -1052,6 +1056,11 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
            R"("specific_heat":1.38,"properties":{"vapour_permeability":1.5e-5},)"
            R"("source":{"document":"厂家样本"}}]}],"categories":[]})";
     r = Envcat("import $T/m.json " + editor);
+    ASSERT_EQ(r.code, 0) << r.err;
+    // So are a construction's absorptance and thermal bridges (tables with id sequences).
+    std::ofstream(m_tmp.Path() + "/b.json")
+        << R"([{"kind":"檐口","psi":0.3,"length_per_area":0.1}])";
+    r = Envcat("envelope set --id 1 --absorptance 0.7 --bridges $T/b.json " + editor);
     ASSERT_EQ(r.code, 0) << r.err;
     r = Envcat("history --json " + reader);
     ASSERT_EQ(r.code, 0) << r.err;

@@ -24,6 +24,8 @@
 #include "QvUiText.h"
 #include "StarterCatalog.h"
 
+#include "CQVThermalBridge.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -852,6 +854,34 @@ TEST_F(BSListDlgTest, RightClickSelectsTheRowAndTheMenuNeverDeletesTheType)
     EXPECT_EQ(CQVBSCode::HasBSCode("平屋面100"), m_roof);
 }
 
+// A construction with thermal bridges shows its Km (winter) and says how many bridges
+// it holds; the others leave the column empty.
+TEST_F(BSListDlgTest, AConstructionWithBridgesShowsItsAverageCoefficient)
+{
+    ThermalBridge slab;
+    slab.Kind = "楼板与外墙";
+    slab.Psi = 0.5;
+    slab.LengthPerArea = 0.4;
+    ASSERT_EQ(CQVThermalBridge::Store(m_b370, {slab, slab}), 1);
+    Dlg dlg;
+    dlg.m_bsCode.ID = m_b240;
+    DialogScript script;
+    std::vector<std::vector<CString>> rows;
+    Run(dlg, script,
+        [&]
+        {
+            Draw(dlg);
+            for (int r = 0; r < dlg.GetNameGrid()->GetRowCount(); ++r)
+                rows.push_back(dlg.GetNameGrid()->GetRowTexts(r));
+        });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][Dlg::colKm], CString(""));
+    // K winter of 砖墙370 plus 2·0.5·0.4 = 0.4 W/(m²·K).
+    const double k = std::atof(rows[1][Dlg::colDjCrXs].c_str());
+    EXPECT_NEAR(std::atof(rows[1][Dlg::colKm].c_str()), k + 0.4, 0.006) << rows[1][Dlg::colKm];
+    EXPECT_NE(rows[1][Dlg::colKm].find("（2处热桥）"), std::string::npos) << rows[1][Dlg::colKm];
+}
+
 // A material of the listed constructions is deleted while the browser is open (by
 // another user or a restore): a click on the row reads it anew, the grid shows why
 // each construction has no values where its numbers were, the section drawing goes, and
@@ -889,9 +919,9 @@ TEST_F(BSListDlgTest, AConstructionWhoseMaterialWasDeletedSaysWhyInsteadOfItsOld
     EXPECT_NE(before[0][Dlg::colCrXs], CString("-"));
     EXPECT_TRUE(drawnBefore);
     const std::vector<std::vector<CString>> expected = {
-        {"砖墙240", "第 2 层的材质已不存在", "", "", "", ""},
-        {"砖墙370", "第 1 层的材质已不存在", "", "", "", ""},
-        {"砖墙120", "第 1 层的材质已不存在", "", "", "", ""},
+        {"砖墙240", "第 2 层的材质已不存在", "", "", "", "", ""},
+        {"砖墙370", "第 1 层的材质已不存在", "", "", "", "", ""},
+        {"砖墙120", "第 1 层的材质已不存在", "", "", "", "", ""},
     };
     EXPECT_EQ(after, expected);
     EXPECT_FALSE(drawnAfter);

@@ -4,6 +4,8 @@
 
 #include "CQVBSDataAdmin.h"
 #include "CQVRecordSource.h"
+#include "CQVSolarAbsorptance.h"
+#include "CQVThermalBridge.h"
 #include "CQvUiBSInfoDlg.h"
 #include "CQvUiStuffInfoDlg.h"
 #include "CatalogBuilder.h"
@@ -295,5 +297,67 @@ TEST_F(RecordSourceDlgTest, Screenshots)
     EditConstruction(CQvUiBSInfoDlg::modeModify, m_wall,
                      [&](CQvUiBSInfoDlg& dlg)
                      { gui::SaveScreenshot(&dlg, "construction-editor-source"); });
+}
+} // namespace
+
+namespace
+{
+// The editor's absorptance and bridges: shown from their tables, typed and saved with
+// the construction; a bridge the editor cannot use is named, its item focused, and
+// nothing is saved.
+TEST_F(RecordSourceDlgTest, ConstructionEditorSavesAbsorptanceAndBridges)
+{
+    ThermalBridge eave;
+    eave.Kind = "檐口";
+    eave.Psi = 0.3;
+    eave.LengthPerArea = 0.1;
+    ASSERT_EQ(CQVThermalBridge::Store(m_wall, {eave}), 1);
+    CString shownBridges, shownAbsorptance = "x";
+    EXPECT_EQ(EditConstruction(CQvUiBSInfoDlg::modeModify, m_wall,
+                               [&](CQvUiBSInfoDlg& dlg)
+                               {
+                                   const auto& items = dlg.GetEnvelopeItems();
+                                   gui::SaveScreenshot(&dlg, "construction-editor-envelope");
+                                   shownBridges = dlg.GetGrid()->GetItemString(items.bridges);
+                                   shownAbsorptance =
+                                       dlg.GetGrid()->GetItemString(items.absorptance);
+                                   TypeInto(dlg.GetGrid(), items.absorptance, "0.65");
+                                   // Enter keeps the value; the arrows go on to the
+                                   // bridges, two items down, where typing opens its editor.
+                                   gui::PressEnter();
+                                   gui::PressKey(WXK_DOWN);
+                                   gui::PressKey(WXK_DOWN);
+                                   EXPECT_EQ(dlg.GetGrid()->GetSelection(), items.bridges);
+                                   gui::TypeText("eave, 0.3, 0.1; slab, 0.45, 0.6, calc p3");
+                                   gui::ClickButton(XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxButton));
+                               }),
+              1);
+    EXPECT_EQ(shownBridges, "檐口, 0.3, 0.1");
+    EXPECT_EQ(shownAbsorptance, "");
+    CQVSolarAbsorptance a;
+    bool found = false;
+    ASSERT_EQ(CQVSolarAbsorptance::Read(m_wall, a, found), 1);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(a.Absorptance, 0.65);
+    std::vector<ThermalBridge> bridges;
+    ASSERT_EQ(CQVThermalBridge::Read(m_wall, bridges), 1);
+    ASSERT_EQ(bridges.size(), 2u);
+    EXPECT_EQ(bridges[1].Kind, "slab");
+    EXPECT_EQ(bridges[1].LengthPerArea, 0.6);
+    EXPECT_EQ(bridges[1].Source, "calc p3");
+
+    // A zero length: named, and the stored bridges stay.
+    EXPECT_EQ(EditConstruction(
+                  CQvUiBSInfoDlg::modeModify, m_wall,
+                  [&](CQvUiBSInfoDlg& dlg)
+                  {
+                      m_script->ExpectMessage("线性热桥：第 1 个热桥：单位面积的热桥长度须大于 0。",
+                                              Nerova::MessageIcon::Exclamation);
+                      TypeInto(dlg.GetGrid(), dlg.GetEnvelopeItems().bridges, "eave, 0.3, 0");
+                      gui::ClickButton(XRCCTRL(dlg, "IDC_BTN_EXECUTE", wxButton));
+                  }),
+              Nerova::IDCANCEL);
+    ASSERT_EQ(CQVThermalBridge::Read(m_wall, bridges), 1);
+    EXPECT_EQ(bridges.size(), 2u);
 }
 } // namespace

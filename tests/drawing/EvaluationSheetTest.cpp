@@ -189,6 +189,56 @@ TEST(EvaluationSheetTest, TheDiffusionDetailGivesEveryInterfaceUnderTheDrawing)
     EXPECT_TRUE(HasText(W, FormatNumber(planes[0].Rate_g_m2h, 4), true));
 }
 
+// With thermal bridges and a summer day the sheet adds Km with each bridge and the
+// summer check with its inputs, method and verdict (a failed one in red), and still
+// fits the page without overlaps.
+TEST(EvaluationSheetTest, BridgesAndTheSummerCheckAreAddedAndFit)
+{
+    SheetInput in = BrickSheet();
+    ThermalBridge b;
+    b.Kind = "楼板与外墙";
+    b.Psi = 0.45;
+    b.LengthPerArea = 0.6;
+    b.Source = "热桥计算书 表2";
+    in.Envelope.Bridges = {b};
+    in.Envelope.WinterKm = envcat::AverageCoefficientOf(0.39, in.Envelope.Bridges);
+    in.Envelope.SummerKm = envcat::AverageCoefficientOf(0.39, in.Envelope.Bridges);
+    in.Envelope.HasSummer = true;
+    in.Envelope.Day.Orientation = "西向";
+    in.Envelope.Day.AirMaxC = 37.0;
+    in.Envelope.Day.AirMeanC = 32.0;
+    in.Envelope.Day.AirMaxHour = 15.0;
+    in.Envelope.Day.SolarMax = 700.0;
+    in.Envelope.Day.SolarMean = 200.0;
+    in.Envelope.Day.SolarMaxHour = 16.0;
+    envcat::SummerCheck& c = in.Envelope.Summer;
+    c.Possible = true;
+    c.Absorptance = 0.7;
+    c.InnerMaxC = 37.42;
+    c.InnerMaxHour = 19.5;
+    c.LimitC = 37.0;
+    c.LimitText = "室外最高气温 37.00°C";
+    c.Passes = false;
+    const SheetLayout L = LayoutSheet(in);
+    for (const char* part : {"楼板与外墙：ψ = 0.450 W/(m·K)，l/A = 0.600 m/m²", "热桥计算书 表2",
+                             "冬季 Km = 0.390 + 0.270 = 0.660 W/(m²·K)", "隔热验算",
+                             "西向，自然通风房间", "ρs = 0.70", "ISO 13786 传递矩阵"})
+        EXPECT_TRUE(HasText(L, part)) << part;
+    EXPECT_TRUE(HasText(L, "θi,max = 37.42°C（19.5 时） > 室外最高气温 37.00°C：不满足", true));
+    for (std::size_t i = 0; i < L.Texts.size(); ++i)
+    {
+        EXPECT_LE(L.Texts[i].Bounds.Right(), 595.0 - 36.0 + 0.5) << L.Texts[i].Text;
+        for (std::size_t j = i + 1; j < L.Texts.size(); ++j)
+            EXPECT_FALSE(L.Texts[i].Bounds.Overlaps(L.Texts[j].Bounds))
+                << L.Texts[i].Text << " / " << L.Texts[j].Text;
+    }
+    EXPECT_GT(L.DrawingScale, 0.3);
+    // Not possible: the reason in red, no verdict.
+    c = envcat::SummerCheck();
+    c.Reason = "未给出外表面太阳辐射吸收系数 ρs";
+    EXPECT_TRUE(HasText(LayoutSheet(in), "无法验算：未给出外表面太阳辐射吸收系数 ρs", true));
+}
+
 TEST(EvaluationSheetTest, RowsAndChecksFollowTheBoundary)
 {
     // Facing the outdoor air: summer and winter U, attenuation and delay; no U between rooms.

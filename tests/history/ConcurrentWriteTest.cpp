@@ -250,7 +250,8 @@ TEST_F(ConcurrentWriteTest, TheDialogsAddRenameAndCopyWaitAndSeeTheOtherWritersN
     };
     {
         SCOPED_TRACE("add");
-        envcat::ConstructionRecords records{category, {}, {}, composition(), std::nullopt};
+        envcat::ConstructionRecords records{category,      {},           {},
+                                            composition(), std::nullopt, std::nullopt};
         records.Type.Name = "砖墙";
         records.Code.Name = "370砖墙";
         envcat::ConstructionSaveResult result;
@@ -264,7 +265,8 @@ TEST_F(ConcurrentWriteTest, TheDialogsAddRenameAndCopyWaitAndSeeTheOtherWritersN
     }
     {
         SCOPED_TRACE("rename");
-        envcat::ConstructionRecords records{category, {}, {}, composition(), std::nullopt};
+        envcat::ConstructionRecords records{category,      {},           {},
+                                            composition(), std::nullopt, std::nullopt};
         ASSERT_EQ(records.Type.ReadData(m_type, nullptr), 1);
         ASSERT_EQ(records.Code.ReadData(m_wall, nullptr), 1);
         records.Code.Name = "490砖墙";

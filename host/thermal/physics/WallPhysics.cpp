@@ -1,5 +1,7 @@
 #include "WallPhysics.h"
 
+#include "PeriodicLayerMatrix.h"
+
 #include <cmath>
 #include <complex>
 
@@ -272,15 +274,9 @@ Nerova::ErrorType PeriodicISO13786(const Layer* layers, int count, double alphaI
         // A homogeneous layer of thickness d is the product of m identical sub-layers of
         // thickness d/m; the steps keep the phase increments small.
         const int steps = xi > kMaxStepXi ? static_cast<int>(std::ceil(xi / kMaxStepXi)) : 1;
-        const double s = xi / steps;
-        const double ch = std::cosh(s), sh = std::sinh(s), c = std::cos(s), sn = std::sin(s);
-        // ISO 13786 clause 6: elements of the layer matrix.
-        const Complex z11(ch * c, sh * sn);
-        const Complex z12 =
-            -(delta_m / (2.0 * lambdaC_W_mK)) * Complex(sh * c + ch * sn, ch * sn - sh * c);
-        const Complex z21 = -(lambdaC_W_mK / delta_m) * Complex(sh * c - ch * sn, sh * c + ch * sn);
+        const LayerMatrix z = LayerMatrixOf(xi / steps, delta_m, lambdaC_W_mK);
         for (int k = 0; k < steps; ++k)
-            advance(z11, z12, z21, z11);
+            advance(z.Z11, z.Z12, z.Z21, z.Z11);
     }
     // Outer surface resistance. The path M12 − r·M22 for r from 0 to Rse is a straight
     // segment, so its principal angle is the exact increment.
