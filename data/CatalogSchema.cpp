@@ -2,6 +2,7 @@
 
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
+#include "OfficeColumns.h"
 
 namespace envcat
 {
@@ -67,7 +68,7 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
         }
     }
     if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error) ||
-        !CreateBoundarySchema(db, error))
+        !CreateBoundarySchema(db, error) || !CreateOfficeSchema(db, error))
         return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
@@ -134,6 +135,22 @@ int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error)
         return 0;
     }
     if (!db->RunSql(BoundaryTableDdl(db->GetEngine())))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    return 1;
+}
+
+int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    if (!db->RunSql(LocationTableDdl(db->GetEngine())) ||
+        !db->RunSql(LimitTableDdl(db->GetEngine())))
     {
         error = db->GetLastError();
         return 0;
@@ -240,7 +257,8 @@ int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems,
 
 std::vector<CString> OwnTableNames()
 {
-    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable, kBoundaryTable};
+    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable, kBoundaryTable,
+            kLocationTable,      kLimitTable};
 }
 
 int CountRows(Tavrel::CADODatabase* db, const CString& table)

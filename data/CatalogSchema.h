@@ -13,8 +13,9 @@ namespace envcat
 {
 // The version this build writes; it grows with each table added to the catalog, and
 // envcat upgrade brings an older catalog up to it in place: 1 the host's tables and
-// the version, 2 the vapour data, 3 the history, 4 the sources, 5 the boundaries.
-constexpr int kSchemaVersion = 5;
+// the version, 2 the vapour data, 3 the history, 4 the sources, 5 the boundaries, 6 the
+// office's climate and envelope-limit tables.
+constexpr int kSchemaVersion = 6;
 // Table holding the schema version of a catalog database (one row).
 constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 // Our own table of vapour data per material (keyed by the material's ID): the vapour
@@ -69,6 +70,11 @@ int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error);
 // upgrade brings an older catalog up to it (its elements stay exterior until a
 // boundary is set). Nonzero on success.
 int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error);
+
+// Adds the office's tables of locations (climate) and envelope limits when they are
+// missing (their columns: OfficeColumns.h); CreateSchema does it too, and envcat upgrade
+// brings an older catalog up to it. Nonzero on success.
+int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error);
 
 // The version recorded in the database: 0 when there is none, -1 when unreadable.
 int ReadSchemaVersion(Tavrel::CADODatabase* db);

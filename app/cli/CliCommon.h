@@ -204,3 +204,6 @@ int RunRestore(const std::vector<std::string>& args);
 int RunBackup(const std::vector<std::string>& args);
 int RunCopy(const std::vector<std::string>& args);
 int RunBoundary(const std::vector<std::string>& args);
+int RunLocation(const std::vector<std::string>& args);
+int RunLimit(const std::vector<std::string>& args);
+int RunProject(const std::vector<std::string>& args);

@@ -165,6 +165,46 @@ const cli::Command kCommands[] = {
      "  take in place of the outdoor temperatures. A type without its own boundary takes\n"
      "  its category's; clear removes the type's own (or makes the category exterior).\n",
      RunBoundary},
+    {"location", "the office's climate data per location: list, show, set, remove, import, export",
+     "usage: envcat location [list] [--json] [--db URI]\n"
+     "       envcat location show NAME [--json] [--db URI]\n"
+     "       envcat location set NAME [--zone Z] [--FIELD VALUE]... [--db URI]\n"
+     "       envcat location remove NAME [--db URI]\n"
+     "       envcat location import FILE.json|FILE.csv [--replace] [--dry-run] [--db URI]\n"
+     "       envcat location export [-o FILE.json|FILE.csv] [--format json|csv] [--db URI]\n"
+     "  One row per city: zone (严寒A/B/C, 寒冷A/B, 夏热冬冷A/B, 夏热冬暖A/B, 温和A/B), the\n"
+     "  winter figures (--winter-design-c, --heating-mean-c, --heating-rh, --heating-days),\n"
+     "  the summer design day (--summer-max-c, --summer-mean-c, --summer-amplitude-k,\n"
+     "  --solar-max-O and --solar-mean-O in W/m2 for O = h n ne e se s sw w nw) and the\n"
+     "  source (--standard, --edition, --source-table, --note; the first three required).\n"
+     "  A number given as none is not given. set changes only the fields named; import\n"
+     "  adds new names and refuses a name with other figures unless --replace.\n",
+     RunLocation},
+    {"limit",
+     "the office's envelope limits (K max, R min): list, show, set, remove, import, export",
+     "usage: envcat limit [list] [--json] [--db URI]\n"
+     "       envcat limit show ID [--json] [--db URI]\n"
+     "       envcat limit set [ID] [--FIELD VALUE]... [--db URI]\n"
+     "       envcat limit remove ID [--db URI]\n"
+     "       envcat limit import FILE.json|FILE.csv [--replace] [--dry-run] [--db URI]\n"
+     "       envcat limit export [-o FILE.json|FILE.csv] [--format json|csv] [--db URI]\n"
+     "  Fields: --standard, --edition, --clause (where the limit is printed), --zone,\n"
+     "  --element-kind (外墙, 屋面, 架空楼板, 外门, ...), --building-kind (居住, 公共, ...),\n"
+     "  --condition shape_factor|storeys|window_wall_ratio with --condition-above A and/or\n"
+     "  --condition-up-to B (the band A < value <= B), --limit-kind k_max|r_min,\n"
+     "  --limit-value X, --note. set without ID adds a row, with ID changes that row.\n",
+     RunLimit},
+    {"project", "check a project's envelope and write its 计算书 (A4 PDF)",
+     "usage: envcat project check FILE [--json] [--db URI]\n"
+     "       envcat project sheet FILE -o OUT.pdf [--db URI]\n"
+     "  FILE is a project document (docs/project.md): header, location, building kind and\n"
+     "  conditions, and the elements with their constructions (catalog id or path). check\n"
+     "  prints each element's K against the limit that applies and its moisture verdict;\n"
+     "  sheet writes the whole 计算书: cover with the summary, one page per element,\n"
+     "  page numbers and the signature block. A project naming a construction or location\n"
+     "  the catalog does not hold, or a malformed one, is refused with FILE:LINE (exit 1,\n"
+     "  nothing written). Exit 1 also when an element cannot be judged (the pages say why).\n",
+     RunProject},
 };
 
 void PrintUsage(FILE* out)
