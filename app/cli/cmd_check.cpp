@@ -175,10 +175,10 @@ void PrintJson(const cli::CheckedConstruction& c)
 
 int RunCheck(const std::vector<std::string>& argv)
 {
-    const cli::Args args(
-        argv,
-        {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary", "temperature"},
-        {"json"});
+    const cli::Args args(argv,
+                         {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary",
+                          "temperature", "location"},
+                         {"json"});
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
     if (args.Has("json"))

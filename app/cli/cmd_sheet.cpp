@@ -41,7 +41,7 @@ int RunSheet(const std::vector<std::string>& argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
     const cli::Args args(argv,
                          {"outer-summer", "outer-winter", "inner", "id", "name", "db", "boundary",
-                          "temperature", "output"},
+                          "temperature", "output", "location"},
                          {});
     if (!args.Has("output"))
         throw cli::Error("give the sheet's file with -o FILE.pdf");

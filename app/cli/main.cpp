@@ -84,7 +84,7 @@ const cli::Command kCommands[] = {
     {"check", "check a construction for inner-surface and internal condensation",
      "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
-     "                    [--db URI] [--json]\n"
+     "                    [--location NAME] [--db URI] [--json]\n"
      "  The inner surface temperature at the winter design conditions against the dew\n"
      "  point of the room air, and the heating-period vapour diffusion through the layers,\n"
      "  judged by GB 50176-2016 7.1.4-7.1.6 at the condensation-calculation interface\n"
@@ -95,7 +95,8 @@ const cli::Command kCommands[] = {
      "  rooms on both sides) makes no check, unheated puts C in place of both outdoor\n"
      "  temperatures. Conditions: settings [Moisture] InsideTemperature (18),\n"
      "  InsideHumidity (60), OutsideTemperature (-10), HeatingOutsideTemperature (-1.6),\n"
-     "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
+     "  HeatingOutsideHumidity (50), HeatingDays (125), or the winter figures of\n"
+     "  --location NAME (envcat location). In FILE a layer may add\n"
      "  \"vapour_permeability\" (g/(m.h.Pa)) and \"max_gain\" (%). Exit 1 when a check\n"
      "  cannot be made or judged (missing data), with the reason.\n",
      RunCheck},
@@ -103,6 +104,7 @@ const cli::Command kCommands[] = {
      "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
      "                    [--outer-winter X] [--inner X] [--db URI]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
+     "                    [--location NAME]\n"
      "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
      "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
      "  vapour permeability), the results by GB 50176 and ISO 13786 side by side, both\n"
