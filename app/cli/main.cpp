@@ -112,11 +112,11 @@ const cli::Command kCommands[] = {
      "  its temperature and vapour bands. Exit 1 when a result or check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
-    {"upgrade", "add the vapour, history, source and boundary tables to an older catalog",
+    {"upgrade", "add the tables of our own an older catalog lacks (vapour, history, ...)",
      "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
      "  Adds the tables a catalog made by an older version lacks (the vapour data, the\n"
      "  history, the sources of materials and constructions, the boundaries of\n"
-     "  elements) and records the schema version; the rows stay as they are. Materials\n"
+     "  elements, the office's locations and limits) and records the schema version; the rows stay as they are. Materials\n"
      "  and constructions of the starter catalog that are unchanged (same names and\n"
      "  values) get the sources and vapour data they lack, its categories and types\n"
      "  (same names) their boundaries; the count is printed. On PostgreSQL every role that may "
