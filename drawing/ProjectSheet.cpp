@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -592,9 +593,11 @@ std::vector<SheetLayout> LayoutProject(const ProjectReport& report)
     return pages;
 }
 
-std::string RenderProjectPdf(const ProjectReport& report, std::string& error)
+namespace
 {
-    const std::vector<SheetLayout> pages = LayoutProject(report);
+// The pages as one PDF, the texts of all in one cut face; empty with the reason.
+std::string RenderPages(const std::vector<SheetLayout>& pages, std::string& error)
+{
     std::vector<std::string> texts;
     for (const SheetLayout& p : pages)
     {
@@ -627,9 +630,68 @@ std::string RenderProjectPdf(const ProjectReport& report, std::string& error)
     if (status != CAIRO_STATUS_SUCCESS)
     {
         bytes.clear();
-        error = "cannot make the PDF of the project";
+        error = "cannot make the PDF";
     }
     return bytes;
+}
+} // namespace
+
+std::string RenderProjectPdf(const ProjectReport& report, std::string& error)
+{
+    return RenderPages(LayoutProject(report), error);
+}
+
+bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& status,
+                               const std::string& path, std::string& error)
+{
+    error.clear();
+    if (!status.Chosen)
+        return WriteSheetOfWall(wall, path, error);
+    const SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(), wall.GetNHrXsData()};
+    CQVWallData gb = wall, iso = wall;
+    FillAndCalculate(gb, wall.GetTimbering(), c, Nerova::ThermalMethodGB50176);
+    FillAndCalculate(iso, wall.GetTimbering(), c, Nerova::ThermalMethodISO13786);
+    MoistureConditions conditions;
+    if (!ReadMoistureConditions(conditions, error))
+        return false;
+    if (status.HasLocation)
+    {
+        std::vector<std::string> missing;
+        conditions = ConditionsAtLocation(conditions, status.Location, missing);
+    }
+    std::map<int, CQVTimberingVapour> vapour;
+    ElementBoundary boundary;
+    if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, nullptr) ||
+        !CQVBoundary::ReadForConstruction(wall.BSCId, boundary))
+    {
+        error = "cannot read the construction's vapour data or boundary";
+        return false;
+    }
+    const std::vector<MoistureLayer> layers = MoistureLayersFromWall(gb, vapour);
+    MoistureChecks checks = CheckMoisture(layers, c, conditions, boundary);
+    if (status.HasLocation)
+        RefuseChecksWithoutFigures(checks, status.Location);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    if (!error.empty())
+        return false;
+    SheetLayout page = LayoutSheet(sheet);
+    PageWriter w(page);
+    if (status.HasLocation)
+        w.Put(Fit("地点：" + status.Location.Name + "（" + status.Location.Zone + "，" +
+                      status.Location.Standard + "-" + status.Location.Edition + " " +
+                      status.Location.SourceTable + "）",
+                  kSmallSize, kPageW - 2 * kMargin),
+              kMargin, 24.0, kSmallSize);
+    w.Put(Fit("节能：" + status.Line + "（" + status.Detail + "）", kBodySize,
+              kPageW - 2 * kMargin),
+          kMargin, kPageH - 24.0, kBodySize, true, status.Result != Verdict::Passes);
+    const std::string bytes = RenderPages({page}, error);
+    return !bytes.empty() && Nerova::WriteFileAtomically(path, bytes, error);
 }
 
 bool WriteProjectSheet(const ProjectReport& report, const std::string& path, std::string& error)

@@ -10,6 +10,7 @@
 #include "CQVLocation.h"
 #include "EnvelopeLimits.h"
 #include "EvaluationSheet.h"
+#include "LimitStatus.h"
 #include "ProjectDocument.h"
 
 #include <stdexcept>
@@ -75,6 +76,12 @@ std::vector<SheetLayout> LayoutProject(const ProjectReport& report);
 
 // The whole PDF in memory; empty with the reason when it cannot be made.
 std::string RenderProjectPdf(const ProjectReport& report, std::string& error);
+// The browser's sheet of an evaluated wall: as WriteSheetOfWall, and when a location and
+// building kind are chosen (status.Chosen) its moisture checks at the location's winter
+// figures, the location at the top and the limit line with its provenance at the foot.
+bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& status,
+                               const std::string& path, std::string& error);
+
 // Writes it through the atomic writer; false with a reason and nothing written.
 bool WriteProjectSheet(const ProjectReport& report, const std::string& path, std::string& error);
 } // namespace envcat::drawing

@@ -276,6 +276,14 @@ TEST_F(ProjectCliTest, SheetWritesCoverAndOnePagePerElement)
     const auto pages =
         std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
     EXPECT_EQ(pages, 10) << "cover and nine elements";
+    // What poppler reads on the pages: numbers, software, limits with their clauses.
+    const CliResult text = envcat_test::RunCommand(
+        "pdftotext '" + m_tmp.Path() + "/book.pdf' - 2>'" + m_tmp.Path() + "/stderr'",
+        m_tmp.Path() + "/stderr");
+    for (const char* expected :
+         {"第 1 页 共 10 页", "第 10 页 共 10 页", "计算软件：envcat", "汇总表", "测试-1 表2",
+          "校对：李四", "无法判定", "构件 7：架空楼板（架空楼板）", "R0 = 1.607 ≥ 1.50"})
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
 }
 
 TEST_F(ProjectCliTest, BadProjectFilesNameTheLineAndWriteNothing)
