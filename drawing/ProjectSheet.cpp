@@ -12,6 +12,7 @@
 #include "ConstructionEvaluation.h"
 #include "EvaluationSheetFont.h"
 #include "OfficeTables.h"
+#include "ProjectBook.h"
 #include "SectionFont.h"
 #include "SectionLayout.h"
 
@@ -687,9 +688,9 @@ bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& statu
                       status.Location.SourceTable + "）",
                   kSmallSize, kPageW - 2 * kMargin),
               kMargin, 24.0, kSmallSize);
-    w.Put(Fit("节能：" + status.Line + "（" + status.Detail + "）", kBodySize,
-              kPageW - 2 * kMargin),
-          kMargin, kPageH - 24.0, kBodySize, true, status.Result != Verdict::Passes);
+    w.Put(
+        Fit("节能：" + status.Line + "（" + status.Detail + "）", kBodySize, kPageW - 2 * kMargin),
+        kMargin, kPageH - 24.0, kBodySize, true, status.Result != Verdict::Passes);
     const std::string bytes = RenderPages({page}, error);
     return !bytes.empty() && Nerova::WriteFileAtomically(path, bytes, error);
 }
@@ -698,5 +699,44 @@ bool WriteProjectSheet(const ProjectReport& report, const std::string& path, std
 {
     const std::string bytes = RenderProjectPdf(report, error);
     return !bytes.empty() && Nerova::WriteFileAtomically(path, bytes, error);
+}
+bool WriteProjectBook(Tavrel::CADODatabase* db, const std::string& projectFile,
+                      const std::string& pdfPath, ProjectBookResult& result)
+{
+    result = ProjectBookResult();
+    try
+    {
+        const interchange::ProjectDocument project = interchange::ReadProjectFile(projectFile);
+        if (!db || !db->IsOpen())
+        {
+            result.error = "no catalog is open";
+            return false;
+        }
+        ProjectReport report;
+        {
+            Tavrel::CADOReadSnapshot snapshot(db);
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            char today[16];
+            std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+            report = BuildProjectReport(project, db, today);
+        }
+        if (!WriteProjectSheet(report, pdfPath, result.error))
+            return false;
+        result.judgedWhole = !report.AnyUndecided;
+        result.overall = report.OverallText;
+        result.elements = static_cast<int>(report.Elements.size());
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        result.error = e.what();
+    }
+    catch (...)
+    {
+        result.error = "the 计算书 could not be made";
+    }
+    return false;
 }
 } // namespace envcat::drawing
