@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "OfficeColumns.h"
 
 #include <map>
 #include <set>
@@ -72,6 +73,10 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error, const CString& 
     // So are the boundaries of categories and types.
     if (db->TableExists(kBoundaryTable))
         catalog += CString(",") + kBoundaryTable;
+    // And the office's climate and limit tables.
+    for (const char* t : {kLocationTable, kLimitTable})
+        if (db->TableExists(t))
+            catalog += CString(",") + t;
     const CString history = Nerova::kHistoryTable;
     const CString version = kSchemaVersionTable;
     std::vector<CString> sql;
@@ -160,7 +165,8 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
     std::vector<CString> kept, sequences;
     std::vector<CString> sql;
     bool history = false;
-    for (const char* t : {kVapourTable, kSourceTable, kBoundaryTable, Nerova::kHistoryTable})
+    for (const char* t : {kVapourTable, kSourceTable, kBoundaryTable, kLocationTable, kLimitTable,
+                          Nerova::kHistoryTable})
     {
         bool exists = false;
         if (!db->FindTable(t, exists))

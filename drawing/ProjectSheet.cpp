@@ -45,6 +45,16 @@ std::string Num(double v, int decimals)
     return FormatNumber(v, decimals);
 }
 
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return date;
+}
+
 // The construction a project element names; 0 when the catalog has none.
 int ResolveConstruction(Tavrel::CADODatabase* db, const interchange::ProjectConstruction& c,
                         std::string& name)
@@ -672,12 +682,7 @@ bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& statu
     MoistureChecks checks = CheckMoisture(layers, c, conditions, boundary);
     if (status.HasLocation)
         RefuseChecksWithoutFigures(checks, status.Location);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, Today(), error);
     if (!error.empty())
         return false;
     SheetLayout page = LayoutSheet(sheet);
@@ -715,12 +720,7 @@ bool WriteProjectBook(Tavrel::CADODatabase* db, const std::string& projectFile,
         ProjectReport report;
         {
             Tavrel::CADOReadSnapshot snapshot(db);
-            const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&now, &local);
-            char today[16];
-            std::strftime(today, sizeof today, "%Y-%m-%d", &local);
-            report = BuildProjectReport(project, db, today);
+            report = BuildProjectReport(project, db, Today());
         }
         if (!WriteProjectSheet(report, pdfPath, result.error))
             return false;

@@ -359,8 +359,11 @@ int StoreOfficeRow(Tavrel::CADODatabase* db, const OfficeTable<Record>& table, R
     if (!error.empty())
         return 0;
     Tavrel::CADOTransaction unit(db);
-    // A catalog made before the table existed gets it with its first row.
-    if (!unit.IsActive() || !db->RunSql(table.Ddl(db->GetEngine())))
+    // A catalog made before the table existed gets it with its first row (an editor
+    // that may not create tables writes into the existing one).
+    bool exists = false;
+    if (!unit.IsActive() || !db->FindTable(table.Name, exists) ||
+        (!exists && !db->RunSql(table.Ddl(db->GetEngine()))))
     {
         error = db->GetLastError();
         return 0;

@@ -9,33 +9,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string Today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
-
-bool EndsWithPdf(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& ch : ext)
-        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    return ext == ".pdf";
-}
-
 const char* Word(envcat::Verdict v)
 {
     switch (v)
@@ -124,7 +103,7 @@ int RunProject(const std::vector<std::string>& argvIn)
     const bool sheet = words[0] == "sheet";
     if (sheet && !args.Has("output"))
         throw cli::Error("give the 计算书's file with -o FILE.pdf");
-    if (sheet && !EndsWithPdf(args.Get("output")))
+    if (sheet && !cli::EndsWithPdf(args.Get("output")))
         throw cli::Error("the 计算书 is a PDF: " + args.Get("output") + " must end in .pdf");
     if (!sheet && args.Has("output"))
         throw cli::Error("-o goes only with sheet");
@@ -135,7 +114,7 @@ int RunProject(const std::vector<std::string>& argvIn)
             envcat::interchange::ReadProjectFile(words[1]);
         cli::CatalogSnapshot catalog(args.Get("db"));
         report = envcat::drawing::BuildProjectReport(
-            project, CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), Today());
+            project, CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), cli::Today());
     }
     catch (const envcat::interchange::InputError& e)
     {
