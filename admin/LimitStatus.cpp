@@ -1,5 +1,6 @@
 #include "LimitStatus.h"
 
+#include "CQVBoundary.h"
 #include "CQVDBGlobalSetting.h"
 #include "OfficeTables.h"
 
@@ -98,7 +99,14 @@ LimitStatus LimitStatusOf(const CQVWallData& wall, const std::string& typeName,
         query.ElementKind = categoryName;
         lookup = FindLimit(limits, query);
     }
-    const LimitVerdict verdict = JudgeLimit(lookup, wall.DjCrXs);
+    ElementBoundary boundary;
+    if (!CQVBoundary::ReadForConstruction(wall.BSCId, boundary, db))
+    {
+        out.Line = "限值：无法读取构造的外侧边界";
+        out.Detail = out.Line;
+        return out;
+    }
+    const LimitVerdict verdict = JudgeLimit(lookup, LimitK(wall, boundary));
     out.Result = verdict.Result;
     if (lookup.Result != LimitLookup::Outcome::Found)
     {

@@ -160,9 +160,6 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
     gb.BSCId = iso.BSCId = r.ConstructionId;
     FillAndCalculate(gb, layers, surfaces, Nerova::ThermalMethodGB50176);
     FillAndCalculate(iso, layers, surfaces, Nerova::ThermalMethodISO13786);
-    r.WinterK = gb.DjCrXs;
-    r.Limit = JudgeLimit(r.Lookup, r.WinterK);
-
     std::map<int, CQVTimberingVapour> vapour;
     if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, db))
         throw ProjectReadError("cannot read the vapour data of construction " +
@@ -172,6 +169,8 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
     if (!CQVBoundary::ReadForConstruction(r.ConstructionId, boundary, db))
         throw ProjectReadError("cannot read the boundary of construction " +
                                std::to_string(r.ConstructionId));
+    r.WinterK = LimitK(gb, boundary);
+    r.Limit = JudgeLimit(r.Lookup, r.WinterK);
     r.Checks = CheckMoisture(moistureLayers, surfaces, report.Conditions, boundary);
     if (report.HasLocation)
         RefuseChecksWithoutFigures(r.Checks, report.Location);
@@ -435,7 +434,8 @@ std::vector<SheetLayout> CoverPages(const ProjectReport& r)
                  kBodySize);
     w->Paragraph("传热系数 K 为冬季值（内表面 αi " + Num(CQVCrXs().GetNHrXs(), 1) + "、外表面 αe " +
                      Num(CQVCrXs().GetDjWHrXs(), 1) +
-                     " W/(m²·K)），按 GB 50176-2016 第3.4节计算；限值取自本单位的限值表。",
+                     " W/(m²·K)；两侧均为采暖房间的构件两侧均取 αi），按 GB 50176-2016 "
+                     "第3.4节计算；限值取自本单位的限值表。",
                  kBodySize);
     w->Skip(4.0);
     w->Paragraph("汇总表（K 单位 W/(m²·K)，R0 单位 m²·K/W）", kHeadingSize, true);

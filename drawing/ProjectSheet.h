@@ -31,7 +31,7 @@ struct ProjectElementResult
     std::string ConstructionName; // 类别 / 类型 / 名称
     // Why the construction gives no figures (a damaged composition); "" when evaluated.
     std::string Damage;
-    double WinterK = 0.0; // W/(m²·K), NaN when undefined
+    double WinterK = 0.0; // the K the limit takes (LimitK), W/(m²·K); NaN when undefined
     LimitLookup Lookup;
     LimitVerdict Limit;
     envcat::MoistureChecks Checks;

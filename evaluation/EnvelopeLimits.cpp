@@ -130,6 +130,11 @@ LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK)
     return out;
 }
 
+double LimitK(const CQVWallData& wall, const ElementBoundary& boundary)
+{
+    return boundary.Side == ElementBoundary::Kind::Interior ? wall.NCrXs : wall.DjCrXs;
+}
+
 std::string ConditionCaption(const std::string& condition)
 {
     if (condition == EnvelopeLimit::kShapeFactor)

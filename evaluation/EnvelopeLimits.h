@@ -59,9 +59,14 @@ struct LimitVerdict
     std::string Text; // e.g. "K = 0.452 ≤ 0.60，满足" or why it cannot be judged
 };
 
-// The element's winter K (W/(m²·K); NaN when undefined) against the limit found: K ≤
+// The element's K (W/(m²·K); NaN when undefined; LimitK) against the limit found: K ≤
 // K max, or the transfer resistance 1/K ≥ R min.
 LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK);
+
+// The K a limit is compared with: the winter K (outer coefficient αe,w) of an element
+// facing the outdoor air or an unheated space, the inner K (αi on both sides) of one
+// between heated rooms.
+double LimitK(const CQVWallData& wall, const ElementBoundary& boundary);
 
 // "体形系数", "层数", "窗墙面积比" for the condition words.
 std::string ConditionCaption(const std::string& condition);

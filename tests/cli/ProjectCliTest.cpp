@@ -236,6 +236,9 @@ TEST_F(ProjectCliTest, ProjectCheckJudgesEveryElement)
     EXPECT_EQ(e[6]["limit_verdict"], "passes") << "R0 1.61 ≥ 1.5";
     EXPECT_EQ(e[7]["limit_verdict"], "undecided");
     EXPECT_EQ(e[8]["moisture_verdict"], "not applicable") << "heated rooms on both sides";
+    // The limit takes the winter K outside, the inner K (αi on both sides) between rooms.
+    EXPECT_NEAR(e[0]["winter_k"].get<double>(), 0.623, 0.0005);
+    EXPECT_NEAR(e[8]["winter_k"].get<double>(), 2.56, 0.005);
     EXPECT_NE(e[0]["moisture_text"].get<std::string>().find("满足"), std::string::npos);
     EXPECT_EQ(j["overall"], "fails");
     EXPECT_NE(r.err.find("无法判定"), std::string::npos) << r.err;
