@@ -15,6 +15,7 @@
 #include "ProjectBook.h"
 #include "SectionFont.h"
 #include "SectionLayout.h"
+#include "WallReason.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -142,7 +143,7 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
     if (structure.ID == 0)
         r.Damage = "构造没有构成记录";
     else if (!structure.GetDamage().empty())
-        r.Damage = "构造的构成已损坏：" + structure.GetDamage();
+        r.Damage = "构造的构成已损坏：" + std::string(UndefinedWallReason(r.ConstructionId));
     if (!r.Damage.empty())
     {
         r.Limit = JudgeLimit(r.Lookup, r.WinterK);

@@ -2,6 +2,7 @@
 // imported and exported, a project checked and its 计算书 written, bad project files
 // refused with FILE:LINE and nothing written.
 
+#include "ADODatabase.h"
 #include "CatalogTestDb.h"
 #include "RunCommand.h"
 
@@ -331,5 +332,28 @@ TEST_F(ProjectCliTest, BadProjectFilesNameTheLineAndWriteNothing)
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(Read("old.pdf"), "the previous book");
     }
+}
+// A construction whose layer's material is gone is stated on its page and in the
+// summary, never evaluated from what is left.
+TEST_F(ProjectCliTest, ADamagedConstructionIsStatedNotSkipped)
+{
+    LoadTables();
+    {
+        Tavrel::CADODatabase db;
+        ASSERT_EQ(db.Open("sqlite:" + m_tmp.Path() + "/c.db"), 1) << db.GetLastError();
+        ASSERT_EQ(db.RunSql("delete from Timbering where ID = (select ID from Timbering where "
+                            "Name = '重砂浆砌筑粘土砖砌体')"),
+                  1)
+            << db.GetLastError();
+    }
+    const CliResult r = Envcat("project check --json " + Write("p.json", Project()));
+    EXPECT_EQ(r.code, 1);
+    const auto e = nlohmann::json::parse(r.out)["elements"];
+    ASSERT_EQ(e.size(), 9u);
+    EXPECT_EQ(e[3]["damage"], "构造的构成已损坏：第 2 层的材质已不存在");
+    EXPECT_TRUE(e[3]["winter_k"].is_null());
+    EXPECT_EQ(e[3]["limit_verdict"], "undecided");
+    EXPECT_EQ(e[3]["moisture_verdict"], "undecided");
+    EXPECT_EQ(e[2]["limit_verdict"], "fails") << "the others are judged as before";
 }
 } // namespace
