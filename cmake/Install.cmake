@@ -56,6 +56,7 @@ set(envcat_public_headers
     admin/CQVBSDataAdmin.h admin/ConstructionSelection.h
     search/ConstructionSearch.h
     interchange/Interchange.h interchange/InterchangeTypes.h interchange/InterchangeSymbols.h
+    drawing/ProjectBook.h drawing/ProjectBookSymbols.h
     dialogs/construction/CQvUiBSListDlg.h dialogs/construction/CQvUiBSInfoDlg.h
     dialogs/construction/CQvUiBSQueryDlg.h dialogs/construction/CQvUiBSViewPicDlg.h
     dialogs/material/CQvUiStuffListDlg.h dialogs/material/CQvUiStuffInfoDlg.h

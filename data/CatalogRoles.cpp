@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "OfficeColumns.h"
 
 #include <map>
 #include <set>
@@ -72,8 +73,9 @@ int CreateCatalogRoles(Tavrel::CADODatabase* db, CString& error, const CString& 
     // So are the boundaries of categories and types.
     if (db->TableExists(kBoundaryTable))
         catalog += CString(",") + kBoundaryTable;
-    // And the constructions' absorptance and thermal bridges.
-    for (const char* t : {kAbsorptanceTable, kBridgeTable})
+    // And the constructions' absorptance and thermal bridges, and the office's climate
+    // and limit tables.
+    for (const char* t : {kAbsorptanceTable, kBridgeTable, kLocationTable, kLimitTable})
         if (db->TableExists(t))
             catalog += CString(",") + t;
     const CString history = Nerova::kHistoryTable;
@@ -165,7 +167,7 @@ int GrantOurTablesLikeMaterials(Tavrel::CADODatabase* db, std::vector<std::strin
     std::vector<CString> sql;
     bool history = false;
     for (const char* t : {kVapourTable, kSourceTable, kBoundaryTable, kAbsorptanceTable,
-                          kBridgeTable, Nerova::kHistoryTable})
+                          kBridgeTable, kLocationTable, kLimitTable, Nerova::kHistoryTable})
     {
         bool exists = false;
         if (!db->FindTable(t, exists))

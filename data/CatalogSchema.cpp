@@ -2,6 +2,7 @@
 
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
+#include "OfficeColumns.h"
 
 namespace envcat
 {
@@ -68,7 +69,7 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
     }
     if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error) ||
         !CreateBoundarySchema(db, error) || !CreateVapourResistanceSchema(db, error) ||
-        !CreateEnvelopeSchema(db, error))
+        !CreateEnvelopeSchema(db, error) || !CreateOfficeSchema(db, error))
         return 0;
     const int version = ReadSchemaVersion(db);
     if (version < 0)
@@ -180,6 +181,22 @@ int CreateEnvelopeSchema(Tavrel::CADODatabase* db, CString& error)
     return 1;
 }
 
+int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error)
+{
+    if (!db || !db->IsOpen())
+    {
+        error = "no database is open";
+        return 0;
+    }
+    if (!db->RunSql(LocationTableDdl(db->GetEngine())) ||
+        !db->RunSql(LimitTableDdl(db->GetEngine())))
+    {
+        error = db->GetLastError();
+        return 0;
+    }
+    return 1;
+}
+
 int ReadSchemaVersion(Tavrel::CADODatabase* db)
 {
     if (!db || !db->TableExists(kSchemaVersionTable))
@@ -279,8 +296,8 @@ int CheckIntegrity(Tavrel::CADODatabase* db, std::vector<std::string>& problems,
 
 std::vector<CString> OwnTableNames()
 {
-    return {kSchemaVersionTable, kVapourTable,      Nerova::kHistoryTable, kSourceTable,
-            kBoundaryTable,      kAbsorptanceTable, kBridgeTable};
+    return {kSchemaVersionTable, kVapourTable, Nerova::kHistoryTable, kSourceTable, kBoundaryTable,
+            kAbsorptanceTable,   kBridgeTable, kLocationTable,        kLimitTable};
 }
 
 int CountRows(Tavrel::CADODatabase* db, const CString& table)

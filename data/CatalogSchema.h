@@ -15,8 +15,8 @@ namespace envcat
 // envcat upgrade brings an older catalog up to it in place: 1 the host's tables and
 // the version, 2 the vapour data, 3 the history, 4 the sources, 5 the boundaries, 6 the
 // vapour resistance of thin sheets, 7 the outer surfaces' solar absorptance and the
-// thermal bridges.
-constexpr int kSchemaVersion = 7;
+// thermal bridges, 8 the office's climate and envelope-limit tables.
+constexpr int kSchemaVersion = 8;
 // Table holding the schema version of a catalog database (one row).
 constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 // Our own table of vapour data per material (keyed by the material's ID): the vapour
@@ -141,6 +141,11 @@ inline CString VapourResistanceColumnDdl()
 // Adds the absorptance and thermal-bridge tables when they are missing; CreateSchema
 // does it too, and envcat upgrade brings an older catalog up to it. Nonzero on success.
 int CreateEnvelopeSchema(Tavrel::CADODatabase* db, CString& error);
+
+// Adds the office's tables of locations (climate) and envelope limits when they are
+// missing (their columns: OfficeColumns.h); CreateSchema does it too, and envcat upgrade
+// brings an older catalog up to it. Nonzero on success.
+int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error);
 
 // The version recorded in the database: 0 when there is none, -1 when unreadable.
 int ReadSchemaVersion(Tavrel::CADODatabase* db);

@@ -724,24 +724,7 @@ std::string RenderSheetPdf(const SheetInput& input, std::string* error)
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(AppendToString, &bytes, layout.Width, layout.Height);
     cairo_t* cr = cairo_create(surface);
-    {
-        CairoPainter cairoPainter(cr);
-        SheetPainter painter(cairoPainter, cr, face);
-        painter.FillRect(0, 0, layout.Width, layout.Height, {1.0, 1.0, 1.0});
-        for (const Box& r : layout.Rules)
-            painter.Polyline({r.X, r.Y, r.Right(), r.Y}, {0.3, 0.3, 0.3}, 0.6, false);
-        for (const SheetText& t : layout.Texts)
-            painter.Text(t.Text, t.X, t.Baseline, t.Size, t.Bold,
-                         t.Red ? Rgb{0.75, 0.05, 0.05} : Rgb{0.1, 0.1, 0.1});
-        if (layout.DrawingScale > 0.0)
-        {
-            cairo_save(cr);
-            cairo_translate(cr, layout.Drawing.X, layout.Drawing.Y);
-            cairo_scale(cr, layout.DrawingScale, layout.DrawingScale);
-            PaintSection(layout.Section, painter);
-            cairo_restore(cr);
-        }
-    }
+    PaintSheetPage(cr, face, layout);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (face)
@@ -755,6 +738,31 @@ std::string RenderSheetPdf(const SheetInput& input, std::string* error)
             *error = "cannot make the PDF of the sheet";
     }
     return bytes;
+}
+
+std::vector<std::string> SheetPageTexts(const SheetLayout& layout)
+{
+    return PageTexts(layout);
+}
+
+void PaintSheetPage(cairo_t* cr, cairo_font_face_t* face, const SheetLayout& layout)
+{
+    CairoPainter cairoPainter(cr);
+    SheetPainter painter(cairoPainter, cr, face);
+    painter.FillRect(0, 0, layout.Width, layout.Height, {1.0, 1.0, 1.0});
+    for (const Box& r : layout.Rules)
+        painter.Polyline({r.X, r.Y, r.Right(), r.Y}, {0.3, 0.3, 0.3}, 0.6, false);
+    for (const SheetText& t : layout.Texts)
+        painter.Text(t.Text, t.X, t.Baseline, t.Size, t.Bold,
+                     t.Red ? Rgb{0.75, 0.05, 0.05} : Rgb{0.1, 0.1, 0.1});
+    if (layout.DrawingScale > 0.0)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, layout.Drawing.X, layout.Drawing.Y);
+        cairo_scale(cr, layout.DrawingScale, layout.DrawingScale);
+        PaintSection(layout.Section, painter);
+        cairo_restore(cr);
+    }
 }
 
 bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error)

@@ -13,6 +13,7 @@
 #include "SectionModel.h"
 #include "ThermalMethod.h"
 
+#include <cairo.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ struct SheetLayout
 };
 
 SheetLayout LayoutSheet(const SheetInput& input);
+
+// Every text a laid-out page shows, for the face check and the cut face.
+std::vector<std::string> SheetPageTexts(const SheetLayout& layout);
+// Paints a laid-out page on cr (one PDF page), its texts in face (null: the face by name).
+void PaintSheetPage(cairo_t* cr, cairo_font_face_t* face, const SheetLayout& layout);
 
 // The PDF of the sheet, in memory; empty, with the reason in error when given, when it
 // cannot be made: a text holds a character the section face has no glyph for (a page

@@ -3,6 +3,8 @@
 #include "CQVBoundary.h"
 #include "CQVTimberingVapour.h"
 #include "ConstructionInput.h"
+#include "EnvelopeLimits.h"
+#include "OfficeTables.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +61,18 @@ void VapourFromJson(const std::string& text, std::vector<envcat::MoistureLayer>&
 }
 } // namespace
 
+LocationClimate FindLocation(const std::string& name)
+{
+    std::vector<LocationClimate> rows;
+    std::string error;
+    if (!envcat::ReadOfficeRows(nullptr, envcat::LocationTable(), rows, error))
+        throw Error("cannot read the location table: " + OneLine(error), 1);
+    for (const LocationClimate& l : rows)
+        if (l.Name == name)
+            return l;
+    throw Error("no location named '" + name + "' (envcat location list)", 1);
+}
+
 CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
                                  std::optional<CatalogSnapshot>& catalog)
 {
@@ -80,6 +94,16 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     }
     if (!envcat::ReadMoistureConditions(conditions, why))
         throw Error(why, 1);
+    // A location chosen gives the winter figures in place of the settings'.
+    std::optional<LocationClimate> location;
+    if (args.Has("location"))
+    {
+        if (!catalog)
+            catalog.emplace(args.Get("db"));
+        location = FindLocation(args.Get("location"));
+        std::vector<std::string> missing;
+        conditions = envcat::ConditionsAtLocation(conditions, *location, missing);
+    }
     c.Error = envcat::FillAndCalculate(c.Wall, layers, c.Surfaces, method);
 
     std::map<int, CQVTimberingVapour> vapour;
@@ -114,6 +138,8 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     c.Checks = envcat::CheckMoisture(c.Layers, c.Surfaces, conditions, boundary);
     if (c.FromCatalog && !envcat::AddSourceOfMissingVapour(c.Wall, c.Checks))
         throw Error("cannot read the source of the construction's materials", 1);
+    if (location)
+        envcat::RefuseChecksWithoutFigures(c.Checks, *location);
     c.Document = std::move(text);
     return c;
 }

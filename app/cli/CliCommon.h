@@ -185,6 +185,11 @@ std::string Printable(const std::string& text);
 // too large for fixed notation to stay readable (1e15 and beyond) in the shortest
 // exact scientific form.
 std::string Fixed(double v, int decimals);
+
+// Today's local date as a sheet prints it, e.g. 2027-01-04.
+std::string Today();
+// Whether path ends in ".pdf", letter case ignored.
+bool EndsWithPdf(const std::string& path);
 } // namespace cli
 
 // The commands; each lives in its own cmd_<name>.cpp.
@@ -205,3 +210,6 @@ int RunRestore(const std::vector<std::string>& args);
 int RunBackup(const std::vector<std::string>& args);
 int RunCopy(const std::vector<std::string>& args);
 int RunBoundary(const std::vector<std::string>& args);
+int RunLocation(const std::vector<std::string>& args);
+int RunLimit(const std::vector<std::string>& args);
+int RunProject(const std::vector<std::string>& args);

@@ -224,8 +224,9 @@ void PrintJson(const cli::CheckedConstruction& c, const nlohmann::ordered_json& 
 
 int RunCheck(const std::vector<std::string>& argv)
 {
-    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner",    "id",
-                                        "name",         "db",           "boundary", "temperature"};
+    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner",
+                                        "id",           "name",         "db",
+                                        "boundary",     "temperature",  "location"};
     options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
     options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());
     const cli::Args args(argv, options, {"json"});

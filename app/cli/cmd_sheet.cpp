@@ -9,47 +9,24 @@
 #include "ThermalSettings.h"
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::string Today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
-
-bool EndsWithPdf(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& ch : ext)
-        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    return ext == ".pdf";
-}
-} // namespace
 
 int RunSheet(const std::vector<std::string>& argvIn)
 {
     std::vector<std::string> argv;
     for (const auto& a : argvIn)
         argv.push_back(a == "-o" ? std::string("--output") : a);
-    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner", "id", "name", "db",
-                                        "boundary",     "temperature",  "output"};
+    std::vector<std::string> options = {"outer-summer", "outer-winter", "inner",    "id",
+                                        "name",         "db",           "boundary", "temperature",
+                                        "output",       "location"};
     options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
     options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());
     const cli::Args args(argv, options, {});
     if (!args.Has("output"))
         throw cli::Error("give the sheet's file with -o FILE.pdf");
     const std::string output = args.Get("output");
-    if (!EndsWithPdf(output))
+    if (!cli::EndsWithPdf(output))
         throw cli::Error("the sheet is a PDF: " + output + " must end in .pdf");
 
     envcat::drawing::SheetEnvelope envelope;
@@ -77,7 +54,7 @@ int RunSheet(const std::vector<std::string>& argvIn)
 
     std::string readError;
     envcat::drawing::SheetInput sheet =
-        envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, Today(), readError);
+        envcat::drawing::SheetFromWalls(c.Wall, iso, c.Layers, c.Checks, cli::Today(), readError);
     if (!readError.empty())
         throw cli::Error(readError, 1);
     sheet.Method = Nerova::GetThermalMethod();

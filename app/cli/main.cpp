@@ -90,8 +90,8 @@ const cli::Command kCommands[] = {
     {"check", "check a construction for inner-surface and internal condensation",
      "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
-     "                    [--summer FILE [room options]] [--absorptance X] [--db URI]\n"
-     "                    [--json]\n"
+     "                    [--summer FILE [room options]] [--absorptance X]\n"
+     "                    [--location NAME] [--db URI] [--json]\n"
      "  The inner surface temperature at the winter design conditions against the dew\n"
      "  point of the room air, and the heating-period vapour diffusion through the layers,\n"
      "  judged by GB 50176-2016 7.1.4-7.1.6 at the condensation-calculation interface\n"
@@ -102,7 +102,8 @@ const cli::Command kCommands[] = {
      "  rooms on both sides) makes no check, unheated puts C in place of both outdoor\n"
      "  temperatures. Conditions: settings [Moisture] InsideTemperature (18),\n"
      "  InsideHumidity (60), OutsideTemperature (-10), HeatingOutsideTemperature (-1.6),\n"
-     "  HeatingOutsideHumidity (50), HeatingDays (125). In FILE a layer may add\n"
+     "  HeatingOutsideHumidity (50), HeatingDays (125), or the winter figures of\n"
+     "  --location NAME (envcat location). In FILE a layer may add\n"
      "  \"vapour_permeability\" (g/(m.h.Pa)) or, for a thin sheet (felt, film), its\n"
      "  \"vapour_resistance\" H (m2.h.Pa/g), and \"max_gain\" (%). Exit 1 when a check\n"
      "  cannot be made or judged (missing data), with the reason.\n"
@@ -116,6 +117,7 @@ const cli::Command kCommands[] = {
      "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
      "                    [--outer-winter X] [--inner X] [--db URI]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
+     "                    [--location NAME]\n"
      "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
      "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
      "  vapour permeability or a thin sheet's resistance H), the results by GB 50176 and\n"
@@ -124,16 +126,17 @@ const cli::Command kCommands[] = {
      "check could not be\n"
      "  made (the sheet says so where it would stand).\n",
      RunSheet},
-    {"upgrade", "add the vapour, history, source and boundary tables to an older catalog",
+    {"upgrade", "add the tables of our own an older catalog lacks (vapour, history, ...)",
      "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
      "  Adds the tables a catalog made by an older version lacks (the vapour data, the\n"
      "  history, the sources of materials and constructions, the boundaries of\n"
-     "  elements; the vapour table's column for the resistance of thin sheets) and\n"
-     "  records the schema version; the rows stay as they are. Materials\n"
+     "  elements; the vapour table's column for the resistance of thin sheets; the\n"
+     "  constructions' absorptance and thermal bridges; the office's locations and\n"
+     "  limits) and records the schema version; the rows stay as they are. Materials\n"
      "  and constructions of the starter catalog that are unchanged (same names and\n"
      "  values) get the sources and vapour data they lack, its categories and types\n"
-     "  (same names) their boundaries; the count is printed. On PostgreSQL every role that may "
-     "read or\n"
+     "  (same names) their boundaries; the count is printed. On PostgreSQL every role that "
+     "may read or\n"
      "  edit the materials gets the same rights on the added tables, in the same\n"
      "  transaction. --roles (PostgreSQL) creates the roles PREFIXread (may read) and\n"
      "  PREFIXedit (may also edit) and grants them their rights on this catalog. PREFIX\n"
@@ -192,6 +195,46 @@ const cli::Command kCommands[] = {
      "  psi*l/A (GB 50176-2016 3.4, Appendix C). A length must be > 0; a negative psi needs\n"
      "  its source. clear without a word removes both.\n",
      RunEnvelope},
+    {"location", "the office's climate data per location: list, show, set, remove, import, export",
+     "usage: envcat location [list] [--json] [--db URI]\n"
+     "       envcat location show NAME [--json] [--db URI]\n"
+     "       envcat location set NAME [--zone Z] [--FIELD VALUE]... [--db URI]\n"
+     "       envcat location remove NAME [--db URI]\n"
+     "       envcat location import FILE.json|FILE.csv [--replace] [--dry-run] [--db URI]\n"
+     "       envcat location export [-o FILE.json|FILE.csv] [--format json|csv] [--db URI]\n"
+     "  One row per city: zone (严寒A/B/C, 寒冷A/B, 夏热冬冷A/B, 夏热冬暖A/B, 温和A/B), the\n"
+     "  winter figures (--winter-design-c, --heating-mean-c, --heating-rh, --heating-days),\n"
+     "  the summer design day (--summer-max-c, --summer-mean-c, --summer-amplitude-k,\n"
+     "  --solar-max-O and --solar-mean-O in W/m2 for O = h n ne e se s sw w nw) and the\n"
+     "  source (--standard, --edition, --source-table, --note; the first three required).\n"
+     "  A number given as none is not given. set changes only the fields named; import\n"
+     "  adds new names and refuses a name with other figures unless --replace.\n",
+     RunLocation},
+    {"limit",
+     "the office's envelope limits (K max, R min): list, show, set, remove, import, export",
+     "usage: envcat limit [list] [--json] [--db URI]\n"
+     "       envcat limit show ID [--json] [--db URI]\n"
+     "       envcat limit set [ID] [--FIELD VALUE]... [--db URI]\n"
+     "       envcat limit remove ID [--db URI]\n"
+     "       envcat limit import FILE.json|FILE.csv [--replace] [--dry-run] [--db URI]\n"
+     "       envcat limit export [-o FILE.json|FILE.csv] [--format json|csv] [--db URI]\n"
+     "  Fields: --standard, --edition, --clause (where the limit is printed), --zone,\n"
+     "  --element-kind (外墙, 屋面, 架空楼板, 外门, ...), --building-kind (居住, 公共, ...),\n"
+     "  --condition shape_factor|storeys|window_wall_ratio with --condition-above A and/or\n"
+     "  --condition-up-to B (the band A < value <= B), --limit-kind k_max|r_min,\n"
+     "  --limit-value X, --note. set without ID adds a row, with ID changes that row.\n",
+     RunLimit},
+    {"project", "check a project's envelope and write its 计算书 (A4 PDF)",
+     "usage: envcat project check FILE [--json] [--db URI]\n"
+     "       envcat project sheet FILE -o OUT.pdf [--db URI]\n"
+     "  FILE is a project document (docs/project.md): header, location, building kind and\n"
+     "  conditions, and the elements with their constructions (catalog id or path). check\n"
+     "  prints each element's K against the limit that applies and its moisture verdict;\n"
+     "  sheet writes the whole 计算书: cover with the summary, one page per element,\n"
+     "  page numbers and the signature block. A project naming a construction or location\n"
+     "  the catalog does not hold, or a malformed one, is refused with FILE:LINE (exit 1,\n"
+     "  nothing written). Exit 1 also when an element cannot be judged (the pages say why).\n",
+     RunProject},
 };
 
 void PrintUsage(FILE* out)

@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "InterchangeReason.h"
 #include "InterchangeSymbols.h"
+#include "ProjectBookSymbols.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
@@ -28,6 +29,7 @@ struct Functions
 {
     S::ExportCatalogFileFn exportFile = nullptr;
     S::ImportCatalogFilesFn importFiles = nullptr;
+    envcat::drawing::Symbols::WriteProjectBookFn writeBook = nullptr;
 };
 
 // The library is already loaded: RTLD_NOLOAD only takes another reference to it.
@@ -40,6 +42,8 @@ Functions Resolve(const std::string& libraryPath)
     f.exportFile = reinterpret_cast<S::ExportCatalogFileFn>(dlsym(handle, S::kExportCatalogFile));
     f.importFiles =
         reinterpret_cast<S::ImportCatalogFilesFn>(dlsym(handle, S::kImportCatalogFiles));
+    f.writeBook = reinterpret_cast<envcat::drawing::Symbols::WriteProjectBookFn>(
+        dlsym(handle, envcat::drawing::Symbols::kWriteProjectBook));
     dlclose(handle); // the host's own reference keeps it loaded
     return f;
 }
@@ -219,22 +223,69 @@ void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
                              result.notes[0].c_str());
     Nerova::ShowMessage(text, Nerova::MessageIcon::Information, Nerova::MessageButtons::Ok, "导出");
 }
+// A project file (docs/project.md) and the PDF its 计算书 goes to.
+void OnProjectBook(wxFrame* frame, const Functions& f, const SaveChooser& choose)
+{
+    if (!f.writeBook)
+        return (void)Nerova::ShowMessage("库中没有项目计算书功能。", Nerova::MessageIcon::Stop);
+    Nerova::FileOpenRequest request;
+    request.caption = "打开项目文件";
+    request.filter = "项目文件(*.json)|*.json||";
+    request.parent = frame;
+    const std::string project = Nerova::ShowFileOpenDialog(request);
+    if (project.empty())
+        return;
+    const std::string pdf = choose(frame);
+    if (pdf.empty())
+        return;
+    envcat::drawing::ProjectBookResult result;
+    if (!f.writeBook(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), project, pdf,
+                     result))
+        return (void)Nerova::ShowMessage("无法生成项目计算书，未写入文件：" +
+                                             ChineseInterchangeReason(result.error),
+                                         Nerova::MessageIcon::Stop);
+    Nerova::ShowMessage(FormatString("项目计算书（%d 个构件）已保存到 %s\n\n结论：%s",
+                                     result.elements, pdf.c_str(), result.overall.c_str()),
+                        result.judgedWhole ? Nerova::MessageIcon::Information
+                                           : Nerova::MessageIcon::Exclamation,
+                        Nerova::MessageButtons::Ok, "项目计算书");
+}
+
+// The chooser for the 计算书's PDF.
+std::string ChooseBookFile(wxWindow* parent)
+{
+    Nerova::FileOpenRequest request;
+    request.caption = "保存项目计算书";
+    request.filter = "PDF 文件(*.pdf)|*.pdf||";
+    request.defaultExt = "pdf";
+    request.initialFile = "计算书.pdf";
+    request.parent = parent;
+    request.save = true;
+    return Nerova::ShowFileOpenDialog(request);
+}
 } // namespace
 
 void AddInterchangeItems(wxFrame* frame, wxMenu* menu, const std::string& libraryPath,
-                         SaveChooser chooseSave)
+                         SaveChooser chooseSave, SaveChooser chooseBook)
 {
+    if (!chooseBook)
+        chooseBook = ChooseBookFile;
     if (!chooseSave)
         chooseSave = ChooseSaveFile;
     const int importId = wxWindow::NewControlId();
     const int exportId = wxWindow::NewControlId();
     menu->Append(importId, Nerova::ToWx("导入…"));
     menu->Append(exportId, Nerova::ToWx("导出…"));
+    const int bookId = wxWindow::NewControlId();
+    menu->Append(bookId, Nerova::ToWx("项目计算书…"));
     const Functions f = Resolve(libraryPath);
     frame->Bind(
         wxEVT_MENU, [frame, f](wxCommandEvent&) { OnImport(frame, f); }, importId);
     frame->Bind(
         wxEVT_MENU, [frame, f, chooseSave](wxCommandEvent&) { OnExport(frame, f, chooseSave); },
         exportId);
+    frame->Bind(
+        wxEVT_MENU,
+        [frame, f, chooseBook](wxCommandEvent&) { OnProjectBook(frame, f, chooseBook); }, bookId);
 }
 } // namespace envcat::host

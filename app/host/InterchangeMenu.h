@@ -1,5 +1,5 @@
 #pragma once
-// The demo host's 导入… and 导出… menu items: a file chooser (the format by the
+// The demo host's 导入…, 导出… and 项目计算书… menu items: a file chooser (the format by the
 // extension), a progress dialog while the work takes long, and a summary of what was
 // added, replaced and refused. The export and import are libenvcat's, looked up in
 // the loaded library by their symbol names.
@@ -22,6 +22,9 @@ using SaveChooser = std::function<std::string(wxWindow* parent)>;
 // libenvcat.so. Items whose functions the library lacks say so when chosen. The
 // import's file comes from the host's file-open service (Nerova::ShowFileOpenDialog),
 // its questions and summary go through the host message service.
+// The third item, 项目计算书…, asks for a project file (the file-open service) and
+// where its 计算书 goes (chooseBook, by default the service for a PDF to write), then
+// writes it with libenvcat's WriteProjectBook and tells its verdict or why not.
 void AddInterchangeItems(wxFrame* frame, wxMenu* menu, const std::string& libraryPath,
-                         SaveChooser chooseSave = {});
+                         SaveChooser chooseSave = {}, SaveChooser chooseBook = {});
 } // namespace envcat::host

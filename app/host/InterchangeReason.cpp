@@ -134,6 +134,12 @@ const std::vector<Rule>& Reasons()
           "材质名称“$1”不明确：目录中类型“$2”和“$3”下都有"),
         R(R"re(construction "(.*)" names the material "(.*)", which the catalog does not have)re",
           "围护结构“$1”用到的材质“$2”在目录中不存在"),
+        // Project files.
+        R(R"re(no construction has id (\d+))re", "目录中没有编号为 $1 的围护结构"),
+        R(R"re(no construction (.*))re", "目录中没有围护结构 $1"),
+        R(R"re(no location named '(.*)' in the location table)re", "地点表中没有“$1”"),
+        R(R"re(unknown key)re", "未知的键"),
+        R(R"re(is missing)re", "缺少该项"),
         R(R"re(the (.*) name "(.*)" is not valid UTF-8 \(a legacy code page\?\); it cannot be written to a JSON file unchanged)re",
           "$1名称“$2”不是有效的 UTF-8（旧代码页？），无法原样写入 JSON 文件"),
         R(R"re(the source text "(.*)" is not valid UTF-8)re", "来源文字“$1”不是有效的 UTF-8"),

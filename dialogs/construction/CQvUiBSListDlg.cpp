@@ -5,6 +5,7 @@
 #include "ConstructionPicture.h"
 #include "DialogResources.h"
 #include "DisplayText.h"
+#include "LimitStatus.h"
 #include "QVMessage.h"
 #include "QvUiPlaceholder.h"
 #include "QvUiResources.h"
@@ -16,6 +17,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -264,6 +267,7 @@ bool CQvUiBSListDlg::OnInitDialog()
     for (wxWindow* button :
          {GetDlgItem("IDC_BUTTON_QUERY"), FindWindow(wxID_OK), FindWindow(wxID_CANCEL)})
         SetResize(button, SZ_BOTTOM_RIGHT, SZ_BOTTOM_RIGHT);
+    SetResize(GetDlgItem("IDC_STC_LIMIT"), SZ_BOTTOM_LEFT, SZ_BOTTOM_LEFT);
 
     const bool bReadOnly = m_bSelectMode == selectWall;
     m_edtHrxsWbm->SetEditable(!bReadOnly);
@@ -639,8 +643,31 @@ void CQvUiBSListDlg::OnChangeEdtHrxsWbmDj()
     OnChangeCoefficient(m_edtHrxsWbmDj, 1);
 }
 
+namespace
+{
+// The status line under the lists: the limit of the current construction for the
+// location and building kind of the settings, its provenance as the tooltip; red unless
+// it is met.
+void ShowLimitStatus(wxWindow* dialog, const envcat::LimitStatus& status)
+{
+    auto* line = XRCCTRL(*dialog, "IDC_STC_LIMIT", wxStaticText);
+    if (!line)
+        return;
+    line->SetLabel(wxString::FromUTF8(status.Line));
+    line->SetToolTip(wxString::FromUTF8(status.Detail));
+    line->SetForegroundColour(status.Result == envcat::Verdict::Passes
+                                  ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)
+                                  : wxColour(190, 20, 20));
+}
+} // namespace
+
 void CQvUiBSListDlg::UpdateActionUI()
 {
+    envcat::LimitStatus status;
+    if (m_gridBSName->HasFocusedRow() && m_bsCode.ID != 0 && m_wallData.BSCId == m_bsCode.ID)
+        status = envcat::LimitStatusOf(m_wallData, m_bsType.Name, m_bsCategory.Name);
+    ShowLimitStatus(this, status);
+
     const bool bRow = m_gridBSName->HasFocusedRow();
     const bool bWrite = !Nerova::IsSettingsCatalogReadOnly();
     m_btnModify->Enable(bRow && bWrite);

@@ -12,6 +12,8 @@
 #include "ConstructionPicture.h"
 #include "EditConflictQuestions.h"
 #include "EvaluationSheet.h"
+#include "LimitStatus.h"
+#include "ProjectSheet.h"
 #include "QVMessage.h"
 #include "SectionPicture.h"
 
@@ -166,7 +168,11 @@ void CQvUiBSListDlg::OnMenuSheet()
     if (path.empty())
         return;
     std::string error;
-    if (!envcat::drawing::WriteSheetOfWall(m_wallData, path, error))
+    // With a location and building kind chosen in the settings, at its figures and with
+    // the limit line the browser shows.
+    const envcat::LimitStatus limit =
+        envcat::LimitStatusOf(m_wallData, m_bsType.Name, m_bsCategory.Name);
+    if (!envcat::drawing::WriteSheetOfWallWithLimit(m_wallData, limit, path, error))
     {
         Nerova::ShowMessage("无法写入计算书：" + error, MessageIcon::Stop);
         return;

@@ -248,7 +248,7 @@ TEST_F(CliTest, SourcesAreCountedAndListed)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("envcat upgrade"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  EnvcatHistory  EnvcatSource (missing)  EnvcatBoundary  "
-                         "EnvcatAbsorptance  EnvcatBridge\n"),
+                         "EnvcatAbsorptance  EnvcatBridge  EnvcatLocation  EnvcatLimit\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\nupgrade: needed (run envcat upgrade)\n"), std::string::npos) << r.out;
@@ -1012,9 +1012,9 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
     ASSERT_EQ(m_admin.RunSql("create role " + prefix + "editor login in role " + prefix + "edit"),
               1);
     // The catalog as it was before the vapour data, the history, the sources, the
-    // boundaries, the absorptance and the thermal bridges.
+    // boundaries, the absorptance, the thermal bridges and the office's tables.
     for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary",
-                          "envcatabsorptance", "envcatbridge"})
+                          "envcatabsorptance", "envcatbridge", "envcatlocation", "envcatlimit"})
         ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
     ASSERT_EQ(m_admin.RunSql("update " + m_schema + ".envcatschema set Version = 1"), 1);
     // info tells the old catalog from an upgraded one.
@@ -1030,7 +1030,9 @@ TEST_F(CliPgTest, UpgradeGivesTheRolesTheirRightsOnWhatItAdds)
                                     R"({"table":"EnvcatSource","exists":false},)"
                                     R"({"table":"EnvcatBoundary","exists":false},)"
                                     R"({"table":"EnvcatAbsorptance","exists":false},)"
-                                    R"({"table":"EnvcatBridge","exists":false}])"));
+                                    R"({"table":"EnvcatBridge","exists":false},)"
+                                    R"({"table":"EnvcatLocation","exists":false},)"
+                                    R"({"table":"EnvcatLimit","exists":false}])"));
 
     r = Envcat("upgrade --db '" + Uri() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -1098,7 +1100,8 @@ TEST_F(CliPgTest, AnUpgradeBySomeoneElseLeavesTheTablesToTheCatalogsOwner)
                           "timbering", "envcatschema"})
         ASSERT_EQ(m_admin.RunSql("alter table " + m_schema + "." + t + " owner to " + owner), 1)
             << m_admin.GetLastError();
-    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary"})
+    for (const char* t : {"envcatsource", "envcathistory", "envcatvapour", "envcatboundary",
+                          "envcatlocation", "envcatlimit"})
         ASSERT_EQ(m_admin.RunSql("drop table " + m_schema + "." + t), 1) << m_admin.GetLastError();
 
     CliRun r = Envcat("upgrade --db '" + Uri() + "'");

@@ -1,4 +1,4 @@
-// The demo host's 导入… and 导出… items with libenvcat.so loaded as the host loads it:
+// The demo host's 导入…, 导出… and 项目计算书… items with libenvcat.so loaded as the host loads it:
 // the chosen file, the dry run's question, the question about conflicts, the summary,
 // and what reached the catalog or the file.
 
@@ -44,8 +44,9 @@ protected:
         ASSERT_TRUE(m_lib.Load(ENVCAT_LIBRARY, loadError)) << loadError;
         m_frame = new wxFrame(nullptr, wxID_ANY, "host");
         m_menu = new wxMenu;
-        envcat::host::AddInterchangeItems(m_frame, m_menu, m_lib.Path(),
-                                          [this](wxWindow*) { return m_savePath; });
+        envcat::host::AddInterchangeItems(
+            m_frame, m_menu, m_lib.Path(), [this](wxWindow*) { return m_savePath; },
+            [this](wxWindow*) { return m_bookPath; });
         auto* bar = new wxMenuBar;
         bar->Append(m_menu, Nerova::ToWx("目录"));
         m_frame->SetMenuBar(bar);
@@ -78,6 +79,7 @@ protected:
 
     std::string m_dir;
     std::string m_savePath;
+    std::string m_bookPath;
     envcat::host::EnvcatLibrary m_lib;
     wxFrame* m_frame = nullptr;
     wxMenu* m_menu = nullptr;
@@ -259,5 +261,42 @@ TEST(ChineseInterchangeReason, KeepsThePlaceAndTranslatesTheReason)
     };
     for (const auto& [english, chinese] : cases)
         EXPECT_EQ(envcat::host::ChineseInterchangeReason(english), chinese);
+}
+// 项目计算书…: a project file, where its PDF goes, the verdict told; a project naming a
+// construction the catalog lacks is refused at its line, in Chinese, and nothing written.
+TEST_F(InterchangeMenuTest, ProjectBookWritesThePdfOrSaysWhyNot)
+{
+    const std::string project = envcat_test::WriteFile(
+        m_dir + "/p.json",
+        "{\"format\": \"envcat-project\", \"version\": 1,\n"
+        " \"header\": {\"project\": \"菜单工程\"},\n"
+        " \"building\": {\"kind\": \"公共\"},\n"
+        " \"elements\": [{\"name\": \"南外墙\", \"kind\": \"外墙\", \"construction\": {\"id\": "
+        "3}},\n"
+        "   {\"name\": \"屋面\", \"kind\": \"屋面\", \"construction\": {\"id\": 11}}]}\n");
+    Nerova::SetFileOpenHandler([&](const Nerova::FileOpenRequest&) { return project; });
+    m_bookPath = m_dir + "/book.pdf";
+    {
+        // No location chosen: no zone, so no limit; the book is written and says so.
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("项目计算书（2 个构件）已保存到 " + m_bookPath +
+                                 "\n\n结论：无法判定（构件 1、2 无法判定，见注）",
+                             Nerova::MessageIcon::Exclamation);
+        Choose("项目计算书…");
+    }
+    EXPECT_EQ(envcat_test::ReadFile(m_bookPath).rfind("%PDF", 0), 0u);
+
+    std::string bad = envcat_test::ReadFile(project);
+    bad.replace(bad.find("\"id\": 11"), 8, "\"id\": 999");
+    envcat_test::WriteFile(project, bad);
+    m_bookPath = m_dir + "/bad.pdf";
+    {
+        envcat::gui::DialogScript script;
+        script.ExpectMessage("无法生成项目计算书，未写入文件：" + project +
+                                 ":5: 字段 construction：目录中没有编号为 999 的围护结构",
+                             Nerova::MessageIcon::Stop);
+        Choose("项目计算书…");
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_bookPath));
 }
 } // namespace

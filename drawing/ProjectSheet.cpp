@@ -1,0 +1,743 @@
+#include "ProjectSheet.h"
+
+#include "AtomicFile.h"
+#include "CQVBSCode.h"
+#include "CQVBSDataAdmin.h"
+#include "CQVBoundary.h"
+#include "CQVBoundingStructure.h"
+#include "CQVCrXs.h"
+#include "CQVDBGlobalSetting.h"
+#include "CQVTimberingVapour.h"
+#include "CatalogDocument.h"
+#include "ConstructionEvaluation.h"
+#include "EvaluationSheetFont.h"
+#include "OfficeTables.h"
+#include "ProjectBook.h"
+#include "SectionFont.h"
+#include "SectionLayout.h"
+#include "WallReason.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <memory>
+
+#ifndef ENVCAT_SOFTWARE_VERSION
+#define ENVCAT_SOFTWARE_VERSION "?"
+#endif
+
+namespace envcat::drawing
+{
+namespace
+{
+constexpr double kPageW = 595.0, kPageH = 842.0, kMargin = 36.0;
+constexpr double kTitleSize = 18.0, kHeadingSize = 10.0, kBodySize = 8.0, kTableSize = 7.2;
+constexpr double kSmallSize = 6.5, kRow = 12.0;
+constexpr const char* kSoftware = "envcat " ENVCAT_SOFTWARE_VERSION;
+
+using interchange::InputError;
+
+std::string Num(double v, int decimals)
+{
+    return FormatNumber(v, decimals);
+}
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return date;
+}
+
+// The construction a project element names; 0 when the catalog has none.
+int ResolveConstruction(Tavrel::CADODatabase* db, const interchange::ProjectConstruction& c,
+                        std::string& name)
+{
+    const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
+    Tavrel::ResultSet rs;
+    if (c.Id > 0)
+    {
+        if (!db->Query("select c.ID, d.Name, t.Name, c.Name from " + s->GetBSCodeTableName() +
+                           " c left join " + s->GetBSTypeTableName() +
+                           " t on t.ID = c.BSTId left join " + s->GetBSDaLeiTableName() +
+                           " d on d.ID = t.BSDLId where c.ID = ?",
+                       {c.Id}, rs))
+            throw ProjectReadError("cannot read the construction table: " +
+                                   std::string(db->GetLastError()));
+    }
+    else if (!db->Query("select c.ID, d.Name, t.Name, c.Name from " + s->GetBSCodeTableName() +
+                            " c join " + s->GetBSTypeTableName() + " t on t.ID = c.BSTId join " +
+                            s->GetBSDaLeiTableName() +
+                            " d on d.ID = t.BSDLId where d.Name = ? and t.Name = ? and c.Name = ? "
+                            "order by c.ID",
+                        {c.Path[0], c.Path[1], c.Path[2]}, rs))
+        throw ProjectReadError("cannot read the construction table: " +
+                               std::string(db->GetLastError()));
+    if (rs.Rows() == 0)
+        return 0;
+    int id = 0;
+    std::string parts[3];
+    for (int i = 0; i < 3; ++i)
+        if (!std::holds_alternative<Tavrel::SqlNull>(rs.cells[1 + i]) &&
+            !Tavrel::ToText(rs.cells[1 + i], parts[i]))
+            throw ProjectReadError("a damaged construction row");
+    if (!Tavrel::ToInt(rs.cells[0], id))
+        throw ProjectReadError("a damaged construction row");
+    name = parts[0] + " / " + parts[1] + " / " + parts[2];
+    return id;
+}
+
+Verdict MoistureVerdict(const envcat::MoistureChecks& k)
+{
+    const Verdict surface = !k.Surface.Possible ? Verdict::Undecided
+                            : k.Surface.Passes  ? Verdict::Passes
+                                                : Verdict::Fails;
+    const envcat::CondensationCheck& d = k.Condensation;
+    Verdict inner = Verdict::Undecided;
+    if (d.Possible && (d.Interfaces.empty() || d.Judged))
+        inner = d.Passes ? Verdict::Passes : Verdict::Fails;
+    if (surface == Verdict::Fails || inner == Verdict::Fails)
+        return Verdict::Fails;
+    if (surface == Verdict::Undecided || inner == Verdict::Undecided)
+        return Verdict::Undecided;
+    return Verdict::Passes;
+}
+
+void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
+              const std::vector<EnvelopeLimit>& limits, const std::string& date,
+              ProjectElementResult& r)
+{
+    r.WinterK = std::nan("");
+    // The limit: the location's zone, the element's kind, the building's kind and
+    // conditions (the element's own over them).
+    LimitQuery query;
+    query.ElementKind = r.Element.Kind;
+    query.BuildingKind = report.BuildingKind;
+    query.Conditions = report.BuildingConditions;
+    for (const auto& [k, v] : r.Element.Conditions)
+        query.Conditions[k] = v;
+    if (report.HasLocation)
+    {
+        query.Zone = report.Location.Zone;
+        r.Lookup = FindLimit(limits, query);
+    }
+    else
+    {
+        r.Lookup.Result = LimitLookup::Outcome::NoMatch;
+        r.Lookup.Reason = "工程未选择地点，气候区不明";
+    }
+
+    CQVBSDataAdmin admin;
+    CQVBoundingStructure structure;
+    long bscId = r.ConstructionId;
+    if (!admin.GetBS(structure, bscId))
+        throw ProjectReadError("cannot read the composition of construction " +
+                               std::to_string(r.ConstructionId));
+    if (structure.ID == 0)
+        r.Damage = "构造没有构成记录";
+    else if (!structure.GetDamage().empty())
+        r.Damage = "构造的构成已损坏：" + std::string(UndefinedWallReason(r.ConstructionId));
+    if (!r.Damage.empty())
+    {
+        r.Limit = JudgeLimit(r.Lookup, r.WinterK);
+        r.Moisture = Verdict::Undecided;
+        r.MoistureText = "构造无法计算，不能验算";
+        return;
+    }
+    const CQVArray<CQVTimberingData> layers =
+        BuildTimberingArray(structure, LayerIdentity::IdAndNameFirst);
+    const CQVCrXs defaults;
+    const SurfaceCoefficients surfaces{defaults.GetWHrXs(), defaults.GetDjWHrXs(),
+                                       defaults.GetNHrXs()};
+    CQVWallData gb, iso;
+    gb.Name = iso.Name = r.ConstructionName.c_str();
+    gb.BSCId = iso.BSCId = r.ConstructionId;
+    FillAndCalculate(gb, layers, surfaces, Nerova::ThermalMethodGB50176);
+    FillAndCalculate(iso, layers, surfaces, Nerova::ThermalMethodISO13786);
+    std::map<int, CQVTimberingVapour> vapour;
+    if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, db))
+        throw ProjectReadError("cannot read the vapour data of construction " +
+                               std::to_string(r.ConstructionId));
+    const std::vector<MoistureLayer> moistureLayers = MoistureLayersFromWall(gb, vapour);
+    ElementBoundary boundary;
+    if (!CQVBoundary::ReadForConstruction(r.ConstructionId, boundary, db))
+        throw ProjectReadError("cannot read the boundary of construction " +
+                               std::to_string(r.ConstructionId));
+    r.WinterK = LimitK(gb, boundary);
+    r.Limit = JudgeLimit(r.Lookup, r.WinterK);
+    r.Checks = CheckMoisture(moistureLayers, surfaces, report.Conditions, boundary);
+    if (report.HasLocation)
+        RefuseChecksWithoutFigures(r.Checks, report.Location);
+    r.MoistureApplies = r.Checks.Applies;
+    r.Moisture = MoistureVerdict(r.Checks);
+    r.MoistureText = MoistureSummaryLine(r.Checks);
+    std::string readError;
+    r.Sheet = SheetFromWalls(gb, iso, moistureLayers, r.Checks, date, readError);
+    if (!readError.empty())
+        throw ProjectReadError(readError);
+    r.Sheet.Name = r.Element.Name + "：" + r.ConstructionName;
+}
+
+// Lays texts out page by page from the top down.
+class PageWriter
+{
+public:
+    explicit PageWriter(SheetLayout& page) : m_page(page)
+    {
+        m_page.Width = kPageW;
+        m_page.Height = kPageH;
+    }
+    double Y() const { return m_y; }
+    void Skip(double dy) { m_y += dy; }
+    void Put(const std::string& text, double x, double baseline, double size, bool bold = false,
+             bool red = false)
+    {
+        SheetText t;
+        t.Text = text;
+        t.X = x;
+        t.Baseline = baseline;
+        t.Size = size;
+        t.Bold = bold;
+        t.Red = red;
+        t.Bounds = {x, baseline - 0.88 * size, TextWidth(text, size, bold), size};
+        m_page.Texts.push_back(t);
+    }
+    // A paragraph at the left margin, wrapped at the right one after any character.
+    void Paragraph(const std::string& text, double size, bool bold = false, bool red = false,
+                   double indent = 0.0)
+    {
+        const double width = kPageW - 2 * kMargin - indent;
+        std::string line;
+        double lineWidth = 0.0;
+        for (std::size_t i = 0; i < text.size();)
+        {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            const std::string next = text.substr(i, len);
+            const double w = TextWidth(next, size, bold);
+            if (!line.empty() && lineWidth + w > width)
+            {
+                Line(line, size, bold, red, indent);
+                line.clear();
+                lineWidth = 0.0;
+            }
+            line += next;
+            lineWidth += w;
+            i += len;
+        }
+        if (!line.empty())
+            Line(line, size, bold, red, indent);
+    }
+    void Rule(double x0, double x1) { m_page.Rules.push_back({x0, m_y, x1 - x0, 0.0}); }
+
+private:
+    void Line(const std::string& text, double size, bool bold, bool red, double indent)
+    {
+        m_y += std::max(11.0, size * 1.4);
+        Put(text, kMargin + indent, m_y, size, bold, red);
+    }
+    SheetLayout& m_page;
+    double m_y = kMargin;
+};
+
+std::string Fit(const std::string& text, double size, double width)
+{
+    if (TextWidth(text, size) <= width)
+        return text;
+    std::string cut = text;
+    while (!cut.empty() && TextWidth(cut + "…", size) > width)
+    {
+        cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
+            cut.pop_back();
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0)
+            cut.pop_back();
+    }
+    return cut + "…";
+}
+
+struct SummaryColumn
+{
+    const char* Title;
+    double Width;
+};
+constexpr SummaryColumn kSummary[] = {{"序号", 22},  {"构件", 74}, {"朝向", 26},
+                                      {"构造", 116}, {"K", 44},    {"限值", 50},
+                                      {"依据", 95},  {"节能", 42}, {"防潮", 42}};
+
+std::string ElementCaption(const ProjectElementResult& e)
+{
+    return e.Element.Name + "（" + e.Element.Kind +
+           (e.Element.Orientation.empty() ? "" : "，" + e.Element.Orientation + "向") + "）";
+}
+
+std::string ConditionsText(const std::map<std::string, double>& conditions)
+{
+    std::string text;
+    for (const auto& [k, v] : conditions)
+        text += (text.empty() ? "" : "，") + ConditionCaption(k) + " " +
+                Num(v, k == EnvelopeLimit::kStoreys ? 0 : 2);
+    return text;
+}
+
+void SummaryHeader(PageWriter& w)
+{
+    w.Skip(4.0);
+    w.Rule(kMargin, kPageW - kMargin);
+    w.Skip(kRow);
+    double x = kMargin;
+    for (const SummaryColumn& c : kSummary)
+    {
+        w.Put(c.Title, x + 1.5, w.Y() - 3.0, kTableSize, true);
+        x += c.Width;
+    }
+    w.Skip(1.0);
+    w.Rule(kMargin, kPageW - kMargin);
+}
+
+void SummaryRow(PageWriter& w, std::size_t index, const ProjectElementResult& e)
+{
+    w.Skip(kRow);
+    const bool found = e.Lookup.Result == LimitLookup::Outcome::Found;
+    const std::string cells[] = {
+        std::to_string(index + 1),
+        e.Element.Name + "（" + e.Element.Kind + "）",
+        e.Element.Orientation.empty() ? "-" : e.Element.Orientation,
+        e.ConstructionName.substr(e.ConstructionName.rfind(" / ") == std::string::npos
+                                      ? 0
+                                      : e.ConstructionName.rfind(" / ") + 3),
+        std::isfinite(e.WinterK) ? Num(e.WinterK, 3) : "-",
+        found ? std::string(e.Lookup.Limit.LimitKind == EnvelopeLimit::kRMin ? "R0≥" : "K≤") +
+                    Num(e.Lookup.Limit.Limit, 2)
+              : "-",
+        found ? e.Lookup.Limit.Standard + "-" + e.Lookup.Limit.Edition + " " + e.Lookup.Limit.Clause
+              : "-",
+        VerdictText(e.Limit.Result),
+        e.MoistureApplies ? VerdictText(e.Moisture) : "不适用"};
+    double x = kMargin;
+    for (std::size_t i = 0; i < std::size(kSummary); ++i)
+    {
+        const bool verdict = i >= 7;
+        const bool red = verdict && cells[i] != "满足" && cells[i] != "不适用";
+        w.Put(Fit(cells[i], kTableSize, kSummary[i].Width - 3.0), x + 1.5, w.Y() - 3.0, kTableSize,
+              false, red);
+        x += kSummary[i].Width;
+    }
+    w.Skip(1.0);
+    w.Rule(kMargin, kPageW - kMargin);
+}
+
+void Signatures(PageWriter& w, const interchange::ProjectHeader& h)
+{
+    const double y = kPageH - kMargin - 40.0;
+    const std::pair<const char*, std::string> who[] = {
+        {"计算", h.CalculatedBy}, {"校对", h.CheckedBy}, {"审核", h.ApprovedBy}};
+    double x = kMargin;
+    for (const auto& [role, name] : who)
+    {
+        w.Put(std::string(role) + "：" + name, x, y, kBodySize + 1.0);
+        w.Put("签字：", x, y + 18.0, kBodySize);
+        x += (kPageW - 2 * kMargin) / 3.0;
+    }
+}
+
+// The location and the conditions the checks used.
+void ClimateText(PageWriter& w, const ProjectReport& r)
+{
+    const envcat::MoistureConditions& m = r.Conditions;
+    if (r.HasLocation)
+    {
+        const LocationClimate& l = r.Location;
+        w.Paragraph("地点：" + l.Name + "，气候区 " + l.Zone + "；气候数据来源：" + l.Standard +
+                        "-" + l.Edition + " " + l.SourceTable +
+                        (l.Note.empty() ? "" : "（" + l.Note + "）"),
+                    kBodySize);
+        if (!r.LocationMissing.empty())
+        {
+            std::string missing;
+            for (const std::string& s : r.LocationMissing)
+                missing += (missing.empty() ? "" : "、") + s;
+            w.Paragraph("该地点的气候数据缺少" + missing + "，需要它们的验算无法进行。", kBodySize,
+                        false, true);
+        }
+    }
+    else
+        w.Paragraph(
+            "地点：工程未选择地点，气候区不明，节能限值无法确定；防潮验算的室外条件取自设置 "
+            "[Moisture]。",
+            kBodySize, false, true);
+    w.Paragraph("防潮验算条件：室内 " + Num(m.InsideC, 1) + "°C、" + Num(m.InsideRH, 0) +
+                    "%；冬季室外计算温度 " + Num(m.OutsideDesignC, 1) + "°C；采暖期室外平均 " +
+                    Num(m.OutsideMeanC, 1) + "°C、" + Num(m.OutsideMeanRH, 0) + "%，" +
+                    Num(m.HeatingDays, 0) + " 天。",
+                kBodySize);
+}
+
+// The notes under the summary: everything that could not be judged, and why.
+std::vector<std::string> SummaryNotes(const ProjectReport& r)
+{
+    std::vector<std::string> notes;
+    for (std::size_t i = 0; i < r.Elements.size(); ++i)
+    {
+        const ProjectElementResult& e = r.Elements[i];
+        const std::string at = std::to_string(i + 1) + " " + e.Element.Name + "：";
+        if (!e.Damage.empty())
+            notes.push_back(at + e.Damage);
+        if (e.Limit.Result == Verdict::Undecided)
+            notes.push_back(at + "节能 " + e.Limit.Text);
+        if (e.MoistureApplies && e.Moisture == Verdict::Undecided && e.Damage.empty())
+            notes.push_back(at + e.MoistureText);
+    }
+    return notes;
+}
+
+void Footer(SheetLayout& page, const ProjectReport& r, std::size_t number, std::size_t total)
+{
+    PageWriter w(page);
+    const std::string left =
+        r.Header.Project +
+        (r.Header.DesignNumber.empty() ? "" : "　设计编号 " + r.Header.DesignNumber);
+    w.Put(Fit(left, kSmallSize, 300.0), kMargin, 24.0, kSmallSize);
+    const std::string pageText =
+        "第 " + std::to_string(number) + " 页 共 " + std::to_string(total) + " 页";
+    w.Put(pageText, kPageW - kMargin - TextWidth(pageText, kSmallSize), 24.0, kSmallSize);
+    const std::string software = "计算软件：" + std::string(kSoftware);
+    w.Put(software, kPageW - kMargin - TextWidth(software, kSmallSize), kPageH - 14.0, kSmallSize);
+}
+
+// The cover and the summary pages.
+std::vector<SheetLayout> CoverPages(const ProjectReport& r)
+{
+    std::vector<SheetLayout> pages(1);
+    auto w = std::make_unique<PageWriter>(pages.back());
+    w->Skip(30.0);
+    const std::string title = "围护结构热工计算书";
+    w->Put(title, (kPageW - TextWidth(title, kTitleSize, true)) / 2.0, w->Y(), kTitleSize, true);
+    w->Skip(12.0);
+    const interchange::ProjectHeader& h = r.Header;
+    const std::pair<const char*, std::string> rows[] = {{"工程名称", h.Project},
+                                                        {"设计编号", h.DesignNumber},
+                                                        {"建设单位", h.Client},
+                                                        {"计算日期", h.Date}};
+    for (const auto& [label, value] : rows)
+        w->Paragraph(std::string(label) + "：" + (value.empty() ? "-" : value), kHeadingSize);
+    w->Skip(6.0);
+    ClimateText(*w, r);
+    const std::string conditions = ConditionsText(r.BuildingConditions);
+    w->Paragraph("建筑类别：" + r.BuildingKind + (conditions.empty() ? "" : "；" + conditions),
+                 kBodySize);
+    w->Paragraph("传热系数 K 为冬季值（内表面 αi " + Num(CQVCrXs().GetNHrXs(), 1) + "、外表面 αe " +
+                     Num(CQVCrXs().GetDjWHrXs(), 1) +
+                     " W/(m²·K)；两侧均为采暖房间的构件两侧均取 αi），按 GB 50176-2016 "
+                     "第3.4节计算；限值取自本单位的限值表。",
+                 kBodySize);
+    w->Skip(4.0);
+    w->Paragraph("汇总表（K 单位 W/(m²·K)，R0 单位 m²·K/W）", kHeadingSize, true);
+    SummaryHeader(*w);
+    const double bottom = kPageH - kMargin - 70.0; // room for the verdict and signatures
+    for (std::size_t i = 0; i < r.Elements.size(); ++i)
+    {
+        if (w->Y() + kRow > bottom)
+        {
+            pages.emplace_back();
+            w = std::make_unique<PageWriter>(pages.back());
+            w->Skip(10.0);
+            w->Paragraph("汇总表（续）", kHeadingSize, true);
+            SummaryHeader(*w);
+        }
+        SummaryRow(*w, i, r.Elements[i]);
+    }
+    w->Skip(4.0);
+    const std::vector<std::string> notes = SummaryNotes(r);
+    for (const std::string& note : notes)
+    {
+        if (w->Y() + 12.0 > bottom)
+        {
+            pages.emplace_back();
+            w = std::make_unique<PageWriter>(pages.back());
+            w->Skip(10.0);
+            w->Paragraph("汇总表注（续）", kHeadingSize, true);
+        }
+        w->Paragraph("注：" + note, kSmallSize + 0.5, false, true);
+    }
+    w->Skip(4.0);
+    w->Paragraph("结论：" + r.OverallText, kHeadingSize, true, r.Overall != Verdict::Passes);
+    Signatures(*w, h);
+    return pages;
+}
+
+// The page of an element whose construction gives no figures.
+SheetLayout DamagedPage(const ProjectElementResult& e, std::size_t index)
+{
+    SheetLayout page;
+    PageWriter w(page);
+    w.Skip(kTitleSize);
+    w.Put("围护结构热工计算书", kMargin, w.Y(), kTitleSize - 2.0, true);
+    w.Skip(6.0);
+    w.Paragraph("构件 " + std::to_string(index + 1) + "：" + ElementCaption(e), kHeadingSize + 1.0,
+                true);
+    w.Paragraph("构造：" + e.ConstructionName + "（编号 " + std::to_string(e.ConstructionId) + "）",
+                kBodySize);
+    w.Paragraph(e.Damage + "。该构件的传热系数、节能限值判定和防潮验算均无法进行：无法判定。",
+                kBodySize, true, true);
+    return page;
+}
+} // namespace
+
+ProjectReport BuildProjectReport(const interchange::ProjectDocument& project,
+                                 Tavrel::CADODatabase* db, const std::string& today)
+{
+    ProjectReport report;
+    report.Header = project.Header;
+    if (report.Header.Date.empty())
+        report.Header.Date = today;
+    report.BuildingKind = project.BuildingKind;
+    report.BuildingConditions = project.Conditions;
+    std::string error;
+    if (!ReadMoistureConditions(report.Conditions, error))
+        throw ProjectReadError(error);
+    if (!project.Location.empty())
+    {
+        std::vector<LocationClimate> locations;
+        if (!ReadOfficeRows(db, LocationTable(), locations, error))
+            throw ProjectReadError("cannot read the location table: " + error);
+        for (const LocationClimate& l : locations)
+            if (l.Name == project.Location)
+            {
+                report.Location = l;
+                report.HasLocation = true;
+            }
+        if (!report.HasLocation)
+            throw InputError({project.File, project.LocationLine}, "location",
+                             "no location named '" + project.Location + "' in the location table");
+        report.Conditions =
+            ConditionsAtLocation(report.Conditions, report.Location, report.LocationMissing);
+    }
+    std::vector<EnvelopeLimit> limits;
+    if (!ReadOfficeRows(db, LimitTable(), limits, error))
+        throw ProjectReadError("cannot read the limit table: " + error);
+    // Every construction is found before any is evaluated: a project naming one the
+    // catalog does not hold is refused whole.
+    for (const interchange::ProjectElement& e : project.Elements)
+    {
+        ProjectElementResult r;
+        r.Element = e;
+        r.ConstructionId = ResolveConstruction(db, e.Construction, r.ConstructionName);
+        if (!r.ConstructionId)
+            throw InputError({project.File, e.Construction.Line}, "construction",
+                             e.Construction.Id > 0
+                                 ? "no construction has id " + std::to_string(e.Construction.Id)
+                                 : "no construction " + e.Construction.Path[0] + " / " +
+                                       e.Construction.Path[1] + " / " + e.Construction.Path[2]);
+        report.Elements.push_back(r);
+    }
+    for (ProjectElementResult& r : report.Elements)
+        Evaluate(db, report, limits, report.Header.Date, r);
+
+    std::string failed, undecided;
+    for (std::size_t i = 0; i < report.Elements.size(); ++i)
+    {
+        const ProjectElementResult& e = report.Elements[i];
+        const std::string n = std::to_string(i + 1);
+        const bool moistureCounts = e.MoistureApplies;
+        if (e.Limit.Result == Verdict::Fails || (moistureCounts && e.Moisture == Verdict::Fails))
+            failed += (failed.empty() ? "" : "、") + n;
+        if (e.Limit.Result == Verdict::Undecided ||
+            (moistureCounts && e.Moisture == Verdict::Undecided))
+            undecided += (undecided.empty() ? "" : "、") + n;
+    }
+    report.AnyUndecided = !undecided.empty();
+    if (!failed.empty())
+    {
+        report.Overall = Verdict::Fails;
+        report.OverallText = "不满足（构件 " + failed + " 不满足" +
+                             (undecided.empty() ? "" : "；构件 " + undecided + " 无法判定") + "）";
+    }
+    else if (!undecided.empty())
+    {
+        report.Overall = Verdict::Undecided;
+        report.OverallText = "无法判定（构件 " + undecided + " 无法判定，见注）";
+    }
+    else
+    {
+        report.Overall = Verdict::Passes;
+        report.OverallText = "全部构件满足节能限值和防潮要求";
+    }
+    return report;
+}
+
+std::vector<SheetLayout> LayoutProject(const ProjectReport& report)
+{
+    std::vector<SheetLayout> pages = CoverPages(report);
+    for (std::size_t i = 0; i < report.Elements.size(); ++i)
+    {
+        const ProjectElementResult& e = report.Elements[i];
+        if (!e.Damage.empty())
+        {
+            pages.push_back(DamagedPage(e, i));
+            continue;
+        }
+        SheetLayout page = LayoutSheet(e.Sheet);
+        PageWriter w(page);
+        const std::string element = "构件 " + std::to_string(i + 1) + "：" + ElementCaption(e);
+        w.Put(Fit(element, kSmallSize, 220.0), kMargin + 260.0, 24.0, kSmallSize);
+        const std::string limit =
+            "节能：" + e.Limit.Text +
+            (e.Lookup.Result == LimitLookup::Outcome::Found
+                 ? "（" + LimitCaption(e.Lookup.Limit) + "，" + e.Lookup.Limit.Zone + " " +
+                       e.Lookup.Limit.BuildingKind + "建筑" +
+                       (e.Lookup.Limit.Condition.empty() ? "" : " " + BandCaption(e.Lookup.Limit)) +
+                       "）"
+                 : "");
+        w.Put(Fit(limit, kBodySize, kPageW - 2 * kMargin), kMargin, kPageH - 24.0, kBodySize, true,
+              e.Limit.Result != Verdict::Passes);
+        pages.push_back(page);
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        Footer(pages[i], report, i + 1, pages.size());
+    return pages;
+}
+
+namespace
+{
+// The pages as one PDF, the texts of all in one cut face; empty with the reason.
+std::string RenderPages(const std::vector<SheetLayout>& pages, std::string& error)
+{
+    std::vector<std::string> texts;
+    for (const SheetLayout& p : pages)
+    {
+        const std::vector<std::string> t = SheetPageTexts(p);
+        texts.insert(texts.end(), t.begin(), t.end());
+    }
+    std::string bytes;
+    if (!CheckTextsDrawable(texts, false, error))
+        return bytes;
+    cairo_font_face_t* face = CreateSheetFace(texts);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        [](void* closure, const unsigned char* data, unsigned int length)
+        {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes, kPageW, kPageH);
+    cairo_t* cr = cairo_create(surface);
+    for (const SheetLayout& p : pages)
+    {
+        PaintSheetPage(cr, face, p);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (face)
+        cairo_font_face_destroy(face);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+    {
+        bytes.clear();
+        error = "cannot make the PDF";
+    }
+    return bytes;
+}
+} // namespace
+
+std::string RenderProjectPdf(const ProjectReport& report, std::string& error)
+{
+    return RenderPages(LayoutProject(report), error);
+}
+
+bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& status,
+                               const std::string& path, std::string& error)
+{
+    error.clear();
+    if (!status.Chosen)
+        return WriteSheetOfWall(wall, path, error);
+    const SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(), wall.GetNHrXsData()};
+    CQVWallData gb = wall, iso = wall;
+    FillAndCalculate(gb, wall.GetTimbering(), c, Nerova::ThermalMethodGB50176);
+    FillAndCalculate(iso, wall.GetTimbering(), c, Nerova::ThermalMethodISO13786);
+    MoistureConditions conditions;
+    if (!ReadMoistureConditions(conditions, error))
+        return false;
+    if (status.HasLocation)
+    {
+        std::vector<std::string> missing;
+        conditions = ConditionsAtLocation(conditions, status.Location, missing);
+    }
+    std::map<int, CQVTimberingVapour> vapour;
+    ElementBoundary boundary;
+    if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, nullptr) ||
+        !CQVBoundary::ReadForConstruction(wall.BSCId, boundary))
+    {
+        error = "cannot read the construction's vapour data or boundary";
+        return false;
+    }
+    const std::vector<MoistureLayer> layers = MoistureLayersFromWall(gb, vapour);
+    MoistureChecks checks = CheckMoisture(layers, c, conditions, boundary);
+    if (status.HasLocation)
+        RefuseChecksWithoutFigures(checks, status.Location);
+    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, Today(), error);
+    if (!error.empty())
+        return false;
+    SheetLayout page = LayoutSheet(sheet);
+    PageWriter w(page);
+    if (status.HasLocation)
+        w.Put(Fit("地点：" + status.Location.Name + "（" + status.Location.Zone + "，" +
+                      status.Location.Standard + "-" + status.Location.Edition + " " +
+                      status.Location.SourceTable + "）",
+                  kSmallSize, kPageW - 2 * kMargin),
+              kMargin, 24.0, kSmallSize);
+    w.Put(
+        Fit("节能：" + status.Line + "（" + status.Detail + "）", kBodySize, kPageW - 2 * kMargin),
+        kMargin, kPageH - 24.0, kBodySize, true, status.Result != Verdict::Passes);
+    const std::string bytes = RenderPages({page}, error);
+    return !bytes.empty() && Nerova::WriteFileAtomically(path, bytes, error);
+}
+
+bool WriteProjectSheet(const ProjectReport& report, const std::string& path, std::string& error)
+{
+    const std::string bytes = RenderProjectPdf(report, error);
+    return !bytes.empty() && Nerova::WriteFileAtomically(path, bytes, error);
+}
+bool WriteProjectBook(Tavrel::CADODatabase* db, const std::string& projectFile,
+                      const std::string& pdfPath, ProjectBookResult& result)
+{
+    result = ProjectBookResult();
+    try
+    {
+        const interchange::ProjectDocument project = interchange::ReadProjectFile(projectFile);
+        if (!db || !db->IsOpen())
+        {
+            result.error = "no catalog is open";
+            return false;
+        }
+        ProjectReport report;
+        {
+            Tavrel::CADOReadSnapshot snapshot(db);
+            report = BuildProjectReport(project, db, Today());
+        }
+        if (!WriteProjectSheet(report, pdfPath, result.error))
+            return false;
+        result.judgedWhole = !report.AnyUndecided;
+        result.overall = report.OverallText;
+        result.elements = static_cast<int>(report.Elements.size());
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        result.error = e.what();
+    }
+    catch (...)
+    {
+        result.error = "the 计算书 could not be made";
+    }
+    return false;
+}
+} // namespace envcat::drawing
