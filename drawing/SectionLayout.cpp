@@ -500,9 +500,13 @@ bool VapourUsable(const SectionVapour& v, std::size_t layers)
 {
     if (!v.Valid || v.SaturationPa.size() != layers + 1 || v.VapourPa.size() != layers + 1)
         return false;
+    // Between two vapour-tight layers the vapour pressure is not determined (NaN): the
+    // line has a gap there; at the surfaces it is always the air's.
     for (std::size_t i = 0; i <= layers; ++i)
-        if (!std::isfinite(v.SaturationPa[i]) || !std::isfinite(v.VapourPa[i]))
+        if (!std::isfinite(v.SaturationPa[i]) || std::isinf(v.VapourPa[i]))
             return false;
+    if (!std::isfinite(v.VapourPa.front()) || !std::isfinite(v.VapourPa.back()))
+        return false;
     return std::isfinite(v.InsideVapourPa) && std::isfinite(v.OutsideVapourPa) &&
            std::isfinite(v.InsideSaturationPa) && std::isfinite(v.OutsideSaturationPa);
 }
@@ -569,7 +573,7 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
     double high = std::max(
         {v.InsideSaturationPa, v.OutsideSaturationPa, v.InsideVapourPa, v.OutsideVapourPa});
     for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
-        high = std::max({high, v.SaturationPa[i], v.VapourPa[i]});
+        high = std::max({high, v.SaturationPa[i], std::isnan(v.VapourPa[i]) ? 0.0 : v.VapourPa[i]});
     out.VapourMaxPa = high;
     std::vector<double> sat, vap;
     for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
@@ -782,7 +786,7 @@ void PlaceSlabVapour(const SectionInput& in, const SlabPlan& plan, const std::ve
     double high = std::max(
         {v.InsideSaturationPa, v.OutsideSaturationPa, v.InsideVapourPa, v.OutsideVapourPa});
     for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
-        high = std::max({high, v.SaturationPa[i], v.VapourPa[i]});
+        high = std::max({high, v.SaturationPa[i], std::isnan(v.VapourPa[i]) ? 0.0 : v.VapourPa[i]});
     out.VapourMaxPa = high;
     const auto x = [&](double pa) { return AcrossX(plan.BandX0, plan.BandX1, pa, 0.0, high); };
     std::vector<double> sat, vap;
