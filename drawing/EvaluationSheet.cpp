@@ -605,6 +605,7 @@ SectionVapour VapourBandFromCheck(const envcat::CondensationCheck& check)
     v.OutsideSaturationPa = d.OutsideSaturation_Pa;
     for (const auto& p : d.Planes)
         v.Planes.push_back(p.Interface);
+    v.TightOuter = d.TightOuter;
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace envcat::drawing
@@ -511,6 +512,17 @@ bool VapourUsable(const SectionVapour& v, std::size_t layers)
            std::isfinite(v.InsideSaturationPa) && std::isfinite(v.OutsideSaturationPa);
 }
 
+// No vapour line through a vapour-tight layer: a point that is no point after the
+// outer face of the outermost one (the line holds two air points before interface 0).
+void BreakAtTightLayer(const SectionVapour& v, std::vector<Point>& line)
+{
+    const std::size_t at = static_cast<std::size_t>(v.TightOuter) + 3;
+    if (v.TightOuter >= 0 && at < line.size())
+        line.insert(line.begin() + static_cast<std::ptrdiff_t>(at),
+                    Point{std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::quiet_NaN()});
+}
+
 // A round step for the pressure scale: about five steps up to the band's largest
 // pressure.
 double PressureStep(double high)
@@ -586,6 +598,7 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
                     BandY(out.VapourBand, v.InsideSaturationPa, 0.0, high));
     out.VapourLine = ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideVapourPa, 0.0, high), vap,
                                  BandY(out.VapourBand, v.InsideVapourPa, 0.0, high));
+    BreakAtTightLayer(v, out.VapourLine);
     // The legend; the pressure scale at the band's left edge; the planes named at their
     // marks in a row under the band, each clear of the one before.
     out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，单位 Pa)",
@@ -799,6 +812,7 @@ void PlaceSlabVapour(const SectionInput& in, const SlabPlan& plan, const std::ve
                                   ys, x(v.InsideSaturationPa));
     out.VapourLine = DownLine(top, slabTop, slabBottom, bottom, x(v.OutsideVapourPa), vap, ys,
                               x(v.InsideVapourPa));
+    BreakAtTightLayer(v, out.VapourLine);
     const double size = m.SmallFont * 0.85;
     const double step = PressureStep(high);
     for (double pa = 0.0; pa <= high + 1e-9; pa += step)
