@@ -306,8 +306,8 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
             else if (layer.Permeability == 0.0)
                 v.H_m2hPa_g = std::numeric_limits<double>::infinity();
             else
-                v.H_m2hPa_g =
-                    MoisturePhysics::LayerVapourResistance_m2hPa_g(layer.ThickM, layer.Permeability);
+                v.H_m2hPa_g = MoisturePhysics::LayerVapourResistance_m2hPa_g(layer.ThickM,
+                                                                             layer.Permeability);
         }
         vapour.push_back(v);
     }
