@@ -605,6 +605,10 @@ SectionVapour VapourBandFromCheck(const envcat::CondensationCheck& check)
     v.OutsideSaturationPa = d.OutsideSaturation_Pa;
     for (const auto& p : d.Planes)
         v.Planes.push_back(p.Interface);
+    // Behind a vapour-tight layer vapour condenses where its side's pressure stands
+    // above saturation.
+    v.Planes.insert(v.Planes.end(), check.SaturatedInterfaces.begin(),
+                    check.SaturatedInterfaces.end());
     v.TightOuter = d.TightOuter;
     return v;
 }

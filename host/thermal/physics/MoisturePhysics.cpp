@@ -110,20 +110,6 @@ DiffusionResult Diffuse(const DiffusionInput& in)
                 out.TightOuter = j;
             out.TightInner = j;
         }
-    if (out.TightInner >= 0)
-    {
-        // No vapour passes: each side keeps the pressure of its air. Interface k is the
-        // outer face of layer k, so k ≤ TightOuter lies outside and k > TightInner inside.
-        out.Flux_g_m2h = 0.0;
-        for (int k = 0; k <= n; ++k)
-        {
-            const std::size_t at = static_cast<std::size_t>(k);
-            out.Saturation_Pa[at] = SaturationPressure_Pa(out.Temperature_C[at]);
-            out.Vapour_Pa[at] = k > out.TightInner ? pi : k <= out.TightOuter ? pe : kNaN;
-            out.VapourCondensing_Pa[at] = out.Vapour_Pa[at];
-        }
-        return out;
-    }
 
     // GB 50176-2016, 7.1.3: Pm = Pi − (Pi − Pe)·ΣH/H0, ΣH from the room side.
     for (std::size_t k = 0; k < points; ++k)
@@ -131,6 +117,18 @@ DiffusionResult Diffuse(const DiffusionInput& in)
         out.Saturation_Pa[k] = SaturationPressure_Pa(out.Temperature_C[k]);
         out.Vapour_Pa[k] =
             h0 > 0.0 ? pi - (pi - pe) * out.ResistanceFromInside_m2hPa_g[k] / h0 : pi;
+    }
+    if (out.TightInner >= 0)
+    {
+        // No vapour passes: each side keeps the pressure of its air. Interface k is the
+        // outer face of layer k, so k ≤ TightOuter lies outside and k > TightInner inside.
+        out.Flux_g_m2h = 0.0;
+        for (int k = 0; k <= n; ++k)
+            out.Vapour_Pa[static_cast<std::size_t>(k)] = k > out.TightInner    ? pi
+                                                         : k <= out.TightOuter ? pe
+                                                                               : kNaN;
+        out.VapourCondensing_Pa = out.Vapour_Pa;
+        return out;
     }
 
     // Glaser: the vapour line is pulled taut from (0, Pi) to (H0, Pe) under the
