@@ -345,6 +345,19 @@ void SurfaceCheckText(const SheetInput& in, Writer& w)
                 kBodySize, false, !s.Passes);
 }
 
+// A construction with a vapour-tight layer: no vapour passes, each side keeps its air's
+// pressure, and the verdict is whether any interface lies below it in saturation.
+void VapourTightText(const envcat::CondensationCheck& d, Writer& w)
+{
+    w.Paragraph("室内水蒸气分压 Pi = " + Num(d.Diffusion.InsideVapour_Pa, 1) +
+                    " Pa，室外水蒸气分压 Pe = " + Num(d.Diffusion.OutsideVapour_Pa, 1) +
+                    " Pa；不透水蒸气层的蒸汽渗透阻为无穷大，水蒸气渗透量为 0：其室内侧各界面"
+                    "水蒸气分压为 Pi，室外侧各界面为 Pe，两不透水蒸气层之间无水蒸气渗透",
+                kBodySize);
+    w.Paragraph(d.Reason + "：" + Verdict(d.Passes), kBodySize, false, !d.Passes);
+    w.Paragraph(std::string("结论：") + Verdict(d.Passes), kBodySize, true, !d.Passes);
+}
+
 void CondensationCheckText(const SheetInput& in, Writer& w)
 {
     const envcat::MoistureConditions& m = in.Checks.Conditions;
@@ -365,6 +378,11 @@ void CondensationCheckText(const SheetInput& in, Writer& w)
     if (!d.Possible)
     {
         w.Paragraph("无法验算：" + d.Reason, kBodySize, false, true);
+        return;
+    }
+    if (d.VapourTight())
+    {
+        VapourTightText(d, w);
         return;
     }
     w.Paragraph("室内水蒸气分压 Pi = " + Num(d.Diffusion.InsideVapour_Pa, 1) +
@@ -587,6 +605,11 @@ SectionVapour VapourBandFromCheck(const envcat::CondensationCheck& check)
     v.OutsideSaturationPa = d.OutsideSaturation_Pa;
     for (const auto& p : d.Planes)
         v.Planes.push_back(p.Interface);
+    // Behind a vapour-tight layer vapour condenses where its side's pressure stands
+    // above saturation.
+    v.Planes.insert(v.Planes.end(), check.SaturatedInterfaces.begin(),
+                    check.SaturatedInterfaces.end());
+    v.TightOuter = d.TightOuter;
     return v;
 }
 

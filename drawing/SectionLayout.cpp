@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace envcat::drawing
@@ -500,11 +501,26 @@ bool VapourUsable(const SectionVapour& v, std::size_t layers)
 {
     if (!v.Valid || v.SaturationPa.size() != layers + 1 || v.VapourPa.size() != layers + 1)
         return false;
+    // Between two vapour-tight layers the vapour pressure is not determined (NaN): the
+    // line has a gap there; at the surfaces it is always the air's.
     for (std::size_t i = 0; i <= layers; ++i)
-        if (!std::isfinite(v.SaturationPa[i]) || !std::isfinite(v.VapourPa[i]))
+        if (!std::isfinite(v.SaturationPa[i]) || std::isinf(v.VapourPa[i]))
             return false;
+    if (!std::isfinite(v.VapourPa.front()) || !std::isfinite(v.VapourPa.back()))
+        return false;
     return std::isfinite(v.InsideVapourPa) && std::isfinite(v.OutsideVapourPa) &&
            std::isfinite(v.InsideSaturationPa) && std::isfinite(v.OutsideSaturationPa);
+}
+
+// No vapour line through a vapour-tight layer: a point that is no point after the
+// outer face of the outermost one (the line holds two air points before interface 0).
+void BreakAtTightLayer(const SectionVapour& v, std::vector<Point>& line)
+{
+    const std::size_t at = static_cast<std::size_t>(v.TightOuter) + 3;
+    if (v.TightOuter >= 0 && at < line.size())
+        line.insert(line.begin() + static_cast<std::ptrdiff_t>(at),
+                    Point{std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::quiet_NaN()});
 }
 
 // A round step for the pressure scale: about five steps up to the band's largest
@@ -569,7 +585,7 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
     double high = std::max(
         {v.InsideSaturationPa, v.OutsideSaturationPa, v.InsideVapourPa, v.OutsideVapourPa});
     for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
-        high = std::max({high, v.SaturationPa[i], v.VapourPa[i]});
+        high = std::max({high, v.SaturationPa[i], std::isnan(v.VapourPa[i]) ? 0.0 : v.VapourPa[i]});
     out.VapourMaxPa = high;
     std::vector<double> sat, vap;
     for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
@@ -582,6 +598,7 @@ double PlaceVapourBand(const SectionInput& in, const WallPlan& plan, double top,
                     BandY(out.VapourBand, v.InsideSaturationPa, 0.0, high));
     out.VapourLine = ProfileLine(plan, m, BandY(out.VapourBand, v.OutsideVapourPa, 0.0, high), vap,
                                  BandY(out.VapourBand, v.InsideVapourPa, 0.0, high));
+    BreakAtTightLayer(v, out.VapourLine);
     // The legend; the pressure scale at the band's left edge; the planes named at their
     // marks in a row under the band, each clear of the one before.
     out.VapourTexts.push_back(MakeText("饱和水蒸气分压 ——   水蒸气分压 - - -   (采暖期，单位 Pa)",
@@ -782,7 +799,7 @@ void PlaceSlabVapour(const SectionInput& in, const SlabPlan& plan, const std::ve
     double high = std::max(
         {v.InsideSaturationPa, v.OutsideSaturationPa, v.InsideVapourPa, v.OutsideVapourPa});
     for (std::size_t i = 0; i < v.SaturationPa.size(); ++i)
-        high = std::max({high, v.SaturationPa[i], v.VapourPa[i]});
+        high = std::max({high, v.SaturationPa[i], std::isnan(v.VapourPa[i]) ? 0.0 : v.VapourPa[i]});
     out.VapourMaxPa = high;
     const auto x = [&](double pa) { return AcrossX(plan.BandX0, plan.BandX1, pa, 0.0, high); };
     std::vector<double> sat, vap;
@@ -795,6 +812,7 @@ void PlaceSlabVapour(const SectionInput& in, const SlabPlan& plan, const std::ve
                                   ys, x(v.InsideSaturationPa));
     out.VapourLine = DownLine(top, slabTop, slabBottom, bottom, x(v.OutsideVapourPa), vap, ys,
                               x(v.InsideVapourPa));
+    BreakAtTightLayer(v, out.VapourLine);
     const double size = m.SmallFont * 0.85;
     const double step = PressureStep(high);
     for (double pa = 0.0; pa <= high + 1e-9; pa += step)

@@ -88,6 +88,8 @@ struct SectionLayout
     // (x when Horizontal; gridlines across it); their values are among VapourTexts.
     std::vector<double> VapourTickPa, VapourTickY;
     std::vector<Point> SaturationLine;
+    // A point not finite breaks the line: between two vapour-tight layers no vapour
+    // pressure is determined.
     std::vector<Point> VapourLine;
     std::vector<double> PlaneX; // x of each condensation plane (y when Horizontal)
     std::vector<TextItem> VapourTexts;

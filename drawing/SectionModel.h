@@ -55,6 +55,10 @@ struct SectionVapour
     double InsideSaturationPa = 0.0;  // Pa
     double OutsideSaturationPa = 0.0; // Pa
     std::vector<int> Planes;          // interfaces where vapour condenses
+    // The outermost vapour-tight layer, -1 none: no vapour flows through it, so the
+    // vapour line breaks from its outer face to the inner face of the innermost one
+    // (whose pressures between are NaN).
+    int TightOuter = -1;
     std::string Note;
 };
 

@@ -56,6 +56,24 @@ std::vector<double> Flatten(const std::vector<Point>& points)
     }
     return xy;
 }
+
+// A line in runs between its points that are not finite (gaps where it has no value).
+void PolylineRuns(SectionPainter& p, const std::vector<Point>& points, const Rgb& colour,
+                  double width, bool dashed)
+{
+    std::vector<Point> run;
+    for (std::size_t i = 0; i <= points.size(); ++i)
+    {
+        if (i < points.size() && std::isfinite(points[i].X) && std::isfinite(points[i].Y))
+        {
+            run.push_back(points[i]);
+            continue;
+        }
+        if (run.size() >= 2)
+            p.Polyline(Flatten(run), colour, width, dashed);
+        run.clear();
+    }
+}
 } // namespace
 
 namespace
@@ -120,7 +138,7 @@ void PaintOverlay(const SectionLayout& L, SectionPainter& p)
                 across(L.Horizontal ? L.Layers.back().Y1 : L.Layers.back().X1, kBandLine, 0.6,
                        true);
             p.Polyline(Flatten(L.SaturationLine), kSaturation, 1.8);
-            p.Polyline(Flatten(L.VapourLine), kVapour, 1.8, true);
+            PolylineRuns(p, L.VapourLine, kVapour, 1.8, true);
             for (double at : L.PlaneX)
                 across(at, kProfile, 2.2, false);
         }

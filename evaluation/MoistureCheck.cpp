@@ -182,6 +182,62 @@ std::vector<CondensationInterfaceCheck> CheckInterfaces(const std::vector<Moistu
     return out;
 }
 
+std::string Fixed(double v, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// An interface as the checks' texts name it: the outer surface, or the two layers it parts.
+std::string InterfaceName(const std::vector<MoistureLayer>& layers, int k)
+{
+    const std::size_t at = static_cast<std::size_t>(k);
+    if (k == 0)
+        return "界面 0（外表面）";
+    return "界面 " + Fixed(k, 0) + "（" + QuotedMaterialName(layers[at - 1].Name) + "与" +
+           QuotedMaterialName(layers[at].Name) + "之间）";
+}
+
+// A construction with a vapour-tight layer: no vapour passes it, so nothing condenses
+// by diffusion; vapour condenses only where the pressure of the air on an interface's
+// side stays above the saturation pressure there. The inner surface is left to the
+// surface check, the interfaces between two tight layers have no air reaching them.
+void JudgeVapourTight(const std::vector<MoistureLayer>& layers, CondensationCheck& out)
+{
+    const MoisturePhysics::DiffusionResult& d = out.Diffusion;
+    const int n = static_cast<int>(layers.size());
+    std::string tight;
+    for (int j = d.TightOuter; j <= d.TightInner; ++j)
+    {
+        const MoistureLayer& layer = layers[static_cast<std::size_t>(j)];
+        const std::string name = QuotedMaterialName(layer.Name);
+        if (layer.ThickM > 0.0 && std::isnan(layer.Resistance) && layer.Permeability == 0.0 &&
+            tight.find(name) == std::string::npos)
+            tight += (tight.empty() ? "" : "、") + name;
+    }
+    out.Reason = tight + "不透水蒸气，构造内无水蒸气渗透";
+    std::string saturated;
+    for (int k = 0; k < n; ++k)
+    {
+        const std::size_t at = static_cast<std::size_t>(k);
+        const bool roomSide = k > d.TightInner;
+        if (!roomSide && k > d.TightOuter)
+            continue;
+        const double p = d.Vapour_Pa[at], ps = d.Saturation_Pa[at];
+        if (!(p > ps))
+            continue;
+        out.SaturatedInterfaces.push_back(k);
+        saturated += "；" + InterfaceName(layers, k) + "温度 " + Fixed(d.Temperature_C[at], 2) +
+                     "°C，饱和水蒸气分压 " + Fixed(ps, 1) + " Pa 低于" +
+                     (roomSide ? "室内水蒸气分压 Pi " : "室外水蒸气分压 Pe ") + Fixed(p, 1) +
+                     " Pa，产生冷凝";
+    }
+    out.Judged = true;
+    out.Passes = out.SaturatedInterfaces.empty();
+    out.Reason += out.Passes ? "，不产生内部冷凝" : saturated;
+}
+
 CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
                                     const SurfaceCoefficients& c, const MoistureConditions& m)
 {
@@ -236,17 +292,22 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
                              "无法进行内部冷凝验算";
                 return out;
             }
-            if (!sheet && (!(layer.Permeability > 0.0) || !std::isfinite(layer.Permeability)))
+            if (!sheet && !(layer.Permeability >= 0.0 && std::isfinite(layer.Permeability)))
             {
                 out.Reason = "材料" + QuotedMaterialName(layer.Name) +
-                             "不透水蒸气（蒸汽渗透系数为 0），无法按稳态蒸汽渗透验算";
+                             "的蒸汽渗透系数无效，无法进行内部冷凝验算";
                 return out;
             }
             v.R_m2K_W = layer.ThickM / layer.ConductivityC;
-            // A thin sheet's resistance is given whole, whatever its thickness.
-            v.H_m2hPa_g = sheet ? layer.Resistance
-                                : MoisturePhysics::LayerVapourResistance_m2hPa_g(
-                                      layer.ThickM, layer.Permeability);
+            // A thin sheet's resistance is given whole, whatever its thickness; a
+            // vapour-tight layer (permeability 0) has an infinite one.
+            if (sheet)
+                v.H_m2hPa_g = layer.Resistance;
+            else if (layer.Permeability == 0.0)
+                v.H_m2hPa_g = std::numeric_limits<double>::infinity();
+            else
+                v.H_m2hPa_g = MoisturePhysics::LayerVapourResistance_m2hPa_g(layer.ThickM,
+                                                                             layer.Permeability);
         }
         vapour.push_back(v);
     }
@@ -272,6 +333,11 @@ CondensationCheck CheckCondensation(const std::vector<MoistureLayer>& layers,
         return out;
     }
     out.Possible = true;
+    if (out.VapourTight())
+    {
+        JudgeVapourTight(layers, out);
+        return out;
+    }
     bool inside = false; // a Glaser plane inside the construction or on its outer face
     for (const MoisturePhysics::CondensationPlane& plane : out.Diffusion.Planes)
     {
@@ -471,6 +537,8 @@ std::string MoistureSummaryLine(const MoistureChecks& checks)
     const CondensationCheck& d = checks.Condensation;
     if (!d.Possible)
         return line + "无法验算（" + d.Reason + "）";
+    if (d.VapourTight())
+        return line + d.Reason + "，" + (d.Passes ? "满足" : "不满足");
     if (d.Interfaces.empty())
         return line + (d.Passes ? "不产生冷凝，满足" : "有冷凝，不满足（第7.1.3条）");
     if (!d.Judged)

@@ -116,6 +116,15 @@ struct CondensationCheck
     // The layers whose materials have no vapour data, when that made the check not
     // possible (outermost first, each material once); empty otherwise.
     std::vector<int> MissingVapourLayers;
+    // A construction with a vapour-tight layer (permeability 0: glass, metal) lets no
+    // vapour through: no interface or plane is judged by diffusion. Instead every
+    // interface inside it or on its outer face whose side's vapour pressure (the room's
+    // on the room side of the innermost tight layer, the outdoor one outside the
+    // outermost) exceeds its saturation pressure is listed here, outermost first; the
+    // check passes when there is none. Interfaces between two tight layers carry no
+    // flow and are not listed; the inner surface is the surface check's.
+    std::vector<int> SaturatedInterfaces;
+    bool VapourTight() const { return Diffusion.TightInner >= 0; }
 };
 
 struct MoistureChecks

@@ -53,6 +53,13 @@ void PrintText(const cli::CheckedConstruction& c)
         std::printf("internal            not possible: %s\n", d.Reason.c_str());
         return;
     }
+    if (d.VapourTight())
+    {
+        std::printf("vapour resistance   infinite (vapour-tight layer), flow 0 g/(m²·h)\n"
+                    "internal            %s: %s\n",
+                    d.Reason.c_str(), Verdict(d.Passes));
+        return;
+    }
     std::printf("vapour resistance   %s m²·h·Pa/g, flow %s g/(m²·h)\n",
                 cli::Fixed(d.Diffusion.TotalH_m2hPa_g, 1).c_str(),
                 cli::Fixed(d.Diffusion.Flux_g_m2h, 4).c_str());

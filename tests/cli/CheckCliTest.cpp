@@ -138,8 +138,8 @@ TEST_F(CheckCliTest, AConstructionWithMissingDataExitsOneWithTheReason)
     const NotPossible cases[] = {
         // A starter roof with cement-expanded perlite, which has no vapour data.
         {"check --name '正置式保温平屋面(公开节能报告构造)'", "没有蒸汽渗透系数"},
-        // The steel door: vapour-tight sheets.
-        {"check --name '钢制保温门(1.5钢板+40岩棉+1.5钢板)'", "不透水蒸气"},
+        // The textbook felt roof: the felt's resistance H is not entered.
+        {"check --id 12", "「沥青油毡、油毡纸」没有蒸汽渗透系数或蒸汽渗透阻"},
     };
     for (const auto& c : cases)
     {
@@ -148,6 +148,14 @@ TEST_F(CheckCliTest, AConstructionWithMissingDataExitsOneWithTheReason)
         EXPECT_NE(r.err.find(c.stderrPart), std::string::npos) << c.args << ": " << r.err;
         EXPECT_NE(r.out.find("not possible"), std::string::npos) << r.out;
     }
+    // The steel door's sheets are vapour-tight: decided, no vapour passes.
+    const CliResult door = Envcat("check --name '钢制保温门(1.5钢板+40岩棉+1.5钢板)'");
+    EXPECT_EQ(door.code, 0) << door.err;
+    EXPECT_NE(door.out.find("internal            「建筑钢材」不透水蒸气，构造内无水蒸气渗透，"
+                            "不产生内部冷凝: passes"),
+              std::string::npos)
+        << door.out;
+    EXPECT_EQ(door.out.find("not possible"), std::string::npos) << door.out;
     // A layer file without vapour data is not possible either, never a pass.
     const CliResult r =
         Envcat("check --json -", R"({"layers":[{"thickness":200,"factor":1,)"
@@ -303,11 +311,15 @@ TEST_F(CheckCliTest, SheetWritesAPdfAndFailsWhereACheckCannotBeMade)
     in.read(&head[0], 5);
     EXPECT_EQ(head, "%PDF-");
 
-    // The steel door: the sheet is written and says "not possible"; the exit code too.
-    r = Envcat("sheet --id 16 -o '" + pdf + "'");
+    // The felt roof: the sheet is written and says "not possible"; the exit code too.
+    std::remove(pdf.c_str());
+    r = Envcat("sheet --id 12 -o '" + pdf + "'");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("不透水蒸气"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos) << r.err;
     EXPECT_TRUE(std::ifstream(pdf).good());
+    // The steel door's vapour-tight sheets decide its check: written, exit 0.
+    r = Envcat("sheet --id 16 -o '" + pdf + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
 
     r = Envcat("sheet --id 3");
     EXPECT_EQ(r.code, 2);
@@ -437,6 +449,14 @@ TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLac
                 {
                     EXPECT_EQ(r.code, 0) << r.err;
                     ++decided;
+                    // A vapour-tight layer (glass, steel) is decided too: no vapour passes.
+                    if (!c["reason"].is_null() &&
+                        c["reason"].get<std::string>().find("不透水蒸气，构造内无水蒸气渗透") !=
+                            std::string::npos)
+                    {
+                        EXPECT_TRUE(c["passes"].get<bool>()) << c["reason"];
+                        ++tight;
+                    }
                     continue;
                 }
                 EXPECT_EQ(r.code, 1);
@@ -448,14 +468,6 @@ TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLac
                 ASSERT_NE(close, std::string::npos) << reason;
                 const std::string named =
                     reason.substr(open + std::strlen("「"), close - open - std::strlen("「"));
-                if (reason.find("不透水蒸气") != std::string::npos)
-                {
-                    // A vapour-tight layer (glass, steel): its data says so; the steady
-                    // diffusion has no answer through it.
-                    EXPECT_EQ(missing.count(named), 0u) << named;
-                    ++tight;
-                    continue;
-                }
                 // A material without vapour data, with the gap its source notes.
                 EXPECT_EQ(missing.count(named), 1u) << reason;
                 EXPECT_NE(reason.find("没有蒸汽渗透系数或蒸汽渗透阻"), std::string::npos) << reason;
@@ -463,9 +475,9 @@ TEST_F(CheckCliTest, EveryStarterConstructionIsDecidedOrNamesTheOneMaterialItLac
                 EXPECT_NE(reason.find("蒸汽渗透数据暂缺："), std::string::npos) << reason;
                 ++lacking;
             }
-    EXPECT_EQ(constructions, decided + lacking + tight);
-    // As the starter data stands: the felt roofs wait for the felt's resistance, the
-    // steel door and the windows for a rule on vapour-tight layers.
+    EXPECT_EQ(constructions, decided + lacking);
+    // As the starter data stands: the felt roofs wait for the felt's resistance; the
+    // steel door and the four windows are decided by their vapour-tight layers.
     EXPECT_EQ(lacking, 3);
     EXPECT_EQ(tight, 5);
 }

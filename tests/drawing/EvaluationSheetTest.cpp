@@ -189,6 +189,30 @@ TEST(EvaluationSheetTest, TheDiffusionDetailGivesEveryInterfaceUnderTheDrawing)
     EXPECT_TRUE(HasText(W, FormatNumber(planes[0].Rate_g_m2h, 4), true));
 }
 
+// A vapour-tight layer decides the internal check on the sheet: glass alone passes with
+// the reason; a steel sheet outside an insulation fails at the insulation's cold face,
+// in red, and the drawing marks it. The page still has no overlaps.
+TEST(EvaluationSheetTest, AVapourTightLayerGivesItsVerdictAndReason)
+{
+    const SheetLayout glass = LayoutSheet(SheetOfLayers({Moist("平板玻璃", 6, 0.76, 2500, 0.0)}));
+    EXPECT_TRUE(HasText(glass, "「平板玻璃」不透水蒸气，构造内无水蒸气渗透，不产生内部冷凝：满足"));
+    EXPECT_TRUE(HasText(glass, "结论：满足"));
+    EXPECT_FALSE(HasText(glass, "无法验算"));
+
+    const SheetInput in = SheetOfLayers({Moist("钢板", 1.5, 58.2, 7850, 0.0),
+                                         Moist("岩棉板", 50, 0.05, 80, 7.2e-4, 5.0),
+                                         Moist("纸面石膏板", 12, 0.33, 1050, 7.9e-5)});
+    const SheetLayout L = LayoutSheet(in);
+    EXPECT_TRUE(HasText(L, "界面 1（「钢板」与「岩棉板」之间）", true));
+    EXPECT_TRUE(HasText(L, "结论：不满足", true));
+    EXPECT_EQ(in.Section.Vapour.Planes, std::vector<int>{1});
+    EXPECT_EQ(in.Section.Vapour.TightOuter, 0);
+    for (std::size_t i = 0; i < L.Texts.size(); ++i)
+        for (std::size_t j = i + 1; j < L.Texts.size(); ++j)
+            EXPECT_FALSE(L.Texts[i].Bounds.Overlaps(L.Texts[j].Bounds))
+                << L.Texts[i].Text << " / " << L.Texts[j].Text;
+}
+
 // With thermal bridges and a summer day the sheet adds Km with each bridge and the
 // summer check with its inputs, method and verdict (a failed one in red), and still
 // fits the page without overlaps.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,44 @@ TEST(VapourBandTest, ARoofIsAHorizontalSectionWithTheOutsideOnTop)
                 EXPECT_FALSE(texts[i]->Bounds.Overlaps(texts[j]->Bounds))
                     << width << ": " << texts[i]->Text << " / " << texts[j]->Text;
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// A steel door (steel, rock wool, steel): no vapour passes the sheets, the outdoor
+// pressure stands on the outer face, the room's on the inner one, none between.
+TEST(VapourBandTest, AVapourTightLayerBreaksTheLineBetweenTwoFlatOnes)
+{
+    for (const bool horizontal : {false, true})
+    {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        SectionInput in;
+        in.Horizontal = horizontal;
+        in.Layers = {SectionLayer{"建筑钢材", "金属", 1.5, 1.0, 58.2},
+                     SectionLayer{"岩棉", "热绝缘材料", 40, 1.0, 0.045},
+                     SectionLayer{"建筑钢材", "金属", 1.5, 1.0, 58.2}};
+        in.WinterU = in.SummerU = 0.955;
+        SectionVapour& v = in.Vapour;
+        v.Valid = true;
+        v.SaturationPa = {572.1, 572.1, 1799.8, 1799.8};
+        v.VapourPa = {267.3, NAN, NAN, 1237.7};
+        v.InsideVapourPa = 1237.7;
+        v.OutsideVapourPa = 267.3;
+        v.InsideSaturationPa = 2062.8;
+        v.OutsideSaturationPa = 534.7;
+        v.TightOuter = 0;
+        const SectionLayout L = LayoutSection(in, 800, 500);
+        ASSERT_TRUE(L.VapourValid);
+        // Outside air (2), interface 0, the break, interfaces 1–3, inside air (2).
+        ASSERT_EQ(L.VapourLine.size(), 9u);
+        const auto across = [&](const Point& p) { return horizontal ? p.X : p.Y; };
+        EXPECT_DOUBLE_EQ(across(L.VapourLine[0]), across(L.VapourLine[2]));
+        for (std::size_t i : {3u, 4u, 5u})
+            EXPECT_TRUE(std::isnan(across(L.VapourLine[i]))) << i;
+        EXPECT_DOUBLE_EQ(across(L.VapourLine[6]), across(L.VapourLine[8]));
+        EXPECT_NE(across(L.VapourLine[2]), across(L.VapourLine[6]));
     }
 }
 } // namespace

@@ -161,10 +161,10 @@ TEST(MoistureCheckTest, MissingInputsMakeTheCheckNotPossible)
           Layer("无数据乙", 50, 0.04, 30, NAN), Layer("无数据甲", 20, 0.93, 1800, NAN)},
          true,
          "材料「无数据甲」、「无数据乙」没有蒸汽渗透系数或蒸汽渗透阻，"},
-        {"a vapour-tight layer",
-         {Layer("钢板", 1.5, 58.2, 7850, 0.0), Layer("岩棉", 40, 0.05, 80, 7.2e-4)},
+        {"a negative permeability",
+         {Layer("钢板", 1.5, 58.2, 7850, -1e-5), Layer("岩棉", 40, 0.05, 80, 7.2e-4)},
          true,
-         "「钢板」不透水蒸气"},
+         "「钢板」的蒸汽渗透系数无效"},
         {"a thin sheet with a permeability beside its resistance",
          {[]
           {
@@ -194,6 +194,100 @@ TEST(MoistureCheckTest, MissingInputsMakeTheCheckNotPossible)
         EXPECT_TRUE(r.Condensation.Planes.empty()) << c.what;
         EXPECT_EQ(r.Surface.Possible, c.surfacePossible) << c.what << ": " << r.Surface.Reason;
     }
+}
+
+// A vapour-tight layer (permeability 0) lets no vapour through: the room's pressure
+// stands on every interface on its room side, the outdoor one on its outdoor side, and
+// vapour condenses only where an interface's saturation pressure lies below its side's.
+struct TightCase
+{
+    const char* what;
+    std::vector<MoistureLayer> layers;
+    std::vector<int> saturated; // interfaces where the side's pressure exceeds saturation
+    std::vector<char> side;     // per interface: 'e' outdoor, 'i' room, '-' enclosed
+    const char* reasonPart;
+};
+
+TEST(MoistureCheckTest, AVapourTightLayerDecidesTheInternalCheckWithoutFlow)
+{
+    const MoistureLayer steel = Layer("钢板", 1.5, 58.2, 7850, 0.0);
+    const MoistureLayer mortar = Layer("水泥砂浆", 20, 0.93, 1800, 2.1e-5);
+    const MoistureLayer rockWool = Layer("岩棉", 50, 0.05, 80, 7.2e-4, 5.0);
+    const TightCase cases[] = {
+        {"tight on the room side",
+         {Layer("钢筋混凝土", 200, 1.74, 2500, 1.58e-5), steel},
+         {},
+         {'e', 'e', 'i'},
+         "「钢板」不透水蒸气，构造内无水蒸气渗透，不产生内部冷凝"},
+        // The cold face of the insulation behind an outer sheet: R0 = 1/8.7 + 1/23 +
+        // 1.0215 = 1.1800, q = 19.6/1.1800 = 16.61 W/m², θ = −1.6 + 16.61·0.0435 =
+        // −0.88 °C, Ps (over ice) 567.8 Pa against the room's 0.6·2062.9 = 1237.7 Pa.
+        {"tight on the outdoor side",
+         {steel, rockWool, mortar},
+         {1},
+         {'e', 'i', 'i', 'i'},
+         "界面 1（「钢板」与「岩棉」之间）温度 -0.88°C，饱和水蒸气分压 567.8 Pa 低于室内水蒸气分压 "
+         "Pi 1237.7 Pa，产生冷凝"},
+        // A foil between two insulations: its room-side face is at 8.17 °C (Ps 1084 Pa);
+        // the outer insulation's faces only see the outdoor 267 Pa.
+        {"tight between two porous layers",
+         {mortar, Layer("EPS", 50, 0.047, 20, 1.2e-5, 15.0), Layer("铝箔", 1, 203, 2700, 0.0),
+          rockWool, mortar},
+         {3},
+         {'e', 'e', 'e', 'i', 'i', 'i'},
+         "界面 3（「铝箔」与「岩棉」之间）"},
+        {"two tight layers enclosing an insulation",
+         {steel, Layer("岩棉", 40, 0.05, 80, 7.2e-4, 5.0), steel},
+         {},
+         {'e', '-', '-', 'i'},
+         "「钢板」不透水蒸气，构造内无水蒸气渗透，不产生内部冷凝"},
+        {"a glass-only window",
+         {Layer("平板玻璃", 6, 0.76, 2500, 0.0)},
+         {},
+         {'e', 'i'},
+         "「平板玻璃」不透水蒸气"},
+    };
+    for (const TightCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const envcat::MoistureChecks r = envcat::CheckMoisture(
+            c.layers, envcat::SurfaceCoefficients{19.0, 23.0, 8.7}, envcat::MoistureConditions());
+        const envcat::CondensationCheck& d = r.Condensation;
+        ASSERT_TRUE(d.Possible) << d.Reason;
+        EXPECT_TRUE(d.VapourTight());
+        EXPECT_TRUE(d.Judged);
+        EXPECT_EQ(d.Passes, c.saturated.empty()) << d.Reason;
+        EXPECT_EQ(d.SaturatedInterfaces, c.saturated);
+        EXPECT_NE(d.Reason.find(c.reasonPart), std::string::npos) << d.Reason;
+        EXPECT_TRUE(d.Interfaces.empty());
+        EXPECT_TRUE(d.Planes.empty());
+        EXPECT_EQ(d.Diffusion.Flux_g_m2h, 0.0);
+        const std::vector<double>& p = d.Diffusion.Vapour_Pa;
+        ASSERT_EQ(p.size(), c.side.size());
+        for (std::size_t k = 0; k < p.size(); ++k)
+        {
+            SCOPED_TRACE(k);
+            if (c.side[k] == '-')
+                EXPECT_TRUE(std::isnan(p[k])) << p[k];
+            else
+                EXPECT_DOUBLE_EQ(p[k], c.side[k] == 'i' ? d.Diffusion.InsideVapour_Pa
+                                                        : d.Diffusion.OutsideVapour_Pa);
+            // The drawing's line is the same flat line: nothing is held at saturation.
+            EXPECT_TRUE(std::isnan(p[k]) ? std::isnan(d.Diffusion.VapourCondensing_Pa[k])
+                                         : d.Diffusion.VapourCondensing_Pa[k] == p[k]);
+        }
+        EXPECT_NE(
+            envcat::MoistureSummaryLine(r).find(d.Reason + (d.Passes ? "，满足" : "，不满足")),
+            std::string::npos)
+            << envcat::MoistureSummaryLine(r);
+    }
+    // The single pane's own check is its inner surface: −1.35 °C against a 10.13 °C dew point.
+    const envcat::MoistureChecks pane = envcat::CheckMoisture(
+        {Layer("平板玻璃", 6, 0.76, 2500, 0.0)}, envcat::SurfaceCoefficients{19.0, 23.0, 8.7},
+        envcat::MoistureConditions());
+    ASSERT_TRUE(pane.Surface.Possible);
+    EXPECT_NEAR(pane.Surface.SurfaceC, -1.35, 5e-3);
+    EXPECT_FALSE(pane.Surface.Passes);
 }
 
 TEST(MoistureCheckTest, WithoutAnInsulationACondensingConstructionFailsTheVapourLine)

@@ -103,12 +103,32 @@ DiffusionResult Diffuse(const DiffusionInput& in)
     const double pi = out.InsideVapour_Pa, pe = out.OutsideVapour_Pa, h0 = out.TotalH_m2hPa_g;
     out.Flux_g_m2h = h0 > 0.0 ? (pi - pe) / h0 : kNaN;
 
+    for (int j = 0; j < n; ++j)
+        if (std::isinf(in.Layers[j].H_m2hPa_g) && in.Layers[j].H_m2hPa_g > 0.0)
+        {
+            if (out.TightOuter < 0)
+                out.TightOuter = j;
+            out.TightInner = j;
+        }
+
     // GB 50176-2016, 7.1.3: Pm = Pi − (Pi − Pe)·ΣH/H0, ΣH from the room side.
     for (std::size_t k = 0; k < points; ++k)
     {
         out.Saturation_Pa[k] = SaturationPressure_Pa(out.Temperature_C[k]);
         out.Vapour_Pa[k] =
             h0 > 0.0 ? pi - (pi - pe) * out.ResistanceFromInside_m2hPa_g[k] / h0 : pi;
+    }
+    if (out.TightInner >= 0)
+    {
+        // No vapour passes: each side keeps the pressure of its air. Interface k is the
+        // outer face of layer k, so k ≤ TightOuter lies outside and k > TightInner inside.
+        out.Flux_g_m2h = 0.0;
+        for (int k = 0; k <= n; ++k)
+            out.Vapour_Pa[static_cast<std::size_t>(k)] = k > out.TightInner    ? pi
+                                                         : k <= out.TightOuter ? pe
+                                                                               : kNaN;
+        out.VapourCondensing_Pa = out.Vapour_Pa;
+        return out;
     }
 
     // Glaser: the vapour line is pulled taut from (0, Pi) to (H0, Pe) under the

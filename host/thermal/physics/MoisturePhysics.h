@@ -46,7 +46,7 @@ double InnerSurfaceTemperature_C(double inside_C, double outside_C, double alpha
 struct VapourLayer
 {
     double R_m2K_W = 0.0;   // thermal resistance d/λc
-    double H_m2hPa_g = 0.0; // vapour resistance d/μ
+    double H_m2hPa_g = 0.0; // vapour resistance d/μ; +∞ for a vapour-tight layer (μ = 0)
 };
 
 struct DiffusionInput
@@ -93,12 +93,22 @@ struct DiffusionResult
     double Flux_g_m2h = 0.0;           // (pi − pe)/H0 without condensation
     // Outermost plane first. Empty: the vapour line stays below saturation everywhere.
     std::vector<CondensationPlane> Planes;
+    // The innermost and outermost vapour-tight layers (layer indices, outer face first),
+    // -1 when no layer is tight.
+    int TightInner = -1;
+    int TightOuter = -1;
 };
 
 // Steady diffusion at the heating-period conditions of the input. The temperature
 // profile uses the thermal resistances with Ri = 1/αi and Re = 1/αe. The condensing
 // line is the lowest convex line from the room's vapour pressure to the outdoor one
 // that stays at or below saturation at every interface; its corners are the planes.
+// A vapour-tight layer (H = +∞) lets no vapour through: the flux is 0, the vapour
+// pressure is the room's on the room side of the innermost tight layer and the outdoor
+// one on the outdoor side of the outermost, both lines flat and without planes (what
+// they hold above saturation is the caller's to judge). Between two tight layers no
+// vapour flows and the pressure is not determined by diffusion: NaN there. H0 and the
+// resistances from the room past a tight layer are +∞.
 DiffusionResult Diffuse(const DiffusionInput& input);
 
 // Weight-humidity gain of a material layer over the heating period from the vapour it
