@@ -242,9 +242,8 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
     else
         envelope.Day.Orientation = OrientationCaption(orientation);
     if (missing.empty())
-        envelope.Summer =
-            CheckSummer(gb, hasAbsorptance ? absorptance.Absorptance : std::nan(""),
-                        envelope.Day, envelope.Room);
+        envelope.Summer = CheckSummer(gb, hasAbsorptance ? absorptance.Absorptance : std::nan(""),
+                                      envelope.Day, envelope.Room);
     else
         envelope.Summer.Reason = missing;
     r.Summer = !envelope.Summer.Possible ? Verdict::Undecided
@@ -336,10 +335,9 @@ struct SummaryColumn
     const char* Title;
     double Width;
 };
-constexpr SummaryColumn kSummary[] = {{"序号", 22}, {"构件", 74},   {"朝向", 26},
-                                      {"构造", 98}, {"K/Km", 42},  {"限值", 48},
-                                      {"依据", 85}, {"节能", 42},  {"隔热", 42},
-                                      {"防潮", 42}};
+constexpr SummaryColumn kSummary[] = {{"序号", 22}, {"构件", 74}, {"朝向", 26}, {"构造", 98},
+                                      {"K/Km", 42}, {"限值", 48}, {"依据", 85}, {"节能", 42},
+                                      {"隔热", 42}, {"防潮", 42}};
 constexpr std::size_t kFirstVerdictColumn = 7;
 
 std::string ElementCaption(const ProjectElementResult& e)
@@ -383,9 +381,9 @@ void SummaryRow(PageWriter& w, std::size_t index, const ProjectElementResult& e)
         e.ConstructionName.substr(e.ConstructionName.rfind(" / ") == std::string::npos
                                       ? 0
                                       : e.ConstructionName.rfind(" / ") + 3),
-        !e.UsesKm                ? (std::isfinite(e.WinterK) ? Num(e.WinterK, 3) : "-")
-        : e.Km.Valid             ? "Km " + Num(e.Km.Km, 3)
-                                 : std::string("Km -"),
+        !e.UsesKm    ? (std::isfinite(e.WinterK) ? Num(e.WinterK, 3) : "-")
+        : e.Km.Valid ? "Km " + Num(e.Km.Km, 3)
+                     : std::string("Km -"),
         found ? std::string(e.Lookup.Limit.LimitKind == EnvelopeLimit::kRMin ? "R0≥" : "K≤") +
                     Num(e.Lookup.Limit.Limit, 2)
               : "-",
@@ -398,8 +396,7 @@ void SummaryRow(PageWriter& w, std::size_t index, const ProjectElementResult& e)
     for (std::size_t i = 0; i < std::size(kSummary); ++i)
     {
         const bool verdict = i >= kFirstVerdictColumn;
-        const bool red =
-            verdict && cells[i] != "满足" && cells[i] != "不适用" && cells[i] != "-";
+        const bool red = verdict && cells[i] != "满足" && cells[i] != "不适用" && cells[i] != "-";
         w.Put(Fit(cells[i], kTableSize, kSummary[i].Width - 3.0), x + 1.5, w.Y() - 3.0, kTableSize,
               false, red);
         x += kSummary[i].Width;
@@ -461,8 +458,8 @@ std::string SummerRoomText(const SummerRoom& room)
                        "设计日；房间为" +
                        std::string(room.Caption());
     if (room.Ventilation == SummerRoom::Kind::AirConditioned)
-        text += "，室内空气温度 " + Num(room.RoomC, 1) + "°C，允许温升 " +
-                Num(room.AllowanceK, 1) + " K（" + room.AllowanceSource + "）";
+        text += "，室内空气温度 " + Num(room.RoomC, 1) + "°C，允许温升 " + Num(room.AllowanceK, 1) +
+                " K（" + room.AllowanceSource + "）";
     else
         text += "，内表面最高温度不高于室外最高气温";
     return text + "。";

@@ -120,8 +120,8 @@ LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK, const std::st
         const bool passes = r0 >= l.Limit;
         out.Result = passes ? Verdict::Passes : Verdict::Fails;
         out.Text = (symbol == "K" ? std::string("R0 = ") : "R0 = 1/" + symbol + " = ") +
-                   Number(r0, 3) + (passes ? " ≥ " : " < ") + Number(l.Limit, 2) +
-                   " m²·K/W，" + VerdictText(out.Result);
+                   Number(r0, 3) + (passes ? " ≥ " : " < ") + Number(l.Limit, 2) + " m²·K/W，" +
+                   VerdictText(out.Result);
         return out;
     }
     const bool passes = winterK <= l.Limit;

@@ -179,9 +179,9 @@ struct OrientationName
 };
 constexpr OrientationName kOrientations[kSolarOrientations] = {
     {SolarOrientation::Horizontal, "h", "水平"}, {SolarOrientation::North, "n", "北"},
-    {SolarOrientation::NorthEast, "ne", "东北"},  {SolarOrientation::East, "e", "东"},
-    {SolarOrientation::SouthEast, "se", "东南"},  {SolarOrientation::South, "s", "南"},
-    {SolarOrientation::SouthWest, "sw", "西南"},  {SolarOrientation::West, "w", "西"},
+    {SolarOrientation::NorthEast, "ne", "东北"}, {SolarOrientation::East, "e", "东"},
+    {SolarOrientation::SouthEast, "se", "东南"}, {SolarOrientation::South, "s", "南"},
+    {SolarOrientation::SouthWest, "sw", "西南"}, {SolarOrientation::West, "w", "西"},
     {SolarOrientation::NorthWest, "nw", "西北"},
 };
 } // namespace

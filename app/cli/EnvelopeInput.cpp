@@ -194,8 +194,7 @@ bool SummerFromArgs(const Args& args, const std::optional<LocationClimate>& loca
         day.Orientation = Text(doc, "orientation", path);
         day.Source = Text(doc, "source", path);
         Daily(doc, "air", path, day.AirMaxC, day.AirMeanC, day.AirMaxHour, day.AirHourly);
-        Daily(doc, "solar", path, day.SolarMax, day.SolarMean, day.SolarMaxHour,
-              day.SolarHourly);
+        Daily(doc, "solar", path, day.SolarMax, day.SolarMean, day.SolarMaxHour, day.SolarHourly);
         const auto r = doc.find("room");
         if (r != doc.end())
             RoomFromJson(*r, path, room);
@@ -208,7 +207,8 @@ bool SummerFromArgs(const Args& args, const std::optional<LocationClimate>& loca
     if (!args.Has("orientation"))
     {
         if (roomOption)
-            throw Error("the room options go with --summer FILE or --location NAME --orientation O");
+            throw Error(
+                "the room options go with --summer FILE or --location NAME --orientation O");
         return false;
     }
     SolarOrientation orientation = SolarOrientation::Horizontal;

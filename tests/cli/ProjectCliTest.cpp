@@ -409,9 +409,9 @@ TEST_F(ProjectCliTest, CheckTakesTheSummerDayOfTheLocationForAnOrientation)
     // The sheet states the missing figure on the page.
     CliResult r = Envcat("sheet --id 3 --absorptance 0.7 --location 甲市 --orientation w -o w.pdf");
     EXPECT_EQ(r.code, 1);
-    const CliResult text = envcat_test::RunCommand(
-        "pdftotext '" + m_tmp.Path() + "/w.pdf' - 2>'" + m_tmp.Path() + "/stderr'",
-        m_tmp.Path() + "/stderr");
+    const CliResult text = envcat_test::RunCommand("pdftotext '" + m_tmp.Path() + "/w.pdf' - 2>'" +
+                                                       m_tmp.Path() + "/stderr'",
+                                                   m_tmp.Path() + "/stderr");
     EXPECT_NE(text.out.find("solar_max_w"), std::string::npos) << text.out;
     // An orientation needs a location (or a day file); the word must be one of the nine.
     r = Envcat("check --id 3 --orientation e");
@@ -465,8 +465,7 @@ TEST_F(ProjectCliTest, RoofsAndEastWestWallsGetTheSummerCheck)
     } cases[] = {
         {"old.json", Project(), "passes"}, // no room: naturally ventilated
         {"natural.json", withRoom(R"({"kind": "natural"})"), "passes"},
-        {"cond.json",
-         withRoom(R"({"kind": "conditioned", "temperature": 26, "allowance": 0.5,
+        {"cond.json", withRoom(R"({"kind": "conditioned", "temperature": 26, "allowance": 0.5,
                       "allowance_source": "测试表"})"),
          "fails"},
     };
@@ -491,13 +490,28 @@ TEST_F(ProjectCliTest, RoofsAndEastWestWallsGetTheSummerCheck)
     const CliResult text = envcat_test::RunCommand(
         "pdftotext '" + m_tmp.Path() + "/book.pdf' - 2>'" + m_tmp.Path() + "/stderr'",
         m_tmp.Path() + "/stderr");
-    for (const char* expected : {"隔热", "房间为空调房间，室内空气温度 26.0°C", "允许温升来源：测试表",
-                                 "隔热验算（GB 50176-2016 第6章，水平面，空调房间）", "θi,max"})
+    for (const char* expected :
+         {"隔热", "房间为空调房间，室内空气温度 26.0°C", "允许温升来源：测试表",
+          "隔热验算（GB 50176-2016 第6章，水平面，空调房间）", "θi,max"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected;
     // A bad room is refused at its line.
-    r = Envcat("project check " +
-               Write("bad.json", withRoom(R"({"kind": "conditioned", "temperature": 26})")));
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("bad.json:9: field room.allowance"), std::string::npos) << r.err;
+    const struct
+    {
+        const char* room;
+        const char* error;
+    } bad[] = {
+        {R"({"kind": "conditioned", "temperature": 26})", "bad.json:9: field room.allowance"},
+        {R"({"kind": "natural", "temperature": 26})", "bad.json:9: field room.temperature"},
+        {R"({"kind": "cool"})", "bad.json:9: field room.kind"},
+        {R"({"kind": "conditioned", "temperature": 60, "allowance": 1,
+             "allowance_source": "x"})",
+         "bad.json:9: field room.temperature"},
+    };
+    for (const auto& b : bad)
+    {
+        r = Envcat("project check " + Write("bad.json", withRoom(b.room)));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(b.error), std::string::npos) << r.err;
+    }
 }
 } // namespace

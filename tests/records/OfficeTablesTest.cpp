@@ -231,10 +231,10 @@ TEST_F(OfficeTablesTest, LocationTableOfVersion8GetsTheHourColumnsAndKeepsItsRow
     ASSERT_TRUE(Db()->RunSql(envcat::OfficeTableDdl(envcat::kLocationTable, old.data(), old.size(),
                                                     ", unique (name)", Db()->GetEngine())));
     ASSERT_TRUE(Db()->RunSql(CString("insert into ") + envcat::kLocationTable +
-                              " (name, zone, summer_max_c, standard, edition, source_table) "
-                              "values (?, ?, ?, ?, ?, ?)",
-                          {std::string("旧市"), std::string("寒冷A"), 35.0, std::string("某标准"),
-                           std::string("1"), std::string("表1")}))
+                                 " (name, zone, summer_max_c, standard, edition, source_table) "
+                                 "values (?, ?, ?, ?, ?, ?)",
+                             {std::string("旧市"), std::string("寒冷A"), 35.0,
+                              std::string("某标准"), std::string("1"), std::string("表1")}))
         << Db()->GetLastError();
     Nerova::ForgetCatalogState(Db());
     std::vector<LocationClimate> rows;
