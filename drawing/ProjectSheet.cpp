@@ -183,6 +183,9 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
         r.Limit = JudgeLimit(r.Lookup, r.WinterK);
         r.Moisture = Verdict::Undecided;
         r.MoistureText = "构造无法计算，不能验算";
+        SolarOrientation orientation = SolarOrientation::Horizontal;
+        r.SummerApplies = SummerPlane(r.Element, orientation);
+        r.SummerText = r.MoistureText;
         return;
     }
     const CQVArray<CQVTimberingData> layers =
@@ -580,7 +583,10 @@ SheetLayout DamagedPage(const ProjectElementResult& e, std::size_t index)
                 true);
     w.Paragraph("构造：" + e.ConstructionName + "（编号 " + std::to_string(e.ConstructionId) + "）",
                 kBodySize);
-    w.Paragraph(e.Damage + "。该构件的传热系数、节能限值判定和防潮验算均无法进行：无法判定。",
+    w.Paragraph(e.Damage + "。该构件的" +
+                    (e.SummerApplies ? "传热系数、节能限值判定、隔热验算和防潮验算"
+                                     : "传热系数、节能限值判定和防潮验算") +
+                    "均无法进行：无法判定。",
                 kBodySize, true, true);
     return page;
 }

@@ -357,6 +357,7 @@ TEST_F(ProjectCliTest, ADamagedConstructionIsStatedNotSkipped)
     EXPECT_TRUE(e[3]["winter_k"].is_null());
     EXPECT_EQ(e[3]["limit_verdict"], "undecided");
     EXPECT_EQ(e[3]["moisture_verdict"], "undecided");
+    EXPECT_EQ(e[3]["summer_verdict"], "undecided") << "a west wall, not passed over";
     EXPECT_EQ(e[2]["limit_verdict"], "fails") << "the others are judged as before";
 }
 
