@@ -194,6 +194,17 @@ int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error)
         error = db->GetLastError();
         return 0;
     }
+    // A table of version 8 lacks the hours of the maxima: numbers, NULL until entered.
+    for (const OfficeColumn& c : kLocationColumns)
+    {
+        bool exists = false;
+        if (!FindColumn(db, kLocationTable, c.Key, exists) ||
+            (!exists && !db->RunSql(OfficeColumnDdl(kLocationTable, c))))
+        {
+            error = db->GetLastError();
+            return 0;
+        }
+    }
     return 1;
 }
 

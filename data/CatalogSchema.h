@@ -15,8 +15,9 @@ namespace envcat
 // envcat upgrade brings an older catalog up to it in place: 1 the host's tables and
 // the version, 2 the vapour data, 3 the history, 4 the sources, 5 the boundaries, 6 the
 // vapour resistance of thin sheets, 7 the outer surfaces' solar absorptance and the
-// thermal bridges, 8 the office's climate and envelope-limit tables.
-constexpr int kSchemaVersion = 8;
+// thermal bridges, 8 the office's climate and envelope-limit tables, 9 the hours of the
+// summer design day's maxima in the climate table.
+constexpr int kSchemaVersion = 9;
 // Table holding the schema version of a catalog database (one row).
 constexpr const char* kSchemaVersionTable = "EnvcatSchema";
 // Our own table of vapour data per material (keyed by the material's ID): the vapour
@@ -108,9 +109,10 @@ int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error);
 // does it too, and so envcat upgrade. Nonzero on success.
 int CreateVapourResistanceSchema(Tavrel::CADODatabase* db, CString& error);
 
-// Whether the vapour table has the thin-sheet column. False when it cannot be read.
+// Whether a table has a column. False when it cannot be read.
 // (Inline: the records use it, and they do not link this folder.)
-inline bool FindVapourResistanceColumn(Tavrel::CADODatabase* db, bool& exists)
+inline bool FindColumn(Tavrel::CADODatabase* db, const char* table, const char* column,
+                       bool& exists)
 {
     exists = false;
     if (!db || !db->IsOpen())
@@ -121,7 +123,7 @@ inline bool FindVapourResistanceColumn(Tavrel::CADODatabase* db, bool& exists)
                         "and lower(attname) = lower(?) and attnum > 0 and not attisdropped"
                       : "select count(*) as n from pragma_table_info(?) where lower(name) = "
                         "lower(?)",
-                   {CString(kVapourTable), CString(kVapourResistanceColumn)}, rs) ||
+                   {CString(table), CString(column)}, rs) ||
         rs.Rows() != 1)
         return false;
     int n = 0;
@@ -129,6 +131,12 @@ inline bool FindVapourResistanceColumn(Tavrel::CADODatabase* db, bool& exists)
         return false;
     exists = n > 0;
     return true;
+}
+
+// Whether the vapour table has the thin-sheet column. False when it cannot be read.
+inline bool FindVapourResistanceColumn(Tavrel::CADODatabase* db, bool& exists)
+{
+    return FindColumn(db, kVapourTable, kVapourResistanceColumn, exists);
 }
 
 // The statement that adds the thin-sheet column to a vapour table made before it.
@@ -143,8 +151,9 @@ inline CString VapourResistanceColumnDdl()
 int CreateEnvelopeSchema(Tavrel::CADODatabase* db, CString& error);
 
 // Adds the office's tables of locations (climate) and envelope limits when they are
-// missing (their columns: OfficeColumns.h); CreateSchema does it too, and envcat upgrade
-// brings an older catalog up to it. Nonzero on success.
+// missing (their columns: OfficeColumns.h), and to a location table made before them the
+// number columns it lacks (the hours of the maxima); CreateSchema does it too, and envcat
+// upgrade brings an older catalog up to it. Nonzero on success.
 int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error);
 
 // The version recorded in the database: 0 when there is none, -1 when unreadable.

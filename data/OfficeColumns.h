@@ -29,24 +29,34 @@ constexpr OfficeColumn kLocationColumns[] = {
     {"summer_max_c", true, false},
     {"summer_mean_c", true, false},
     {"summer_amplitude_k", true, false},
+    {"summer_max_hour", true, false},
     {"solar_max_h", true, false},
     {"solar_mean_h", true, false},
+    {"solar_max_hour_h", true, false},
     {"solar_max_n", true, false},
     {"solar_mean_n", true, false},
+    {"solar_max_hour_n", true, false},
     {"solar_max_ne", true, false},
     {"solar_mean_ne", true, false},
+    {"solar_max_hour_ne", true, false},
     {"solar_max_e", true, false},
     {"solar_mean_e", true, false},
+    {"solar_max_hour_e", true, false},
     {"solar_max_se", true, false},
     {"solar_mean_se", true, false},
+    {"solar_max_hour_se", true, false},
     {"solar_max_s", true, false},
     {"solar_mean_s", true, false},
+    {"solar_max_hour_s", true, false},
     {"solar_max_sw", true, false},
     {"solar_mean_sw", true, false},
+    {"solar_max_hour_sw", true, false},
     {"solar_max_w", true, false},
     {"solar_mean_w", true, false},
+    {"solar_max_hour_w", true, false},
     {"solar_max_nw", true, false},
     {"solar_mean_nw", true, false},
+    {"solar_max_hour_nw", true, false},
     {"standard", false, true},
     {"edition", false, true},
     {"source_table", false, true},
@@ -74,6 +84,13 @@ inline CString OfficeTableDdl(const char* table, const OfficeColumn* columns, st
         sql += CString(", ") + columns[i].Key +
                (columns[i].IsNumber ? " double precision" : " text not null default ''");
     return sql + unique + ")";
+}
+
+// The statement that adds a column to a table made before it.
+inline CString OfficeColumnDdl(const char* table, const OfficeColumn& column)
+{
+    return CString("alter table ") + table + " add column " + column.Key +
+           (column.IsNumber ? " double precision" : " text not null default ''");
 }
 
 inline CString LocationTableDdl(Tavrel::Engine engine)

@@ -7,6 +7,8 @@
 #include "CQVBoundingStructure.h"
 #include "CQVCrXs.h"
 #include "CQVDBGlobalSetting.h"
+#include "CQVSolarAbsorptance.h"
+#include "CQVThermalBridge.h"
 #include "CQVTimberingVapour.h"
 #include "CatalogDocument.h"
 #include "ConstructionEvaluation.h"
@@ -110,6 +112,38 @@ Verdict MoistureVerdict(const envcat::MoistureChecks& k)
     return Verdict::Passes;
 }
 
+// The limit verdict on K, or on Km = K + Σψ·l/A when the construction has bridges.
+void JudgeWithBridges(const std::vector<ThermalBridge>& bridges, ProjectElementResult& r)
+{
+    r.UsesKm = !bridges.empty();
+    if (!r.UsesKm)
+    {
+        r.Limit = JudgeLimit(r.Lookup, r.WinterK);
+        return;
+    }
+    r.Km = AverageCoefficientOf(r.WinterK, bridges);
+    if (r.Km.Valid)
+    {
+        r.Limit = JudgeLimit(r.Lookup, r.Km.Km, "Km");
+        return;
+    }
+    r.Limit = LimitVerdict();
+    r.Limit.Text = "平均传热系数 Km 无法计算（" + r.Km.Reason + "），无法判定";
+}
+
+// Whether the element gets the summer check, and the plane its radiation falls on: a
+// roof (its kind holds 屋面) is horizontal, an east or west wall faces its orientation.
+bool SummerPlane(const interchange::ProjectElement& e, SolarOrientation& orientation)
+{
+    if (e.Kind.find("屋面") != std::string::npos)
+    {
+        orientation = SolarOrientation::Horizontal;
+        return true;
+    }
+    return (e.Orientation == "东" || e.Orientation == "西") &&
+           OrientationFromChinese(e.Orientation, orientation);
+}
+
 void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
               const std::vector<EnvelopeLimit>& limits, const std::string& date,
               ProjectElementResult& r)
@@ -149,6 +183,9 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
         r.Limit = JudgeLimit(r.Lookup, r.WinterK);
         r.Moisture = Verdict::Undecided;
         r.MoistureText = "构造无法计算，不能验算";
+        SolarOrientation orientation = SolarOrientation::Horizontal;
+        r.SummerApplies = SummerPlane(r.Element, orientation);
+        r.SummerText = r.MoistureText;
         return;
     }
     const CQVArray<CQVTimberingData> layers =
@@ -171,7 +208,14 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
         throw ProjectReadError("cannot read the boundary of construction " +
                                std::to_string(r.ConstructionId));
     r.WinterK = LimitK(gb, boundary);
-    r.Limit = JudgeLimit(r.Lookup, r.WinterK);
+    std::vector<ThermalBridge> bridges;
+    CQVSolarAbsorptance absorptance;
+    bool hasAbsorptance = false;
+    if (!CQVThermalBridge::Read(r.ConstructionId, bridges, db) ||
+        !CQVSolarAbsorptance::Read(r.ConstructionId, absorptance, hasAbsorptance, db))
+        throw ProjectReadError("cannot read the thermal bridges and absorptance of construction " +
+                               std::to_string(r.ConstructionId));
+    JudgeWithBridges(bridges, r);
     r.Checks = CheckMoisture(moistureLayers, surfaces, report.Conditions, boundary);
     if (report.HasLocation)
         RefuseChecksWithoutFigures(r.Checks, report.Location);
@@ -183,6 +227,32 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
     if (!readError.empty())
         throw ProjectReadError(readError);
     r.Sheet.Name = r.Element.Name + "：" + r.ConstructionName;
+    SheetEnvelope& envelope = r.Sheet.Envelope;
+    envelope.Bridges = bridges;
+    envelope.SummerKm = AverageCoefficientOf(gb.WallCharacter.CrXs, bridges);
+    envelope.WinterKm = AverageCoefficientOf(gb.DjCrXs, bridges);
+    SolarOrientation orientation = SolarOrientation::Horizontal;
+    r.SummerApplies = SummerPlane(r.Element, orientation);
+    if (!r.SummerApplies)
+        return;
+    envelope.HasSummer = true;
+    envelope.Room = report.Room;
+    if (hasAbsorptance)
+        envelope.AbsorptanceSource = absorptance.Source;
+    std::string missing = "工程未选择地点，没有夏季设计日";
+    if (report.HasLocation)
+        missing = SummerDayAtLocation(report.Location, orientation, envelope.Day);
+    else
+        envelope.Day.Orientation = OrientationCaption(orientation);
+    if (missing.empty())
+        envelope.Summer = CheckSummer(gb, hasAbsorptance ? absorptance.Absorptance : std::nan(""),
+                                      envelope.Day, envelope.Room);
+    else
+        envelope.Summer.Reason = missing;
+    r.Summer = !envelope.Summer.Possible ? Verdict::Undecided
+               : envelope.Summer.Passes  ? Verdict::Passes
+                                         : Verdict::Fails;
+    r.SummerText = SummerSummaryLine(envelope.Summer);
 }
 
 // Lays texts out page by page from the top down.
@@ -268,9 +338,10 @@ struct SummaryColumn
     const char* Title;
     double Width;
 };
-constexpr SummaryColumn kSummary[] = {{"序号", 22},  {"构件", 74}, {"朝向", 26},
-                                      {"构造", 116}, {"K", 44},    {"限值", 50},
-                                      {"依据", 95},  {"节能", 42}, {"防潮", 42}};
+constexpr SummaryColumn kSummary[] = {{"序号", 22}, {"构件", 74}, {"朝向", 26}, {"构造", 98},
+                                      {"K/Km", 42}, {"限值", 48}, {"依据", 85}, {"节能", 42},
+                                      {"隔热", 42}, {"防潮", 42}};
+constexpr std::size_t kFirstVerdictColumn = 7;
 
 std::string ElementCaption(const ProjectElementResult& e)
 {
@@ -313,19 +384,22 @@ void SummaryRow(PageWriter& w, std::size_t index, const ProjectElementResult& e)
         e.ConstructionName.substr(e.ConstructionName.rfind(" / ") == std::string::npos
                                       ? 0
                                       : e.ConstructionName.rfind(" / ") + 3),
-        std::isfinite(e.WinterK) ? Num(e.WinterK, 3) : "-",
+        !e.UsesKm    ? (std::isfinite(e.WinterK) ? Num(e.WinterK, 3) : "-")
+        : e.Km.Valid ? "Km " + Num(e.Km.Km, 3)
+                     : std::string("Km -"),
         found ? std::string(e.Lookup.Limit.LimitKind == EnvelopeLimit::kRMin ? "R0≥" : "K≤") +
                     Num(e.Lookup.Limit.Limit, 2)
               : "-",
         found ? e.Lookup.Limit.Standard + "-" + e.Lookup.Limit.Edition + " " + e.Lookup.Limit.Clause
               : "-",
         VerdictText(e.Limit.Result),
+        e.SummerApplies ? VerdictText(e.Summer) : "-",
         e.MoistureApplies ? VerdictText(e.Moisture) : "不适用"};
     double x = kMargin;
     for (std::size_t i = 0; i < std::size(kSummary); ++i)
     {
-        const bool verdict = i >= 7;
-        const bool red = verdict && cells[i] != "满足" && cells[i] != "不适用";
+        const bool verdict = i >= kFirstVerdictColumn;
+        const bool red = verdict && cells[i] != "满足" && cells[i] != "不适用" && cells[i] != "-";
         w.Put(Fit(cells[i], kTableSize, kSummary[i].Width - 3.0), x + 1.5, w.Y() - 3.0, kTableSize,
               false, red);
         x += kSummary[i].Width;
@@ -380,6 +454,20 @@ void ClimateText(PageWriter& w, const ProjectReport& r)
                 kBodySize);
 }
 
+// What the summer check of the roofs and east and west walls takes.
+std::string SummerRoomText(const SummerRoom& room)
+{
+    std::string text = "隔热验算（GB 50176-2016 第6章）：屋面按水平面、东西外墙按其朝向取地点的夏季"
+                       "设计日；房间为" +
+                       std::string(room.Caption());
+    if (room.Ventilation == SummerRoom::Kind::AirConditioned)
+        text += "，室内空气温度 " + Num(room.RoomC, 1) + "°C，允许温升 " + Num(room.AllowanceK, 1) +
+                " K（" + room.AllowanceSource + "）";
+    else
+        text += "，内表面最高温度不高于室外最高气温";
+    return text + "。";
+}
+
 // The notes under the summary: everything that could not be judged, and why.
 std::vector<std::string> SummaryNotes(const ProjectReport& r)
 {
@@ -392,6 +480,8 @@ std::vector<std::string> SummaryNotes(const ProjectReport& r)
             notes.push_back(at + e.Damage);
         if (e.Limit.Result == Verdict::Undecided)
             notes.push_back(at + "节能 " + e.Limit.Text);
+        if (e.SummerApplies && e.Summer == Verdict::Undecided && e.Damage.empty())
+            notes.push_back(at + e.SummerText);
         if (e.MoistureApplies && e.Moisture == Verdict::Undecided && e.Damage.empty())
             notes.push_back(at + e.MoistureText);
     }
@@ -438,6 +528,14 @@ std::vector<SheetLayout> CoverPages(const ProjectReport& r)
                      " W/(m²·K)；两侧均为采暖房间的构件两侧均取 αi），按 GB 50176-2016 "
                      "第3.4节计算；限值取自本单位的限值表。",
                  kBodySize);
+    if (std::any_of(r.Elements.begin(), r.Elements.end(),
+                    [](const ProjectElementResult& e) { return e.UsesKm; }))
+        w->Paragraph(std::string("有线性热桥的构件以平均传热系数 Km = K + Σψ·l/A（") +
+                         kAverageCoefficientClause + "）与限值比较，汇总表中注“Km”。",
+                     kBodySize);
+    if (std::any_of(r.Elements.begin(), r.Elements.end(),
+                    [](const ProjectElementResult& e) { return e.SummerApplies; }))
+        w->Paragraph(SummerRoomText(r.Room), kBodySize);
     w->Skip(4.0);
     w->Paragraph("汇总表（K 单位 W/(m²·K)，R0 单位 m²·K/W）", kHeadingSize, true);
     SummaryHeader(*w);
@@ -485,7 +583,10 @@ SheetLayout DamagedPage(const ProjectElementResult& e, std::size_t index)
                 true);
     w.Paragraph("构造：" + e.ConstructionName + "（编号 " + std::to_string(e.ConstructionId) + "）",
                 kBodySize);
-    w.Paragraph(e.Damage + "。该构件的传热系数、节能限值判定和防潮验算均无法进行：无法判定。",
+    w.Paragraph(e.Damage + "。该构件的" +
+                    (e.SummerApplies ? "传热系数、节能限值判定、隔热验算和防潮验算"
+                                     : "传热系数、节能限值判定和防潮验算") +
+                    "均无法进行：无法判定。",
                 kBodySize, true, true);
     return page;
 }
@@ -500,6 +601,13 @@ ProjectReport BuildProjectReport(const interchange::ProjectDocument& project,
         report.Header.Date = today;
     report.BuildingKind = project.BuildingKind;
     report.BuildingConditions = project.Conditions;
+    if (project.Room.Conditioned)
+    {
+        report.Room.Ventilation = SummerRoom::Kind::AirConditioned;
+        report.Room.RoomC = project.Room.TemperatureC;
+        report.Room.AllowanceK = project.Room.AllowanceK;
+        report.Room.AllowanceSource = project.Room.AllowanceSource;
+    }
     std::string error;
     if (!ReadMoistureConditions(report.Conditions, error))
         throw ProjectReadError(error);
@@ -547,10 +655,12 @@ ProjectReport BuildProjectReport(const interchange::ProjectDocument& project,
         const ProjectElementResult& e = report.Elements[i];
         const std::string n = std::to_string(i + 1);
         const bool moistureCounts = e.MoistureApplies;
-        if (e.Limit.Result == Verdict::Fails || (moistureCounts && e.Moisture == Verdict::Fails))
+        if (e.Limit.Result == Verdict::Fails || (moistureCounts && e.Moisture == Verdict::Fails) ||
+            (e.SummerApplies && e.Summer == Verdict::Fails))
             failed += (failed.empty() ? "" : "、") + n;
         if (e.Limit.Result == Verdict::Undecided ||
-            (moistureCounts && e.Moisture == Verdict::Undecided))
+            (moistureCounts && e.Moisture == Verdict::Undecided) ||
+            (e.SummerApplies && e.Summer == Verdict::Undecided))
             undecided += (undecided.empty() ? "" : "、") + n;
     }
     report.AnyUndecided = !undecided.empty();
@@ -568,7 +678,11 @@ ProjectReport BuildProjectReport(const interchange::ProjectDocument& project,
     else
     {
         report.Overall = Verdict::Passes;
-        report.OverallText = "全部构件满足节能限值和防潮要求";
+        const bool summer =
+            std::any_of(report.Elements.begin(), report.Elements.end(),
+                        [](const ProjectElementResult& e) { return e.SummerApplies; });
+        report.OverallText =
+            summer ? "全部构件满足节能限值、隔热和防潮要求" : "全部构件满足节能限值和防潮要求";
     }
     return report;
 }

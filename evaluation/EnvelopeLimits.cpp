@@ -100,7 +100,7 @@ const char* VerdictText(Verdict verdict)
     return "无法判定";
 }
 
-LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK)
+LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK, const std::string& symbol)
 {
     LimitVerdict out;
     if (lookup.Result != LimitLookup::Outcome::Found)
@@ -119,13 +119,14 @@ LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK)
         const double r0 = 1.0 / winterK;
         const bool passes = r0 >= l.Limit;
         out.Result = passes ? Verdict::Passes : Verdict::Fails;
-        out.Text = "R0 = " + Number(r0, 3) + (passes ? " ≥ " : " < ") + Number(l.Limit, 2) +
-                   " m²·K/W，" + VerdictText(out.Result);
+        out.Text = (symbol == "K" ? std::string("R0 = ") : "R0 = 1/" + symbol + " = ") +
+                   Number(r0, 3) + (passes ? " ≥ " : " < ") + Number(l.Limit, 2) + " m²·K/W，" +
+                   VerdictText(out.Result);
         return out;
     }
     const bool passes = winterK <= l.Limit;
     out.Result = passes ? Verdict::Passes : Verdict::Fails;
-    out.Text = "K = " + Number(winterK, 3) + (passes ? " ≤ " : " > ") + Number(l.Limit, 2) +
+    out.Text = symbol + " = " + Number(winterK, 3) + (passes ? " ≤ " : " > ") + Number(l.Limit, 2) +
                " W/(m²·K)，" + VerdictText(out.Result);
     return out;
 }

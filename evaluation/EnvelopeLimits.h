@@ -60,8 +60,9 @@ struct LimitVerdict
 };
 
 // The element's K (W/(m²·K); NaN when undefined; LimitK) against the limit found: K ≤
-// K max, or the transfer resistance 1/K ≥ R min.
-LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK);
+// K max, or the transfer resistance 1/K ≥ R min. symbol names the coefficient in the
+// text: "K", or "Km" for the average coefficient of an element with thermal bridges.
+LimitVerdict JudgeLimit(const LimitLookup& lookup, double winterK, const std::string& symbol = "K");
 
 // The K a limit is compared with: the winter K (outer coefficient αe,w) of an element
 // facing the outdoor air or an unheated space, the inner K (αi on both sides) of one

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace envcat
 {
@@ -166,6 +167,83 @@ SummerCheck CheckSummer(const CQVWallData& wall, double absorptance, const Summe
     c.Possible = true;
     c.Passes = c.InnerMaxC <= c.LimitC;
     return c;
+}
+
+namespace
+{
+struct OrientationName
+{
+    SolarOrientation Orientation;
+    const char* Word;
+    const char* Chinese;
+};
+constexpr OrientationName kOrientations[kSolarOrientations] = {
+    {SolarOrientation::Horizontal, "h", "水平"}, {SolarOrientation::North, "n", "北"},
+    {SolarOrientation::NorthEast, "ne", "东北"}, {SolarOrientation::East, "e", "东"},
+    {SolarOrientation::SouthEast, "se", "东南"}, {SolarOrientation::South, "s", "南"},
+    {SolarOrientation::SouthWest, "sw", "西南"}, {SolarOrientation::West, "w", "西"},
+    {SolarOrientation::NorthWest, "nw", "西北"},
+};
+} // namespace
+
+bool OrientationFromWord(const std::string& word, SolarOrientation& out)
+{
+    for (const OrientationName& o : kOrientations)
+        if (word == o.Word)
+        {
+            out = o.Orientation;
+            return true;
+        }
+    return false;
+}
+
+bool OrientationFromChinese(const std::string& text, SolarOrientation& out)
+{
+    for (const OrientationName& o : kOrientations)
+        if (text == o.Chinese)
+        {
+            out = o.Orientation;
+            return true;
+        }
+    return false;
+}
+
+std::string OrientationCaption(SolarOrientation orientation)
+{
+    const OrientationName& o = kOrientations[static_cast<std::size_t>(orientation)];
+    return orientation == SolarOrientation::Horizontal ? std::string("水平面")
+                                                       : std::string(o.Chinese) + "向";
+}
+
+std::string SummerDayAtLocation(const LocationClimate& location, SolarOrientation orientation,
+                                SummerDesignDay& day)
+{
+    day = SummerDesignDay();
+    const std::string plane = OrientationCaption(orientation);
+    const std::string word = kOrientations[static_cast<std::size_t>(orientation)].Word;
+    day.Orientation = plane;
+    day.AirMaxC = location.SummerMaxC;
+    day.AirMeanC = location.SummerMeanC;
+    day.AirMaxHour = location.SummerMaxHour;
+    day.SolarMax = location.SolarMaxAt(orientation);
+    day.SolarMean = location.SolarMeanAt(orientation);
+    day.SolarMaxHour = location.SolarMaxHourAt(orientation);
+    day.Source = location.Standard + "-" + location.Edition + " " + location.SourceTable;
+    const std::pair<double, std::string> figures[] = {
+        {day.AirMaxC, "夏季室外最高气温（summer_max_c）"},
+        {day.AirMeanC, "夏季室外平均气温（summer_mean_c）"},
+        {day.AirMaxHour, "夏季室外最高气温出现时刻（summer_max_hour）"},
+        {day.SolarMax, plane + "太阳辐射照度最高值（solar_max_" + word + "）"},
+        {day.SolarMean, plane + "太阳辐射照度平均值（solar_mean_" + word + "）"},
+        {day.SolarMaxHour, plane + "太阳辐射照度最高值出现时刻（solar_max_hour_" + word + "）"},
+    };
+    std::string missing;
+    for (const auto& [value, name] : figures)
+        if (std::isnan(value))
+            missing += (missing.empty() ? "" : "、") + name;
+    if (missing.empty())
+        return std::string();
+    return "地点「" + location.Name + "」的气候数据缺少" + missing;
 }
 
 std::string SummerSummaryLine(const SummerCheck& check)

@@ -13,6 +13,7 @@
 // and its time are found on a 0.1 h grid refined by a parabola. In a naturally ventilated room the
 // room air follows the outdoor air; in an air-conditioned room it is constant.
 
+#include "CQVLocation.h"
 #include "CQVWallData.h"
 
 #include <limits>
@@ -82,6 +83,22 @@ constexpr const char* kSummerMethodText =
     "室外综合温度 te + ρs·I/αe 与室内空气温度按日谐波分解（给出最高、平均值时取平均值与 24 h "
     "基波，给出逐时值时取至 12 次谐波），各谐波按 ISO 13786 传递矩阵通过各层，叠加得内表面温度的"
     "日变化，取其最高值 θi,max 及出现时刻（GB 50176-2016 第6章）";
+
+// The orientation of --orientation: h n ne e se s sw w nw. False for another word.
+bool OrientationFromWord(const std::string& word, SolarOrientation& out);
+// The orientation of a project element: 水平 北 东北 东 东南 南 西南 西 西北. False for
+// another text.
+bool OrientationFromChinese(const std::string& text, SolarOrientation& out);
+// "水平面", "北向", "东北向", …, for the day's Orientation.
+std::string OrientationCaption(SolarOrientation orientation);
+
+// The summer design day of a location for one orientation: the air's maximum, mean and
+// the hour of its maximum, the orientation's radiation likewise, and the source from the
+// row's standard, edition and table. Returns "" when the row gives all six figures, else
+// which it lacks ("地点「X」的气候数据缺少东向太阳辐射照度最高值出现时刻") — the day is then
+// not to be used, and nothing stands in for the missing figure.
+std::string SummerDayAtLocation(const LocationClimate& location, SolarOrientation orientation,
+                                SummerDesignDay& day);
 
 // The check of an evaluated wall (its layers and its summer coefficients αi, αe,s) with
 // the outer surface's solar absorptance (NaN when the construction has none). Not

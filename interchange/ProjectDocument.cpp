@@ -88,7 +88,53 @@ public:
         return out;
     }
 
+    // "room": {"kind": "natural"} or {"kind": "conditioned", "temperature": C,
+    // "allowance": K, "allowance_source": "…"}, each of the three required then.
+    ProjectRoom Room(const JsonValue& v) const
+    {
+        Object(v, "room");
+        OnlyKeys(v, "room", {"kind", "temperature", "allowance", "allowance_source"});
+        ProjectRoom out;
+        out.Given = true;
+        const std::string kind = Text(v, "kind", "room", true);
+        if (kind != "natural" && kind != "conditioned")
+            Fail(*v.Find("kind"), "room.kind", "must be natural or conditioned");
+        out.Conditioned = kind == "conditioned";
+        const struct
+        {
+            const char* key;
+            double low, high;
+            double* value;
+        } numbers[] = {{"temperature", 10.0, 40.0, &out.TemperatureC},
+                       {"allowance", 0.0, 10.0, &out.AllowanceK}};
+        for (const auto& n : numbers)
+        {
+            const JsonValue* x = v.Find(n.key);
+            const std::string field = std::string("room.") + n.key;
+            if (!out.Conditioned)
+            {
+                if (x)
+                    Fail(*x, field, "goes only with a conditioned room");
+                continue;
+            }
+            if (!x)
+                Fail(v, field, "is missing (a conditioned room needs it)");
+            if (x->kind != Kind::Number || !(x->number >= n.low && x->number <= n.high))
+                Fail(*x, field,
+                     "must be a number in [" + FormatBound(n.low) + ", " + FormatBound(n.high) +
+                         "]");
+            *n.value = x->number;
+        }
+        if (!out.Conditioned && v.Find("allowance_source"))
+            Fail(*v.Find("allowance_source"), "room.allowance_source",
+                 "goes only with a conditioned room");
+        if (out.Conditioned)
+            out.AllowanceSource = Text(v, "allowance_source", "room", true);
+        return out;
+    }
+
 private:
+    static std::string FormatBound(double v) { return std::to_string(static_cast<int>(v)); }
     const std::string& m_file;
 };
 } // namespace
@@ -105,7 +151,8 @@ ProjectDocument ParseProject(const std::string& text, const std::string& file)
     const Reader r(file);
     const JsonValue doc = ParseJson(text, file);
     r.Object(doc, "");
-    r.OnlyKeys(doc, "", {"format", "version", "header", "location", "building", "elements"});
+    r.OnlyKeys(doc, "",
+               {"format", "version", "header", "location", "building", "room", "elements"});
     if (r.Text(doc, "format", "", true) != kProjectFormat)
         r.Fail(*doc.Find("format"), "format", std::string("must be \"") + kProjectFormat + "\"");
     const JsonValue* version = doc.Find("version");
@@ -145,6 +192,8 @@ ProjectDocument ParseProject(const std::string& text, const std::string& file)
     out.BuildingKind = r.Text(*b, "kind", "building", true);
     if (const JsonValue* c = b->Find("conditions"))
         out.Conditions = r.Conditions(*c, "building.conditions");
+    if (const JsonValue* room = doc.Find("room"))
+        out.Room = r.Room(*room);
 
     const JsonValue* list = doc.Find("elements");
     if (!list)

@@ -4,6 +4,7 @@
 // the catalog constructions they use. Read from JSON with the line of every value, so
 // that an error names FILE:LINE.
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,19 @@ struct ProjectElement
     int Line = 0;
 };
 
+// The rooms behind the roofs and east and west walls, for their summer heat-insulation
+// check: naturally ventilated (the document's default), or air-conditioned at a room
+// temperature with the allowance of the inner surface's temperature and where it comes
+// from.
+struct ProjectRoom
+{
+    bool Conditioned = false;
+    double TemperatureC = std::numeric_limits<double>::quiet_NaN(); // °C
+    double AllowanceK = std::numeric_limits<double>::quiet_NaN();   // K
+    std::string AllowanceSource;
+    bool Given = false; // the document has "room"
+};
+
 struct ProjectDocument
 {
     std::string File;
@@ -50,6 +64,7 @@ struct ProjectDocument
     int LocationLine = 0;
     std::string BuildingKind; // 居住, 公共, …
     std::map<std::string, double> Conditions;
+    ProjectRoom Room;
     std::vector<ProjectElement> Elements;
 };
 

@@ -48,13 +48,17 @@ struct LocationClimate
     double SummerMaxC = kNone;       // daily maximum outdoor air temperature te,max, °C
     double SummerMeanC = kNone;      // daily mean outdoor air temperature t̄e, °C
     double SummerAmplitudeK = kNone; // amplitude of the outdoor air temperature Ate, K
+    double SummerMaxHour = kNone;    // the hour of the air's maximum, 0…24 (solar time)
     // Total (direct + diffuse) solar radiation on a surface facing each orientation over
     // the summer design day, W/m², indexed by SolarOrientation: SolarMax the day's
-    // hourly maximum Imax, SolarMean the day's 24-hour mean Ī.
+    // hourly maximum Imax, SolarMean the day's 24-hour mean Ī, SolarMaxHour the hour of
+    // the maximum (0…24).
     std::array<double, kSolarOrientations> SolarMax{kNone, kNone, kNone, kNone, kNone,
                                                     kNone, kNone, kNone, kNone};
     std::array<double, kSolarOrientations> SolarMean{kNone, kNone, kNone, kNone, kNone,
                                                      kNone, kNone, kNone, kNone};
+    std::array<double, kSolarOrientations> SolarMaxHour{kNone, kNone, kNone, kNone, kNone,
+                                                        kNone, kNone, kNone, kNone};
 
     // Where the figures come from: the standard (or other document), its edition, the
     // table within it, and a free note.
@@ -62,4 +66,8 @@ struct LocationClimate
 
     double SolarMaxAt(SolarOrientation o) const { return SolarMax[static_cast<std::size_t>(o)]; }
     double SolarMeanAt(SolarOrientation o) const { return SolarMean[static_cast<std::size_t>(o)]; }
+    double SolarMaxHourAt(SolarOrientation o) const
+    {
+        return SolarMaxHour[static_cast<std::size_t>(o)];
+    }
 };

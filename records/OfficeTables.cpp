@@ -44,12 +44,16 @@ double* LocationNumber(LocationClimate& r, std::string_view key)
         return &r.SummerMeanC;
     if (key == "summer_amplitude_k")
         return &r.SummerAmplitudeK;
+    if (key == "summer_max_hour")
+        return &r.SummerMaxHour;
     for (std::size_t i = 0; i < kSolarOrientations; ++i)
     {
         if (key == std::string("solar_max_") + kOrientationKeys[i])
             return &r.SolarMax[i];
         if (key == std::string("solar_mean_") + kOrientationKeys[i])
             return &r.SolarMean[i];
+        if (key == std::string("solar_max_hour_") + kOrientationKeys[i])
+            return &r.SolarMaxHour[i];
     }
     return nullptr;
 }
@@ -139,6 +143,8 @@ std::string LocationProblem(const LocationClimate& r)
         return Range("summer_mean_c", -60, 60);
     if (!Within(r.SummerAmplitudeK, 0, 40))
         return Range("summer_amplitude_k", 0, 40);
+    if (!Within(r.SummerMaxHour, 0, 24))
+        return Range("summer_max_hour", 0, 24);
     if (r.SummerMeanC > r.SummerMaxC)
         return "summer_mean_c is above summer_max_c";
     for (std::size_t i = 0; i < kSolarOrientations; ++i)
@@ -150,6 +156,8 @@ std::string LocationProblem(const LocationClimate& r)
             return Range(("solar_mean_" + key).c_str(), 0, 1500);
         if (r.SolarMean[i] > r.SolarMax[i])
             return "solar_mean_" + key + " is above solar_max_" + key;
+        if (!Within(r.SolarMaxHour[i], 0, 24))
+            return Range(("solar_max_hour_" + key).c_str(), 0, 24);
     }
     return ZoneProblem(r.Zone);
 }

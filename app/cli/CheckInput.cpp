@@ -141,6 +141,7 @@ CheckedConstruction LoadAndCheck(const Args& args, Nerova::ThermalMethod method,
     if (location)
         envcat::RefuseChecksWithoutFigures(c.Checks, *location);
     c.Document = std::move(text);
+    c.Location = std::move(location);
     return c;
 }
 

@@ -26,6 +26,7 @@ struct CheckedConstruction
     std::vector<envcat::MoistureLayer> Layers;
     envcat::MoistureChecks Checks;
     std::string Document; // the JSON document's text, for a document's construction
+    std::optional<LocationClimate> Location; // the row of --location
 };
 
 // --id/--name (a catalog construction; vapour data from the catalog's vapour table) or a

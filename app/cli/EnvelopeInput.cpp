@@ -152,29 +152,11 @@ ConstructionEnvelope EnvelopeFor(const Args& args, const CQVWallData& wall, bool
     return e;
 }
 
-bool SummerFromArgs(const Args& args, envcat::SummerDesignDay& day, envcat::SummerRoom& room)
+namespace
 {
-    const bool roomOption = args.Has("room") || args.Has("room-temperature") ||
-                            args.Has("allowance") || args.Has("allowance-source");
-    if (!args.Has("summer"))
-    {
-        if (roomOption)
-            throw Error("the room options go with --summer FILE");
-        return false;
-    }
-    const std::string path = args.Get("summer");
-    const nlohmann::json doc = Parse(ReadDocument({path}), path);
-    if (!doc.is_object())
-        throw Error(path + ": must be an object");
-    day = envcat::SummerDesignDay();
-    day.Orientation = Text(doc, "orientation", path);
-    day.Source = Text(doc, "source", path);
-    Daily(doc, "air", path, day.AirMaxC, day.AirMeanC, day.AirMaxHour, day.AirHourly);
-    Daily(doc, "solar", path, day.SolarMax, day.SolarMean, day.SolarMaxHour, day.SolarHourly);
-    room = envcat::SummerRoom();
-    const auto r = doc.find("room");
-    if (r != doc.end())
-        RoomFromJson(*r, path, room);
+// The room of the file (when one is given), then the options over it.
+void RoomFromArgs(const Args& args, envcat::SummerRoom& room)
+{
     if (args.Has("room"))
     {
         if (args.Get("room") == "conditioned")
@@ -190,9 +172,52 @@ bool SummerFromArgs(const Args& args, envcat::SummerDesignDay& day, envcat::Summ
         room.AllowanceK = args.GetDouble("allowance", 0.0);
     if (args.Has("allowance-source"))
         room.AllowanceSource = args.Get("allowance-source");
-    const std::string problem = day.Problem();
-    if (!problem.empty())
-        throw Error(path + ": " + problem);
+}
+} // namespace
+
+bool SummerFromArgs(const Args& args, const std::optional<LocationClimate>& location,
+                    envcat::SummerDesignDay& day, envcat::SummerRoom& room,
+                    std::string& notPossible)
+{
+    notPossible.clear();
+    const bool roomOption = args.Has("room") || args.Has("room-temperature") ||
+                            args.Has("allowance") || args.Has("allowance-source");
+    room = envcat::SummerRoom();
+    if (args.Has("summer"))
+    {
+        // The file's day wins over a location's.
+        const std::string path = args.Get("summer");
+        const nlohmann::json doc = Parse(ReadDocument({path}), path);
+        if (!doc.is_object())
+            throw Error(path + ": must be an object");
+        day = envcat::SummerDesignDay();
+        day.Orientation = Text(doc, "orientation", path);
+        day.Source = Text(doc, "source", path);
+        Daily(doc, "air", path, day.AirMaxC, day.AirMeanC, day.AirMaxHour, day.AirHourly);
+        Daily(doc, "solar", path, day.SolarMax, day.SolarMean, day.SolarMaxHour, day.SolarHourly);
+        const auto r = doc.find("room");
+        if (r != doc.end())
+            RoomFromJson(*r, path, room);
+        RoomFromArgs(args, room);
+        const std::string problem = day.Problem();
+        if (!problem.empty())
+            throw Error(path + ": " + problem);
+        return true;
+    }
+    if (!args.Has("orientation"))
+    {
+        if (roomOption)
+            throw Error(
+                "the room options go with --summer FILE or --location NAME --orientation O");
+        return false;
+    }
+    SolarOrientation orientation = SolarOrientation::Horizontal;
+    if (!envcat::OrientationFromWord(args.Get("orientation"), orientation))
+        throw Error("--orientation must be one of h n ne e se s sw w nw");
+    if (!location)
+        throw Error("--orientation goes with --location NAME (or give the day with --summer FILE)");
+    RoomFromArgs(args, room);
+    notPossible = envcat::SummerDayAtLocation(*location, orientation, day);
     return true;
 }
 } // namespace cli

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,18 @@ ConstructionEnvelope EnvelopeFor(const Args& args, const CQVWallData& wall, bool
 // names the input in errors ("bridges.json: bridge 2: …").
 std::vector<ThermalBridge> BridgesFromJson(const nlohmann::json& list, const std::string& where);
 
-// The summer check's inputs: --summer FILE (see docs/summer-and-bridges.md), the room
-// overridden by --room natural|conditioned, --room-temperature C, --allowance K and
-// --allowance-source TEXT. False when --summer is not given (and no room option is).
-// Throws Error for a malformed file, naming it.
-bool SummerFromArgs(const Args& args, envcat::SummerDesignDay& day, envcat::SummerRoom& room);
+// The summer check's inputs: the day of --summer FILE (see docs/summer-and-bridges.md),
+// else that of the chosen location (--location, read by LoadAndCheck) for --orientation
+// h|n|ne|e|se|s|sw|w|nw; the room overridden by --room natural|conditioned,
+// --room-temperature C, --allowance K and --allowance-source TEXT. False when neither
+// day is asked for (and no room option is given). A location lacking a figure of the
+// day gives notPossible, the reason, and the day is not to be used. Throws Error for a
+// malformed file, naming it, and for --orientation without a location.
+bool SummerFromArgs(const Args& args, const std::optional<LocationClimate>& location,
+                    envcat::SummerDesignDay& day, envcat::SummerRoom& room,
+                    std::string& notPossible);
 
 // The value options of SummerFromArgs.
-inline const std::vector<std::string> kSummerOptions = {"summer", "room", "room-temperature",
-                                                        "allowance", "allowance-source"};
+inline const std::vector<std::string> kSummerOptions = {
+    "summer", "orientation", "room", "room-temperature", "allowance", "allowance-source"};
 } // namespace cli

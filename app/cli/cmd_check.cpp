@@ -237,13 +237,13 @@ int RunCheck(const std::vector<std::string>& argv)
     options.insert(options.end(), cli::kSummerOptions.begin(), cli::kSummerOptions.end());
     options.insert(options.end(), cli::kEnvelopeOptions.begin(), cli::kEnvelopeOptions.end());
     const cli::Args args(argv, options, {"json"});
-    envcat::SummerDesignDay day;
-    envcat::SummerRoom room;
-    const bool summer = cli::SummerFromArgs(args, day, room);
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     const cli::CheckedConstruction c = cli::LoadAndCheck(args, Nerova::GetThermalMethod(), catalog);
+    envcat::SummerDesignDay day;
+    envcat::SummerRoom room;
     envcat::SummerCheck heat;
-    if (summer)
+    const bool summer = cli::SummerFromArgs(args, c.Location, day, room, heat.Reason);
+    if (summer && heat.Reason.empty())
         heat = envcat::CheckSummer(
             c.Wall, cli::EnvelopeFor(args, c.Wall, c.FromCatalog, c.Document).Absorptance, day,
             room);

@@ -51,6 +51,11 @@ void PrintText(const envcat::drawing::ProjectReport& r)
         if (e.Lookup.Result == envcat::LimitLookup::Outcome::Found)
             std::printf(" (limit row %d: %s)", e.Lookup.Limit.Id,
                         cli::Printable(envcat::LimitCaption(e.Lookup.Limit)).c_str());
+        if (e.UsesKm)
+            std::printf(" (Km, thermal bridges: %zu)", e.Sheet.Envelope.Bridges.size());
+        if (e.SummerApplies)
+            std::printf("\n  summer    %s: %s", Word(e.Summer),
+                        cli::Printable(e.SummerText).c_str());
         std::printf("\n  moisture  %s: %s\n",
                     e.MoistureApplies ? Word(e.Moisture) : "not applicable",
                     cli::Printable(e.MoistureText).c_str());
@@ -76,11 +81,15 @@ void PrintJson(const envcat::drawing::ProjectReport& r)
              {"damage", e.Damage.empty() ? nlohmann::ordered_json(nullptr)
                                          : nlohmann::ordered_json(e.Damage)},
              {"winter_k", cli::NumberOrNull(e.WinterK)},
+             {"limit_coefficient", e.UsesKm ? "Km" : "K"},
+             {"km", e.UsesKm && e.Km.Valid ? cli::NumberOrNull(e.Km.Km) : nullptr},
              {"limit_row", found ? nlohmann::ordered_json(e.Lookup.Limit.Id) : nullptr},
              {"limit",
               found ? nlohmann::ordered_json(envcat::LimitCaption(e.Lookup.Limit)) : nullptr},
              {"limit_verdict", Word(e.Limit.Result)},
              {"limit_text", e.Limit.Text},
+             {"summer_verdict", e.SummerApplies ? Word(e.Summer) : "not applicable"},
+             {"summer_text", e.SummerText},
              {"moisture_verdict", e.MoistureApplies ? Word(e.Moisture) : "not applicable"},
              {"moisture_text", e.MoistureText}});
     }

@@ -29,9 +29,6 @@ int RunSheet(const std::vector<std::string>& argvIn)
     if (!cli::EndsWithPdf(output))
         throw cli::Error("the sheet is a PDF: " + output + " must end in .pdf");
 
-    envcat::drawing::SheetEnvelope envelope;
-    envelope.HasSummer = cli::SummerFromArgs(args, envelope.Day, envelope.Room);
-
     // Both methods over the same layers: the checks' construction is evaluated by GB 50176.
     std::optional<cli::CatalogSnapshot> catalog; // every catalog read in one snapshot
     const cli::CheckedConstruction c =
@@ -44,11 +41,14 @@ int RunSheet(const std::vector<std::string>& argvIn)
 
     const cli::ConstructionEnvelope given =
         cli::EnvelopeFor(args, c.Wall, c.FromCatalog, c.Document);
+    envcat::drawing::SheetEnvelope envelope;
     envelope.Bridges = given.Bridges;
     envelope.SummerKm = envcat::AverageCoefficientOf(c.Wall.WallCharacter.CrXs, given.Bridges);
     envelope.WinterKm = envcat::AverageCoefficientOf(c.Wall.DjCrXs, given.Bridges);
     envelope.AbsorptanceSource = given.AbsorptanceSource;
-    if (envelope.HasSummer)
+    envelope.HasSummer =
+        cli::SummerFromArgs(args, c.Location, envelope.Day, envelope.Room, envelope.Summer.Reason);
+    if (envelope.HasSummer && envelope.Summer.Reason.empty())
         envelope.Summer =
             envcat::CheckSummer(c.Wall, given.Absorptance, envelope.Day, envelope.Room);
 

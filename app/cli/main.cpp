@@ -90,8 +90,8 @@ const cli::Command kCommands[] = {
     {"check", "check a construction for inner-surface and internal condensation",
      "usage: envcat check --id N | --name NAME | [FILE|-] [--outer-winter X] [--inner X]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
-     "                    [--summer FILE [room options]] [--absorptance X]\n"
-     "                    [--location NAME] [--db URI] [--json]\n"
+     "                    [--summer FILE | --orientation O] [room options]\n"
+     "                    [--absorptance X] [--location NAME] [--db URI] [--json]\n"
      "  The inner surface temperature at the winter design conditions against the dew\n"
      "  point of the room air, and the heating-period vapour diffusion through the layers,\n"
      "  judged by GB 50176-2016 7.1.4-7.1.6 at the condensation-calculation interface\n"
@@ -111,20 +111,26 @@ const cli::Command kCommands[] = {
      "  roof or east/west wall: the design day of FILE (docs/summer-and-bridges.md), the\n"
      "  room --room natural|conditioned [--room-temperature C --allowance K\n"
      "  [--allowance-source TEXT]] (overriding FILE's), the construction's absorptance\n"
-     "  (envcat envelope; --absorptance X overrides it; a FILE may give \"absorptance\").\n",
+     "  (envcat envelope; --absorptance X overrides it; a FILE may give \"absorptance\").\n"
+     "  --orientation h|n|ne|e|se|s|sw|w|nw (h for a roof) with --location NAME takes the\n"
+     "  day from the location's row instead: the air's maximum, mean and the hour of its\n"
+     "  maximum, the orientation's radiation likewise; a figure the row lacks makes the\n"
+     "  check not possible, naming it (exit 1). --summer FILE wins over the location.\n",
      RunCheck},
     {"sheet", "write a construction's evaluation sheet (A4 PDF)",
      "usage: envcat sheet --id N | --name NAME | [FILE|-] -o OUT.pdf [--outer-summer X]\n"
      "                    [--outer-winter X] [--inner X] [--db URI]\n"
      "                    [--boundary exterior|interior|unheated [--temperature C]]\n"
-     "                    [--location NAME]\n"
+     "                    [--location NAME] [--summer FILE | --orientation O]\n"
+     "                    [room options] [--absorptance X]\n"
      "  One A4 page: title and date, the layer table (material, thickness, conductivity,\n"
      "  correction factor, corrected conductivity, density, specific heat, R, S, D,\n"
      "  vapour permeability or a thin sheet's resistance H), the results by GB 50176 and\n"
      "  ISO 13786 side by side, both moisture checks with their inputs (as envcat check)\n"
      "  and the section drawing with its temperature and vapour bands. Exit 1 when a result or "
      "check could not be\n"
-     "  made (the sheet says so where it would stand).\n",
+     "  made (the sheet says so where it would stand). The summer check and its options\n"
+     "  as for envcat check; the thermal bridges give Km.\n",
      RunSheet},
     {"upgrade", "add the tables of our own an older catalog lacks (vapour, history, ...)",
      "usage: envcat upgrade [--db URI] [--roles [PREFIX]]\n"
@@ -205,7 +211,8 @@ const cli::Command kCommands[] = {
      "  One row per city: zone (严寒A/B/C, 寒冷A/B, 夏热冬冷A/B, 夏热冬暖A/B, 温和A/B), the\n"
      "  winter figures (--winter-design-c, --heating-mean-c, --heating-rh, --heating-days),\n"
      "  the summer design day (--summer-max-c, --summer-mean-c, --summer-amplitude-k,\n"
-     "  --solar-max-O and --solar-mean-O in W/m2 for O = h n ne e se s sw w nw) and the\n"
+     "  --summer-max-hour, and --solar-max-O, --solar-mean-O in W/m2 and\n"
+     "  --solar-max-hour-O for O = h n ne e se s sw w nw) and the\n"
      "  source (--standard, --edition, --source-table, --note; the first three required).\n"
      "  A number given as none is not given. set changes only the fields named; import\n"
      "  adds new names and refuses a name with other figures unless --replace.\n",
@@ -229,7 +236,10 @@ const cli::Command kCommands[] = {
      "       envcat project sheet FILE -o OUT.pdf [--db URI]\n"
      "  FILE is a project document (docs/project.md): header, location, building kind and\n"
      "  conditions, and the elements with their constructions (catalog id or path). check\n"
-     "  prints each element's K against the limit that applies and its moisture verdict;\n"
+     "  prints each element's K (Km = K + sum psi*l/A where its construction has thermal\n"
+     "  bridges) against the limit that applies, the summer heat-insulation verdict of\n"
+     "  roofs and east/west walls (the location's summer day, the document's \"room\") and\n"
+     "  the moisture verdict;\n"
      "  sheet writes the whole 计算书: cover with the summary, one page per element,\n"
      "  page numbers and the signature block. A project naming a construction or location\n"
      "  the catalog does not hold, or a malformed one, is refused with FILE:LINE (exit 1,\n"

@@ -25,8 +25,10 @@ const std::string kLocations = R"({
   "version": 1,
   "locations": [
     {"name": "甲市", "zone": "寒冷B", "winter_design_c": -9.5, "heating_mean_c": -0.5,
-     "heating_rh": 45, "heating_days": 120, "standard": "测试", "edition": "1",
-     "source_table": "表1"},
+     "heating_rh": 45, "heating_days": 120, "summer_max_c": 36.0, "summer_mean_c": 30.0,
+     "summer_max_hour": 15, "solar_max_h": 900, "solar_mean_h": 300, "solar_max_hour_h": 12,
+     "solar_max_e": 600, "solar_mean_e": 150, "solar_max_hour_e": 8,
+     "standard": "测试", "edition": "1", "source_table": "表1"},
     {"name": "乙市", "zone": "寒冷B", "winter_design_c": -9.5,
      "standard": "测试", "edition": "1", "source_table": "表1"}
   ]
@@ -153,7 +155,8 @@ TEST_F(ProjectCliTest, LocationsImportExportRoundTripAndConflicts)
     r = Envcat("location show 甲市 --json");
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["heating_days"], 120.0);
-    EXPECT_TRUE(j["summer_max_c"].is_null());
+    EXPECT_EQ(j["summer_max_hour"], 15.0);
+    EXPECT_TRUE(j["solar_max_hour_w"].is_null());
     EXPECT_EQ(j["source_table"], "表1");
 }
 
@@ -354,6 +357,162 @@ TEST_F(ProjectCliTest, ADamagedConstructionIsStatedNotSkipped)
     EXPECT_TRUE(e[3]["winter_k"].is_null());
     EXPECT_EQ(e[3]["limit_verdict"], "undecided");
     EXPECT_EQ(e[3]["moisture_verdict"], "undecided");
+    EXPECT_EQ(e[3]["summer_verdict"], "undecided") << "a west wall, not passed over";
     EXPECT_EQ(e[2]["limit_verdict"], "fails") << "the others are judged as before";
+}
+
+// The summer day of check and sheet from the location's row for an orientation: a full
+// row judges, a row without the orientation's figures says which it lacks (exit 1), and
+// a day file wins over the location.
+TEST_F(ProjectCliTest, CheckTakesTheSummerDayOfTheLocationForAnOrientation)
+{
+    LoadTables();
+    Write("day.json", R"({"orientation": "西向", "source": "文件",
+        "air": {"max": 36, "mean": 30, "max_hour": 15},
+        "solar": {"max": 700, "mean": 180, "max_hour": 16}})");
+    const struct
+    {
+        const char* options;
+        int code;
+        bool possible;
+        const char* orientation;
+        const char* source;
+        const char* reason;
+    } cases[] = {
+        {"--location 甲市 --orientation e", 0, true, "东向", "测试-1 表1", ""},
+        {"--location 甲市 --orientation h --room conditioned --room-temperature 26 --allowance 2",
+         0, true, "水平面", "测试-1 表1", ""},
+        {"--location 甲市 --orientation w", 1, false, "西向", "测试-1 表1",
+         "地点「甲市」的气候数据缺少西向太阳辐射照度最高值（solar_max_w）"},
+        {"--location 乙市 --orientation e", 1, false, "东向", "测试-1 表1",
+         "夏季室外最高气温（summer_max_c）"},
+        {"--location 甲市 --orientation w --summer day.json", 0, true, "西向", "文件", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        const CliResult r =
+            Envcat(std::string("check --id 3 --absorptance 0.7 --json ") + c.options);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        const auto summer = nlohmann::json::parse(r.out)["summer"];
+        EXPECT_EQ(summer["possible"], c.possible);
+        EXPECT_EQ(summer["orientation"], c.orientation);
+        EXPECT_EQ(summer["source"], c.source);
+        if (c.possible)
+            EXPECT_TRUE(summer["inner_max_c"].is_number()) << summer;
+        else
+        {
+            EXPECT_NE(summer["reason"].get<std::string>().find(c.reason), std::string::npos)
+                << summer;
+            EXPECT_NE(r.err.find("not possible"), std::string::npos) << r.err;
+        }
+    }
+    // The sheet states the missing figure on the page.
+    CliResult r = Envcat("sheet --id 3 --absorptance 0.7 --location 甲市 --orientation w -o w.pdf");
+    EXPECT_EQ(r.code, 1);
+    const CliResult text = envcat_test::RunCommand("pdftotext '" + m_tmp.Path() + "/w.pdf' - 2>'" +
+                                                       m_tmp.Path() + "/stderr'",
+                                                   m_tmp.Path() + "/stderr");
+    EXPECT_NE(text.out.find("solar_max_w"), std::string::npos) << text.out;
+    // An orientation needs a location (or a day file); the word must be one of the nine.
+    r = Envcat("check --id 3 --orientation e");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--orientation goes with --location"), std::string::npos) << r.err;
+    r = Envcat("check --id 3 --location 甲市 --orientation 东");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("h n ne e se s sw w nw"), std::string::npos) << r.err;
+    r = Envcat("check --id 3 --room natural");
+    EXPECT_EQ(r.code, 2);
+}
+
+// A construction with thermal bridges is judged by Km: the wall of K 0.58 passes its
+// limit of 0.6 alone and fails it with a bridge of ψ·l/A 0.05.
+TEST_F(ProjectCliTest, BridgesMakeTheLimitTakeKm)
+{
+    LoadTables();
+    CliResult r = Envcat("envelope set --id 5 --bridges " +
+                         Write("b.json", R"([{"kind": "楼板边缘", "psi": 0.5,
+                               "length_per_area": 0.1, "source": "测试"}])"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Envcat("project check --json " + Write("p.json", Project()));
+    const auto e = nlohmann::json::parse(r.out)["elements"];
+    EXPECT_NEAR(e[1]["winter_k"].get<double>(), 0.584, 0.0005);
+    EXPECT_EQ(e[1]["limit_coefficient"], "Km");
+    EXPECT_NEAR(e[1]["km"].get<double>(), 0.634, 0.0005);
+    EXPECT_EQ(e[1]["limit_verdict"], "fails");
+    EXPECT_EQ(e[1]["limit_text"], "Km = 0.634 > 0.60 W/(m²·K)，不满足");
+    EXPECT_EQ(e[0]["limit_coefficient"], "K") << "no bridges: K as before";
+    EXPECT_TRUE(e[0]["km"].is_null());
+}
+
+// Roofs and east and west walls get the summer check with the location's day and the
+// document's room; its verdict stands in the summary, on the page and in the whole.
+TEST_F(ProjectCliTest, RoofsAndEastWestWallsGetTheSummerCheck)
+{
+    LoadTables();
+    CliResult r = Envcat("envelope set --id 10 --absorptance 0.7 --source 测试");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto withRoom = [](const std::string& room)
+    {
+        std::string text = Project();
+        const std::string at = "\n  \"elements\"";
+        return text.insert(text.find(at), "\n  \"room\": " + room + ",");
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* roof; // 平屋面's verdict
+    } cases[] = {
+        {"old.json", Project(), "passes"}, // no room: naturally ventilated
+        {"natural.json", withRoom(R"({"kind": "natural"})"), "passes"},
+        {"cond.json", withRoom(R"({"kind": "conditioned", "temperature": 26, "allowance": 0.5,
+                      "allowance_source": "测试表"})"),
+         "fails"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        r = Envcat("project check --json " + Write(c.name, c.text));
+        EXPECT_EQ(r.code, 1) << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        const auto& e = j["elements"];
+        EXPECT_EQ(e[4]["summer_verdict"], c.roof) << e[4]["summer_text"];
+        EXPECT_NE(e[4]["summer_text"].get<std::string>().find("θi,max"), std::string::npos);
+        EXPECT_EQ(e[5]["summer_verdict"], "undecided") << "倒置屋面 has no ρs";
+        EXPECT_NE(e[5]["summer_text"].get<std::string>().find("ρs"), std::string::npos);
+        EXPECT_NE(e[3]["summer_text"].get<std::string>().find("solar_max_w"), std::string::npos)
+            << "西外墙: 甲市 gives no west figures";
+        EXPECT_EQ(e[0]["summer_verdict"], "not applicable") << "a south wall";
+        EXPECT_EQ(e[6]["summer_verdict"], "not applicable") << "a floor";
+    }
+    r = Envcat("project sheet cond.json -o book.pdf");
+    EXPECT_EQ(r.code, 1);
+    const CliResult text = envcat_test::RunCommand(
+        "pdftotext '" + m_tmp.Path() + "/book.pdf' - 2>'" + m_tmp.Path() + "/stderr'",
+        m_tmp.Path() + "/stderr");
+    for (const char* expected :
+         {"隔热", "房间为空调房间，室内空气温度 26.0°C", "允许温升来源：测试表",
+          "隔热验算（GB 50176-2016 第6章，水平面，空调房间）", "θi,max"})
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected;
+    // A bad room is refused at its line.
+    const struct
+    {
+        const char* room;
+        const char* error;
+    } bad[] = {
+        {R"({"kind": "conditioned", "temperature": 26})", "bad.json:9: field room.allowance"},
+        {R"({"kind": "natural", "temperature": 26})", "bad.json:9: field room.temperature"},
+        {R"({"kind": "cool"})", "bad.json:9: field room.kind"},
+        {R"({"kind": "conditioned", "temperature": 60, "allowance": 1,
+             "allowance_source": "x"})",
+         "bad.json:9: field room.temperature"},
+    };
+    for (const auto& b : bad)
+    {
+        r = Envcat("project check " + Write("bad.json", withRoom(b.room)));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(b.error), std::string::npos) << r.err;
+    }
 }
 } // namespace

@@ -177,4 +177,79 @@ TEST(SummerCheckTest, MissingInputsMakeItNotPossible)
     const CQVWallData broken = Evaluated({{80, 0.0, 0, 0}}, 19.0, 8.7);
     EXPECT_FALSE(envcat::CheckSummer(broken, 0.7, HandDay(), envcat::SummerRoom()).Possible);
 }
+
+// A location row gives the day of an orientation: the air's figures, that orientation's
+// radiation, the hours of both maxima and the source; a figure the row lacks is named,
+// and the day it would give is not used.
+TEST(SummerCheckTest, LocationRowGivesTheDayOfAnOrientation)
+{
+    LocationClimate full;
+    full.Name = "甲市";
+    full.SummerMaxC = 38.0;
+    full.SummerMeanC = 32.0;
+    full.SummerMaxHour = 15.0;
+    for (std::size_t i = 0; i < kSolarOrientations; ++i)
+    {
+        full.SolarMax[i] = 100.0 * (i + 1);
+        full.SolarMean[i] = 30.0 * (i + 1);
+        full.SolarMaxHour[i] = 8.0 + i;
+    }
+    full.Standard = "某标准";
+    full.Edition = "2016";
+    full.SourceTable = "表A";
+    LocationClimate noWest = full;
+    noWest.SolarMax[static_cast<std::size_t>(SolarOrientation::West)] = LocationClimate::kNone;
+    LocationClimate noHours = full;
+    noHours.SummerMaxHour = LocationClimate::kNone;
+    noHours.SolarMaxHour.fill(LocationClimate::kNone);
+    const struct
+    {
+        const LocationClimate* row;
+        SolarOrientation orientation;
+        double solarMax, solarMean, solarHour;
+        const char* caption;
+        const char* missing; // "" for a usable day
+    } cases[] = {
+        {&full, SolarOrientation::Horizontal, 100, 30, 8, "水平面", ""},
+        {&full, SolarOrientation::East, 400, 120, 11, "东向", ""},
+        {&full, SolarOrientation::West, 800, 240, 15, "西向", ""},
+        {&noWest, SolarOrientation::West, NAN, 240, 15, "西向",
+         "西向太阳辐射照度最高值（solar_max_w）"},
+        {&noWest, SolarOrientation::East, 400, 120, 11, "东向", ""},
+        {&noHours, SolarOrientation::Horizontal, 100, 30, NAN, "水平面",
+         "夏季室外最高气温出现时刻（summer_max_hour）、水平面太阳辐射照度最高值出现时刻"},
+    };
+    for (const auto& c : cases)
+    {
+        envcat::SummerDesignDay day;
+        const std::string missing = envcat::SummerDayAtLocation(*c.row, c.orientation, day);
+        EXPECT_EQ(day.Orientation, c.caption);
+        EXPECT_EQ(day.AirMaxC, 38.0);
+        EXPECT_EQ(day.AirMeanC, 32.0);
+        EXPECT_EQ(day.Source, "某标准-2016 表A");
+        const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+        EXPECT_TRUE(same(day.SolarMax, c.solarMax)) << c.caption;
+        EXPECT_TRUE(same(day.SolarMean, c.solarMean)) << c.caption;
+        EXPECT_TRUE(same(day.SolarMaxHour, c.solarHour)) << c.caption;
+        if (*c.missing == '\0')
+        {
+            EXPECT_EQ(missing, "") << c.caption;
+            EXPECT_EQ(day.Problem(), "") << c.caption;
+        }
+        else
+        {
+            EXPECT_NE(missing.find("地点「甲市」的气候数据缺少"), std::string::npos) << missing;
+            EXPECT_NE(missing.find(c.missing), std::string::npos) << missing;
+            EXPECT_NE(day.Problem(), "") << c.caption; // the day itself is not usable
+        }
+    }
+    // The orientation words of the options and of project documents.
+    SolarOrientation o = SolarOrientation::North;
+    EXPECT_TRUE(envcat::OrientationFromWord("sw", o));
+    EXPECT_EQ(o, SolarOrientation::SouthWest);
+    EXPECT_FALSE(envcat::OrientationFromWord("西", o));
+    EXPECT_TRUE(envcat::OrientationFromChinese("水平", o));
+    EXPECT_EQ(o, SolarOrientation::Horizontal);
+    EXPECT_FALSE(envcat::OrientationFromChinese("h", o));
+}
 } // namespace

@@ -34,10 +34,12 @@ LocationClimate FullLocation()
     l.SummerMaxC = 37.5;
     l.SummerMeanC = 31.25;
     l.SummerAmplitudeK = 6.25;
+    l.SummerMaxHour = 15;
     for (std::size_t i = 0; i < kSolarOrientations; ++i)
     {
         l.SolarMax[i] = 500 + 10.0 * i;
         l.SolarMean[i] = 100 + 10.0 * i;
+        l.SolarMaxHour[i] = 8.0 + i;
     }
     l.Standard = "某标准";
     l.Edition = "2016";
@@ -58,10 +60,12 @@ void ExpectSame(const LocationClimate& a, const LocationClimate& b)
     EXPECT_TRUE(same(a.SummerMaxC, b.SummerMaxC));
     EXPECT_TRUE(same(a.SummerMeanC, b.SummerMeanC));
     EXPECT_TRUE(same(a.SummerAmplitudeK, b.SummerAmplitudeK));
+    EXPECT_TRUE(same(a.SummerMaxHour, b.SummerMaxHour));
     for (std::size_t i = 0; i < kSolarOrientations; ++i)
     {
         EXPECT_TRUE(same(a.SolarMax[i], b.SolarMax[i])) << i;
         EXPECT_TRUE(same(a.SolarMean[i], b.SolarMean[i])) << i;
+        EXPECT_TRUE(same(a.SolarMaxHour[i], b.SolarMaxHour[i])) << i;
     }
     EXPECT_EQ(a.Standard, b.Standard);
     EXPECT_EQ(a.Edition, b.Edition);
@@ -77,6 +81,8 @@ TEST_F(OfficeTablesTest, LocationRoundTripsEveryColumnAndNaNAsNull)
     sparse.SummerMaxC = sparse.SummerMeanC = sparse.SummerAmplitudeK = LocationClimate::kNone;
     sparse.SolarMax.fill(LocationClimate::kNone);
     sparse.SolarMean.fill(LocationClimate::kNone);
+    sparse.SummerMaxHour = LocationClimate::kNone;
+    sparse.SolarMaxHour.fill(LocationClimate::kNone);
     std::string error;
     ASSERT_TRUE(envcat::StoreOfficeRow(Db(), envcat::LocationTable(), full, error)) << error;
     ASSERT_TRUE(envcat::StoreOfficeRow(Db(), envcat::LocationTable(), sparse, error)) << error;
@@ -211,5 +217,43 @@ TEST_F(OfficeTablesTest, CatalogWithoutTheTablesReadsNoneAndGetsThemOnFirstWrite
     ASSERT_TRUE(envcat::StoreOfficeRow(Db(), envcat::LimitTable(), l, error)) << error;
     ASSERT_TRUE(envcat::ReadOfficeRows(Db(), envcat::LimitTable(), rows, error)) << error;
     EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(OfficeTablesTest, LocationTableOfVersion8GetsTheHourColumnsAndKeepsItsRows)
+{
+    // The table as version 8 made it: every column but the hours of the maxima.
+    std::vector<envcat::OfficeColumn> old;
+    for (const envcat::OfficeColumn& c : envcat::kLocationColumns)
+        if (std::string(c.Key).find("hour") == std::string::npos)
+            old.push_back(c);
+    ASSERT_EQ(old.size() + 10, std::size(envcat::kLocationColumns));
+    ASSERT_TRUE(Db()->RunSql(CString("drop table ") + envcat::kLocationTable));
+    ASSERT_TRUE(Db()->RunSql(envcat::OfficeTableDdl(envcat::kLocationTable, old.data(), old.size(),
+                                                    ", unique (name)", Db()->GetEngine())));
+    ASSERT_TRUE(Db()->RunSql(CString("insert into ") + envcat::kLocationTable +
+                                 " (name, zone, summer_max_c, standard, edition, source_table) "
+                                 "values (?, ?, ?, ?, ?, ?)",
+                             {std::string("旧市"), std::string("寒冷A"), 35.0,
+                              std::string("某标准"), std::string("1"), std::string("表1")}))
+        << Db()->GetLastError();
+    Nerova::ForgetCatalogState(Db());
+    std::vector<LocationClimate> rows;
+    std::string error;
+    EXPECT_FALSE(envcat::ReadOfficeRows(Db(), envcat::LocationTable(), rows, error));
+
+    CString schemaError;
+    ASSERT_TRUE(envcat::CreateOfficeSchema(Db(), schemaError)) << schemaError;
+    ASSERT_TRUE(envcat::CreateOfficeSchema(Db(), schemaError)) << schemaError; // again: nothing
+    Nerova::ForgetCatalogState(Db());
+    ASSERT_TRUE(envcat::ReadOfficeRows(Db(), envcat::LocationTable(), rows, error)) << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].SummerMaxC, 35.0);
+    EXPECT_TRUE(std::isnan(rows[0].SummerMaxHour));
+    EXPECT_TRUE(std::isnan(rows[0].SolarMaxHourAt(SolarOrientation::West)));
+    LocationClimate full = FullLocation();
+    ASSERT_TRUE(envcat::StoreOfficeRow(Db(), envcat::LocationTable(), full, error)) << error;
+    ASSERT_TRUE(envcat::ReadOfficeRows(Db(), envcat::LocationTable(), rows, error)) << error;
+    ASSERT_EQ(rows.size(), 2u);
+    ExpectSame(rows[0].Name == full.Name ? rows[0] : rows[1], full);
 }
 } // namespace
