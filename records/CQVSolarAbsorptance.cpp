@@ -93,7 +93,9 @@ int CQVSolarAbsorptance::ReadAll(std::map<int, CQVSolarAbsorptance>& out, Tavrel
     if (!db->TableExists(envcat::kAbsorptanceTable))
         return 1;
     return QueryRows(db,
-                     CString("select BSCId, Absorptance, Source from ") + envcat::kAbsorptanceTable,
+                     CString("select BSCId, Absorptance, Source from ") +
+                         envcat::kAbsorptanceTable + " where BSCId in (select ID from " +
+                         CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName() + ")",
                      {}, out)
                ? 1
                : 0;

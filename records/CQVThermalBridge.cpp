@@ -111,7 +111,9 @@ int CQVThermalBridge::ReadAll(std::map<int, std::vector<ThermalBridge>>& out,
         return 1;
     return QueryRows(db,
                      CString("select BSCId, Kind, Psi, LengthPerArea, Source from ") +
-                         envcat::kBridgeTable + " order by BSCId, Position",
+                         envcat::kBridgeTable + " where BSCId in (select ID from " +
+                         CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName() +
+                         ") order by BSCId, Position",
                      {}, out)
                ? 1
                : 0;

@@ -38,8 +38,8 @@ public:
     static int ReadByIds(const std::vector<int>& ids,
                          std::map<int, std::vector<ThermalBridge>>& out,
                          Tavrel::CADODatabase* db = nullptr);
-    // Every construction's bridges, as ReadByIds gives them: for reading a whole catalog
-    // in one statement.
+    // The bridges of every construction the catalog has, as ReadByIds gives them: for
+    // reading a whole catalog in one statement.
     static int ReadAll(std::map<int, std::vector<ThermalBridge>>& out,
                        Tavrel::CADODatabase* db = nullptr);
     // The bridges of one construction (none when it has none). Zero on a failed read.

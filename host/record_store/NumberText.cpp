@@ -73,10 +73,7 @@ std::string_view SkipBlanks(std::string_view v)
         v.remove_prefix(1);
     return v;
 }
-} // namespace
 
-namespace
-{
 // A plain decimal of at most 15 digits and no exponent ("120.00", "-0.042") as the
 // exact quotient of two doubles: its digits as a whole number (below 2^53, so exact)
 // over a power of ten (exact up to 1e22). One rounded division gives the nearest double
