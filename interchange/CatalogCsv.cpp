@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace envcat::interchange
 {
@@ -235,7 +236,8 @@ namespace
 class CsvReader
 {
 public:
-    CsvReader(const std::string& file, CatalogDocument& doc) : m_file(file), m_doc(doc)
+    CsvReader(const std::string& file, CatalogDocument& doc)
+        : m_file(file), m_fileName(std::make_shared<const std::string>(file)), m_doc(doc)
     {
         for (size_t t = 0; t < doc.materialTypes.size(); ++t)
             m_typeIndex.emplace(doc.materialTypes[t].name, t);
@@ -277,7 +279,7 @@ private:
         m_typed = header == kCsvConstructionsHeader;
         if (!m_materials && header != kCsvConstructionsHeader &&
             header != kCsvConstructionsHeaderV2 && header != kCsvConstructionsHeaderV1)
-            throw InputError({m_file, rec.line}, "",
+            throw InputError({m_fileName, rec.line}, "",
                              "unknown header \"" + header + "\"; expected \"" +
                                  kCsvMaterialsHeader + "\" or \"" + kCsvConstructionsHeader +
                                  "\" (older files end before vapour_permeability or "
@@ -291,7 +293,7 @@ private:
     void Row(CsvRecord& rec)
     {
         const size_t width = m_columns.size();
-        const SourcePlace place{m_file, rec.line};
+        const SourcePlace place{m_fileName, rec.line};
         // The empty cells under the header's empty ones go.
         if (rec.fields.size() > width && AllEmpty(rec.fields, width))
             rec.fields.resize(width);
@@ -397,6 +399,7 @@ private:
     }
 
     const std::string& m_file;
+    const std::shared_ptr<const std::string> m_fileName; // shared by its places
     CatalogDocument& m_doc;
     std::vector<std::string> m_columns; // the header's, once read
     bool m_materials = false, m_sources = false, m_typed = false;

@@ -12,8 +12,8 @@ std::string FormatInputError(const SourcePlace& place, const std::string& field,
                              const std::string& message)
 {
     std::string text;
-    if (!place.file.empty())
-        text = place.file + (place.line > 0 ? ":" + std::to_string(place.line) : "") + ": ";
+    if (!place.File().empty())
+        text = place.File() + (place.line > 0 ? ":" + std::to_string(place.line) : "") + ": ";
     else if (place.line > 0)
         text = "line " + std::to_string(place.line) + ": ";
     if (!field.empty())

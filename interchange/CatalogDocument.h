@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,10 +13,29 @@
 
 namespace envcat::interchange
 {
-// Where an entry came from, for error messages ("FILE:LINE").
+// Where an entry came from, for error messages ("FILE:LINE"). The file's name is
+// shared by every place in that file: a catalog of a million layers would otherwise
+// hold a million copies of it.
 struct SourcePlace
 {
-    std::string file;
+    SourcePlace() = default;
+    SourcePlace(std::shared_ptr<const std::string> file, int at) : shared(std::move(file)), line(at)
+    {
+    }
+    SourcePlace(const std::string& file, int at)
+        : SourcePlace(std::make_shared<const std::string>(file), at)
+    {
+    }
+    SourcePlace(const char* file, int at) : SourcePlace(std::string(file), at) {}
+
+    // The file's name, empty when the place names none.
+    const std::string& File() const
+    {
+        static const std::string none;
+        return shared ? *shared : none;
+    }
+
+    std::shared_ptr<const std::string> shared; // the file's name, or none
     int line = 0;
 };
 

@@ -503,7 +503,8 @@ class IdfReader
 {
 public:
     IdfReader(const std::string& file, CatalogDocument& doc, std::vector<std::string>& notes)
-        : m_file(file), m_doc(doc), m_notes(notes)
+        : m_file(file), m_fileName(std::make_shared<const std::string>(file)), m_doc(doc),
+          m_notes(notes)
     {
     }
 
@@ -649,7 +650,7 @@ private:
                            const std::string& what)
     {
         const int line = field < o.fields.size() ? o.fields[field].line : o.line;
-        throw InputError({m_file, line}, o.className + " " + name, what);
+        throw InputError({m_fileName, line}, o.className + " " + name, what);
     }
 
     // The number of fields within the class's: names are the class's fields, the
@@ -805,7 +806,7 @@ private:
         const double specificHeat = Number(o, 5, "Specific Heat", 100.0, false);
         Optional(o, 6);
         IdfMaterial mat;
-        mat.place = {m_file, o.line};
+        mat.place = {m_fileName, o.line};
         if (auto meta = Meta(o))
         {
             IdfMaterial m = mat;
@@ -856,7 +857,7 @@ private:
         if (!airGap)
             Optional(o, 3);
         IdfMaterial mat;
-        mat.place = {m_file, o.line};
+        mat.place = {m_fileName, o.line};
         mat.type = m_materialType;
         mat.name = name;
         mat.thicknessMm = kIdfNominalThicknessMm;
@@ -881,7 +882,7 @@ private:
                  "the construction name \"" + idfName + "\" appears twice in the file");
         ConstructionEntry code;
         code.name = idfName;
-        code.place = {m_file, o.line};
+        code.place = {m_fileName, o.line};
         // A construction with a layer that is no opaque material of the file is skipped:
         // a window (a window material, or any layer in a file without opaque materials)
         // or one with a layer of another material class.
@@ -922,7 +923,7 @@ private:
             layer.material = m.name;
             layer.thicknessMm = m.thicknessMm;
             layer.factor = m.factor;
-            layer.place = {m_file, o.fields[i].line};
+            layer.place = {m_fileName, o.fields[i].line};
             code.layers.push_back(layer);
         }
         std::string cat = category, typ = type;
@@ -944,7 +945,7 @@ private:
             }
         }
         if (cat.empty() || typ.empty())
-            throw InputError({m_file, o.line}, "Construction Name",
+            throw InputError({m_fileName, o.line}, "Construction Name",
                              "the construction " + idfName +
                                  " has no envcat comment: name the category and type its "
                                  "constructions go into");
@@ -995,6 +996,7 @@ private:
     }
 
     const std::string& m_file;
+    const std::shared_ptr<const std::string> m_fileName; // shared by its places
     CatalogDocument& m_doc;
     std::vector<std::string>& m_notes;
     std::map<std::string, IdfMaterial> m_byName; // by upper-case IDF name

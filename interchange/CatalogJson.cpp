@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -344,7 +345,10 @@ namespace
 class Reader
 {
 public:
-    Reader(std::string_view text, const std::string& file) : m_c(text, file), m_file(file) {}
+    Reader(std::string_view text, const std::string& file)
+        : m_c(text, file), m_file(file), m_fileName(std::make_shared<const std::string>(file))
+    {
+    }
 
     CatalogDocument Read()
     {
@@ -394,7 +398,7 @@ private:
 
     void MaterialType(MaterialTypeEntry& type, int line)
     {
-        type.place = {m_file, line};
+        type.place = {m_fileName, line};
         Object(line, "material_types", "a material type is an object", {"name", "materials"},
                [&](int member, int at)
                {
@@ -408,7 +412,7 @@ private:
 
     void Material(MaterialEntry& m, int line)
     {
-        m.place = {m_file, line};
+        m.place = {m_fileName, line};
         Object(line, "materials", "a material is an object",
                {"name", "density", "conductivity", "specific_heat"},
                [&](int member, int at)
@@ -441,7 +445,7 @@ private:
 
     void Category(CategoryEntry& cat, int line)
     {
-        cat.place = {m_file, line};
+        cat.place = {m_fileName, line};
         Object(line, "categories", "a category is an object", {"name", "order", "types"},
                [&](int member, int at)
                {
@@ -491,7 +495,7 @@ private:
 
     void Type(TypeEntry& type, int line)
     {
-        type.place = {m_file, line};
+        type.place = {m_fileName, line};
         Object(line, "types", "a type is an object", {"name", "constructions"},
                [&](int member, int at)
                {
@@ -509,7 +513,7 @@ private:
 
     void Construction(ConstructionEntry& code, int line)
     {
-        code.place = {m_file, line};
+        code.place = {m_fileName, line};
         Object(line, "constructions", "a construction is an object",
                {"name", "demo_picture", "layers"},
                [&](int member, int at)
@@ -602,7 +606,7 @@ private:
 
     void Layer(LayerEntry& layer, int line)
     {
-        layer.place = {m_file, line};
+        layer.place = {m_fileName, line};
         Object(line, "layers", "a layer is an object",
                {"material_type", "material", "thickness_mm", "factor"},
                [&](int member, int at)
@@ -626,7 +630,7 @@ private:
 
     [[noreturn]] void Fail(int line, const std::string& field, const std::string& what)
     {
-        throw InputError({m_file, line}, field, what);
+        throw InputError({m_fileName, line}, field, what);
     }
 
     // A value of the wrong kind: malformed JSON is reported as such first.
@@ -768,7 +772,8 @@ private:
 
     JsonCursor m_c;
     const std::string& m_file;
-    std::string m_key;                // the member name being read
+    const std::shared_ptr<const std::string> m_fileName; // shared by its places
+    std::string m_key;                                   // the member name being read
     std::vector<LayerEntry> m_layers; // the layers of the construction being read
 };
 } // namespace

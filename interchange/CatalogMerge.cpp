@@ -811,8 +811,23 @@ private:
     {
         const Tables t;
         auto fail = [&] { return Failed(error); };
+        // The rows go in in chunks: the values of all of them at once, beside the
+        // document, would cost as much memory again as its layers (a million values for
+        // 200 000 constructions).
+        constexpr size_t kChunkRows = 10000;
         std::vector<SqlValue> codes;
         std::vector<ConstructionPlan*> added;
+        std::vector<int> ids;
+        const auto insertCodes = [&]
+        {
+            if (!AddNamed(t.code, "Name,BSTId", 2, codes, "BSTId", ids, error))
+                return false;
+            for (size_t i = 0; i < added.size(); ++i)
+                added[i]->codeId = ids[i];
+            codes.clear();
+            added.clear();
+            return true;
+        };
         for (ConstructionPlan& p : m_constructions)
         {
             if (p.action != Action::Add)
@@ -820,15 +835,20 @@ private:
             codes.emplace_back(p.entry->name);
             codes.emplace_back(m_types[p.type].id);
             added.push_back(&p);
+            if (added.size() >= kChunkRows && !insertCodes())
+                return false;
         }
-        std::vector<int> ids;
-        if (!AddNamed(t.code, "Name,BSTId", 2, codes, "BSTId", ids, error))
+        if (!insertCodes())
             return false;
-        codes.clear();
-        for (size_t i = 0; i < added.size(); ++i)
-            added[i]->codeId = ids[i];
 
         std::vector<SqlValue> compositions;
+        const auto insertCompositions = [&]
+        {
+            const bool ok = InsertMany(t.composition, "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5,
+                                       compositions, "", nullptr);
+            compositions.clear();
+            return ok;
+        };
         std::string layerIds, thick, factors;
         for (ConstructionPlan& p : m_constructions)
         {
@@ -859,11 +879,11 @@ private:
             }
             for (SqlValue v : Tavrel::SqlParams{p.codeId, layerIds, thick, factors, demo})
                 compositions.push_back(std::move(v));
+            if (compositions.size() >= kChunkRows * 5 && !insertCompositions())
+                return fail();
         }
-        if (!InsertMany(t.composition, "BSCId,TIdS,HouDuS,XzXsS,HaveDemoBMP", 5, compositions, "",
-                        nullptr))
+        if (!insertCompositions())
             return fail();
-        compositions.clear();
         NewRows rows;
         for (const ConstructionPlan& p : m_constructions)
         {

@@ -84,17 +84,26 @@ std::optional<SourceEntry> SourceOf(const std::map<int, CQVRecordSource>& source
     return SourceEntry{it->second.Document, it->second.Edition, it->second.Note};
 }
 
-// The absorptance and bridges of the constructions read so far.
-bool ReadEnvelope(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)
+// The absorptance and bridges of the constructions read so far; all of them (every
+// construction read) in one statement per table rather than one per 500 ids.
+bool ReadEnvelope(Tavrel::CADODatabase* db, CatalogRows& rows, bool all, std::string& error)
 {
-    std::vector<int> ids;
-    ids.reserve(rows.codes.size());
-    for (const auto& c : rows.codes)
-        ids.push_back(c.id);
     rows.absorptance.clear();
     rows.bridges.clear();
-    if (CQVSolarAbsorptance::ReadByIds(ids, rows.absorptance, db) &&
-        CQVThermalBridge::ReadByIds(ids, rows.bridges, db))
+    bool read = false;
+    if (all)
+        read = CQVSolarAbsorptance::ReadAll(rows.absorptance, db) &&
+               CQVThermalBridge::ReadAll(rows.bridges, db);
+    else
+    {
+        std::vector<int> ids;
+        ids.reserve(rows.codes.size());
+        for (const auto& c : rows.codes)
+            ids.push_back(c.id);
+        read = CQVSolarAbsorptance::ReadByIds(ids, rows.absorptance, db) &&
+               CQVThermalBridge::ReadByIds(ids, rows.bridges, db);
+    }
+    if (read)
         return true;
     error =
         "the absorptance and thermal bridges cannot be read: " + std::string(db->GetLastError());
@@ -188,7 +197,7 @@ bool LoadCodeRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& erro
                           Tavrel::ToInt(c[5], m.demo);
                },
                params) &&
-           ReadEnvelope(db, rows, error);
+           ReadEnvelope(db, rows, category <= 0, error);
 }
 
 bool LoadRows(Tavrel::CADODatabase* db, CatalogRows& rows, std::string& error)

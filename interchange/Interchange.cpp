@@ -54,7 +54,7 @@ template <class Entry> void JoinBoundary(Entry& into, const Entry& from, const c
     else if (from.boundary && *from.boundary != *into.boundary)
         throw InputError(from.place, "boundary",
                          std::string("the ") + what + " \"" + from.name +
-                             "\" has another boundary in " + into.place.file + ":" +
+                             "\" has another boundary in " + into.place.File() + ":" +
                              std::to_string(into.place.line));
 }
 

@@ -10,35 +10,34 @@
 namespace
 {
 // Calls take with each comma-separated piece of text, as Nerova::SplitString cuts it
-// (nothing for an empty text, every piece kept, empty ones too). One buffer serves
-// every piece: the lists are read for every wall of a refresh, and a list of strings
-// per text cost more than the numbers themselves. Each piece is parsed on its own, so
-// a number never runs on past its comma.
+// (nothing for an empty text, every piece kept, empty ones too). The pieces are views
+// of the text: the lists are read for every wall of a refresh and every construction
+// of an export, and a copy per piece cost more than the numbers themselves. Each piece
+// is parsed on its own, so a number never runs on past its comma.
 template <class Take> void ForEachPiece(const CString& text, Take take)
 {
     if (text.empty())
         return;
-    CString piece;
-    std::string::size_type start = 0;
+    const std::string_view all(text);
+    std::string_view::size_type start = 0;
     for (;;)
     {
-        const std::string::size_type at = text.find(',', start);
-        piece.assign(text, start, at == std::string::npos ? std::string::npos : at - start);
-        take(piece);
-        if (at == std::string::npos)
+        const std::string_view::size_type at = all.find(',', start);
+        take(all.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
             break;
         start = at + 1;
     }
 }
 
 // The piece without the blanks around it.
-std::string_view Trimmed(const CString& piece)
+std::string_view Trimmed(std::string_view piece)
 {
     const char* blanks = " \t";
-    const std::string::size_type first = piece.find_first_not_of(blanks);
-    if (first == std::string::npos)
+    const std::string_view::size_type first = piece.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
         return std::string_view();
-    return std::string_view(piece).substr(first, piece.find_last_not_of(blanks) - first + 1);
+    return piece.substr(first, piece.find_last_not_of(blanks) - first + 1);
 }
 
 // Reads every element of one list with `parse`; an element that is not a number reads
@@ -52,7 +51,7 @@ CString ReadList(const CString& text, const char* what, std::vector<T>& out, Par
     out.clear();
     CString bad;
     ForEachPiece(text,
-                 [&](const CString& piece)
+                 [&](std::string_view piece)
                  {
                      T v{};
                      if (!parse(Trimmed(piece), v))
@@ -60,7 +59,8 @@ CString ReadList(const CString& text, const char* what, std::vector<T>& out, Par
                          v = leading(piece);
                          if (bad.empty())
                              bad = FormatString("the %s '%s' of layer %d is not a number", what,
-                                                piece.c_str(), static_cast<int>(out.size()) + 1);
+                                                CString(piece.data(), piece.size()).c_str(),
+                                                static_cast<int>(out.size()) + 1);
                      }
                      out.push_back(v);
                  });
@@ -110,7 +110,7 @@ CString ReadIdList(const CString& tIdS, std::vector<int>& ids)
     return ReadList(
         tIdS, "material id", ids,
         [](std::string_view t, int& v) { return Nerova::ParsePlainInteger(t, v); },
-        [](const CString& piece) { return Nerova::LeadingInteger(piece); });
+        [](std::string_view piece) { return Nerova::LeadingInteger(piece); });
 }
 
 CString ReadNumberList(const CString& text, const char* what, std::vector<double>& values)
@@ -118,7 +118,7 @@ CString ReadNumberList(const CString& text, const char* what, std::vector<double
     return ReadList(
         text, what, values,
         [](std::string_view t, double& v) { return Nerova::ParsePlainDecimal(t, v); },
-        [](const CString& piece) { return Nerova::LeadingNumber(piece); });
+        [](std::string_view piece) { return Nerova::LeadingNumber(piece); });
 }
 
 CString ReadCompositionLists(const CString& tIdS, const CString& houDuS, const CString& xzXsS,

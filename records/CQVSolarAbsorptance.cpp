@@ -18,6 +18,29 @@ Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
 // Ids per statement: well below the parameter limits of both engines.
 constexpr std::size_t kIdsPerStatement = 500;
 
+// The rows a query of (BSCId, Absorptance, Source) gives, into out; false on a failed
+// read or a damaged row.
+bool QueryRows(Tavrel::CADODatabase* db, const CString& sql, const Tavrel::SqlParams& params,
+               std::map<int, CQVSolarAbsorptance>& out)
+{
+    Tavrel::ResultSet rs;
+    if (!db->Query(sql, params, rs))
+        return false;
+    for (std::size_t r = 0; r < rs.Rows(); ++r)
+    {
+        const Tavrel::SqlValue* cells = &rs.cells[r * rs.Width()];
+        CQVSolarAbsorptance row;
+        std::string source;
+        if (!Tavrel::ToInt(cells[0], row.BSCId) || !Tavrel::ToDouble(cells[1], row.Absorptance) ||
+            !Tavrel::ToText(cells[2], source) ||
+            !CQVSolarAbsorptance::IsValidValue(row.Absorptance))
+            return false;
+        row.Source = source;
+        out[row.BSCId] = row;
+    }
+    return true;
+}
+
 // The row's ID in our table, 0 when the construction has none.
 int RowIdOf(Tavrel::CADODatabase* db, int bscId, int& id)
 {
@@ -56,23 +79,26 @@ int CQVSolarAbsorptance::ReadByIds(const std::vector<int>& ids,
             params.emplace_back(ids[i]);
         }
         sql += ")";
-        Tavrel::ResultSet rs;
-        if (!db->Query(sql, params, rs))
+        if (!QueryRows(db, sql, params, out))
             return 0;
-        for (std::size_t r = 0; r < rs.Rows(); ++r)
-        {
-            const Tavrel::SqlValue* cells = &rs.cells[r * rs.Width()];
-            CQVSolarAbsorptance row;
-            std::string source;
-            if (!Tavrel::ToInt(cells[0], row.BSCId) ||
-                !Tavrel::ToDouble(cells[1], row.Absorptance) || !Tavrel::ToText(cells[2], source) ||
-                !IsValidValue(row.Absorptance))
-                return 0;
-            row.Source = source;
-            out[row.BSCId] = row;
-        }
     }
     return 1;
+}
+
+int CQVSolarAbsorptance::ReadAll(std::map<int, CQVSolarAbsorptance>& out, Tavrel::CADODatabase* db)
+{
+    db = DatabaseOr(db);
+    if (!db || !db->IsOpen())
+        return 0;
+    if (!db->TableExists(envcat::kAbsorptanceTable))
+        return 1;
+    return QueryRows(db,
+                     CString("select BSCId, Absorptance, Source from ") +
+                         envcat::kAbsorptanceTable + " where BSCId in (select ID from " +
+                         CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName() + ")",
+                     {}, out)
+               ? 1
+               : 0;
 }
 
 int CQVSolarAbsorptance::Read(int bscId, CQVSolarAbsorptance& out, bool& found,

@@ -27,6 +27,9 @@ public:
     // when the database cannot be read or a row is damaged.
     static int ReadByIds(const std::vector<int>& ids, std::map<int, CQVSolarAbsorptance>& out,
                          Tavrel::CADODatabase* db = nullptr);
+    // The rows of every construction the catalog has, as ReadByIds gives them: for
+    // reading a whole catalog in one statement.
+    static int ReadAll(std::map<int, CQVSolarAbsorptance>& out, Tavrel::CADODatabase* db = nullptr);
     // The row of one construction: found false when it has none. Zero on a failed read.
     static int Read(int bscId, CQVSolarAbsorptance& out, bool& found,
                     Tavrel::CADODatabase* db = nullptr);

@@ -15,6 +15,33 @@ Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
 }
 
 constexpr std::size_t kIdsPerStatement = 500;
+
+// The rows a query of (BSCId, Kind, Psi, LengthPerArea, Source) gives, in its order,
+// into out; false on a failed read or a damaged row.
+bool QueryRows(Tavrel::CADODatabase* db, const CString& sql, const Tavrel::SqlParams& params,
+               std::map<int, std::vector<ThermalBridge>>& out)
+{
+    Tavrel::ResultSet rs;
+    if (!db->Query(sql, params, rs))
+        return false;
+    for (std::size_t r = 0; r < rs.Rows(); ++r)
+    {
+        const Tavrel::SqlValue* cells = &rs.cells[r * rs.Width()];
+        int bscId = 0;
+        std::string kind, source;
+        ThermalBridge b;
+        if (!Tavrel::ToInt(cells[0], bscId) || !Tavrel::ToText(cells[1], kind) ||
+            !Tavrel::ToDouble(cells[2], b.Psi) || !Tavrel::ToDouble(cells[3], b.LengthPerArea) ||
+            !Tavrel::ToText(cells[4], source))
+            return false;
+        b.Kind = kind;
+        b.Source = source;
+        if (!b.Problem().empty())
+            return false;
+        out[bscId].push_back(b);
+    }
+    return true;
+}
 // Bounds of a plausible bridge: ψ of building junctions lies well within ±10 W/(m·K);
 // more than 100 m of bridge per m² of element is no element.
 constexpr double kMaxAbsPsi = 10.0;
@@ -68,27 +95,28 @@ int CQVThermalBridge::ReadByIds(const std::vector<int>& ids,
             params.emplace_back(ids[i]);
         }
         sql += ") order by BSCId, Position";
-        Tavrel::ResultSet rs;
-        if (!db->Query(sql, params, rs))
+        if (!QueryRows(db, sql, params, out))
             return 0;
-        for (std::size_t r = 0; r < rs.Rows(); ++r)
-        {
-            const Tavrel::SqlValue* cells = &rs.cells[r * rs.Width()];
-            int bscId = 0;
-            std::string kind, source;
-            ThermalBridge b;
-            if (!Tavrel::ToInt(cells[0], bscId) || !Tavrel::ToText(cells[1], kind) ||
-                !Tavrel::ToDouble(cells[2], b.Psi) ||
-                !Tavrel::ToDouble(cells[3], b.LengthPerArea) || !Tavrel::ToText(cells[4], source))
-                return 0;
-            b.Kind = kind;
-            b.Source = source;
-            if (!b.Problem().empty())
-                return 0;
-            out[bscId].push_back(b);
-        }
     }
     return 1;
+}
+
+int CQVThermalBridge::ReadAll(std::map<int, std::vector<ThermalBridge>>& out,
+                              Tavrel::CADODatabase* db)
+{
+    db = DatabaseOr(db);
+    if (!db || !db->IsOpen())
+        return 0;
+    if (!db->TableExists(envcat::kBridgeTable))
+        return 1;
+    return QueryRows(db,
+                     CString("select BSCId, Kind, Psi, LengthPerArea, Source from ") +
+                         envcat::kBridgeTable + " where BSCId in (select ID from " +
+                         CQVDBGlobalSetting::GetGlobalSetting()->GetBSCodeTableName() +
+                         ") order by BSCId, Position",
+                     {}, out)
+               ? 1
+               : 0;
 }
 
 int CQVThermalBridge::Read(int bscId, std::vector<ThermalBridge>& out, Tavrel::CADODatabase* db)

@@ -38,6 +38,10 @@ public:
     static int ReadByIds(const std::vector<int>& ids,
                          std::map<int, std::vector<ThermalBridge>>& out,
                          Tavrel::CADODatabase* db = nullptr);
+    // The bridges of every construction the catalog has, as ReadByIds gives them: for
+    // reading a whole catalog in one statement.
+    static int ReadAll(std::map<int, std::vector<ThermalBridge>>& out,
+                       Tavrel::CADODatabase* db = nullptr);
     // The bridges of one construction (none when it has none). Zero on a failed read.
     static int Read(int bscId, std::vector<ThermalBridge>& out, Tavrel::CADODatabase* db = nullptr);
     // Replaces the bridges of a construction by these, in one transaction through the

@@ -4,7 +4,10 @@
 // read of the same rows (the six table queries through the raw API), the import
 // into an empty catalog against raw inserts of the same rows in statements of 200
 // rows with their history recorded as the import records it, in one transaction. Goals: each within
-// 2× of its floor, on both engines.
+// 2× of its floor, on both engines. The export's floor is less than the export must do:
+// the export also reads the vapour, source, boundary, absorptance and bridge tables,
+// checks every stored layer list (a damaged one fails the export), builds the document
+// and writes about 13 MB of JSON text (BM_JsonText: the writing alone).
 
 #include "AtomicFile.h"
 #include "BenchCatalog.h"

@@ -73,12 +73,48 @@ std::string_view SkipBlanks(std::string_view v)
         v.remove_prefix(1);
     return v;
 }
+
+// A plain decimal of at most 15 digits and no exponent ("120.00", "-0.042") as the
+// exact quotient of two doubles: its digits as a whole number (below 2^53, so exact)
+// over a power of ten (exact up to 1e22). One rounded division gives the nearest double
+// to the decimal, the value from_chars gives, at a fraction of its cost: the stored
+// layer lists are millions of such numbers. False for any other form.
+bool ShortDecimal(std::string_view v, double& out)
+{
+    static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = v[0] == '-' || v[0] == '+' ? 1 : 0;
+    long long digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < v.size(); ++i)
+    {
+        const char c = v[i];
+        if (c == '.' && decimals < 0)
+            decimals = 0;
+        else if (IsDigit(c) && count < 15)
+        {
+            digits = digits * 10 + (c - '0');
+            ++count;
+            decimals += decimals >= 0;
+        }
+        else
+            return false;
+    }
+    const double d = static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals];
+    out = v[0] == '-' ? -d : d;
+    return true;
+}
 } // namespace
 
 bool Nerova::ParsePlainDecimal(std::string_view text, double& out)
 {
     if (!IsPlainDecimal(text))
         return false;
+    if (double d = 0; ShortDecimal(text, d))
+    {
+        out = d == 0.0 ? 0.0 : d; // no negative zero, as below
+        return true;
+    }
     // from_chars reads the C form whatever the process locale is, and takes no "+".
     const char* first = text.data() + (text[0] == '+' ? 1 : 0);
     const char* last = text.data() + text.size();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -64,6 +67,27 @@ TEST(NumberText, OneRuleForEveryText)
         EXPECT_EQ(Nerova::ParsePlainInteger(c.text, n), c.whole.has_value());
         EXPECT_EQ(n, c.whole.value_or(-7));
         EXPECT_DOUBLE_EQ(Nerova::LeadingNumber(c.text), c.leading);
+    }
+}
+
+// Short decimals take a quicker way than long ones: each must read as exactly the double
+// the general reader gives (the nearest one), whatever its digits and decimal places.
+TEST(NumberText, ShortDecimalsReadAsTheNearestDouble)
+{
+    std::mt19937_64 random(36);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const int digits = 1 + static_cast<int>(random() % 15);
+        std::string text = random() % 4 ? "" : "-";
+        for (int d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        const size_t point = random() % (digits + 2);
+        if (point <= static_cast<size_t>(digits))
+            text.insert(text.size() - point, ".");
+        double expected = 0.0, d = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(Nerova::ParsePlainDecimal(text, d)) << text;
+        ASSERT_EQ(d, expected == 0.0 ? 0.0 : expected) << text;
     }
 }
 
