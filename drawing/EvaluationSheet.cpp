@@ -1,5 +1,7 @@
 #include "EvaluationSheet.h"
 
+#include "SheetWriter.h"
+
 #include "AtomicFile.h"
 #include "CairoPainter.h"
 #include "EvaluationSheetFont.h"
@@ -35,81 +37,10 @@ const char* Verdict(bool passes)
 }
 
 // Lays texts out from the top of the page down.
-class Writer
+class Writer : public SheetWriter
 {
 public:
-    explicit Writer(SheetLayout& out) : m_out(out) {}
-
-    double Y() const { return m_y; }
-    void Skip(double dy) { m_y += dy; }
-
-    SheetText& Put(const std::string& text, double x, double baseline, double size,
-                   bool bold = false, bool red = false)
-    {
-        SheetText t;
-        t.Text = text;
-        t.X = x;
-        t.Baseline = baseline;
-        t.Size = size;
-        t.Bold = bold;
-        t.Red = red;
-        t.Bounds = {x, baseline - 0.88 * size, TextWidth(text, size, bold), size};
-        m_out.Texts.push_back(t);
-        return m_out.Texts.back();
-    }
-
-    // A paragraph at the left margin, wrapped at the right one (a line may break after any
-    // character: the texts are Chinese).
-    void Paragraph(const std::string& text, double size, bool bold = false, bool red = false,
-                   double indent = 0.0)
-    {
-        const double width = kPageW - 2 * kMargin - indent;
-        if (TextWidth(text, size, bold) <= width)
-        {
-            Line(text, size, bold, red, indent);
-            return;
-        }
-        // Too long for one line: the advances of its characters, measured one by one,
-        // say where each line ends.
-        std::string line;
-        double lineWidth = 0.0;
-        for (std::size_t i = 0; i < text.size();)
-        {
-            std::size_t len = 1;
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c >= 0xF0)
-                len = 4;
-            else if (c >= 0xE0)
-                len = 3;
-            else if (c >= 0xC0)
-                len = 2;
-            const std::string next = text.substr(i, len);
-            const double nextWidth = TextWidth(next, size, bold);
-            if (!line.empty() && lineWidth + nextWidth > width)
-            {
-                Line(line, size, bold, red, indent);
-                line.clear();
-                lineWidth = 0.0;
-            }
-            line += next;
-            lineWidth += nextWidth;
-            i += len;
-        }
-        if (!line.empty())
-            Line(line, size, bold, red, indent);
-    }
-
-    void Rule(double x0, double x1) { m_out.Rules.push_back({x0, m_y, x1 - x0, 0.0}); }
-
-private:
-    void Line(const std::string& text, double size, bool bold, bool red, double indent)
-    {
-        m_y += std::max(kLine, size * 1.35);
-        Put(text, kMargin + indent, m_y, size, bold, red);
-    }
-
-    SheetLayout& m_out;
-    double m_y = kMargin;
+    explicit Writer(SheetLayout& out) : SheetWriter(out, kLine, 1.35) {}
 };
 
 std::string Num(double v, int decimals)
@@ -149,23 +80,6 @@ constexpr Column kColumns[] = {
     {"a", "", 28},       {"λc", "W/(m·K)", 38},    {"ρ", "kg/m³", 34}, {"c", "kJ/(kg·K)", 38},
     {"R", "m²·K/W", 36}, {"S", "W/(m²·K)", 38},    {"D", "", 30},      {"μ", "g/(m·h·Pa)", 60},
 };
-
-// The text cut to fit a width, with an ellipsis when cut.
-std::string Fit(const std::string& text, double size, double width)
-{
-    if (TextWidth(text, size) <= width)
-        return text;
-    std::string cut = text;
-    while (!cut.empty() && TextWidth(cut + "…", size) > width)
-    {
-        cut.pop_back();
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
-            cut.pop_back();
-        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0)
-            cut.pop_back();
-    }
-    return cut + "…";
-}
 
 // A table's head at the left margin: a rule, the column titles, their units and a rule
 // under them. Gives the table's right end.
@@ -218,8 +132,8 @@ void LayerTable(const SheetInput& in, Writer& w)
         w.Skip(kRow);
         const std::string cells[] = {
             Int(static_cast<int>(i + 1)),
-            Fit(l.Name.empty() ? std::string("(未命名材料)") : l.Name, kTableSize,
-                kColumns[1].Width - 4.0),
+            FitText(l.Name.empty() ? std::string("(未命名材料)") : l.Name, kTableSize,
+                    kColumns[1].Width - 4.0),
             Num(l.ThickMm, 1),
             Num(l.Lambda, 3),
             Num(l.Factor, 2),
@@ -484,7 +398,7 @@ void DiffusionDetail(const SheetInput& in, Writer& w)
         const bool layerInside = i < count - 1 && i + 1 < d.ResistanceFromInside_m2hPa_g.size();
         const std::string cells[] = {
             Int(static_cast<int>(i)),
-            Fit(InterfacePlace(in, i), kTableSize, kDiffusionColumns[1].Width - 4.0),
+            FitText(InterfacePlace(in, i), kTableSize, kDiffusionColumns[1].Width - 4.0),
             Num(d.Temperature_C[i], 2),
             Num(d.Saturation_Pa[i], 1),
             Num(d.Vapour_Pa[i], 1),

@@ -17,6 +17,7 @@
 #include "ProjectBook.h"
 #include "SectionFont.h"
 #include "SectionLayout.h"
+#include "SheetWriter.h"
 #include "WallReason.h"
 
 #include <cairo-pdf.h>
@@ -256,82 +257,15 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
 }
 
 // Lays texts out page by page from the top down.
-class PageWriter
+class PageWriter : public SheetWriter
 {
 public:
-    explicit PageWriter(SheetLayout& page) : m_page(page)
+    explicit PageWriter(SheetLayout& page) : SheetWriter(page, 11.0, 1.4)
     {
-        m_page.Width = kPageW;
-        m_page.Height = kPageH;
+        page.Width = kPageW;
+        page.Height = kPageH;
     }
-    double Y() const { return m_y; }
-    void Skip(double dy) { m_y += dy; }
-    void Put(const std::string& text, double x, double baseline, double size, bool bold = false,
-             bool red = false)
-    {
-        SheetText t;
-        t.Text = text;
-        t.X = x;
-        t.Baseline = baseline;
-        t.Size = size;
-        t.Bold = bold;
-        t.Red = red;
-        t.Bounds = {x, baseline - 0.88 * size, TextWidth(text, size, bold), size};
-        m_page.Texts.push_back(t);
-    }
-    // A paragraph at the left margin, wrapped at the right one after any character.
-    void Paragraph(const std::string& text, double size, bool bold = false, bool red = false,
-                   double indent = 0.0)
-    {
-        const double width = kPageW - 2 * kMargin - indent;
-        std::string line;
-        double lineWidth = 0.0;
-        for (std::size_t i = 0; i < text.size();)
-        {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            const std::string next = text.substr(i, len);
-            const double w = TextWidth(next, size, bold);
-            if (!line.empty() && lineWidth + w > width)
-            {
-                Line(line, size, bold, red, indent);
-                line.clear();
-                lineWidth = 0.0;
-            }
-            line += next;
-            lineWidth += w;
-            i += len;
-        }
-        if (!line.empty())
-            Line(line, size, bold, red, indent);
-    }
-    void Rule(double x0, double x1) { m_page.Rules.push_back({x0, m_y, x1 - x0, 0.0}); }
-
-private:
-    void Line(const std::string& text, double size, bool bold, bool red, double indent)
-    {
-        m_y += std::max(11.0, size * 1.4);
-        Put(text, kMargin + indent, m_y, size, bold, red);
-    }
-    SheetLayout& m_page;
-    double m_y = kMargin;
 };
-
-std::string Fit(const std::string& text, double size, double width)
-{
-    if (TextWidth(text, size) <= width)
-        return text;
-    std::string cut = text;
-    while (!cut.empty() && TextWidth(cut + "…", size) > width)
-    {
-        cut.pop_back();
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
-            cut.pop_back();
-        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0)
-            cut.pop_back();
-    }
-    return cut + "…";
-}
 
 struct SummaryColumn
 {
@@ -400,8 +334,8 @@ void SummaryRow(PageWriter& w, std::size_t index, const ProjectElementResult& e)
     {
         const bool verdict = i >= kFirstVerdictColumn;
         const bool red = verdict && cells[i] != "满足" && cells[i] != "不适用" && cells[i] != "-";
-        w.Put(Fit(cells[i], kTableSize, kSummary[i].Width - 3.0), x + 1.5, w.Y() - 3.0, kTableSize,
-              false, red);
+        w.Put(FitText(cells[i], kTableSize, kSummary[i].Width - 3.0), x + 1.5, w.Y() - 3.0,
+              kTableSize, false, red);
         x += kSummary[i].Width;
     }
     w.Skip(1.0);
@@ -494,7 +428,7 @@ void Footer(SheetLayout& page, const ProjectReport& r, std::size_t number, std::
     const std::string left =
         r.Header.Project +
         (r.Header.DesignNumber.empty() ? "" : "　设计编号 " + r.Header.DesignNumber);
-    w.Put(Fit(left, kSmallSize, 300.0), kMargin, 24.0, kSmallSize);
+    w.Put(FitText(left, kSmallSize, 300.0), kMargin, 24.0, kSmallSize);
     const std::string pageText =
         "第 " + std::to_string(number) + " 页 共 " + std::to_string(total) + " 页";
     w.Put(pageText, kPageW - kMargin - TextWidth(pageText, kSmallSize), 24.0, kSmallSize);
@@ -701,7 +635,7 @@ std::vector<SheetLayout> LayoutProject(const ProjectReport& report)
         SheetLayout page = LayoutSheet(e.Sheet);
         PageWriter w(page);
         const std::string element = "构件 " + std::to_string(i + 1) + "：" + ElementCaption(e);
-        w.Put(Fit(element, kSmallSize, 220.0), kMargin + 260.0, 24.0, kSmallSize);
+        w.Put(FitText(element, kSmallSize, 220.0), kMargin + 260.0, 24.0, kSmallSize);
         const std::string limit =
             "节能：" + e.Limit.Text +
             (e.Lookup.Result == LimitLookup::Outcome::Found
@@ -710,8 +644,8 @@ std::vector<SheetLayout> LayoutProject(const ProjectReport& report)
                        (e.Lookup.Limit.Condition.empty() ? "" : " " + BandCaption(e.Lookup.Limit)) +
                        "）"
                  : "");
-        w.Put(Fit(limit, kBodySize, kPageW - 2 * kMargin), kMargin, kPageH - 24.0, kBodySize, true,
-              e.Limit.Result != Verdict::Passes);
+        w.Put(FitText(limit, kBodySize, kPageW - 2 * kMargin), kMargin, kPageH - 24.0, kBodySize,
+              true, e.Limit.Result != Verdict::Passes);
         pages.push_back(page);
     }
     for (std::size_t i = 0; i < pages.size(); ++i)
@@ -803,14 +737,14 @@ bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& statu
     SheetLayout page = LayoutSheet(sheet);
     PageWriter w(page);
     if (status.HasLocation)
-        w.Put(Fit("地点：" + status.Location.Name + "（" + status.Location.Zone + "，" +
-                      status.Location.Standard + "-" + status.Location.Edition + " " +
-                      status.Location.SourceTable + "）",
-                  kSmallSize, kPageW - 2 * kMargin),
+        w.Put(FitText("地点：" + status.Location.Name + "（" + status.Location.Zone + "，" +
+                          status.Location.Standard + "-" + status.Location.Edition + " " +
+                          status.Location.SourceTable + "）",
+                      kSmallSize, kPageW - 2 * kMargin),
               kMargin, 24.0, kSmallSize);
-    w.Put(
-        Fit("节能：" + status.Line + "（" + status.Detail + "）", kBodySize, kPageW - 2 * kMargin),
-        kMargin, kPageH - 24.0, kBodySize, true, status.Result != Verdict::Passes);
+    w.Put(FitText("节能：" + status.Line + "（" + status.Detail + "）", kBodySize,
+                  kPageW - 2 * kMargin),
+          kMargin, kPageH - 24.0, kBodySize, true, status.Result != Verdict::Passes);
     const std::string bytes = RenderPages({page}, error);
     return !bytes.empty() && Nerova::WriteFileAtomically(path, bytes, error);
 }
