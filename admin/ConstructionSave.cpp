@@ -5,6 +5,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
+#include "SystemCalls.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,7 @@ bool SameFile(const CString& a, const CString& b)
         return true;
     std::error_code ec;
     return Nerova::FileExists(a) && Nerova::FileExists(b) &&
-           std::filesystem::equivalent(std::string(a), std::string(b), ec) && !ec;
+           std::filesystem::equivalent(Nerova::sys::PathOf(a), Nerova::sys::PathOf(b), ec) && !ec;
 }
 
 bool EnsureFolderOf(const CString& path)
@@ -44,17 +45,17 @@ bool MovePicture(const CString& from, const CString& to)
     if (!EnsureFolderOf(to))
         return false;
     std::error_code ec;
-    std::filesystem::rename(std::string(from), std::string(to), ec);
+    std::filesystem::rename(Nerova::sys::PathOf(from), Nerova::sys::PathOf(to), ec);
     if (!ec)
         return true;
     // Another file system: write a copy, then remove the old file.
-    std::ifstream in(std::string(from), std::ios::binary);
+    std::ifstream in(Nerova::sys::PathOf(from), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
         return false;
     if (!WritePicture(to, bytes))
         return false;
-    std::filesystem::remove(std::string(from), ec);
+    std::filesystem::remove(Nerova::sys::PathOf(from), ec);
     return true;
 }
 

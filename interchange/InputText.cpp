@@ -4,12 +4,11 @@
 #include "FileCheck.h"
 #include "JsonText.h"
 
+#include "SystemCalls.h"
+#include "TextEncoding.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace envcat::interchange
 {
@@ -45,10 +44,8 @@ std::string ReadImportFile(const std::string& path, std::size_t limit)
     const Fd fd(Nerova::OpenRegularFile(path, why));
     if (fd.Get() < 0)
         throw InputError(place, "", why);
-    struct stat st
-    {
-    };
-    if (::fstat(fd.Get(), &st) != 0)
+    Nerova::sys::FileStatus st{};
+    if (Nerova::sys::StatOpen(fd.Get(), st) != 0)
         throw InputError(place, "", std::string("cannot read the file: ") + std::strerror(errno));
     if (static_cast<unsigned long long>(st.st_size) > limit)
         throw InputError(place, "",
@@ -114,23 +111,15 @@ std::string DecodeText(const std::string& bytes, const std::string& file, bool a
     if (!allowGb18030)
         throw InputError({file, LineOf(bytes, bad)}, "", "the file is not valid UTF-8 text");
 
-    iconv_t cd = ::iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
-    std::string out(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* dst = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t rc = ::iconv(cd, &in, &inLeft, &dst, &outLeft);
-    ::iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
+    std::string out;
+    std::size_t at = 0;
+    if (!Gb18030ToUtf8(bytes, out, at))
     {
-        const std::size_t at = bytes.size() - inLeft;
+        if (at == std::string::npos)
+            throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
         throw InputError({file, LineOf(bytes, at)}, "",
                          "the file is neither UTF-8 nor GB 18030 text");
     }
-    out.resize(out.size() - outLeft);
     encoding = "GB 18030";
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -294,7 +295,8 @@ int Run(std::vector<std::string> args)
 
 int main(int argc, char** argv)
 {
-    int code = Run(std::vector<std::string>(argv + 1, argv + argc));
+    Nerova::sys::UseConsoleText();
+    int code = Run(Nerova::sys::ProgramArguments(argc, argv));
     // Output that did not reach its file (a full disk, a closed pipe) is a failure.
     std::cout.flush();
     errno = 0;

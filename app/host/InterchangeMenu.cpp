@@ -1,6 +1,7 @@
 #include "InterchangeMenu.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "DynamicLibrary.h"
 #include "InterchangeReason.h"
 #include "InterchangeSymbols.h"
 #include "QVMessage.h"
@@ -13,7 +14,6 @@
 #include <wx/textdlg.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <filesystem>
 #include <memory>
 
@@ -34,13 +34,13 @@ struct Functions
 Functions Resolve(const std::string& libraryPath)
 {
     Functions f;
-    void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = OpenLoadedLibrary(libraryPath);
     if (!handle)
         return f;
-    f.exportFile = reinterpret_cast<S::ExportCatalogFileFn>(dlsym(handle, S::kExportCatalogFile));
+    f.exportFile = reinterpret_cast<S::ExportCatalogFileFn>(FindSymbol(handle, S::kExportCatalogFile));
     f.importFiles =
-        reinterpret_cast<S::ImportCatalogFilesFn>(dlsym(handle, S::kImportCatalogFiles));
-    dlclose(handle); // the host's own reference keeps it loaded
+        reinterpret_cast<S::ImportCatalogFilesFn>(FindSymbol(handle, S::kImportCatalogFiles));
+    CloseLibrary(handle); // the host's own reference keeps it loaded
     return f;
 }
 

@@ -4,11 +4,10 @@
 #include "NumberText.h"
 #include "QVMessage.h"
 #include "RestoreDependants.h"
+#include "SystemCalls.h"
 
 #include <nlohmann/json.hpp>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -65,22 +64,7 @@ int HistoryState(Tavrel::CADODatabase* db)
 
 CString OsUserName()
 {
-    static const CString name = []
-    {
-        std::vector<char> buffer(16384);
-        passwd entry{};
-        passwd* found = nullptr;
-        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_name && *found->pw_name)
-            return CString(found->pw_name);
-        for (const char* var : {"USER", "LOGNAME"})
-        {
-            const char* v = std::getenv(var);
-            if (v && *v)
-                return CString(v);
-        }
-        return CString("uid " + std::to_string(geteuid()));
-    }();
+    static const CString name(Nerova::sys::AccountName());
     return name;
 }
 

@@ -12,12 +12,12 @@
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"
 #include "StarterCatalog.h"
+#include "TextEncoding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
 #include <set>
 #include <unistd.h>
 
@@ -716,14 +716,8 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
 
 std::string ToGb18030(const std::string& utf8)
 {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = out.data();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &outLeft), static_cast<size_t>(-1));
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+    std::string out;
+    EXPECT_TRUE(envcat::interchange::Utf8ToGb18030(utf8, out));
     return out;
 }
 

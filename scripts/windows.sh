@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The Windows build, made on this Debian machine with MinGW-w64 and tested under Wine.
+# Idempotent. Usage: scripts/windows.sh [deps|build|package|test|all] (default all)
+#   deps     the apt packages, then the dependency stack from Debian's source packages
+#            (scripts/windows-deps.sh) into a prefix in the cache, reused while its key
+#            (that file, the toolchain file and the compiler) is the same
+#   build    envcat.dll, envcat_hostlayer.dll, envcat.exe, envcat-host.exe and the
+#            UI-free test suites, with warnings as errors
+#   package  the zip (and the NSIS installer) in the build folder
+#   test     the suites, the CLI on a Chinese path, the demo host's screenshot and the
+#            test host under Wine
+# ENVCAT_WINDOWS_CACHE (default ~/.cache/envcat-windows), ENVCAT_WINDOWS_BUILD (default
+# build-windows in the tree), ENVCAT_WINDOWS_JOBS (default 4).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${ENVCAT_WINDOWS_CACHE:-$HOME/.cache/envcat-windows}"
+build="${ENVCAT_WINDOWS_BUILD:-$root/build-windows}"
+jobs="${ENVCAT_WINDOWS_JOBS:-4}"
+step="${1:-all}"
+# shellcheck source=windows-deps.sh
+source "$root/scripts/windows-deps.sh"
+
+packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    # meson builds pixman, harfbuzz and fontconfig; fontconfig's build needs gperf, and
+    # SQLite's source needs tclsh to make its amalgamation
+    meson ninja-build cmake pkg-config gperf tcl dpkg-dev ccache
+    # the tests and the package: Wine, Xvfb, the CJK face shipped for the sheet, wx's
+    # translations (the same 3.2.2 source's catalogs), zip and NSIS
+    wine64 xvfb xauth fonts-noto-cjk wx3.2-i18n zip nsis
+)
+
+# The suites built and run under Wine: those without a window.
+win_suites=(test_record_store_unit test_record_store test_wall_physics test_host_thermal test_evaluation_unit test_evaluation test_interchange_unit test_interchange test_cli)
+win_test_targets="${win_suites[*]} entry_host consumer_import"
+
+key_of_prefix() {
+    {
+        cat "$root/scripts/windows-deps.sh" "$root/cmake/mingw-w64.cmake"
+        $mingw_cxx --version | head -1
+    } | sha256sum | cut -c1-16
+}
+
+deps() {
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    local sudo="" update=0
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    # The source packages come from the same mirror as the binary ones, through a
+    # deb-src entry of our own.
+    local srcs=/etc/apt/sources.list.d/envcat-windows-src.sources
+    if [ ! -f $srcs ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            $sudo tee $srcs >/dev/null
+        update=1
+    fi
+    [ ${#missing[@]} -gt 0 ] && update=1
+    [ $update = 1 ] && $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "installing: ${missing[*]}"
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install \
+            -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    local zv
+    zv=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
+    [ "$zv" = "$(win_dep_version zlib)" ] || {
+        echo "libz-mingw-w64-dev is $zv, the build is pinned to $(win_dep_version zlib)" >&2
+        exit 1
+    }
+
+    prefix="$cache/prefix-$(key_of_prefix)"
+    if [ -f "$prefix/.complete" ]; then
+        echo "dependencies: reusing $prefix"
+        return
+    fi
+    mkdir -p "$prefix" "$cache/src"
+    win_meson_cross
+    local line pkg version fn
+    for line in "${win_deps[@]}"; do
+        read -r pkg version fn <<<"$line"
+        [ -f "$prefix/.done-$pkg" ] && continue
+        echo "dependencies: $pkg $version"
+        local started=$SECONDS
+        work="$cache/work/$pkg"
+        rm -rf "$work"
+        mkdir -p "$work"
+        if [ "$pkg" != zlib ]; then
+            local dsc="$cache/src/${pkg}_${version#*:}.dsc"
+            [ -f "$dsc" ] || (cd "$cache/src" && apt-get source --download-only -qq "$pkg=$version")
+            dpkg-source -x "$dsc" "$work/src" >/dev/null
+        else
+            mkdir -p "$work/src"
+        fi
+        (cd "$work/src" && win_dep_env && $fn) >"$work.log" 2>&1 || {
+            echo "dependencies: $pkg failed, see $work.log" >&2
+            tail -30 "$work.log" >&2
+            exit 1
+        }
+        touch "$prefix/.done-$pkg"
+        rm -rf "$work"
+        echo "dependencies: $pkg done in $((SECONDS - started)) s"
+    done
+    touch "$prefix/.complete"
+}
+
+win_dep_version() {
+    local line pkg version fn
+    for line in "${win_deps[@]}"; do
+        read -r pkg version fn <<<"$line"
+        [ "$pkg" = "$1" ] && echo "$version" && return
+    done
+}
+
+build() {
+    prefix="$cache/prefix-$(key_of_prefix)"
+    [ -f "$prefix/.complete" ] || { echo "no dependency prefix: run scripts/windows.sh deps" >&2; exit 1; }
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DENVCAT_WINDOWS_PREFIX="$prefix" \
+        -DENVCAT_WERROR=ON -DENVCAT_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build" -j "$jobs" --target envcat envcat_shared envcat-host $win_test_targets
+}
+
+# The DLLs a program or library needs that are not Windows' own: looked up in the
+# prefix and the compiler's folders, each once, with what they need in turn.
+dll_dirs() { echo "$prefix/bin /usr/lib/gcc/$triple/12-posix /usr/$triple/lib"; }
+needed_dlls() {
+    local todo=("$@") seen=" " file dll dir found
+    while [ ${#todo[@]} -gt 0 ]; do
+        file="${todo[0]}"
+        todo=("${todo[@]:1}")
+        for dll in $($triple-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+            case "$seen" in *" $dll "*) continue ;; esac
+            seen="$seen$dll "
+            found=""
+            for dir in $(dll_dirs); do
+                [ -f "$dir/$dll" ] && found="$dir/$dll" && break
+            done
+            [ -n "$found" ] && echo "$found" && todo+=("$found")
+        done
+    done
+}
+
+version_of_tree() { sed -n 's/^project(envcat VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"; }
+
+package() {
+    prefix="$cache/prefix-$(key_of_prefix)"
+    local name="envcat-$(version_of_tree)-windows-x64"
+    local stage="$build/package/$name"
+    rm -rf "$build/package" "$build/$name.zip"
+    mkdir -p "$stage/etc/fonts" "$stage/fonts" "$stage/zh_CN/LC_MESSAGES"
+    local ours=("$build/app/host/envcat.dll" "$build/app/host/envcat_hostlayer.dll"
+        "$build/app/host/envcat-host.exe" "$build/app/cli/envcat.exe")
+    local f
+    for f in "${ours[@]}"; do
+        $triple-strip --strip-debug -o "$stage/$(basename "$f")" "$f"
+    done
+    for f in $(needed_dlls "${ours[@]}" | grep -v "/envcat" | sort -u); do
+        $triple-strip --strip-debug -o "$stage/$(basename "$f")" "$f"
+    done
+    # The sheet's CJK face where the system has neither Microsoft YaHei nor SimSun, with
+    # its licence; fontconfig's configuration names both (cmake/windows/fonts.conf).
+    cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$stage/fonts/"
+    cp /usr/share/doc/fonts-noto-cjk/copyright "$stage/fonts/NotoSansCJK-LICENSE.txt"
+    cp "$root/cmake/windows/fonts.conf" "$stage/etc/fonts/"
+    # wxWidgets' own texts in Chinese (the same 3.2.2 source's catalog, Debian's build).
+    cp /usr/share/locale/zh_CN/LC_MESSAGES/wxstd-3.2.mo "$stage/zh_CN/LC_MESSAGES/"
+    (cd "$build/package" && zip -q -r -9 "$build/$name.zip" "$name")
+    echo "package: $build/$name.zip"
+    if command -v makensis >/dev/null; then
+        makensis -V2 -DVERSION="$(version_of_tree)" -DSTAGE="$stage" \
+            -DOUTFILE="$build/$name-setup.exe" "$root/cmake/windows/envcat.nsi"
+        echo "installer: $build/$name-setup.exe"
+    fi
+}
+
+case "$step" in
+deps) deps ;;
+build) build ;;
+package) package ;;
+*)
+    echo "usage: scripts/windows.sh [deps|build|package|test|all]" >&2
+    exit 2
+    ;;
+esac
