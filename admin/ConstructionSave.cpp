@@ -84,17 +84,17 @@ bool MoveTypePictures(CQVBSDataAdmin& admin, CQVBSType& from, CQVBSType& to)
     const std::string oldFolder = FolderOfType(admin, from);
     const CString newFolder = FolderOfType(admin, to);
     std::error_code ec;
-    if (!std::filesystem::is_directory(oldFolder, ec))
+    if (!std::filesystem::is_directory(Nerova::sys::PathOf(oldFolder), ec))
         return ok;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(oldFolder, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(Nerova::sys::PathOf(oldFolder), ec))
         if (entry.is_regular_file(ec))
             files.push_back(entry.path());
     if (ec)
         return false;
     for (const std::filesystem::path& file : files)
-        ok = MovePicture(file.string(), newFolder + file.filename().string()) && ok;
-    std::filesystem::remove(oldFolder, ec); // only when it is empty now
+        ok = MovePicture(Nerova::sys::Utf8Of(file), newFolder + Nerova::sys::Utf8Of(file.filename())) && ok;
+    std::filesystem::remove(Nerova::sys::PathOf(oldFolder), ec); // only when it is empty now
     return ok;
 }
 
@@ -267,7 +267,7 @@ envcat::SaveConstruction(int mode, const CQVBSCategory& category, CQVBSType& typ
         if (placed && !plan.OldPath.empty() && plan.OldPath != plan.Target)
         {
             std::error_code ec;
-            std::filesystem::remove(std::string(plan.OldPath), ec);
+            std::filesystem::remove(Nerova::sys::PathOf(plan.OldPath), ec);
         }
     }
     else if (plan.Move)

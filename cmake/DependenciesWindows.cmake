@@ -36,7 +36,8 @@ if(ENVCAT_BUILD_TESTS)
 endif()
 
 # Every target: the Windows headers without their min/max macros and rarely used parts,
-# the wide-character API by default, M_PI, and localtime_r from MinGW's time.h.
+# the wide-character API by default, M_PI, localtime_r from MinGW's time.h, and its C99
+# printf (%zu, and numbers written as on Linux).
 target_compile_definitions(envcat_options INTERFACE
     WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _USE_MATH_DEFINES
-    _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+    _POSIX_THREAD_SAFE_FUNCTIONS=200112L __USE_MINGW_ANSI_STDIO=1)

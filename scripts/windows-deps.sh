@@ -152,8 +152,10 @@ dep_harfbuzz() {
 # cairo 1.16 (autotools): image, PNG, PDF, PS and SVG surfaces, faces through FreeType and
 # fontconfig as on Linux (no win32 font backend, so the toy font API is fontconfig's too).
 # Debian's patches touch the autotools inputs; touching the outputs keeps make from
-# calling aclocal-1.15.
+# calling aclocal-1.15. Its configure adds -D_FORTIFY_SOURCE=2 to the warning flags, whose
+# checked calls MinGW has only in libssp (with which libtool builds no DLL): left out.
 dep_cairo() {
+    sed -i 's/-Wp,-D_FORTIFY_SOURCE=2//' configure
     touch aclocal.m4 && touch configure Makefile.in src/Makefile.in util/Makefile.in \
         boilerplate/Makefile.in test/Makefile.in perf/Makefile.in doc/Makefile.in config.h.in
     ./configure --host=$triple --prefix="$prefix" --disable-static --enable-win32=no \

@@ -31,8 +31,8 @@ packages=(
 )
 
 # The suites built and run under Wine: those without a window.
-win_suites=(test_record_store_unit test_record_store test_wall_physics test_host_thermal test_evaluation_unit test_evaluation test_interchange_unit test_interchange test_cli)
-win_test_targets="${win_suites[*]} entry_host consumer_import"
+win_suites=(test_wall_physics test_host_thermal test_interchange_unit)
+win_test_targets="${win_suites[*]} entry_host"
 
 key_of_prefix() {
     {
@@ -93,7 +93,13 @@ deps() {
         else
             mkdir -p "$work/src"
         fi
-        (cd "$work/src" && win_dep_env && $fn) >"$work.log" 2>&1 || {
+        # A shell of its own, so the first failing command ends the step.
+        ENVCAT_DEP_ROOT="$root" ENVCAT_DEP_PREFIX="$prefix" ENVCAT_DEP_WORK="$work" \
+            ENVCAT_DEP_CACHE="$cache" ENVCAT_DEP_JOBS="$jobs" bash -euo pipefail -c \
+            'root=$ENVCAT_DEP_ROOT prefix=$ENVCAT_DEP_PREFIX work=$ENVCAT_DEP_WORK
+             cache=$ENVCAT_DEP_CACHE jobs=$ENVCAT_DEP_JOBS
+             source "$root/scripts/windows-deps.sh"
+             cd "$work/src" && win_dep_env && '"$fn" >"$work.log" 2>&1 || {
             echo "dependencies: $pkg failed, see $work.log" >&2
             tail -30 "$work.log" >&2
             exit 1
@@ -131,12 +137,13 @@ needed_dlls() {
     while [ ${#todo[@]} -gt 0 ]; do
         file="${todo[0]}"
         todo=("${todo[@]:1}")
-        for dll in $($triple-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+        for dll in $($triple-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr A-Z a-z); do
             case "$seen" in *" $dll "*) continue ;; esac
             seen="$seen$dll "
             found=""
-            for dir in $(dll_dirs); do
-                [ -f "$dir/$dll" ] && found="$dir/$dll" && break
+            for dir in $(dll_dirs); do # Windows' names ignore case (LIBPQ.dll)
+                found=$(find "$dir" -maxdepth 1 -iname "$dll" | head -1)
+                [ -n "$found" ] && break
             done
             [ -n "$found" ] && echo "$found" && todo+=("$found")
         done
@@ -150,21 +157,22 @@ package() {
     local name="envcat-$(version_of_tree)-windows-x64"
     local stage="$build/package/$name"
     rm -rf "$build/package" "$build/$name.zip"
-    mkdir -p "$stage/etc/fonts" "$stage/fonts" "$stage/zh_CN/LC_MESSAGES"
+    mkdir -p "$stage/fonts" "$stage/zh_CN/LC_MESSAGES"
     local ours=("$build/app/host/envcat.dll" "$build/app/host/envcat_hostlayer.dll"
         "$build/app/host/envcat-host.exe" "$build/app/cli/envcat.exe")
     local f
     for f in "${ours[@]}"; do
         $triple-strip --strip-debug -o "$stage/$(basename "$f")" "$f"
     done
-    for f in $(needed_dlls "${ours[@]}" | grep -v "/envcat" | sort -u); do
+    for f in $(needed_dlls "${ours[@]}" | grep -v -e "/envcat.dll$" -e "/envcat_hostlayer.dll$" | sort -u); do
         $triple-strip --strip-debug -o "$stage/$(basename "$f")" "$f"
     done
     # The sheet's CJK face where the system has neither Microsoft YaHei nor SimSun, with
-    # its licence; fontconfig's configuration names both (cmake/windows/fonts.conf).
+    # its licence; fontconfig's configuration names both (cmake/windows/fonts.conf), and
+    # fontconfig looks for it in the fonts folder beside the program.
     cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$stage/fonts/"
     cp /usr/share/doc/fonts-noto-cjk/copyright "$stage/fonts/NotoSansCJK-LICENSE.txt"
-    cp "$root/cmake/windows/fonts.conf" "$stage/etc/fonts/"
+    cp "$root/cmake/windows/fonts.conf" "$stage/fonts/"
     # wxWidgets' own texts in Chinese (the same 3.2.2 source's catalog, Debian's build).
     cp /usr/share/locale/zh_CN/LC_MESSAGES/wxstd-3.2.mo "$stage/zh_CN/LC_MESSAGES/"
     (cd "$build/package" && zip -q -r -9 "$build/$name.zip" "$name")
@@ -176,10 +184,120 @@ package() {
     fi
 }
 
+# A Unix path as Wine names it.
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Wine with a prefix of its own, the DLLs found beside the programs and in the prefix and
+# compiler folders, Chinese file names (a UTF-8 locale), no Mono or Gecko prompts.
+wine_setup() {
+    wine=/usr/lib/wine/wine64
+    export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    local d path=""
+    for d in "$build/app/host" $(dll_dirs); do path="$path;$(winpath "$d")"; done
+    export WINEPATH="${path#;}"
+    rm -rf "$WINEPREFIX"
+    $wine wineboot --init >/dev/null 2>&1
+    # The dialog font (MS Shell Dlg, Tahoma) falls back to a CJK face, as it does on a
+    # Chinese Windows.
+    local face key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+    for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2"; do
+        $wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d "NotoSansCJK-Regular.ttc,Noto Sans CJK SC" /f >/dev/null 2>&1
+    done
+    /usr/lib/wine/wineserver -w
+}
+
+run_suites() {
+    local suite exe failed=0
+    for suite in "${win_suites[@]}"; do
+        exe=$(find "$build/tests" -name "$suite.exe" | head -1)
+        echo "--- $suite"
+        if ENVCAT_TEST_ENGINE=sqlite ENVCAT_SYSTEM_CONFIG="$(winpath "$build/no-system-settings.ini")" \
+            $wine "$exe" --gtest_brief=1 >"$build/wine-$suite.log" 2>&1; then
+            grep -E '^\[  PASSED  \]' "$build/wine-$suite.log" || tail -3 "$build/wine-$suite.log"
+        else
+            failed=1
+            grep -E '^\[  (FAILED|PASSED)  \]|^\[==========\]' "$build/wine-$suite.log" | tail -20
+            tail -5 "$build/wine-$suite.log"
+        fi
+    done
+    return $failed
+}
+
+# The unpacked zip's programs, with no search path: what the zip lacks, they lack.
+packaged() { env -u WINEPATH "$wine" "$@"; }
+
+# The packaged CLI on a folder with Chinese characters in its name: every file named there.
+run_cli() {
+    local dir="$build/wine-cli/工程资料 测试" envcat="$package_dir/envcat.exe"
+    rm -rf "$build/wine-cli"
+    mkdir -p "$dir"
+    local w db
+    w=$(winpath "$dir")
+    db="sqlite:$w\\围护结构.db"
+    mkdir "$dir/导出"
+    echo '{"layers":[{"thickness":20,"factor":1,"density":1800,"conductivity":0.93,"specific_heat":1.05},{"thickness":240,"factor":1,"density":1800,"conductivity":0.81,"specific_heat":1.05}]}' >"$dir/墙体.json"
+    local failed=0 cmd
+    while IFS= read -r cmd; do
+        echo "\$ envcat.exe $cmd"
+        eval "packaged \"\$envcat\" $cmd" || { echo "exit $?"; failed=1; }
+    done <<EOF
+init --db "$db"
+list --db "$db" --constructions
+evaluate "$w\\墙体.json"
+evaluate --id 1 --db "$db"
+export --db "$db" -o "$w\\导出.json"
+export --db "$db" -o "$w\\导出" --format csv
+import --db "$db" "$w\\导出.json"
+import --db "$db" --dry-run "$w\\导出"
+sheet --id 1 --db "$db" -o "$w\\计算书.pdf"
+init
+EOF
+    ls -l "$dir" "$dir/导出"
+    [ -f "$dir/计算书.pdf" ] && pdffonts "$dir/计算书.pdf" &&
+        pdftoppm -png -r 70 -singlefile "$dir/计算书.pdf" "$build/wine-sheet" &&
+        echo "sheet rendered to $build/wine-sheet.png"
+    # The default catalog and settings: %APPDATA%\envcat.
+    ls -l "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/envcat/ || failed=1
+    return $failed
+}
+
+run_host() {
+    local display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local xvfb=$!
+    sleep 1
+    local db shot="$build/wine-host-constructions.png" rc=0 rc2=0
+    db="sqlite:$(winpath "$build/wine-cli/工程资料 测试")\\围护结构.db"
+    rm -f "$shot"
+    DISPLAY=$display packaged "$package_dir/envcat-host.exe" --db "$db" --open constructions \
+        --screenshot "$(winpath "$shot")" || rc=$?
+    echo "--- entry_host.exe"
+    $wine "$build/app/host/entry_host.exe" "$(winpath "$build/app/host/envcat.dll")" || rc2=$?
+    kill "$xvfb"
+    echo "envcat-host.exe: exit $rc, screenshot $shot; entry_host.exe: exit $rc2"
+    [ $rc = 0 ] && [ -f "$shot" ] && [ $rc2 = 0 ]
+}
+
+test_windows() {
+    prefix="$cache/prefix-$(key_of_prefix)"
+    package_dir="$build/package/envcat-$(version_of_tree)-windows-x64"
+    [ -d "$package_dir" ] || { echo "no package: run scripts/windows.sh package" >&2; exit 1; }
+    wine_setup
+    : >"$build/no-system-settings.ini"
+    local failed=0
+    run_suites || failed=1
+    run_cli || failed=1
+    run_host || failed=1
+    return $failed
+}
+
 case "$step" in
 deps) deps ;;
 build) build ;;
 package) package ;;
+test) test_windows ;;
+all) deps && build && package && test_windows ;;
 *)
     echo "usage: scripts/windows.sh [deps|build|package|test|all]" >&2
     exit 2

@@ -39,7 +39,7 @@ int RunBackup(const std::vector<std::string>& argvIn)
     std::error_code ec;
     // The copy renamed over the catalog itself would cut off every writer that has it
     // open.
-    if (fs::equivalent(source, output, ec))
+    if (fs::equivalent(Nerova::sys::PathOf(source), Nerova::sys::PathOf(output), ec))
         throw cli::Error("the backup cannot replace the catalog itself: " + cli::Printable(output));
     // The copy is no more open to others than the catalog.
     Nerova::sys::FileStatus st{};

@@ -18,11 +18,10 @@ std::string LastError()
 
 void* OpenLibrary(const std::string& path, std::string& why)
 {
-    // The library's own folder is searched for the DLLs it needs (the host layer's and
-    // the dependencies'), as the program's is.
+    // The DLLs it needs (the host layer's and the dependencies') are looked for in its
+    // own folder first, then where Windows looks for the program's.
     HMODULE module = ::LoadLibraryExW(Nerova::sys::PathOf(path).c_str(), nullptr,
-                                      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
-                                          LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+                                      LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
         why = LastError();
     return reinterpret_cast<void*>(module);

@@ -7,6 +7,7 @@
 #include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "SystemCalls.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -121,14 +122,14 @@ void OnImport(wxFrame* frame, const Functions& f)
     const std::string path = Nerova::ShowFileOpenDialog(request);
     if (path.empty())
         return;
-    const std::filesystem::path p(path);
+    const std::filesystem::path p = Nerova::sys::PathOf(path);
     std::vector<std::string> paths = {path};
     // One file of the spreadsheet pair stands for both when its partner lies beside it.
-    const std::string name = p.filename().string();
+    const std::string name = Nerova::sys::Utf8Of(p.filename());
     if ((name == "materials.csv" || name == "constructions.csv") &&
         std::filesystem::exists(p.parent_path() / "materials.csv") &&
         std::filesystem::exists(p.parent_path() / "constructions.csv"))
-        paths = {p.parent_path().string()};
+        paths = {Nerova::sys::Utf8Of(p.parent_path())};
 
     ImportOptions options;
     if (p.extension() == ".idf" || p.extension() == ".IDF")
@@ -197,13 +198,13 @@ void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
     if (path.empty())
         return;
     ExportOptions options;
-    const std::string ext = std::filesystem::path(path).extension().string();
+    const std::string ext = Nerova::sys::Utf8Of(Nerova::sys::PathOf(path).extension());
     options.format = ext == ".idf"   ? CatalogFormat::Idf
                      : ext == ".csv" ? CatalogFormat::Csv
                                      : CatalogFormat::Json;
     // The spreadsheet pair goes into the chosen folder under its fixed names.
     const std::string target = options.format == CatalogFormat::Csv
-                                   ? std::filesystem::path(path).parent_path().string()
+                                   ? Nerova::sys::Utf8Of(Nerova::sys::PathOf(path).parent_path())
                                    : path;
     ExportResult result;
     if (!f.exportFile(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), target,

@@ -4,6 +4,8 @@
 // every name goes to the wide-character API as UTF-16, files open in binary mode and are
 // not inherited, and a rename replaces an existing file as it does on POSIX.
 
+#include <cstdio>
+#include <cstring> // before fcntl.h: MinGW's io.h uses memset undeclared
 #include <filesystem>
 #include <fcntl.h>
 #include <string>
@@ -46,6 +48,8 @@ int ChangeModeOpen(int fd, unsigned bits);
 // Creates a new file from a name ending in XXXXXX exclusively; the name is filled in.
 int MakeTemporary(std::string& utf8Template);
 void ClearNonBlocking(int fd);
+// Drops what a stream holds unwritten (after a write failed and was reported).
+void DiscardBufferedOutput(std::FILE* stream);
 int ProcessId();
 
 // Ends both directions of a connected socket (libpq's), so a blocked wait on it wakes.

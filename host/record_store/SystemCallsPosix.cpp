@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <stdio_ext.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -67,6 +68,11 @@ void ClearNonBlocking(int fd)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void DiscardBufferedOutput(std::FILE* stream)
+{
+    __fpurge(stream);
 }
 
 int ProcessId()

@@ -145,6 +145,12 @@ int MakeTemporary(std::string& utf8Template)
 
 void ClearNonBlocking(int) {}
 
+void DiscardBufferedOutput(std::FILE* stream)
+{
+    // No purge in the C runtime: the stream goes to the null device instead.
+    std::freopen("NUL", "w", stream);
+}
+
 int ProcessId()
 {
     return static_cast<int>(::GetCurrentProcessId());
