@@ -87,13 +87,16 @@ bool MoveTypePictures(CQVBSDataAdmin& admin, CQVBSType& from, CQVBSType& to)
     if (!std::filesystem::is_directory(Nerova::sys::PathOf(oldFolder), ec))
         return ok;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(Nerova::sys::PathOf(oldFolder), ec))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Nerova::sys::PathOf(oldFolder), ec))
         if (entry.is_regular_file(ec))
             files.push_back(entry.path());
     if (ec)
         return false;
     for (const std::filesystem::path& file : files)
-        ok = MovePicture(Nerova::sys::Utf8Of(file), newFolder + Nerova::sys::Utf8Of(file.filename())) && ok;
+        ok = MovePicture(Nerova::sys::Utf8Of(file),
+                         newFolder + Nerova::sys::Utf8Of(file.filename())) &&
+             ok;
     std::filesystem::remove(Nerova::sys::PathOf(oldFolder), ec); // only when it is empty now
     return ok;
 }

@@ -178,7 +178,8 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
                        " and " + kCsvConstructionsFile + "), and there is no folder of that name";
         return false;
     }
-    const std::string materials = Nerova::sys::Utf8Of(Nerova::sys::PathOf(path) / kCsvMaterialsFile);
+    const std::string materials =
+        Nerova::sys::Utf8Of(Nerova::sys::PathOf(path) / kCsvMaterialsFile);
     const std::string constructions =
         Nerova::sys::Utf8Of(Nerova::sys::PathOf(path) / kCsvConstructionsFile);
     // The whole catalog is read in parts (one category alone is read whole): the

@@ -215,7 +215,9 @@ int Run(std::vector<std::string> args)
         if (!std::filesystem::is_regular_file(Nerova::sys::PathOf(path), ec))
         {
             std::fprintf(stderr, "envcat: settings file %s: %s\n", cli::Printable(path).c_str(),
-                         std::filesystem::exists(Nerova::sys::PathOf(path), ec) ? "not a regular file" : "no such file");
+                         std::filesystem::exists(Nerova::sys::PathOf(path), ec)
+                             ? "not a regular file"
+                             : "no such file");
             return 2;
         }
         CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();

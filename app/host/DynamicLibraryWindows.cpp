@@ -20,8 +20,8 @@ void* OpenLibrary(const std::string& path, std::string& why)
 {
     // The DLLs it needs (the host layer's and the dependencies') are looked for in its
     // own folder first, then where Windows looks for the program's.
-    HMODULE module = ::LoadLibraryExW(Nerova::sys::PathOf(path).c_str(), nullptr,
-                                      LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module =
+        ::LoadLibraryExW(Nerova::sys::PathOf(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
         why = LastError();
     return reinterpret_cast<void*>(module);

@@ -38,7 +38,8 @@ Functions Resolve(const std::string& libraryPath)
     void* handle = OpenLoadedLibrary(libraryPath);
     if (!handle)
         return f;
-    f.exportFile = reinterpret_cast<S::ExportCatalogFileFn>(FindSymbol(handle, S::kExportCatalogFile));
+    f.exportFile =
+        reinterpret_cast<S::ExportCatalogFileFn>(FindSymbol(handle, S::kExportCatalogFile));
     f.importFiles =
         reinterpret_cast<S::ImportCatalogFilesFn>(FindSymbol(handle, S::kImportCatalogFiles));
     CloseLibrary(handle); // the host's own reference keeps it loaded

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include <algorithm>
 #include <cctype>
 #include <climits>

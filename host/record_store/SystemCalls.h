@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <cstring> // before fcntl.h: MinGW's io.h uses memset undeclared
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>

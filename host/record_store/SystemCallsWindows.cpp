@@ -6,11 +6,11 @@
 #include <memory>
 #include <random>
 #include <share.h>
+#include <shellapi.h>
 #include <thread>
 #include <vector>
-#include <winsock2.h>
 #include <windows.h>
-#include <shellapi.h>
+#include <winsock2.h>
 
 namespace Nerova::sys
 {
@@ -20,8 +20,8 @@ std::wstring Wide(const std::string& utf8)
 {
     if (utf8.empty())
         return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
