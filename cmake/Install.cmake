@@ -66,8 +66,9 @@ foreach(dir host/record_store host/thermal host/thermal/physics host/thermal/set
     file(GLOB hs CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND envcat_hostlayer_headers ${hs})
 endforeach()
-# Build aids and the SQLite engine's statement runner are not an interface.
-list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements)\\.h$")
+# Build aids, the SQLite engine's statement runner and the system calls behind the
+# files are not an interface.
+list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements|SystemCalls)\\.h$")
 install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
     ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat COMPONENT development)

@@ -1,6 +1,7 @@
 #pragma once
 // GB 18030 text (what Chinese Windows programs write) to and from UTF-8: iconv on POSIX
-// (TextEncodingPosix.cpp), code page 54936 on Windows (TextEncodingWindows.cpp).
+// (TextEncodingPosix.cpp), code page 54936 on Windows (TextEncodingWindows.cpp; GBK where
+// the system lacks it).
 
 #include <cstddef>
 #include <string>

@@ -6,7 +6,13 @@ namespace envcat::interchange
 {
 namespace
 {
-constexpr UINT kGb18030 = 54936;
+// GB 18030 where the system has it; else its two-byte part, GBK (code page 936), whose
+// texts the files of Chinese Windows programs mostly are: a four-byte character is then
+// refused as no text, never read as another.
+UINT Gb18030CodePage()
+{
+    return ::IsValidCodePage(54936) ? 54936 : 936;
+}
 
 bool ToWide(UINT codePage, const char* text, std::size_t size, std::wstring& wide)
 {
@@ -40,7 +46,7 @@ bool FromWide(UINT codePage, const std::wstring& wide, std::string& out)
 bool Gb18030ToUtf8(const std::string& gb, std::string& utf8, std::size_t& failedAt)
 {
     std::wstring wide;
-    if (ToWide(kGb18030, gb.data(), gb.size(), wide))
+    if (ToWide(Gb18030CodePage(), gb.data(), gb.size(), wide))
         return FromWide(CP_UTF8, wide, utf8);
     // The code page gives no position: find the first line that does not convert (a
     // line feed is never part of a GB 18030 character).
@@ -48,7 +54,7 @@ bool Gb18030ToUtf8(const std::string& gb, std::string& utf8, std::size_t& failed
     {
         std::size_t end = gb.find('\n', start);
         end = end == std::string::npos ? gb.size() : end + 1;
-        if (!ToWide(kGb18030, gb.data() + start, end - start, wide))
+        if (!ToWide(Gb18030CodePage(), gb.data() + start, end - start, wide))
         {
             failedAt = start;
             return false;
@@ -62,6 +68,6 @@ bool Gb18030ToUtf8(const std::string& gb, std::string& utf8, std::size_t& failed
 bool Utf8ToGb18030(const std::string& utf8, std::string& gb)
 {
     std::wstring wide;
-    return ToWide(CP_UTF8, utf8.data(), utf8.size(), wide) && FromWide(kGb18030, wide, gb);
+    return ToWide(CP_UTF8, utf8.data(), utf8.size(), wide) && FromWide(Gb18030CodePage(), wide, gb);
 }
 } // namespace envcat::interchange

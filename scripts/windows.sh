@@ -30,8 +30,10 @@ packages=(
     wine64 xvfb xauth fonts-noto-cjk wx3.2-i18n zip nsis
 )
 
-# The suites built and run under Wine: those without a window.
-win_suites=(test_wall_physics test_host_thermal test_interchange_unit)
+# The suites built and run under Wine: those without a window, on SQLite. The CLI's own
+# suite drives envcat through a POSIX shell; under Wine the CLI is run by run_cli below.
+win_suites=(test_record_store_unit test_record_store test_wall_physics test_host_thermal
+    test_records test_evaluation_unit test_evaluation test_interchange_unit test_interchange)
 win_test_targets="${win_suites[*]} entry_host"
 
 key_of_prefix() {

@@ -340,14 +340,8 @@ bool Nerova::FillFileAtomically(
         return false;
     }
     // What the writer wrote reaches the disk before the name points at it.
-    const int again = sys::Open(sys::PathOf(p.tmp), O_RDONLY | O_CLOEXEC);
-    bool ok = again >= 0 && sys::SyncOpen(again) == 0;
+    bool ok = sys::SyncFile(sys::PathOf(p.tmp)) == 0;
     int err = errno;
-    if (again >= 0 && ::close(again) != 0 && ok)
-    {
-        ok = false;
-        err = errno;
-    }
     if (ok && sys::Rename(sys::PathOf(p.tmp), p.target) != 0)
     {
         ok = false;

@@ -43,6 +43,8 @@ int Unlink(const std::filesystem::path& path);
 int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
 int Link(const std::filesystem::path& from, const std::filesystem::path& to);
 int SyncOpen(int fd);
+// Sends what was written to a closed file to the disk (every error reported).
+int SyncFile(const std::filesystem::path& path);
 // The permission bits of an open file (Windows keeps no such bits: nothing to do).
 int ChangeModeOpen(int fd, unsigned bits);
 // Creates a new file from a name ending in XXXXXX exclusively; the name is filled in.

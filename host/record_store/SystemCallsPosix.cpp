@@ -53,6 +53,19 @@ int SyncOpen(int fd)
     return ::fsync(fd);
 }
 
+int SyncFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int rc = ::fsync(fd);
+    const int err = errno;
+    if (::close(fd) != 0 && rc == 0)
+        return -1;
+    errno = err;
+    return rc;
+}
+
 int ChangeModeOpen(int fd, unsigned bits)
 {
     return ::fchmod(fd, static_cast<mode_t>(bits));

@@ -6,11 +6,12 @@
 #include <memory>
 #include <random>
 #include <share.h>
-#include <shellapi.h>
 #include <thread>
 #include <vector>
 #include <windows.h>
 #include <winsock2.h>
+
+#include <shellapi.h> // after windows.h, whose types it uses
 
 namespace Nerova::sys
 {
@@ -115,6 +116,20 @@ int Link(const std::filesystem::path& from, const std::filesystem::path& to)
 int SyncOpen(int fd)
 {
     return ::_commit(fd);
+}
+
+int SyncFile(const std::filesystem::path& path)
+{
+    // Windows flushes only through a handle that may write.
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail();
+    const bool flushed = ::FlushFileBuffers(file);
+    const int rc = flushed ? 0 : Fail();
+    ::CloseHandle(file);
+    return rc;
 }
 
 int ChangeModeOpen(int, unsigned)

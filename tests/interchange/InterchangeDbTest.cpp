@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <unistd.h>
 
@@ -710,7 +711,9 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
 
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import({Temp().Path()});
-    EXPECT_EQ(r.notes[0], Path("materials.csv") + ": read as UTF-8 (BOM)");
+    // The folder's file, named as the system joins a folder and a name.
+    EXPECT_EQ(r.notes[0], (std::filesystem::path(Temp().Path()) / "materials.csv").string() +
+                              ": read as UTF-8 (BOM)");
     EXPECT_EQ(ExportJson(), json);
 }
 
