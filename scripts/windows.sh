@@ -261,6 +261,13 @@ EOF
         echo "sheet rendered to $build/wine-sheet.png"
     # The default catalog and settings: %APPDATA%\envcat.
     ls -l "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/envcat/ || failed=1
+    # A PostgreSQL catalog through libpq, when a (throwaway) server is named.
+    if [ -n "${ENVCAT_TEST_PG:-}" ]; then
+        for cmd in init info; do
+            echo "\$ envcat.exe $cmd --db \$ENVCAT_TEST_PG"
+            packaged "$envcat" $cmd --db "$ENVCAT_TEST_PG" || { echo "exit $?"; failed=1; }
+        done
+    fi
     return $failed
 }
 

@@ -72,7 +72,7 @@ bool IniFile::Save(const std::string& path, std::string& error) const
         std::filesystem::create_directories(parent, ec);
     std::string text;
     for (const auto& l : m_lines)
-        text += l + '\n';
+        text += l + Nerova::sys::kLineEnd;
     // Owner-only from the start: the file may hold a database password. Replaced in
     // one step, so a crash or a full disk never leaves half a settings file.
     return Nerova::WriteFileAtomically(path, text, error, 0600);
