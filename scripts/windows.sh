@@ -259,6 +259,16 @@ EOF
     [ -f "$dir/计算书.pdf" ] && pdffonts "$dir/计算书.pdf" &&
         pdftoppm -png -r 70 -singlefile "$dir/计算书.pdf" "$build/wine-sheet" &&
         echo "sheet rendered to $build/wine-sheet.png"
+    # On a terminal Wine gives the program a console: its text must come out as Chinese.
+    echo "\$ envcat.exe list --constructions --db ... (on a console)"
+    script -qec "env -u WINEPATH $wine '$envcat' list --constructions --db '$db'" \
+        "$build/wine-console.log" >/dev/null
+    if grep -q "外墙" "$build/wine-console.log"; then
+        grep -m1 "外墙" "$build/wine-console.log" | tr -d '\033' | sed 's/\[?25[lh]//g'
+    else
+        echo "the console shows no Chinese text (see $build/wine-console.log)"
+        failed=1
+    fi
     # The default catalog and settings: %APPDATA%\envcat.
     ls -l "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/envcat/ || failed=1
     # A PostgreSQL catalog through libpq, when a (throwaway) server is named.

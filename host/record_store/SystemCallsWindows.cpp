@@ -199,9 +199,13 @@ class ConsoleRelay
 public:
     ConsoleRelay(FILE* stream, DWORD which) : m_stream(stream)
     {
-        m_console = ::GetStdHandle(which);
         DWORD mode = 0;
-        if (m_console == INVALID_HANDLE_VALUE || !::GetConsoleMode(m_console, &mode))
+        const HANDLE standard = ::GetStdHandle(which);
+        if (standard == INVALID_HANDLE_VALUE || !::GetConsoleMode(standard, &mode))
+            return;
+        // A handle of our own: the stream's is closed when the pipe takes its place.
+        if (!::DuplicateHandle(::GetCurrentProcess(), standard, ::GetCurrentProcess(), &m_console,
+                               0, FALSE, DUPLICATE_SAME_ACCESS))
             return;
         HANDLE read = nullptr, write = nullptr;
         if (!::CreatePipe(&read, &write, nullptr, 0))
@@ -229,6 +233,7 @@ public:
         ::_close(::_fileno(m_stream)); // the pipe's last writer: the thread sees its end
         m_thread.join();
         ::CloseHandle(m_read);
+        ::CloseHandle(m_console);
     }
 
 private:
