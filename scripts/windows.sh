@@ -308,6 +308,12 @@ test_windows() {
     run_suites || failed=1
     run_cli || failed=1
     run_host || failed=1
+    local setup="$build/envcat-$(version_of_tree)-windows-x64-setup.exe"
+    if [ -f "$setup" ]; then
+        echo "--- the installer, silently, then the installed envcat.exe"
+        $wine "$setup" /S && /usr/lib/wine/wineserver -w &&
+            packaged 'C:\Program Files\envcat\envcat.exe' info || failed=1
+    fi
     return $failed
 }
 
