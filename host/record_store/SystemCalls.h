@@ -21,19 +21,21 @@
 #define O_NOCTTY 0
 #define O_NONBLOCK 0
 #define S_ISSOCK(m) 0
-#define ENVCAT_FILE_STATUS struct _stat64
-// The line end of text files the user opens in an editor (the settings file).
-#define ENVCAT_LINE_END "\r\n"
 #else
 #include <unistd.h>
-#define ENVCAT_FILE_STATUS struct stat
-#define ENVCAT_LINE_END "\n"
 #endif
 
 namespace Nerova::sys
 {
-using FileStatus = ENVCAT_FILE_STATUS;
-inline constexpr const char* kLineEnd = ENVCAT_LINE_END;
+// A file's status (64-bit sizes on Windows too), and the line end of text files the user
+// opens in an editor (the settings file).
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+inline constexpr const char* kLineEnd = "\r\n";
+#else
+using FileStatus = struct stat;
+inline constexpr const char* kLineEnd = "\n";
+#endif
 
 // A UTF-8 name as a path, and back (on Windows std::filesystem::path holds UTF-16).
 std::filesystem::path PathOf(const std::string& utf8);
