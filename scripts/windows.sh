@@ -10,12 +10,12 @@
 #   test     the suites, the CLI on a Chinese path, the demo host's screenshot and the
 #            test host under Wine
 # ENVCAT_WINDOWS_CACHE (default ~/.cache/envcat-windows), ENVCAT_WINDOWS_BUILD (default
-# build-windows in the tree), ENVCAT_WINDOWS_JOBS (default 4).
+# build-windows in the tree), ENVCAT_WINDOWS_JOBS (default: the cores, at most 4).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${ENVCAT_WINDOWS_CACHE:-$HOME/.cache/envcat-windows}"
 build="${ENVCAT_WINDOWS_BUILD:-$root/build-windows}"
-jobs="${ENVCAT_WINDOWS_JOBS:-4}"
+jobs="${ENVCAT_WINDOWS_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}"
 step="${1:-all}"
 # shellcheck source=windows-deps.sh
 source "$root/scripts/windows-deps.sh"
