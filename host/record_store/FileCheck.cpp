@@ -28,7 +28,7 @@ const char* KindOf(mode_t mode)
 bool Nerova::FileExists(const CString& path)
 {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(Nerova::sys::PathOf(path), ec);
+    return !path.empty() && std::filesystem::is_regular_file(sys::PathOf(path), ec);
 }
 
 int Nerova::OpenRegularFile(const std::string& path, std::string& error)
