@@ -14,6 +14,7 @@ win_deps=(
     "pixman            0.42.2-1                dep_pixman"
     "harfbuzz          6.0.0+dfsg-3            dep_harfbuzz"
     "cairo             1.16.0-7                dep_cairo"
+    "openssl           3.0.22-1~deb12u2        dep_openssl"
     "postgresql-15     15.20-0+deb12u1         dep_libpq"
     "soci              4.0.3-1                 dep_soci"
     "libjpeg-turbo     1:2.1.5-2               dep_libjpeg"
@@ -167,10 +168,19 @@ dep_cairo() {
     make install-pkgconfigDATA >/dev/null 2>&1 || cp src/*.pc "$prefix/lib/pkgconfig/"
 }
 
-# libpq only (no SSL, readline, ICU, zlib, LDAP or GSSAPI); libpq.a is its import library.
+# OpenSSL's libraries, for libpq's SSL connections.
+dep_openssl() {
+    ./Configure mingw64 shared no-tests --prefix="$prefix" --libdir=lib \
+        RC=$triple-windres >/dev/null
+    make -j "$jobs" build_libs >/dev/null
+    make install_dev install_runtime_libs >/dev/null
+}
+
+# libpq only (with SSL; no readline, ICU, zlib, LDAP or GSSAPI); libpq.a is its import
+# library.
 dep_libpq() {
     ./configure --host=$triple --prefix="$prefix" --without-readline --without-icu \
-        --without-zlib --without-openssl --without-ldap --without-gssapi >/dev/null
+        --without-zlib --with-openssl --without-ldap --without-gssapi >/dev/null
     for d in src/include src/common src/port src/interfaces/libpq; do
         make -j "$jobs" -C $d >/dev/null
     done
