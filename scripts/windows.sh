@@ -125,6 +125,12 @@ build() {
     prefix="$cache/prefix-$(key_of_prefix)"
     [ -f "$prefix/.complete" ] || { echo "no dependency prefix: run scripts/windows.sh deps" >&2; exit 1; }
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    # A build folder made against another prefix keeps its paths in CMake's cache: new.
+    if [ "$(cat "$build/.envcat-windows-prefix" 2>/dev/null)" != "$prefix" ]; then
+        rm -rf "$build"
+        mkdir -p "$build"
+        echo "$prefix" >"$build/.envcat-windows-prefix"
+    fi
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DENVCAT_WINDOWS_PREFIX="$prefix" \
         -DENVCAT_WERROR=ON -DENVCAT_BUILD_BENCH=OFF >/dev/null
