@@ -9,6 +9,7 @@
 #include "CQVThermalBridge.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
+#include "SystemCalls.h"
 
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,7 @@ bool CopyPicture(const CString& from, const CString& to)
 {
     if (!Nerova::FileExists(from))
         return true;
-    std::ifstream in(std::string(from), std::ios::binary);
+    std::ifstream in(Nerova::sys::PathOf(from), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof())
         return false;

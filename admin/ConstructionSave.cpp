@@ -6,6 +6,7 @@
 #include "CQVSolarAbsorptance.h"
 #include "CatalogHistory.h"
 #include "FileCheck.h"
+#include "SystemCalls.h"
 
 #include <cmath>
 #include <filesystem>
@@ -26,7 +27,7 @@ bool SameFile(const CString& a, const CString& b)
         return true;
     std::error_code ec;
     return Nerova::FileExists(a) && Nerova::FileExists(b) &&
-           std::filesystem::equivalent(std::string(a), std::string(b), ec) && !ec;
+           std::filesystem::equivalent(Nerova::sys::PathOf(a), Nerova::sys::PathOf(b), ec) && !ec;
 }
 
 bool EnsureFolderOf(const CString& path)
@@ -46,17 +47,17 @@ bool MovePicture(const CString& from, const CString& to)
     if (!EnsureFolderOf(to))
         return false;
     std::error_code ec;
-    std::filesystem::rename(std::string(from), std::string(to), ec);
+    std::filesystem::rename(Nerova::sys::PathOf(from), Nerova::sys::PathOf(to), ec);
     if (!ec)
         return true;
     // Another file system: write a copy, then remove the old file.
-    std::ifstream in(std::string(from), std::ios::binary);
+    std::ifstream in(Nerova::sys::PathOf(from), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
         return false;
     if (!WritePicture(to, bytes))
         return false;
-    std::filesystem::remove(std::string(from), ec);
+    std::filesystem::remove(Nerova::sys::PathOf(from), ec);
     return true;
 }
 
@@ -85,17 +86,20 @@ bool MoveTypePictures(CQVBSDataAdmin& admin, CQVBSType& from, CQVBSType& to)
     const std::string oldFolder = FolderOfType(admin, from);
     const CString newFolder = FolderOfType(admin, to);
     std::error_code ec;
-    if (!std::filesystem::is_directory(oldFolder, ec))
+    if (!std::filesystem::is_directory(Nerova::sys::PathOf(oldFolder), ec))
         return ok;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(oldFolder, ec))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Nerova::sys::PathOf(oldFolder), ec))
         if (entry.is_regular_file(ec))
             files.push_back(entry.path());
     if (ec)
         return false;
     for (const std::filesystem::path& file : files)
-        ok = MovePicture(file.string(), newFolder + file.filename().string()) && ok;
-    std::filesystem::remove(oldFolder, ec); // only when it is empty now
+        ok = MovePicture(Nerova::sys::Utf8Of(file),
+                         newFolder + Nerova::sys::Utf8Of(file.filename())) &&
+             ok;
+    std::filesystem::remove(Nerova::sys::PathOf(oldFolder), ec); // only when it is empty now
     return ok;
 }
 
@@ -184,7 +188,7 @@ bool PlacePictures(PicturePlan plan, StoredPlace& stored, CQVBSType& type,
         if (placed && !plan.OldPath.empty() && plan.OldPath != plan.Target)
         {
             std::error_code ec;
-            std::filesystem::remove(std::string(plan.OldPath), ec);
+            std::filesystem::remove(Nerova::sys::PathOf(plan.OldPath), ec);
         }
     }
     else if (plan.Move)

@@ -1,4 +1,9 @@
-# Third-party libraries, all from Debian packages (see README).
+# Third-party libraries, all from Debian packages (see README); the Windows build's come
+# from the prefix scripts/windows.sh builds.
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/DependenciesWindows.cmake)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 

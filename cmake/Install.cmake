@@ -68,8 +68,9 @@ foreach(dir host/record_store history host/thermal host/thermal/physics host/the
     file(GLOB hs CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND envcat_hostlayer_headers ${hs})
 endforeach()
-# Build aids and the SQLite engine's statement runner are not an interface.
-list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements|HistoryRows)\\.h$")
+# Build aids, the SQLite engine's statement runner, the history's shared rows and the
+# system calls behind the files are not an interface.
+list(FILTER envcat_hostlayer_headers EXCLUDE REGEX "/(UiPch|SqliteStatements|HistoryRows|SystemCalls)\\.h$")
 install(FILES ${envcat_public_headers} ${envcat_hostlayer_headers}
     ${PROJECT_BINARY_DIR}/entry/EnvcatVersion.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/envcat COMPONENT development)

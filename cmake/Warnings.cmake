@@ -15,7 +15,14 @@ endif()
 # (bindnow). The sanitizers bring their own checks and do not mix with fortified calls.
 target_compile_options(envcat_options INTERFACE -fstack-protector-strong -Wformat
     -Werror=format-security)
-target_link_options(envcat_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+if(WIN32)
+    # MinGW's stack protector and fortified calls are in libssp; our own objects carry
+    # the exports of envcat.dll (records/EnvcatApi.h).
+    target_link_options(envcat_options INTERFACE -fstack-protector-strong)
+    target_compile_definitions(envcat_options INTERFACE ENVCAT_BUILDING)
+else()
+    target_link_options(envcat_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
 if(NOT ENVCAT_SANITIZE)
     target_compile_definitions(envcat_options INTERFACE
         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)

@@ -2,9 +2,7 @@
 
 #include "HistoryGate.h"
 #include "HistoryRows.h"
-
-#include <pwd.h>
-#include <unistd.h>
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,22 +22,7 @@ thread_local const char* g_action = nullptr;
 
 CString OsUserName()
 {
-    static const CString name = []
-    {
-        std::vector<char> buffer(16384);
-        passwd entry{};
-        passwd* found = nullptr;
-        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_name && *found->pw_name)
-            return CString(found->pw_name);
-        for (const char* var : {"USER", "LOGNAME"})
-        {
-            const char* v = std::getenv(var);
-            if (v && *v)
-                return CString(v);
-        }
-        return CString("uid " + std::to_string(geteuid()));
-    }();
+    static const CString name(Nerova::sys::AccountName());
     return name;
 }
 
@@ -52,7 +35,7 @@ CString ChangeIdOf(Tavrel::CADODatabase* db)
         std::random_device random;
         char text[64];
         std::snprintf(text, sizeof text, "%08x%08x-%d", random(), random(),
-                      static_cast<int>(getpid()));
+                      Nerova::sys::ProcessId());
         return CString(text);
     }();
     return token + "-" + std::to_string(db->GetTransactionSerial());

@@ -4,12 +4,11 @@
 #include "FileCheck.h"
 #include "JsonText.h"
 
+#include "SystemCalls.h"
+#include "TextEncoding.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace envcat::interchange
@@ -37,40 +36,6 @@ std::string Megabytes(std::size_t bytes)
 {
     return std::to_string(bytes >> 20) + " MiB";
 }
-
-// GB 18030 to UTF-8 through iconv.
-class Gb18030
-{
-public:
-    explicit Gb18030(const std::string& file) : m_cd(::iconv_open("UTF-8", "GB18030"))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
-    }
-    ~Gb18030() { ::iconv_close(m_cd); }
-    Gb18030(const Gb18030&) = delete;
-    Gb18030& operator=(const Gb18030&) = delete;
-
-    // The text converted into out; npos, or the offset of the first byte that does
-    // not read.
-    std::size_t Convert(std::string_view bytes, std::string& out)
-    {
-        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        out.assign(bytes.size() * 2 + 16, '\0');
-        char* in = const_cast<char*>(bytes.data());
-        std::size_t inLeft = bytes.size();
-        char* dst = out.data();
-        std::size_t outLeft = out.size();
-        const std::size_t rc = ::iconv(m_cd, &in, &inLeft, &dst, &outLeft);
-        out.resize(out.size() - outLeft);
-        if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
-            return bytes.size() - inLeft;
-        return std::string::npos;
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 void AppendUtf8(std::string& out, unsigned cp)
 {
@@ -136,10 +101,8 @@ std::string ReadImportFile(const std::string& path, std::size_t limit)
     const Fd fd(Nerova::OpenRegularFile(path, why));
     if (fd.Get() < 0)
         throw InputError(place, "", why);
-    struct stat st
-    {
-    };
-    if (::fstat(fd.Get(), &st) != 0)
+    Nerova::sys::FileStatus st{};
+    if (Nerova::sys::StatOpen(fd.Get(), st) != 0)
         throw InputError(place, "", std::string("cannot read the file: ") + std::strerror(errno));
     if (static_cast<unsigned long long>(st.st_size) > limit)
         throw InputError(place, "",
@@ -206,10 +169,14 @@ std::string DecodeText(const std::string& bytes, const std::string& file, bool a
         throw InputError({file, LineOf(bytes, bad)}, "", "the file is not valid UTF-8 text");
 
     std::string out;
-    const std::size_t at = Gb18030(file).Convert(bytes, out);
-    if (at != std::string::npos)
+    std::size_t at = 0;
+    if (!Gb18030ToUtf8(bytes, out, at))
+    {
+        if (at == std::string::npos)
+            throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
         throw InputError({file, LineOf(bytes, at)}, "",
                          "the file is neither UTF-8 nor GB 18030 text");
+    }
     encoding = "GB 18030";
     return out;
 }
@@ -284,12 +251,16 @@ std::string DecodeCommentedText(const std::string& bytes, const std::string& fil
         return true;
     };
     const auto cp1252 = [](std::string_view in, std::string& out) { return Cp1252(in, out); };
-    Gb18030 gb(file);
-    const auto gb18030 = [&gb](std::string_view in, std::string& out)
+    const auto gb18030 = [&file](std::string_view in, std::string& out)
     {
         std::string piece;
-        if (gb.Convert(in, piece) != std::string::npos)
+        std::size_t at = 0;
+        if (!Gb18030ToUtf8(std::string(in), piece, at))
+        {
+            if (at == std::string::npos)
+                throw InputError({file, 0}, "", "GB 18030 text cannot be converted on this system");
             return false;
+        }
         out += piece;
         return true;
     };

@@ -8,6 +8,7 @@
 #include "CatalogStore.h"
 #include "ExportStream.h"
 #include "InputText.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,7 @@ namespace
 {
 std::string LowerExtension(const std::string& path)
 {
-    std::string ext = std::filesystem::path(path).extension().string();
+    std::string ext = Nerova::sys::Utf8Of(Nerova::sys::PathOf(path).extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
@@ -127,7 +128,7 @@ bool ReadForExport(Tavrel::CADODatabase* db, const ExportOptions& options, Catal
 CatalogFormat FormatFromPath(const std::string& path)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(Nerova::sys::PathOf(path), ec))
         return CatalogFormat::Csv;
     const std::string ext = LowerExtension(path);
     if (ext == ".json")
@@ -247,15 +248,16 @@ bool ExportCatalogFile(Tavrel::CADODatabase* db, const std::string& path,
         return true;
     }
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec))
+    if (!std::filesystem::is_directory(Nerova::sys::PathOf(path), ec))
     {
         result.error = path + ": a CSV export goes into a folder (it writes " + kCsvMaterialsFile +
                        " and " + kCsvConstructionsFile + "), and there is no folder of that name";
         return false;
     }
-    const std::string materials = (std::filesystem::path(path) / kCsvMaterialsFile).string();
+    const std::string materials =
+        Nerova::sys::Utf8Of(Nerova::sys::PathOf(path) / kCsvMaterialsFile);
     const std::string constructions =
-        (std::filesystem::path(path) / kCsvConstructionsFile).string();
+        Nerova::sys::Utf8Of(Nerova::sys::PathOf(path) / kCsvConstructionsFile);
     // The whole catalog is read in parts (one category alone is read whole): the
     // constructions' rows are written as they are read; the materials, which come in
     // the first part, are kept for their file.
@@ -323,7 +325,7 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
         for (const std::string& p : paths)
         {
             std::error_code ec;
-            if (!std::filesystem::is_directory(p, ec))
+            if (!std::filesystem::is_directory(Nerova::sys::PathOf(p), ec))
             {
                 files.push_back(p);
                 continue;
@@ -331,8 +333,8 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
             bool any = false;
             for (const char* name : {kCsvMaterialsFile, kCsvConstructionsFile})
             {
-                const std::string f = (std::filesystem::path(p) / name).string();
-                if (std::filesystem::exists(f, ec))
+                const std::string f = Nerova::sys::Utf8Of(Nerova::sys::PathOf(p) / name);
+                if (std::filesystem::exists(Nerova::sys::PathOf(f), ec))
                 {
                     files.push_back(f);
                     any = true;

@@ -6,10 +6,10 @@
 #include "AtomicFile.h"
 #include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
+#include "SystemCalls.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
 
 int RunBackup(const std::vector<std::string>& argvIn)
 {
@@ -39,13 +39,12 @@ int RunBackup(const std::vector<std::string>& argvIn)
     std::error_code ec;
     // The copy renamed over the catalog itself would cut off every writer that has it
     // open.
-    if (fs::equivalent(source, output, ec))
+    if (fs::equivalent(Nerova::sys::PathOf(source), Nerova::sys::PathOf(output), ec))
         throw cli::Error("the backup cannot replace the catalog itself: " + cli::Printable(output));
     // The copy is no more open to others than the catalog.
-    struct stat st
-    {
-    };
-    const unsigned mode = ::stat(source.c_str(), &st) == 0 ? (st.st_mode & 0666u) : 0600u;
+    Nerova::sys::FileStatus st{};
+    const unsigned mode =
+        Nerova::sys::Stat(Nerova::sys::PathOf(source), st) == 0 ? (st.st_mode & 0666u) : 0600u;
     std::string error;
     const bool ok = Nerova::FillFileAtomically(
         output,

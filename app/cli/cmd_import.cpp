@@ -6,12 +6,12 @@
 #include "CatalogStore.h"
 #include "CliCommon.h"
 #include "Interchange.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 namespace
@@ -105,7 +105,7 @@ int RunImport(const std::vector<std::string>& argv)
                      result.report.added.size(), result.report.replaced.size(),
                      err ? std::strerror(err) : "write error");
         // The report is given up, so the closing check of the output stays quiet.
-        __fpurge(stdout);
+        Nerova::sys::DiscardBufferedOutput(stdout);
         std::clearerr(stdout);
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "CQVDBGlobalSetting.h"
 #include "CliCommon.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -291,10 +292,12 @@ int Run(std::vector<std::string> args)
             std::fprintf(stderr, "envcat: option --config needs a value, got an empty one\n");
             return 2;
         }
-        if (!std::filesystem::is_regular_file(path, ec))
+        if (!std::filesystem::is_regular_file(Nerova::sys::PathOf(path), ec))
         {
             std::fprintf(stderr, "envcat: settings file %s: %s\n", cli::Printable(path).c_str(),
-                         std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
+                         std::filesystem::exists(Nerova::sys::PathOf(path), ec)
+                             ? "not a regular file"
+                             : "no such file");
             return 2;
         }
         CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -374,7 +377,8 @@ int Run(std::vector<std::string> args)
 
 int main(int argc, char** argv)
 {
-    int code = Run(std::vector<std::string>(argv + 1, argv + argc));
+    Nerova::sys::UseConsoleText();
+    int code = Run(Nerova::sys::ProgramArguments(argc, argv));
     // Output that did not reach its file (a full disk, a closed pipe) is a failure.
     std::cout.flush();
     errno = 0;

@@ -1,10 +1,6 @@
 #include "EnvcatLibrary.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
+#include "DynamicLibrary.h"
 
 #ifndef ENVCAT_INSTALL_LIBDIR
 #define ENVCAT_INSTALL_LIBDIR "lib"
@@ -21,21 +17,14 @@ std::vector<std::string> EnvcatLibrary::CandidatePaths(const std::string& progra
 
 std::string EnvcatLibrary::ProgramDir()
 {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return std::string();
-    std::string path(buf, static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return ProgramFolder();
 }
 
 namespace
 {
 template <class Fn> bool Resolve(void* handle, const char* name, Fn& fn, std::string& error)
 {
-    dlerror();
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
+    fn = reinterpret_cast<Fn>(FindSymbol(handle, name));
     if (!fn)
     {
         error = std::string("the library has no entry function ") + name;
@@ -48,13 +37,11 @@ template <class Fn> bool Resolve(void* handle, const char* name, Fn& fn, std::st
 bool EnvcatLibrary::Load(const std::string& path, std::string& error)
 {
     Unload();
-    // RTLD_LOCAL: the library's own symbols stay its own; it finds the host layer,
-    // which this program already links, by its SONAME.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = OpenLibrary(path, why);
     if (!handle)
     {
-        const char* why = dlerror();
-        error = "cannot load " + path + ": " + (why ? why : "unknown error");
+        error = "cannot load " + path + ": " + why;
         return false;
     }
     m_handle = handle;
@@ -81,8 +68,7 @@ bool EnvcatLibrary::LoadFromProgramDir(std::string& error)
     const std::vector<std::string> paths = CandidatePaths(ProgramDir());
     for (const std::string& path : paths)
     {
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0)
+        if (PathExists(path))
             return Load(path, error);
     }
     error = std::string("cannot find ") + Nerova::EntrySymbols::kLibraryName + " (looked in " +
@@ -101,7 +87,7 @@ void EnvcatLibrary::Unload()
     ShowTimberingDlg = nullptr;
     ShowTimberingDlgById = nullptr;
     if (m_handle)
-        dlclose(m_handle);
+        CloseLibrary(m_handle);
     m_handle = nullptr;
     m_path.clear();
 }

@@ -5,6 +5,7 @@
 #include "CatalogSchema.h"
 #include "ConnInfo.h"
 #include "StarterCatalog.h"
+#include "SystemCalls.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -80,11 +81,11 @@ std::string OneLine(const std::string& text)
 bool CheckConfigFile(const std::string& path, std::string& error)
 {
     std::error_code ec;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = Nerova::sys::PathOf(path);
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
     {
-        error = "--config " + path + ": no such folder " + folder.string();
+        error = "--config " + path + ": no such folder " + Nerova::sys::Utf8Of(folder);
         return false;
     }
     if (std::filesystem::is_directory(file, ec))

@@ -1,12 +1,14 @@
 #include "InterchangeMenu.h"
 
 #include "CQVDBGlobalSetting.h"
+#include "DynamicLibrary.h"
 #include "InterchangeReason.h"
 #include "InterchangeSymbols.h"
 #include "ProjectBookSymbols.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
 #include "QvUiText.h"
+#include "SystemCalls.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -14,7 +16,6 @@
 #include <wx/textdlg.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <filesystem>
 #include <memory>
 
@@ -36,15 +37,16 @@ struct Functions
 Functions Resolve(const std::string& libraryPath)
 {
     Functions f;
-    void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = OpenLoadedLibrary(libraryPath);
     if (!handle)
         return f;
-    f.exportFile = reinterpret_cast<S::ExportCatalogFileFn>(dlsym(handle, S::kExportCatalogFile));
+    f.exportFile =
+        reinterpret_cast<S::ExportCatalogFileFn>(FindSymbol(handle, S::kExportCatalogFile));
     f.importFiles =
-        reinterpret_cast<S::ImportCatalogFilesFn>(dlsym(handle, S::kImportCatalogFiles));
+        reinterpret_cast<S::ImportCatalogFilesFn>(FindSymbol(handle, S::kImportCatalogFiles));
     f.writeBook = reinterpret_cast<envcat::drawing::Symbols::WriteProjectBookFn>(
-        dlsym(handle, envcat::drawing::Symbols::kWriteProjectBook));
-    dlclose(handle); // the host's own reference keeps it loaded
+        FindSymbol(handle, envcat::drawing::Symbols::kWriteProjectBook));
+    CloseLibrary(handle); // the host's own reference keeps it loaded
     return f;
 }
 
@@ -125,14 +127,14 @@ void OnImport(wxFrame* frame, const Functions& f)
     const std::string path = Nerova::ShowFileOpenDialog(request);
     if (path.empty())
         return;
-    const std::filesystem::path p(path);
+    const std::filesystem::path p = Nerova::sys::PathOf(path);
     std::vector<std::string> paths = {path};
     // One file of the spreadsheet pair stands for both when its partner lies beside it.
-    const std::string name = p.filename().string();
+    const std::string name = Nerova::sys::Utf8Of(p.filename());
     if ((name == "materials.csv" || name == "constructions.csv") &&
         std::filesystem::exists(p.parent_path() / "materials.csv") &&
         std::filesystem::exists(p.parent_path() / "constructions.csv"))
-        paths = {p.parent_path().string()};
+        paths = {Nerova::sys::Utf8Of(p.parent_path())};
 
     ImportOptions options;
     if (p.extension() == ".idf" || p.extension() == ".IDF")
@@ -201,13 +203,13 @@ void OnExport(wxFrame* frame, const Functions& f, const SaveChooser& choose)
     if (path.empty())
         return;
     ExportOptions options;
-    const std::string ext = std::filesystem::path(path).extension().string();
+    const std::string ext = Nerova::sys::Utf8Of(Nerova::sys::PathOf(path).extension());
     options.format = ext == ".idf"   ? CatalogFormat::Idf
                      : ext == ".csv" ? CatalogFormat::Csv
                                      : CatalogFormat::Json;
     // The spreadsheet pair goes into the chosen folder under its fixed names.
     const std::string target = options.format == CatalogFormat::Csv
-                                   ? std::filesystem::path(path).parent_path().string()
+                                   ? Nerova::sys::Utf8Of(Nerova::sys::PathOf(path).parent_path())
                                    : path;
     ExportResult result;
     if (!f.exportFile(CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase(), target,

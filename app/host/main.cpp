@@ -12,6 +12,7 @@
 #include "HostOptions.h"
 #include "QVMessage.h"
 #include "QvUiServices.h"
+#include "SystemCalls.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -254,7 +255,7 @@ wxIMPLEMENT_APP_NO_MAIN(HostApp);
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = Nerova::sys::ProgramArguments(argc, argv);
     std::string error;
     if (!envcat::host::ParseHostOptions(args, g_options, error))
     {

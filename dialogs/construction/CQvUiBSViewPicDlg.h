@@ -10,6 +10,20 @@
 #include "CString.h"
 #include "EnvcatApi.h"
 
+#ifdef _WIN32
+// windows.h names the scroll codes below as macros: read it first, then they are ours.
+#include <windows.h>
+#undef SB_LINEUP
+#undef SB_LINEDOWN
+#undef SB_PAGEUP
+#undef SB_PAGEDOWN
+#undef SB_THUMBPOSITION
+#undef SB_THUMBTRACK
+#undef SB_TOP
+#undef SB_BOTTOM
+#undef SB_ENDSCROLL
+#endif
+
 class wxScrollBar;
 class wxScrollEvent;
 

@@ -1,6 +1,7 @@
 #include "PictureJpeg.h"
 
 #include "CPictureEx.h"
+#include "SystemCalls.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -11,7 +12,7 @@
 
 bool envcat::ReadPictureAsJpeg(const CString& path, std::string& jpeg)
 {
-    std::ifstream file(std::string(path), std::ios::binary);
+    std::ifstream file(Nerova::sys::PathOf(path), std::ios::binary);
     if (!file)
         return false;
     const std::string bytes((std::istreambuf_iterator<char>(file)),

@@ -4,6 +4,7 @@
 #include "ConnInfo.h"
 #include "NumberText.h"
 #include "SqliteStatements.h"
+#include "SystemCalls.h"
 
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
@@ -742,13 +743,13 @@ int CADODatabase::Open(const CString& uri, const OpenOptions& options)
                 return d.Fail("sqlite: URI without a file path");
             if (path != ":memory:")
             {
-                const auto parent = std::filesystem::path(path).parent_path();
+                const auto parent = Nerova::sys::PathOf(path).parent_path();
                 std::error_code ec;
                 if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-                    return d.Fail("folder does not exist: " + parent.string());
-                if (std::filesystem::is_directory(path, ec))
+                    return d.Fail("folder does not exist: " + Nerova::sys::Utf8Of(parent));
+                if (std::filesystem::is_directory(Nerova::sys::PathOf(path), ec))
                     return d.Fail(path + " is a directory");
-                if (!options.create && !std::filesystem::exists(path, ec))
+                if (!options.create && !std::filesystem::exists(Nerova::sys::PathOf(path), ec))
                     return d.Fail("no catalog at " + path);
             }
             // SOCI reads the file name from "db=..."; quotes keep spaces in the path.
@@ -1227,7 +1228,7 @@ int EnsureDirectory(const char* path)
     if (!path || !*path)
         return 0;
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec) ? 1 : 0;
+    std::filesystem::create_directories(Nerova::sys::PathOf(path), ec);
+    return std::filesystem::is_directory(Nerova::sys::PathOf(path), ec) ? 1 : 0;
 }
 } // namespace Tavrel

@@ -1,6 +1,6 @@
 #include "ADODatabaseDeadline.h"
 
-#include <sys/socket.h>
+#include "SystemCalls.h"
 
 namespace Tavrel
 {
@@ -65,7 +65,7 @@ void AnswerDeadline::Watch()
         {
             // Shut down, not closed: the descriptor stays libpq's, and its blocked
             // wait wakes with an end of stream.
-            ::shutdown(m_fd, SHUT_RDWR);
+            Nerova::sys::ShutDownSocket(m_fd);
             m_fired = true;
             m_armed = false;
         }

@@ -1,16 +1,16 @@
 #include "AtomicFile.h"
 
+#include "SystemCalls.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
+namespace sys = Nerova::sys;
 
 namespace
 {
@@ -92,9 +92,9 @@ bool Fill(int fd, const Pending& p, const Nerova::FileContent& content, std::str
 void ResolveTarget(Pending& p)
 {
     std::error_code ec;
-    p.target = fs::weakly_canonical(fs::path(p.path), ec);
+    p.target = fs::weakly_canonical(sys::PathOf(p.path), ec);
     if (ec)
-        p.target = fs::path(p.path);
+        p.target = sys::PathOf(p.path);
 }
 
 // Makes the temporary file beside the target, with the permission bits it is to have.
@@ -103,19 +103,19 @@ void ResolveTarget(Pending& p)
 bool CreateTemporary(Pending& p, mode_t bits, int& fd, std::string& error)
 {
     const fs::path folder = p.target.has_parent_path() ? p.target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + p.target.filename().string() + ".XXXXXX")).string();
-    fd = ::mkstemp(tmp.data());
+    std::string tmp = sys::Utf8Of(folder) + "/." + sys::Utf8Of(p.target.filename()) + ".XXXXXX";
+    fd = sys::MakeTemporary(tmp);
     if (fd < 0)
     {
         error = Failure("cannot create a file beside", p.path, errno);
         return false;
     }
     p.tmp = tmp;
-    if (::fchmod(fd, bits) == 0)
+    if (sys::ChangeModeOpen(fd, bits) == 0)
         return true;
     error = Failure("cannot write", p.path, errno);
     ::close(fd);
-    ::unlink(p.tmp.c_str());
+    sys::Unlink(sys::PathOf(p.tmp));
     p.tmp.clear();
     return false;
 }
@@ -130,10 +130,8 @@ bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::s
         return false;
     }
     ResolveTarget(p);
-    struct stat st
-    {
-    };
-    const bool exists = ::stat(p.target.c_str(), &st) == 0;
+    sys::FileStatus st{};
+    const bool exists = sys::Stat(p.target, st) == 0;
     if (exists && S_ISDIR(st.st_mode))
     {
         error = Failure("cannot write", p.path, EISDIR);
@@ -143,7 +141,7 @@ bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::s
     {
         // A device or pipe: there is nothing to rename over, so write it in place.
         p.inPlace = true;
-        const int fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        const int fd = sys::Open(p.target, O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
         {
             error = Failure("cannot open", p.path, errno);
@@ -172,7 +170,7 @@ bool Stage(Pending& p, const Nerova::FileContent& content, unsigned mode, std::s
         return false;
     }
     int err = 0;
-    if (::fsync(fd) != 0)
+    if (sys::SyncOpen(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
@@ -189,9 +187,9 @@ void RemoveTemporaries(std::vector<Pending>& files)
     for (Pending& p : files)
     {
         if (!p.tmp.empty())
-            ::unlink(p.tmp.c_str());
+            sys::Unlink(sys::PathOf(p.tmp));
         if (!p.backup.empty())
-            ::unlink(p.backup.c_str());
+            sys::Unlink(sys::PathOf(p.backup));
         p.tmp.clear();
         p.backup.clear();
     }
@@ -204,9 +202,10 @@ bool KeepOld(Pending& p, std::string& error)
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".old%d-%d", static_cast<int>(::getpid()), attempt);
-        const std::string name = (folder / ("." + p.target.filename().string() + suffix)).string();
-        if (::link(p.target.c_str(), name.c_str()) == 0)
+        std::snprintf(suffix, sizeof suffix, ".old%d-%d", sys::ProcessId(), attempt);
+        const std::string name =
+            sys::Utf8Of(folder) + "/." + sys::Utf8Of(p.target.filename()) + suffix;
+        if (sys::Link(p.target, sys::PathOf(name)) == 0)
         {
             p.backup = name;
             return true;
@@ -217,7 +216,7 @@ bool KeepOld(Pending& p, std::string& error)
             continue;
         // A file system without hard links: a copy serves as well.
         std::error_code ec;
-        if (fs::copy_file(p.target, name, ec))
+        if (fs::copy_file(p.target, sys::PathOf(name), ec))
         {
             p.backup = name;
             return true;
@@ -287,7 +286,7 @@ bool Nerova::StreamFilesAtomically(const std::vector<std::pair<std::string, File
         Pending& p = pending[i];
         if (p.tmp.empty())
             continue;
-        if (::rename(p.tmp.c_str(), p.target.c_str()) != 0)
+        if (sys::Rename(sys::PathOf(p.tmp), p.target) != 0)
         {
             error = Failure("cannot write", p.path, errno);
             for (size_t back = 0; back < i; ++back)
@@ -297,11 +296,11 @@ bool Nerova::StreamFilesAtomically(const std::vector<std::pair<std::string, File
                     continue;
                 if (!done.backup.empty())
                 {
-                    if (::rename(done.backup.c_str(), done.target.c_str()) == 0)
+                    if (sys::Rename(sys::PathOf(done.backup), done.target) == 0)
                         done.backup.clear();
                 }
                 else
-                    ::unlink(done.target.c_str()); // there was no old file
+                    sys::Unlink(done.target); // there was no old file
             }
             RemoveTemporaries(pending);
             return false;
@@ -325,10 +324,8 @@ bool Nerova::FillFileAtomically(
     Pending p;
     p.path = path;
     ResolveTarget(p);
-    struct stat st
-    {
-    };
-    if (::stat(p.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    sys::FileStatus st{};
+    if (sys::Stat(p.target, st) == 0 && !S_ISREG(st.st_mode))
     {
         error = Failure("cannot write", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return false;
@@ -339,26 +336,20 @@ bool Nerova::FillFileAtomically(
     ::close(fd);
     if (!fill(p.tmp, error))
     {
-        ::unlink(p.tmp.c_str());
+        sys::Unlink(sys::PathOf(p.tmp));
         return false;
     }
     // What the writer wrote reaches the disk before the name points at it.
-    const int again = ::open(p.tmp.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = again >= 0 && ::fsync(again) == 0;
+    bool ok = sys::SyncFile(sys::PathOf(p.tmp)) == 0;
     int err = errno;
-    if (again >= 0 && ::close(again) != 0 && ok)
-    {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(p.tmp.c_str(), p.target.c_str()) != 0)
+    if (ok && sys::Rename(sys::PathOf(p.tmp), p.target) != 0)
     {
         ok = false;
         err = errno;
     }
     if (!ok)
     {
-        ::unlink(p.tmp.c_str());
+        sys::Unlink(sys::PathOf(p.tmp));
         error = Failure("cannot write", path, err);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "ADODatabase.h"
 #include "NumberText.h"
+#include "SystemCalls.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,13 +12,8 @@ namespace
 {
 std::string EnvOr(const char* name, const std::string& def)
 {
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : def;
-}
-
-std::string Home()
-{
-    return EnvOr("HOME", "/tmp");
+    const std::string v = Nerova::sys::Environment(name);
+    return v.empty() ? def : v;
 }
 
 } // namespace
@@ -40,17 +36,17 @@ std::string CQVDBGlobalSetting::DefaultIniPath()
     const std::string explicitPath = EnvOr("ENVCAT_CONFIG", "");
     if (!explicitPath.empty())
         return explicitPath;
-    return EnvOr("XDG_CONFIG_HOME", Home() + "/.config") + "/envcat/envcat.ini";
+    return Nerova::sys::UserConfigFolder() + "/envcat/envcat.ini";
 }
 
 std::string CQVDBGlobalSetting::SystemIniPath()
 {
-    return EnvOr("ENVCAT_SYSTEM_CONFIG", "/etc/envcat/envcat.ini");
+    return EnvOr("ENVCAT_SYSTEM_CONFIG", Nerova::sys::SystemConfigFolder() + "/envcat/envcat.ini");
 }
 
 std::string CQVDBGlobalSetting::DefaultDataDir()
 {
-    return EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/envcat";
+    return Nerova::sys::UserDataFolder() + "/envcat";
 }
 
 std::string CQVDBGlobalSetting::DefaultDatabaseUri()

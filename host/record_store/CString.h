@@ -13,6 +13,14 @@
     "envcat's libraries use the C++11 ABI of libstdc++: build with _GLIBCXX_USE_CXX11_ABI=1 (the default)"
 #endif
 
+// Format strings are checked as the C99 printf that formats them (MinGW's own with
+// __USE_MINGW_ANSI_STDIO, not the Windows runtime's).
+#ifdef __MINGW32__
+#define ENVCAT_PRINTF gnu_printf
+#else
+#define ENVCAT_PRINTF printf
+#endif
+
 class CString : public std::string
 {
 public:
@@ -29,7 +37,7 @@ public:
     void Empty() { clear(); }
 
     // printf-style formatting into this string.
-    void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void Format(const char* fmt, ...) __attribute__((format(ENVCAT_PRINTF, 2, 3)));
     void FormatV(const char* fmt, va_list args);
 
     // Removes ASCII white space (space, tab, CR, LF) from both ends.
@@ -39,4 +47,4 @@ public:
 };
 
 // printf-style formatting into a new string.
-CString FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+CString FormatString(const char* fmt, ...) __attribute__((format(ENVCAT_PRINTF, 1, 2)));

@@ -1,12 +1,13 @@
 #include "FileCheck.h"
 
+#include "SystemCalls.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
+
+namespace sys = Nerova::sys;
 
 namespace
 {
@@ -27,30 +28,26 @@ const char* KindOf(mode_t mode)
 bool Nerova::FileExists(const CString& path)
 {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(std::string(path), ec);
+    return !path.empty() && std::filesystem::is_regular_file(sys::PathOf(path), ec);
 }
 
 int Nerova::OpenRegularFile(const std::string& path, std::string& error)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, and a
     // device's open may wait too. A socket cannot be opened at all (ENXIO).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = sys::Open(sys::PathOf(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
         const int err = errno;
-        struct stat st
-        {
-        };
-        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        sys::FileStatus st{};
+        if (err == ENXIO && sys::Stat(sys::PathOf(path), st) == 0 && !S_ISREG(st.st_mode))
             error = std::string("not a regular file (") + KindOf(st.st_mode) + ")";
         else
             error = std::string("cannot open the file: ") + std::strerror(err);
         return -1;
     }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
+    sys::FileStatus st{};
+    if (sys::StatOpen(fd, st) != 0)
     {
         error = std::string("cannot read the file: ") + std::strerror(errno);
         ::close(fd);
@@ -64,9 +61,7 @@ int Nerova::OpenRegularFile(const std::string& path, std::string& error)
     }
     // Reads of a regular file never block anyway; clear the flag so they behave as
     // plain reads everywhere.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    sys::ClearNonBlocking(fd);
     return fd;
 }
 

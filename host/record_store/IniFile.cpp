@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileCheck.h"
+#include "SystemCalls.h"
 
 #include <filesystem>
 #include <sstream>
@@ -45,7 +46,7 @@ bool IniFile::Load(const std::string& path)
 {
     m_lines.clear();
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    if (!std::filesystem::exists(Nerova::sys::PathOf(path), ec))
         return true;
     // A settings file is a few lines; anything near the limit is the wrong file, and
     // a FIFO or device is none at all.
@@ -66,12 +67,12 @@ bool IniFile::Load(const std::string& path)
 bool IniFile::Save(const std::string& path, std::string& error) const
 {
     std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
+    const auto parent = Nerova::sys::PathOf(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
     std::string text;
     for (const auto& l : m_lines)
-        text += l + '\n';
+        text += l + Nerova::sys::kLineEnd;
     // Owner-only from the start: the file may hold a database password. Replaced in
     // one step, so a crash or a full disk never leaves half a settings file.
     return Nerova::WriteFileAtomically(path, text, error, 0600);

@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <locale.h>
+#include <string>
 
 namespace Nerova
 {
@@ -22,7 +23,14 @@ public:
     CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
 
 private:
+#ifdef _WIN32
+    // Windows has no locale_t: the thread gets a locale of its own for the scope
+    // (NumericLocaleWindows.cpp).
+    int m_previousMode = 0;
+    std::string m_previousNumeric;
+#else
     locale_t m_previous = static_cast<locale_t>(nullptr);
     locale_t m_own = static_cast<locale_t>(nullptr);
+#endif
 };
 } // namespace Nerova

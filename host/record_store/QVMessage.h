@@ -7,6 +7,13 @@
 
 #include <functional>
 
+#ifdef _WIN32
+// windows.h names the answers below as macros: read it first, then the names are ours.
+#include <windows.h>
+#undef IDOK
+#undef IDCANCEL
+#endif
+
 namespace Nerova
 {
 // The one text every dialog and the administrator show when a database operation

@@ -49,6 +49,12 @@ private:
     bool m_bRegistered = false;
 };
 
+#ifdef _WIN32
+// windows.h declares HINSTANCE as a Windows module's handle: it is read first, and in
+// our code the name stands for a resource module of ours.
+#include <windows.h>
+#define HINSTANCE CQVResourceModuleHandle
+#endif
 using HINSTANCE = CQVResourceModule*;
 
 namespace Nerova

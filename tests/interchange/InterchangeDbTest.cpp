@@ -13,6 +13,7 @@
 #include "Interchange.h"
 #include "InterchangeTestSupport.h"
 #include "StarterCatalog.h"
+#include "TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -855,7 +856,9 @@ TEST_F(InterchangeTest, CsvExportQuotesAndReadsBack)
 
     envcat_test::EmptyCatalog(Db());
     const ImportResult r = Import({Temp().Path()});
-    EXPECT_EQ(r.notes[0], Path("materials.csv") + ": read as UTF-8 (BOM)");
+    // The folder's file, named as the system joins a folder and a name.
+    EXPECT_EQ(r.notes[0], (std::filesystem::path(Temp().Path()) / "materials.csv").string() +
+                              ": read as UTF-8 (BOM)");
     EXPECT_EQ(ExportJson(), json);
 }
 

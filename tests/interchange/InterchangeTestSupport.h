@@ -5,11 +5,11 @@
 
 #include "ADODatabase.h"
 #include "CatalogSchema.h"
+#include "TextEncoding.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iconv.h>
 #include <string>
 
 namespace envcat_test
@@ -53,14 +53,8 @@ inline std::string WriteFile(const std::string& path, const std::string& bytes)
 // UTF-8 text in GB 18030, as a Chinese Windows spreadsheet saves it.
 inline std::string ToGb18030(const std::string& utf8)
 {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = out.data();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &outLeft), static_cast<size_t>(-1));
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+    std::string out;
+    EXPECT_TRUE(envcat::interchange::Utf8ToGb18030(utf8, out));
     return out;
 }
 

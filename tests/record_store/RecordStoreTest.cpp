@@ -515,6 +515,7 @@ TEST_F(RecordStoreTest, LockAndStatementTimeoutsComeFromTheSettings)
     ASSERT_EQ(holder.RollbackTrans(), 1);
 }
 
+#ifndef _WIN32 // the server is frozen with a POSIX signal
 // A backend that stops answering (frozen with SIGSTOP, as a stuck server or a peer that
 // stops forwarding would be) must not hang the client for ever: the server's own
 // timeouts cannot fire in a process that does not run. Every operation ends after the
@@ -600,6 +601,7 @@ TEST_F(RecordStoreTest, AServerThatStopsAnsweringEndsEachOperation)
         EXPECT_NE(now, backend) << op.name << ": a new connection";
     }
 }
+#endif
 
 // While another program holds the write lock, a writer that read first (as init
 // --force does) in a deferred transaction would give up after a few milliseconds with

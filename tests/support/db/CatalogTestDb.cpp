@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace envcat_test
 {
@@ -25,10 +28,20 @@ bool IsPostgres()
 
 TempDir::TempDir()
 {
-    std::string templ = (std::filesystem::temp_directory_path() / "envcat-test.XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = templ;
+    // A new folder of a random name (create_directory fails on an existing one).
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("envcat-test." + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec))
+        {
+            m_path = dir.string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempDir::~TempDir()
@@ -39,6 +52,16 @@ TempDir::~TempDir()
 
 namespace
 {
+// As root a file's mode bits do not stop writes: the immutable flag does.
+bool RunsAsRoot()
+{
+#ifdef _WIN32
+    return false; // the read-only attribute holds for every account
+#else
+    return geteuid() == 0;
+#endif
+}
+
 std::string PgServer()
 {
     const char* uri = std::getenv("ENVCAT_TEST_PG");
@@ -132,7 +155,7 @@ ReadOnlyCatalog::ReadOnlyCatalog(const std::string& uri) : m_uri(uri)
     m_path = uri.substr(7);
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
     s->CloseDatabase();
-    const bool root = geteuid() == 0;
+    const bool root = RunsAsRoot();
     if (root)
         m_active = std::system(("chattr +i '" + m_path + "' 2>/dev/null").c_str()) == 0;
     else
@@ -150,7 +173,7 @@ ReadOnlyCatalog::~ReadOnlyCatalog()
         return;
     CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
     s->CloseDatabase();
-    if (geteuid() == 0)
+    if (RunsAsRoot())
         // Whether the flag was set or not, the file is removed next.
         [[maybe_unused]]
         const int rc = std::system(("chattr -i '" + m_path + "' 2>/dev/null").c_str());
