@@ -14,8 +14,13 @@
 #include <utility>
 #include <vector>
 
-// Kept out of the host layer's exports: these are no interface.
+// Kept out of the host layer's exports: these are no interface. (MinGW has no visibility
+// attribute; the host-layer DLL there exports all its functions.)
+#ifdef _WIN32
+#define ENVCAT_HISTORY_INTERNAL
+#else
 #define ENVCAT_HISTORY_INTERNAL __attribute__((visibility("hidden")))
+#endif
 
 namespace Nerova::detail
 {
