@@ -162,8 +162,9 @@ const std::vector<Rule>& Reasons()
         R(R"re(the folder holds neither (.*) nor (.*))re", "该文件夹中既没有 $1 也没有 $2"),
         R(R"re(unknown file type \(the name must end in \.json, \.csv or \.idf\))re",
           "未知的文件类型（文件名须以 .json、.csv 或 .idf 结尾）"),
-        R(R"re(a catalog JSON file is imported on its own, not with other files)re",
-          "目录 JSON 文件只能单独导入，不能与其他文件一起导入"),
+        R(R"re(the line holds bytes that are not UTF-8, and the file's names and fields read neither as Windows-1252 nor as GB 18030 \(only comments may hold other bytes\))re",
+          "该行含有不是 UTF-8 的字节，文件中的名称和字段既不能按 Windows-1252 也不能按 GB 18030 "
+          "读取（只有注释可以含有其他字节）"),
         R(R"re(a CSV export goes into a folder \(it writes (.*) and (.*)\), and there is no folder of that name)re",
           "CSV 导出写入一个文件夹（写入 $1 和 $2），但没有该名称的文件夹"),
         R(R"re(this format is not written as one text)re", "该格式不能写成单个文本"),

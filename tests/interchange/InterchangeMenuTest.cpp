@@ -243,6 +243,10 @@ TEST(ChineseInterchangeReason, KeepsThePlaceAndTranslatesTheReason)
     const std::pair<const char*, const char*> cases[] = {
         {"a.json:4: malformed JSON: ',' or '}' was expected",
          "a.json:4: JSON 格式错误：此处应为“,”或“}”"},
+        {"m.idf:2: the line holds bytes that are not UTF-8, and the file's names and fields read "
+         "neither as Windows-1252 nor as GB 18030 (only comments may hold other bytes)",
+         "m.idf:2: 该行含有不是 UTF-8 的字节，文件中的名称和字段既不能按 Windows-1252 也不能按 GB "
+         "18030 读取（只有注释可以含有其他字节）"},
         {"line 3: field factor: the value must be greater than 0, got -1",
          "第 3 行：字段 factor：该值必须大于 0，实为 -1"},
         {"c.idf:12: field Material Conductivity: must be at most 100, got 200",
