@@ -6,6 +6,30 @@
 
 namespace envcat
 {
+namespace
+{
+// False, with error saying so, when no database is open.
+bool IsOpen(Tavrel::CADODatabase* db, CString& error)
+{
+    if (db && db->IsOpen())
+        return true;
+    error = "no database is open";
+    return false;
+}
+
+// Runs the statements in order; false, with the database's error, at the first that fails.
+bool RunEach(Tavrel::CADODatabase* db, const std::vector<CString>& statements, CString& error)
+{
+    for (const CString& sql : statements)
+        if (!db->RunSql(sql))
+        {
+            error = db->GetLastError();
+            return false;
+        }
+    return true;
+}
+} // namespace
+
 std::vector<CString> CatalogTableNames()
 {
     const CQVDBGlobalSetting* s = CQVDBGlobalSetting::GetGlobalSetting();
@@ -16,11 +40,8 @@ std::vector<CString> CatalogTableNames()
 
 int CreateSchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
+    if (!IsOpen(db, error))
         return 0;
-    }
     const CString id = IdColumnDdl(db->GetEngine());
     const std::vector<CString> t = CatalogTableNames();
     const CString name = "Name text not null default ''";
@@ -48,14 +69,8 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
         "create index if not exists " + t[3] + "_BSCId on " + t[3] + " (BSCId)",
         "create index if not exists " + t[5] + "_TTId on " + t[5] + " (TTId)",
     };
-    for (const auto& sql : ddl)
-    {
-        if (!db->RunSql(sql))
-        {
-            error = db->GetLastError();
-            return 0;
-        }
-    }
+    if (!RunEach(db, ddl, error))
+        return 0;
     if (!CreateHistorySchema(db, error) || !CreateSourceSchema(db, error) ||
         !CreateBoundarySchema(db, error) || !CreateVapourResistanceSchema(db, error) ||
         !CreateEnvelopeSchema(db, error) || !CreateOfficeSchema(db, error))
@@ -78,19 +93,8 @@ int CreateSchema(Tavrel::CADODatabase* db, CString& error)
 
 int CreateHistorySchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
+    if (!IsOpen(db, error) || !RunEach(db, Nerova::HistoryTableDdl(db->GetEngine()), error))
         return 0;
-    }
-    for (const auto& sql : Nerova::HistoryTableDdl(db->GetEngine()))
-    {
-        if (!db->RunSql(sql))
-        {
-            error = db->GetLastError();
-            return 0;
-        }
-    }
     // Writes on this connection start recording now.
     Nerova::ForgetCatalogState(db);
     return 1;
@@ -98,47 +102,27 @@ int CreateHistorySchema(Tavrel::CADODatabase* db, CString& error)
 
 int CreateSourceSchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
-        return 0;
-    }
     // One source per record; the kinds are the two kinds of record that have one.
-    if (!db->RunSql(CString("create table if not exists ") + kSourceTable + " (" +
+    return IsOpen(db, error) &&
+           RunEach(db,
+                   {CString("create table if not exists ") + kSourceTable + " (" +
                     IdColumnDdl(db->GetEngine()) +
                     ", RecordKind text not null check (RecordKind in ('material', "
                     "'construction')), RecordId integer not null, Document text not null "
                     "default '', Edition text not null default '', Note text not null default "
-                    "'', unique (RecordKind, RecordId))"))
-    {
-        error = db->GetLastError();
-        return 0;
-    }
-    return 1;
+                    "'', unique (RecordKind, RecordId))"},
+                   error);
 }
 
 int CreateBoundarySchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
-        return 0;
-    }
-    if (!db->RunSql(BoundaryTableDdl(db->GetEngine())))
-    {
-        error = db->GetLastError();
-        return 0;
-    }
-    return 1;
+    return IsOpen(db, error) && RunEach(db, {BoundaryTableDdl(db->GetEngine())}, error);
 }
 
 int CreateVapourResistanceSchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
+    if (!IsOpen(db, error))
         return 0;
-    }
     bool table = false, column = false;
     if (!db->FindTable(kVapourTable, table) || (table && !FindVapourResistanceColumn(db, column)))
     {
@@ -155,34 +139,16 @@ int CreateVapourResistanceSchema(Tavrel::CADODatabase* db, CString& error)
 
 int CreateEnvelopeSchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
-        return 0;
-    }
-    for (const CString& sql :
-         {AbsorptanceTableDdl(db->GetEngine()), BridgeTableDdl(db->GetEngine())})
-        if (!db->RunSql(sql))
-        {
-            error = db->GetLastError();
-            return 0;
-        }
-    return 1;
+    return IsOpen(db, error) &&
+           RunEach(db, {AbsorptanceTableDdl(db->GetEngine()), BridgeTableDdl(db->GetEngine())},
+                   error);
 }
 
 int CreateOfficeSchema(Tavrel::CADODatabase* db, CString& error)
 {
-    if (!db || !db->IsOpen())
-    {
-        error = "no database is open";
+    if (!IsOpen(db, error) ||
+        !RunEach(db, {LocationTableDdl(db->GetEngine()), LimitTableDdl(db->GetEngine())}, error))
         return 0;
-    }
-    if (!db->RunSql(LocationTableDdl(db->GetEngine())) ||
-        !db->RunSql(LimitTableDdl(db->GetEngine())))
-    {
-        error = db->GetLastError();
-        return 0;
-    }
     // A table of version 8 lacks the hours of the maxima: numbers, NULL until entered.
     for (const OfficeColumn& c : kLocationColumns)
     {
