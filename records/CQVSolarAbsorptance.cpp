@@ -4,16 +4,14 @@
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
 #include "IdBatch.h"
+#include "RecordDatabase.h"
 
 #include <cmath>
 #include <string>
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
+using envcat::DatabaseOr;
 
 // The rows a query of (BSCId, Absorptance, Source) gives, into out; false on a failed
 // read or a damaged row.

@@ -4,15 +4,13 @@
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
 #include "IdBatch.h"
+#include "RecordDatabase.h"
 
 #include <cmath>
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
+using envcat::DatabaseOr;
 
 // The rows a query of (BSCId, Kind, Psi, LengthPerArea, Source) gives, in its order,
 // into out; false on a failed read or a damaged row.

@@ -1,9 +1,9 @@
 #include "CQVTimberingVapour.h"
 
-#include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
 #include "IdBatch.h"
+#include "RecordDatabase.h"
 
 #include <cmath>
 #include <string>
@@ -11,10 +11,7 @@
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
+using envcat::DatabaseOr;
 
 bool ValidRow(const CQVTimberingVapour& row)
 {
