@@ -3,6 +3,7 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "RecordDatabase.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +11,7 @@
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
+using envcat::DatabaseOr;
 
 constexpr double kLowestC = -60.0, kHighestC = 60.0;
 

@@ -1,17 +1,14 @@
 #include "CQVRecordSource.h"
 
-#include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "RecordDatabase.h"
 
 #include <string>
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
+using envcat::DatabaseOr;
 
 const CString kColumns = "ID, RecordKind, RecordId, Document, Edition, Note";
 

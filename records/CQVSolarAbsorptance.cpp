@@ -3,20 +3,15 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "IdBatch.h"
+#include "RecordDatabase.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
-
-// Ids per statement: well below the parameter limits of both engines.
-constexpr std::size_t kIdsPerStatement = 500;
+using envcat::DatabaseOr;
 
 // The rows a query of (BSCId, Absorptance, Source) gives, into out; false on a failed
 // read or a damaged row.
@@ -67,18 +62,12 @@ int CQVSolarAbsorptance::ReadByIds(const std::vector<int>& ids,
         return 0;
     if (!db->TableExists(envcat::kAbsorptanceTable))
         return 1;
-    for (std::size_t first = 0; first < ids.size(); first += kIdsPerStatement)
+    for (std::size_t first = 0; first < ids.size(); first += envcat::kIdsPerStatement)
     {
-        const std::size_t last = std::min(ids.size(), first + kIdsPerStatement);
-        CString sql = CString("select BSCId, Absorptance, Source from ") +
-                      envcat::kAbsorptanceTable + " where BSCId in (";
         Tavrel::SqlParams params;
-        for (std::size_t i = first; i < last; ++i)
-        {
-            sql += i == first ? "?" : ",?";
-            params.emplace_back(ids[i]);
-        }
-        sql += ")";
+        const CString sql = CString("select BSCId, Absorptance, Source from ") +
+                            envcat::kAbsorptanceTable + " where BSCId in " +
+                            envcat::IdBatch(ids, first, params);
         if (!QueryRows(db, sql, params, out))
             return 0;
     }

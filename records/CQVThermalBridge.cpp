@@ -3,18 +3,14 @@
 #include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "IdBatch.h"
+#include "RecordDatabase.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
-
-constexpr std::size_t kIdsPerStatement = 500;
+using envcat::DatabaseOr;
 
 // The rows a query of (BSCId, Kind, Psi, LengthPerArea, Source) gives, in its order,
 // into out; false on a failed read or a damaged row.
@@ -83,18 +79,12 @@ int CQVThermalBridge::ReadByIds(const std::vector<int>& ids,
         return 0;
     if (!db->TableExists(envcat::kBridgeTable))
         return 1;
-    for (std::size_t first = 0; first < ids.size(); first += kIdsPerStatement)
+    for (std::size_t first = 0; first < ids.size(); first += envcat::kIdsPerStatement)
     {
-        const std::size_t last = std::min(ids.size(), first + kIdsPerStatement);
-        CString sql = CString("select BSCId, Kind, Psi, LengthPerArea, Source from ") +
-                      envcat::kBridgeTable + " where BSCId in (";
         Tavrel::SqlParams params;
-        for (std::size_t i = first; i < last; ++i)
-        {
-            sql += i == first ? "?" : ",?";
-            params.emplace_back(ids[i]);
-        }
-        sql += ") order by BSCId, Position";
+        const CString sql = CString("select BSCId, Kind, Psi, LengthPerArea, Source from ") +
+                            envcat::kBridgeTable + " where BSCId in " +
+                            envcat::IdBatch(ids, first, params) + " order by BSCId, Position";
         if (!QueryRows(db, sql, params, out))
             return 0;
     }

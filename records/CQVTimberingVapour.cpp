@@ -1,8 +1,9 @@
 #include "CQVTimberingVapour.h"
 
-#include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "CatalogSchema.h"
+#include "IdBatch.h"
+#include "RecordDatabase.h"
 
 #include <cmath>
 #include <string>
@@ -10,13 +11,7 @@
 
 namespace
 {
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-}
-
-// Ids per statement: well below the parameter limits of both engines.
-constexpr std::size_t kIdsPerStatement = 500;
+using envcat::DatabaseOr;
 
 bool ValidRow(const CQVTimberingVapour& row)
 {
@@ -45,18 +40,12 @@ int CQVTimberingVapour::ReadByIds(const std::vector<int>& ids,
         return 0;
     if (!db->TableExists(envcat::kVapourTable))
         return 1;
-    for (std::size_t first = 0; first < ids.size(); first += kIdsPerStatement)
+    for (std::size_t first = 0; first < ids.size(); first += envcat::kIdsPerStatement)
     {
-        const std::size_t last = std::min(ids.size(), first + kIdsPerStatement);
         // Every column: a table made before the thin-sheet column reads without it.
-        CString sql = CString("select * from ") + envcat::kVapourTable + " where TimberingId in (";
         Tavrel::SqlParams params;
-        for (std::size_t i = first; i < last; ++i)
-        {
-            sql += i == first ? "?" : ",?";
-            params.emplace_back(ids[i]);
-        }
-        sql += ")";
+        const CString sql = CString("select * from ") + envcat::kVapourTable +
+                            " where TimberingId in " + envcat::IdBatch(ids, first, params);
         Tavrel::ResultSet rs;
         if (!db->Query(sql, params, rs))
             return 0;

@@ -1,8 +1,8 @@
 #include "OfficeTables.h"
 
-#include "CQVDBGlobalSetting.h"
 #include "CatalogHistory.h"
 #include "OfficeColumns.h"
+#include "RecordDatabase.h"
 
 #include <cmath>
 #include <cstdio>
@@ -225,11 +225,6 @@ template <class Record> std::string Problem(const OfficeTable<Record>& table, co
         }
     }
     return table.Problem(row);
-}
-
-Tavrel::CADODatabase* DatabaseOr(Tavrel::CADODatabase* db)
-{
-    return db ? db : CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
 }
 
 template <class Record>
