@@ -146,7 +146,7 @@ bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
                         std::optional<CQVTimberingVapour>& shown)
 {
     shown.reset();
-    CString text, sheetH, gain; // no material chosen
+    CString text; // no material chosen
     bool read = true;
     if (timberingId > 0)
     {
@@ -158,19 +158,16 @@ bool ShowMaterialVapour(const MaterialGrid& items, int timberingId,
         }
         else if (const auto found = vapour.find(timberingId); found != vapour.end())
         {
-            if (found->second.IsThinSheet())
-                sheetH = GainText(found->second.Resistance);
-            else
-                text = PermeabilityText(found->second.Permeability);
-            gain = GainText(found->second.MaxGain);
             shown = found->second;
+            ShowVapour(items, &*shown);
+            return true;
         }
         else
             text = kNoVapourData;
     }
     items.grid->SetItemString(items.mu, text);
-    items.grid->SetItemString(items.sheetH, sheetH);
-    items.grid->SetItemString(items.maxGain, gain);
+    items.grid->SetItemString(items.sheetH, CString());
+    items.grid->SetItemString(items.maxGain, CString());
     return read;
 }
 

@@ -81,6 +81,20 @@ protected:
         return dlg.DoModal();
     }
 
+    // The editor a browser opens: act gets it once its first events are handled.
+    template <class Editor>
+    static DialogScript::DialogHandler RunEditor(const std::function<void(Editor&)>& act)
+    {
+        return RunModal(
+            [act](wxDialog* d)
+            {
+                auto* editor = dynamic_cast<Editor*>(d);
+                ASSERT_NE(editor, nullptr);
+                envcat::gui::ProcessInput();
+                act(*editor);
+            });
+    }
+
     // B, another user, sets the wall's thickness.
     void ChangeWallOnB(const char* thick)
     {
@@ -388,30 +402,27 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeTheMaterialBrowserShowsAndPicksWhatI
         {
             script.ExpectDialog(
                 "material editor",
-                RunModal(
-                    [&](wxDialog* d)
+                RunEditor<CQvUiStuffInfoDlg>(
+                    [&](CQvUiStuffInfoDlg& editor)
                     {
-                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
-                        ASSERT_NE(editor, nullptr);
-                        envcat::gui::ProcessInput();
                         CQVTimbering b;
                         ASSERT_EQ(b.ReadData(m_brick, &m_b), 1);
                         b.SetGMD(1650);
                         b.SetDrXs(0.84);
                         ASSERT_EQ(b.UpdateIfNoOther(&m_b, 1), Nerova::DBStatusUpdated);
-                        const auto& items = editor->GetMaterialGrid();
-                        envcat::gui::ClickPropertyValue(editor->GetGrid(), items.gmd);
+                        const auto& items = editor.GetMaterialGrid();
+                        envcat::gui::ClickPropertyValue(editor.GetGrid(), items.gmd);
                         envcat::gui::TypeText("1700");
                         script.ExpectMessage(
                             Question("材质", "material", m_brick, envcat::EditConflictKind::Changed,
                                      kOverwrite),
                             MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
-                        envcat::gui::ClickButton(editor->GetOKButton());
+                        envcat::gui::ClickButton(editor.GetOKButton());
                         envcat::gui::PumpEvents();
-                        editorDensity = editor->GetGrid()->GetDisplayedText(items.gmd);
-                        editorConductivity = editor->GetGrid()->GetDisplayedText(items.drXs);
+                        editorDensity = editor.GetGrid()->GetDisplayedText(items.gmd);
+                        editorConductivity = editor.GetGrid()->GetDisplayedText(items.drXs);
                         envcat::gui::ClickButton(
-                            dynamic_cast<wxButton*>(editor->FindWindow(wxID_CANCEL)));
+                            dynamic_cast<wxButton*>(editor.FindWindow(wxID_CANCEL)));
                     }));
             envcat::gui::ClickButton(dlg.GetModifyButton());
             gridDensity = dlg.GetGrid()->GetDisplayedText(dlg.GetMaterialGrid().gmd);
@@ -445,26 +456,23 @@ TEST_F(EditConflictDlgTest, AfterAKeptDeleteTheMaterialBrowserNeitherShowsNorPic
         {
             script.ExpectDialog(
                 "material editor",
-                RunModal(
-                    [&](wxDialog* d)
+                RunEditor<CQvUiStuffInfoDlg>(
+                    [&](CQvUiStuffInfoDlg& editor)
                     {
-                        auto* editor = dynamic_cast<CQvUiStuffInfoDlg*>(d);
-                        ASSERT_NE(editor, nullptr);
-                        envcat::gui::ProcessInput();
                         ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVTimbering().GetTableName(), "ID",
                                                          m_mortar),
                                   1);
-                        envcat::gui::ClickPropertyValue(editor->GetGrid(),
-                                                        editor->GetMaterialGrid().gmd);
+                        envcat::gui::ClickPropertyValue(editor.GetGrid(),
+                                                        editor.GetMaterialGrid().gmd);
                         envcat::gui::TypeText("1700");
                         script.ExpectMessage(Question("材质", "material", m_mortar,
                                                       envcat::EditConflictKind::Deleted,
                                                       envcat::SaveAsNewQuestion("材质")),
                                              MessageIcon::Question, MessageButtons::OkCancel,
                                              Nerova::IDCANCEL);
-                        envcat::gui::ClickButton(editor->GetOKButton());
+                        envcat::gui::ClickButton(editor.GetOKButton());
                         envcat::gui::PumpEvents();
-                        editorClosed = !editor->IsModal();
+                        editorClosed = !editor.IsModal();
                     }));
             envcat::gui::ClickButton(dlg.GetModifyButton());
             CMutiTreeCtrl* tree = dlg.GetTree();
@@ -503,25 +511,22 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
         {
             script.ExpectDialog(
                 "construction editor",
-                RunModal(
-                    [&](wxDialog* d)
+                RunEditor<CQvUiBSInfoDlg>(
+                    [&](CQvUiBSInfoDlg& editor)
                     {
-                        auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
-                        ASSERT_NE(editor, nullptr);
-                        envcat::gui::ProcessInput();
                         ChangeWallOnB("370");
-                        envcat::gui::TypeIntoGridCell(editor->GetLayerGrid(), 0,
+                        envcat::gui::TypeIntoGridCell(editor.GetLayerGrid(), 0,
                                                       CQvUiBSInfoDlg::posThick, "300");
                         script.ExpectMessage(
                             Question("围护结构", "construction", m_wall,
                                      envcat::EditConflictKind::Changed, kOverwrite),
                             MessageIcon::Question, MessageButtons::OkCancel, Nerova::IDCANCEL);
-                        envcat::gui::ClickButton(editor->GetExecuteButton());
+                        envcat::gui::ClickButton(editor.GetExecuteButton());
                         envcat::gui::PumpEvents();
                         editorThick =
-                            editor->GetLayerGrid()->GetItemText(0, CQvUiBSInfoDlg::posThick);
+                            editor.GetLayerGrid()->GetItemText(0, CQvUiBSInfoDlg::posThick);
                         envcat::gui::ClickButton(
-                            dynamic_cast<wxButton*>(editor->FindWindow(wxID_CANCEL)));
+                            dynamic_cast<wxButton*>(editor.FindWindow(wxID_CANCEL)));
                     }));
             envcat::gui::ClickButton(dlg.GetModifyButton());
             gridThick = dlg.GetLayerGrid()->GetItemText(0, CQvUiBSListDlg::colThick);
@@ -534,12 +539,9 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
 
             script.ExpectDialog(
                 "construction editor",
-                RunModal(
-                    [&](wxDialog* d)
+                RunEditor<CQvUiBSInfoDlg>(
+                    [&](CQvUiBSInfoDlg& editor)
                     {
-                        auto* editor = dynamic_cast<CQvUiBSInfoDlg*>(d);
-                        ASSERT_NE(editor, nullptr);
-                        envcat::gui::ProcessInput();
                         {
                             Tavrel::CADOTransaction tx(&m_b);
                             ASSERT_EQ(Nerova::RecordedDelete(&m_b, CQVBSCode().GetTableName(), "ID",
@@ -551,16 +553,16 @@ TEST_F(EditConflictDlgTest, AfterAKeptChangeOrDeleteTheConstructionBrowserShowsW
                                       1);
                             ASSERT_EQ(tx.Commit(), 1);
                         }
-                        envcat::gui::TypeIntoGridCell(editor->GetLayerGrid(), 0,
+                        envcat::gui::TypeIntoGridCell(editor.GetLayerGrid(), 0,
                                                       CQvUiBSInfoDlg::posThick, "300");
                         script.ExpectMessage(Question("围护结构", "construction", m_wall,
                                                       envcat::EditConflictKind::Deleted,
                                                       envcat::SaveAsNewQuestion("围护结构")),
                                              MessageIcon::Question, MessageButtons::OkCancel,
                                              Nerova::IDCANCEL);
-                        envcat::gui::ClickButton(editor->GetExecuteButton());
+                        envcat::gui::ClickButton(editor.GetExecuteButton());
                         envcat::gui::PumpEvents();
-                        editorClosed = !editor->IsModal();
+                        editorClosed = !editor.IsModal();
                     }));
             envcat::gui::ClickButton(dlg.GetModifyButton());
             currentAfterDelete = dlg.m_bsCode.ID;

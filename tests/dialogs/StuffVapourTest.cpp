@@ -19,6 +19,14 @@ namespace
 using envcat::gui::DialogScript;
 namespace gui = envcat::gui;
 
+// Empties an item's text with the keyboard, as a user clears it.
+void ClearItem(CQvUiStuffInfoDlg& dlg, wxPGProperty* item)
+{
+    gui::ClickPropertyValue(dlg.GetGrid(), item);
+    gui::PressKey(WXK_BACK);
+    gui::TypeText("");
+}
+
 class StuffVapourTest : public envcat_test::MaterialDlgTest
 {
 protected:
@@ -89,9 +97,7 @@ TEST_F(StuffVapourTest, ShownTypedAndSavedWithTheMaterial)
     EXPECT_EQ(Edit(
                   [](CQvUiStuffInfoDlg& dlg, DialogScript&)
                   {
-                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
-                      gui::PressKey(WXK_BACK);
-                      gui::TypeText("");
+                      ClearItem(dlg, dlg.GetMaterialGrid().mu);
                       gui::ClickButton(dlg.GetOKButton());
                   },
                   nullptr),
@@ -163,9 +169,7 @@ TEST_F(StuffVapourTest, AllowedGainIsTypedSavedClearedAndRefusedWithItsOwnText)
                 script.ExpectMessage(c.message, Nerova::MessageIcon::Exclamation);
                 if (c.clearMu)
                 {
-                    gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
-                    gui::PressKey(WXK_BACK);
-                    gui::TypeText("");
+                    ClearItem(dlg, dlg.GetMaterialGrid().mu);
                 }
                 gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().maxGain);
                 gui::TypeText(c.gain);
@@ -181,9 +185,7 @@ TEST_F(StuffVapourTest, AllowedGainIsTypedSavedClearedAndRefusedWithItsOwnText)
     EXPECT_EQ(Edit(
                   [](CQvUiStuffInfoDlg& dlg, DialogScript&)
                   {
-                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().maxGain);
-                      gui::PressKey(WXK_BACK);
-                      gui::TypeText("");
+                      ClearItem(dlg, dlg.GetMaterialGrid().maxGain);
                       gui::ClickButton(dlg.GetOKButton());
                   },
                   nullptr),
@@ -199,9 +201,7 @@ TEST_F(StuffVapourTest, AThinSheetsHIsTypedInPlaceOfThePermeabilityAndBothAreRef
     EXPECT_EQ(Edit(
                   [](CQvUiStuffInfoDlg& dlg, DialogScript&)
                   {
-                      gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().mu);
-                      gui::PressKey(WXK_BACK);
-                      gui::TypeText("");
+                      ClearItem(dlg, dlg.GetMaterialGrid().mu);
                       gui::ClickPropertyValue(dlg.GetGrid(), dlg.GetMaterialGrid().sheetH);
                       gui::TypeText("1107");
                       gui::PressEnter();
