@@ -145,11 +145,78 @@ bool SummerPlane(const interchange::ProjectElement& e, SolarOrientation& orienta
            OrientationFromChinese(e.Orientation, orientation);
 }
 
-void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
-              const std::vector<EnvelopeLimit>& limits, const std::string& date,
-              ProjectElementResult& r)
+// What a project's elements naming the same construction share: its figures, its checks
+// at the project's winter conditions and its sheet, read and evaluated once.
+struct EvaluatedConstruction
 {
-    r.WinterK = std::nan("");
+    std::string Damage;
+    double WinterK = std::nan("");
+    std::vector<ThermalBridge> Bridges;
+    CQVSolarAbsorptance Absorptance;
+    bool HasAbsorptance = false;
+    CQVWallData Gb;
+    envcat::MoistureChecks Checks;
+    SheetInput Sheet;
+};
+
+void EvaluateConstruction(Tavrel::CADODatabase* db, const ProjectReport& report,
+                          const std::string& date, int constructionId, const std::string& name,
+                          EvaluatedConstruction& c)
+{
+    CQVBSDataAdmin admin;
+    CQVBoundingStructure structure;
+    long bscId = constructionId;
+    if (!admin.GetBS(structure, bscId))
+        throw ProjectReadError("cannot read the composition of construction " +
+                               std::to_string(constructionId));
+    if (structure.ID == 0)
+        c.Damage = "构造没有构成记录";
+    else if (!structure.GetDamage().empty())
+        c.Damage = "构造的构成已损坏：" + std::string(UndefinedWallReason(constructionId));
+    if (!c.Damage.empty())
+        return;
+    const CQVArray<CQVTimberingData> layers =
+        BuildTimberingArray(structure, LayerIdentity::IdAndNameFirst);
+    const CQVCrXs defaults;
+    const SurfaceCoefficients surfaces{defaults.GetWHrXs(), defaults.GetDjWHrXs(),
+                                       defaults.GetNHrXs()};
+    CQVWallData& gb = c.Gb;
+    CQVWallData iso;
+    gb.Name = iso.Name = name.c_str();
+    gb.BSCId = iso.BSCId = constructionId;
+    FillAndCalculate(gb, layers, surfaces, Nerova::ThermalMethodGB50176);
+    FillAndCalculate(iso, layers, surfaces, Nerova::ThermalMethodISO13786);
+    std::map<int, CQVTimberingVapour> vapour;
+    if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, db))
+        throw ProjectReadError("cannot read the vapour data of construction " +
+                               std::to_string(constructionId));
+    const std::vector<MoistureLayer> moistureLayers = MoistureLayersFromWall(gb, vapour);
+    ElementBoundary boundary;
+    if (!CQVBoundary::ReadForConstruction(constructionId, boundary, db))
+        throw ProjectReadError("cannot read the boundary of construction " +
+                               std::to_string(constructionId));
+    c.WinterK = LimitK(gb, boundary);
+    if (!CQVThermalBridge::Read(constructionId, c.Bridges, db) ||
+        !CQVSolarAbsorptance::Read(constructionId, c.Absorptance, c.HasAbsorptance, db))
+        throw ProjectReadError("cannot read the thermal bridges and absorptance of construction " +
+                               std::to_string(constructionId));
+    c.Checks = CheckMoisture(moistureLayers, surfaces, report.Conditions, boundary);
+    if (report.HasLocation)
+        RefuseChecksWithoutFigures(c.Checks, report.Location);
+    std::string readError;
+    c.Sheet = SheetFromWalls(gb, iso, moistureLayers, c.Checks, date, readError);
+    if (!readError.empty())
+        throw ProjectReadError(readError);
+    SheetEnvelope& envelope = c.Sheet.Envelope;
+    envelope.Bridges = c.Bridges;
+    envelope.SummerKm = AverageCoefficientOf(gb.WallCharacter.CrXs, c.Bridges);
+    envelope.WinterKm = AverageCoefficientOf(gb.DjCrXs, c.Bridges);
+}
+
+void Evaluate(const ProjectReport& report, const std::vector<EnvelopeLimit>& limits,
+              const EvaluatedConstruction& c, ProjectElementResult& r)
+{
+    r.WinterK = c.WinterK;
     // The limit: the location's zone, the element's kind, the building's kind and
     // conditions (the element's own over them).
     LimitQuery query;
@@ -168,86 +235,40 @@ void Evaluate(Tavrel::CADODatabase* db, const ProjectReport& report,
         r.Lookup.Result = LimitLookup::Outcome::NoMatch;
         r.Lookup.Reason = "工程未选择地点，气候区不明";
     }
-
-    CQVBSDataAdmin admin;
-    CQVBoundingStructure structure;
-    long bscId = r.ConstructionId;
-    if (!admin.GetBS(structure, bscId))
-        throw ProjectReadError("cannot read the composition of construction " +
-                               std::to_string(r.ConstructionId));
-    if (structure.ID == 0)
-        r.Damage = "构造没有构成记录";
-    else if (!structure.GetDamage().empty())
-        r.Damage = "构造的构成已损坏：" + std::string(UndefinedWallReason(r.ConstructionId));
-    if (!r.Damage.empty())
+    SolarOrientation orientation = SolarOrientation::Horizontal;
+    r.SummerApplies = SummerPlane(r.Element, orientation);
+    if (!c.Damage.empty())
     {
+        r.Damage = c.Damage;
         r.Limit = JudgeLimit(r.Lookup, r.WinterK);
         r.Moisture = Verdict::Undecided;
         r.MoistureText = "构造无法计算，不能验算";
-        SolarOrientation orientation = SolarOrientation::Horizontal;
-        r.SummerApplies = SummerPlane(r.Element, orientation);
         r.SummerText = r.MoistureText;
         return;
     }
-    const CQVArray<CQVTimberingData> layers =
-        BuildTimberingArray(structure, LayerIdentity::IdAndNameFirst);
-    const CQVCrXs defaults;
-    const SurfaceCoefficients surfaces{defaults.GetWHrXs(), defaults.GetDjWHrXs(),
-                                       defaults.GetNHrXs()};
-    CQVWallData gb, iso;
-    gb.Name = iso.Name = r.ConstructionName.c_str();
-    gb.BSCId = iso.BSCId = r.ConstructionId;
-    FillAndCalculate(gb, layers, surfaces, Nerova::ThermalMethodGB50176);
-    FillAndCalculate(iso, layers, surfaces, Nerova::ThermalMethodISO13786);
-    std::map<int, CQVTimberingVapour> vapour;
-    if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, db))
-        throw ProjectReadError("cannot read the vapour data of construction " +
-                               std::to_string(r.ConstructionId));
-    const std::vector<MoistureLayer> moistureLayers = MoistureLayersFromWall(gb, vapour);
-    ElementBoundary boundary;
-    if (!CQVBoundary::ReadForConstruction(r.ConstructionId, boundary, db))
-        throw ProjectReadError("cannot read the boundary of construction " +
-                               std::to_string(r.ConstructionId));
-    r.WinterK = LimitK(gb, boundary);
-    std::vector<ThermalBridge> bridges;
-    CQVSolarAbsorptance absorptance;
-    bool hasAbsorptance = false;
-    if (!CQVThermalBridge::Read(r.ConstructionId, bridges, db) ||
-        !CQVSolarAbsorptance::Read(r.ConstructionId, absorptance, hasAbsorptance, db))
-        throw ProjectReadError("cannot read the thermal bridges and absorptance of construction " +
-                               std::to_string(r.ConstructionId));
-    JudgeWithBridges(bridges, r);
-    r.Checks = CheckMoisture(moistureLayers, surfaces, report.Conditions, boundary);
-    if (report.HasLocation)
-        RefuseChecksWithoutFigures(r.Checks, report.Location);
+    JudgeWithBridges(c.Bridges, r);
+    r.Checks = c.Checks;
     r.MoistureApplies = r.Checks.Applies;
     r.Moisture = MoistureVerdict(r.Checks);
     r.MoistureText = MoistureSummaryLine(r.Checks);
-    std::string readError;
-    r.Sheet = SheetFromWalls(gb, iso, moistureLayers, r.Checks, date, readError);
-    if (!readError.empty())
-        throw ProjectReadError(readError);
+    r.Sheet = c.Sheet;
     r.Sheet.Name = r.Element.Name + "：" + r.ConstructionName;
-    SheetEnvelope& envelope = r.Sheet.Envelope;
-    envelope.Bridges = bridges;
-    envelope.SummerKm = AverageCoefficientOf(gb.WallCharacter.CrXs, bridges);
-    envelope.WinterKm = AverageCoefficientOf(gb.DjCrXs, bridges);
-    SolarOrientation orientation = SolarOrientation::Horizontal;
-    r.SummerApplies = SummerPlane(r.Element, orientation);
     if (!r.SummerApplies)
         return;
+    SheetEnvelope& envelope = r.Sheet.Envelope;
     envelope.HasSummer = true;
     envelope.Room = report.Room;
-    if (hasAbsorptance)
-        envelope.AbsorptanceSource = absorptance.Source;
+    if (c.HasAbsorptance)
+        envelope.AbsorptanceSource = c.Absorptance.Source;
     std::string missing = "工程未选择地点，没有夏季设计日";
     if (report.HasLocation)
         missing = SummerDayAtLocation(report.Location, orientation, envelope.Day);
     else
         envelope.Day.Orientation = OrientationCaption(orientation);
     if (missing.empty())
-        envelope.Summer = CheckSummer(gb, hasAbsorptance ? absorptance.Absorptance : std::nan(""),
-                                      envelope.Day, envelope.Room);
+        envelope.Summer =
+            CheckSummer(c.Gb, c.HasAbsorptance ? c.Absorptance.Absorptance : std::nan(""),
+                        envelope.Day, envelope.Room);
     else
         envelope.Summer.Reason = missing;
     r.Summer = !envelope.Summer.Possible ? Verdict::Undecided
@@ -580,8 +601,16 @@ ProjectReport BuildProjectReport(const interchange::ProjectDocument& project,
                                        e.Construction.Path[1] + " / " + e.Construction.Path[2]);
         report.Elements.push_back(r);
     }
+    // Elements naming the same construction share its reads and evaluation.
+    std::map<int, EvaluatedConstruction> constructions;
     for (ProjectElementResult& r : report.Elements)
-        Evaluate(db, report, limits, report.Header.Date, r);
+    {
+        auto [it, added] = constructions.try_emplace(r.ConstructionId);
+        if (added)
+            EvaluateConstruction(db, report, report.Header.Date, r.ConstructionId,
+                                 r.ConstructionName, it->second);
+        Evaluate(report, limits, it->second, r);
+    }
 
     std::string failed, undecided;
     for (std::size_t i = 0; i < report.Elements.size(); ++i)
