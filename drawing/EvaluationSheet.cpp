@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "CairoPainter.h"
+#include "EnvelopeLimits.h"
 #include "EvaluationSheetFont.h"
 #include "SectionFont.h"
 #include "SectionRender.h"
@@ -709,7 +710,17 @@ bool WriteSheet(const SheetInput& input, const std::string& path, std::string& e
         return false;
     return Nerova::WriteFileAtomically(path, bytes, error);
 }
-bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error)
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return date;
+}
+
+SheetInput SheetOfWall(const CQVWallData& wall, const LocationClimate* location, std::string& error)
 {
     error.clear();
     const envcat::SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(),
@@ -718,14 +729,20 @@ bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::str
     envcat::FillAndCalculate(gb, wall.GetTimbering(), c, Nerova::ThermalMethodGB50176);
     envcat::FillAndCalculate(iso, wall.GetTimbering(), c, Nerova::ThermalMethodISO13786);
     std::vector<envcat::MoistureLayer> layers;
-    const envcat::MoistureChecks checks =
-        envcat::CheckWallMoisture(gb, c, nullptr, nullptr, &layers);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, date, error);
+    envcat::MoistureChecks checks;
+    if (location)
+    {
+        envcat::MoistureConditions conditions;
+        if (!envcat::ReadMoistureConditions(conditions, error))
+            return SheetInput();
+        std::vector<std::string> missing;
+        conditions = envcat::ConditionsAtLocation(conditions, *location, missing);
+        checks = envcat::CheckWallMoisture(gb, c, nullptr, nullptr, &layers, nullptr, &conditions);
+        envcat::RefuseChecksWithoutFigures(checks, *location);
+    }
+    else
+        checks = envcat::CheckWallMoisture(gb, c, nullptr, nullptr, &layers);
+    SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, Today(), error);
     sheet.Method = Nerova::GetThermalMethod();
     if (error.empty() && wall.BSCId > 0 &&
         !CQVThermalBridge::Read(wall.BSCId, sheet.Envelope.Bridges))
@@ -733,6 +750,12 @@ bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::str
     sheet.Envelope.SummerKm =
         envcat::AverageCoefficientOf(gb.WallCharacter.CrXs, sheet.Envelope.Bridges);
     sheet.Envelope.WinterKm = envcat::AverageCoefficientOf(gb.DjCrXs, sheet.Envelope.Bridges);
+    return sheet;
+}
+
+bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error)
+{
+    const SheetInput sheet = SheetOfWall(wall, nullptr, error);
     return error.empty() && WriteSheet(sheet, path, error);
 }
 } // namespace envcat::drawing

@@ -5,6 +5,7 @@
 // and vapour bands, and under it the vapour diffusion interface by interface.
 // Laid out as data first (tests read it), then painted on cairo into a PDF.
 
+#include "CQVLocation.h"
 #include "CQVWallData.h"
 #include "ConstructionEvaluation.h"
 #include "EvaluationSheetEnvelope.h"
@@ -107,8 +108,16 @@ std::string RenderSheetPdf(const SheetInput& input, std::string* error = nullptr
 // nothing written.
 bool WriteSheet(const SheetInput& input, const std::string& path, std::string& error);
 
-// The sheet of an evaluated catalog wall (its layers carry their material ids): both
-// methods with the wall's surface coefficients, the checks at the conditions of the
-// settings with the vapour data of the catalog, today's date. False with a reason.
+// Today's date as the sheets print it, 2027-01-04.
+std::string Today();
+// The sheet's contents for an evaluated catalog wall (its layers carry their material
+// ids): both methods with the wall's surface coefficients, the configured method, the
+// checks with the vapour data of the catalog at the conditions of the settings — or,
+// with a location, at its winter figures (a figure it lacks makes the check that needs
+// it "not possible") —, the construction's thermal bridges and Km, today's date. A
+// reason in error when it cannot be read.
+SheetInput SheetOfWall(const CQVWallData& wall, const LocationClimate* location,
+                       std::string& error);
+// Writes SheetOfWall(wall) at the settings' conditions. False with a reason.
 bool WriteSheetOfWall(const CQVWallData& wall, const std::string& path, std::string& error);
 } // namespace envcat::drawing

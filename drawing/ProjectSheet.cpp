@@ -49,16 +49,6 @@ std::string Num(double v, int decimals)
     return FormatNumber(v, decimals);
 }
 
-std::string Today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    return date;
-}
-
 // The construction a project element names; 0 when the catalog has none.
 int ResolveConstruction(Tavrel::CADODatabase* db, const interchange::ProjectConstruction& c,
                         std::string& name)
@@ -736,31 +726,8 @@ bool WriteSheetOfWallWithLimit(const CQVWallData& wall, const LimitStatus& statu
     error.clear();
     if (!status.Chosen)
         return WriteSheetOfWall(wall, path, error);
-    const SurfaceCoefficients c{wall.GetWHrXsData(), wall.GetDjWHrXsData(), wall.GetNHrXsData()};
-    CQVWallData gb = wall, iso = wall;
-    FillAndCalculate(gb, wall.GetTimbering(), c, Nerova::ThermalMethodGB50176);
-    FillAndCalculate(iso, wall.GetTimbering(), c, Nerova::ThermalMethodISO13786);
-    MoistureConditions conditions;
-    if (!ReadMoistureConditions(conditions, error))
-        return false;
-    if (status.HasLocation)
-    {
-        std::vector<std::string> missing;
-        conditions = ConditionsAtLocation(conditions, status.Location, missing);
-    }
-    std::map<int, CQVTimberingVapour> vapour;
-    ElementBoundary boundary;
-    if (!CQVTimberingVapour::ReadByIds(MaterialIdsOfWall(gb), vapour, nullptr) ||
-        !CQVBoundary::ReadForConstruction(wall.BSCId, boundary))
-    {
-        error = "cannot read the construction's vapour data or boundary";
-        return false;
-    }
-    const std::vector<MoistureLayer> layers = MoistureLayersFromWall(gb, vapour);
-    MoistureChecks checks = CheckMoisture(layers, c, conditions, boundary);
-    if (status.HasLocation)
-        RefuseChecksWithoutFigures(checks, status.Location);
-    const SheetInput sheet = SheetFromWalls(gb, iso, layers, checks, Today(), error);
+    const SheetInput sheet =
+        SheetOfWall(wall, status.HasLocation ? &status.Location : nullptr, error);
     if (!error.empty())
         return false;
     SheetLayout page = LayoutSheet(sheet);

@@ -448,11 +448,13 @@ MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficie
                                  const std::vector<int>* materialIds,
                                  const std::vector<std::string>* names,
                                  std::vector<MoistureLayer>* layersOut,
-                                 const ElementBoundary* boundary)
+                                 const ElementBoundary* boundary, const MoistureConditions* given)
 {
     MoistureConditions conditions;
     std::string error;
-    if (!ReadMoistureConditions(conditions, error))
+    if (given)
+        conditions = *given;
+    else if (!ReadMoistureConditions(conditions, error))
     {
         MoistureChecks out;
         out.Surface.Reason = out.Condensation.Reason = "设置有误：" + error;

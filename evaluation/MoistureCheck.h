@@ -173,12 +173,14 @@ std::vector<MoistureLayer> MoistureLayersFromWall(const CQVWallData& wall,
 // the reasons (the editor's layer objects carry no name).
 // layersOut, when given, receives the layers as the checks saw them. The boundary is
 // the one given, else that of the wall's construction in the catalog (BSCId); a
-// boundary that cannot be read makes both checks "not possible".
+// boundary that cannot be read makes both checks "not possible". conditions, when
+// given, stand in for those of the settings (a location's figures).
 MoistureChecks CheckWallMoisture(const CQVWallData& wall, const SurfaceCoefficients& coefficients,
                                  const std::vector<int>* materialIds = nullptr,
                                  const std::vector<std::string>* names = nullptr,
                                  std::vector<MoistureLayer>* layersOut = nullptr,
-                                 const ElementBoundary* boundary = nullptr);
+                                 const ElementBoundary* boundary = nullptr,
+                                 const MoistureConditions* conditions = nullptr);
 
 // A check that a material without vapour data made impossible says what the material's
 // source notes (the starter's notes name the table that gives no value, or why its value
