@@ -309,17 +309,6 @@ private:
 
     void Material(const CsvRecord& rec, const SourcePlace& place)
     {
-        static const char* const kMaterialFields[] = {"type",
-                                                      "name",
-                                                      "density",
-                                                      "conductivity",
-                                                      "specific_heat",
-                                                      "source",
-                                                      "source_edition",
-                                                      "source_note",
-                                                      "vapour_permeability",
-                                                      "max_gain",
-                                                      "vapour_resistance"};
         const auto& f = rec.fields;
         auto [it, added] = m_typeIndex.emplace(f[0], m_doc.materialTypes.size());
         if (added)
@@ -334,10 +323,10 @@ private:
         else if (!f[5].empty())
             m.source = SourceEntry{f[5], "", ""};
         // An empty vapour column is no value (the catalog's stays).
-        static const char* const kVapourKeys[] = {kVapourPermeability, kMaxGain, kVapourResistance};
         for (size_t c = 8; c < m_vapourEnd; ++c)
             if (!f[c].empty())
-                m.properties[kVapourKeys[c - 8]] = Number(rec, c, kMaterialFields[c], m_file);
+                m.properties[kVapourProperties[c - 8]] =
+                    Number(rec, c, kVapourProperties[c - 8], m_file);
         m.place = place;
         m_doc.materialTypes[it->second].materials.push_back(std::move(m));
     }

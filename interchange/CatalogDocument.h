@@ -47,6 +47,9 @@ inline constexpr const char* kMaxGain = "max_gain";
 // A thin sheet (felt, film) carries its vapour resistance as a whole, H, m²·h·Pa/g,
 // > 0, instead of a permeability.
 inline constexpr const char* kVapourResistance = "vapour_resistance";
+// All three, in the order of the CSV columns and the IDF comment.
+inline constexpr const char* kVapourProperties[] = {kVapourPermeability, kMaxGain,
+                                                    kVapourResistance};
 
 // Where an entry's values come from (the catalog's source table): the document (a
 // standard with its table, a manufacturer's data sheet), its edition and a free note.

@@ -434,7 +434,7 @@ std::string WriteCatalogIdf(const CatalogDocument& doc, const std::string& versi
                                      {"specific_heat", mat.specificHeat}});
         // The vapour data (permeability or a thin sheet's resistance, allowed gain [Δw])
         // where the material has it.
-        for (const char* key : {kVapourPermeability, kMaxGain, kVapourResistance})
+        for (const char* key : kVapourProperties)
         {
             const auto v = mat.properties.find(key);
             if (v == mat.properties.end())
@@ -821,7 +821,7 @@ private:
             {
                 m.source = MetaSource(*meta);
                 // The vapour data the comment carries (the IDF object has no field for it).
-                for (const char* key : {kVapourPermeability, kMaxGain, kVapourResistance})
+                for (const char* key : kVapourProperties)
                 {
                     double v = 0.0;
                     if (MetaNumber(*meta, key, v))

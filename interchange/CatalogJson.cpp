@@ -1,5 +1,7 @@
 #include "CatalogJson.h"
 
+#include "CQVBoundary.h"
+#include "CQVSolarAbsorptance.h"
 #include "CQVThermalBridge.h"
 
 #include "JsonText.h"
@@ -469,28 +471,28 @@ private:
     void Boundary(std::optional<BoundaryEntry>& into, int line)
     {
         BoundaryEntry& b = into.emplace();
-        bool hasTemperature = false;
+        ElementBoundary checked;
         Object(line, "boundary", "a boundary is an object", {"side"},
                [&](int member, int at)
                {
                    if (member == 0)
                    {
                        Text(at, "side", b.side);
-                       if (b.side != "exterior" && b.side != "interior" && b.side != "unheated")
+                       if (!ElementBoundary::FromWord(b.side, checked.Side))
                            Fail(at, "side", "the side must be exterior, interior or unheated");
                    }
                    else
-                   {
                        b.temperatureC = Num(at, "temperature_c");
-                       hasTemperature = true;
-                   }
                },
                {"temperature_c"});
-        if (b.side == "unheated" &&
-            !(hasTemperature && b.temperatureC >= -60.0 && b.temperatureC <= 60.0))
-            Fail(line, "temperature_c", "an unheated side needs a temperature_c in [-60, 60] °C");
-        if (b.side != "unheated" && hasTemperature)
-            Fail(line, "temperature_c", "only an unheated side has a temperature");
+        // The stored boundary's own rule: a temperature (still NaN when not given) in
+        // range for an unheated side, none for the others.
+        checked.TemperatureC = b.temperatureC;
+        if (!checked.IsValid())
+            Fail(line, "temperature_c",
+                 checked.Side == ElementBoundary::Kind::Unheated
+                     ? "an unheated side needs a temperature_c in [-60, 60] °C"
+                     : "only an unheated side has a temperature");
     }
 
     void Type(TypeEntry& type, int line)
@@ -554,7 +556,7 @@ private:
                    if (member == 0)
                    {
                        a.value = Num(at, "absorptance");
-                       if (!(a.value >= 0.0 && a.value <= 1.0))
+                       if (!CQVSolarAbsorptance::IsValidValue(a.value))
                            Fail(at, "absorptance", "the absorptance must be in [0, 1]");
                    }
                    else

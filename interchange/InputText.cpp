@@ -37,23 +37,6 @@ std::string Megabytes(std::size_t bytes)
     return std::to_string(bytes >> 20) + " MiB";
 }
 
-void AppendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Windows-1252 appended to out as UTF-8; false at a byte the code page leaves
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 bool Cp1252(std::string_view in, std::string& out)

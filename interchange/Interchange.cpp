@@ -407,8 +407,8 @@ bool ImportCatalogFiles(Tavrel::CADODatabase* db, const std::vector<std::string>
             for (const auto& m : t.materials)
                 for (const auto& [name, value] : m.properties)
                 {
-                    if (name != kVapourPermeability && name != kMaxGain &&
-                        name != kVapourResistance)
+                    if (std::find(std::begin(kVapourProperties), std::end(kVapourProperties),
+                                  name) == std::end(kVapourProperties))
                         properties.insert(name);
                 }
         for (const std::string& name : properties)

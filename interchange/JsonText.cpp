@@ -211,6 +211,7 @@ unsigned Hex4(std::string_view s, size_t& pos, const JsonScanner& at)
     }
     return v;
 }
+} // namespace
 
 void AppendUtf8(std::string& out, unsigned cp)
 {
@@ -235,7 +236,6 @@ void AppendUtf8(std::string& out, unsigned cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-} // namespace
 
 void JsonScanner::String(std::string& out)
 {

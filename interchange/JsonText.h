@@ -153,6 +153,9 @@ inline bool IsValidUtf8(std::string_view s)
     return FirstInvalidUtf8(s) == std::string_view::npos;
 }
 
+// Appends the code point cp (below U+110000) as UTF-8.
+void AppendUtf8(std::string& out, unsigned cp);
+
 // The line (from 1) on which the byte at offset lies.
 int LineOf(std::string_view text, size_t offset);
 } // namespace envcat::interchange

@@ -229,7 +229,6 @@ std::vector<Record> ReadOfficeFile(const OfficeTable<Record>& table, const std::
     if (!json && !EndsWith(path, ".csv"))
         throw InputError({path, 0}, "", "the file must end in .json or .csv");
     const std::string bytes = ReadImportFile(path, 16u << 20);
-    CheckIsText(bytes, path);
     std::string encoding;
     const std::string text = DecodeText(bytes, path, !json, encoding);
     return json ? ReadOfficeJson(table, text, path) : ReadOfficeCsv(table, text, path);

@@ -259,7 +259,6 @@ ProjectDocument ParseProject(const std::string& text, const std::string& file)
 ProjectDocument ReadProjectFile(const std::string& path)
 {
     const std::string bytes = ReadImportFile(path, 4u << 20);
-    CheckIsText(bytes, path);
     std::string encoding;
     return ParseProject(DecodeText(bytes, path, false, encoding), path);
 }
